@@ -1,0 +1,30 @@
+# vistrel_test(<name> SOURCES <files...> LIBS <libs...> [ENV <VAR=value...>])
+# One GoogleTest executable; every test case becomes its own CTest test.
+function(vistrel_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vistrel_testsupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VISTREL_DESKTOP=headless;TZ=UTC;${T_ENV}" TIMEOUT 300)
+endfunction()
+
+# vistrel_bench(<name> SOURCES <files...> LIBS <libs...>)
+# Google Benchmark executable in build/bench; benchmarks are not tests.
+function(vistrel_bench name)
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# vistrel_shared_library(<name> SOURCES ...): a deliverable that exports only
+# what its sources mark as exported.
+function(vistrel_hidden target)
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

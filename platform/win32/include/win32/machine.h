@@ -1,0 +1,20 @@
+// The emulated machine's home: VISTREL_HOME (default ~/.vistrel) holds the
+// registry store, drive C:, the machine map and the desktop bus folder.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vistrel::win32 {
+
+// The home folder, created on first use. Read from VISTREL_HOME each time the
+// machine is reset, so a test can point it at a temporary folder.
+std::string homeDir();
+
+// Forgets every cached view of the machine (home folder, machine map, open
+// registry store, ...). Tests call it after changing VISTREL_HOME or the
+// VISTREL_* overrides. Each layer registers what it caches.
+void resetMachine();
+void onMachineReset(std::function<void()> forget);
+
+}  // namespace vistrel::win32

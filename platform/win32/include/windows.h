@@ -1,0 +1,27 @@
+// The Windows API as our code sees it: one include for every area the layer
+// provides. Each area has its own header under win32/.
+#pragma once
+
+#include "win32/types.h"
+#include "win32/errors.h"
+#if __has_include("win32/kernel.h")
+#include "win32/kernel.h"
+#endif
+#if __has_include("win32/files.h")
+#include "win32/files.h"
+#endif
+#if __has_include("win32/registry.h")
+#include "win32/registry.h"
+#endif
+#if __has_include("win32/profile.h")
+#include "win32/profile.h"
+#endif
+#if __has_include("win32/process.h")
+#include "win32/process.h"
+#endif
+#if __has_include("win32/system.h")
+#include "win32/system.h"
+#endif
+#if __has_include("win32/crt.h")
+#include "win32/crt.h"
+#endif
