@@ -1,13 +1,15 @@
-# vistrel_test(<name> SOURCES <files...> LIBS <libs...> [ENV <VAR=value...>])
+# vistrel_test(<name> SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable; every test case becomes its own CTest test.
 function(vistrel_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vistrel_testsupport GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Each property carries a single value: list values do not survive the
+  # discovery step. Tests that need more of the environment set it themselves.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VISTREL_DESKTOP=headless;TZ=UTC;${T_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "VISTREL_DESKTOP=headless" ENVIRONMENT_MODIFICATION "TZ=set:UTC" TIMEOUT 300)
 endfunction()
 
 # vistrel_bench(<name> SOURCES <files...> LIBS <libs...>)

@@ -1,0 +1,25 @@
+// Helpers shared by the process and module functions (internal to
+// platform/win32).
+#pragma once
+
+#include <string>
+
+#include "win32/types.h"
+
+namespace vistrel::win32 {
+
+// The exit code reported for a child killed by `signal`.
+DWORD exitCodeOfSignal(int signal);
+// This program's file and folder on the host (empty when unknown).
+std::string programHostPath();
+std::string programFolder();
+// The current folder as a Windows path (empty when unknown).
+std::string currentFolder();
+// True when a name holds a folder or drive part.
+bool hasFolderPart(const std::string& name);
+// The host file of the program `name` (a Windows path or bare name; the
+// ".exe" variants and, when `searchFolders`, the folder search of process.h).
+// False with `error` set when there is none.
+bool resolveProgram(const std::string& name, bool searchFolders, std::string& host, DWORD& error);
+
+}  // namespace vistrel::win32

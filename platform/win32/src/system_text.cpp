@@ -1,0 +1,161 @@
+// Code-page conversion: every 8-bit page is UTF-8 here, wide text UTF-16.
+#include <cstring>
+#include <string>
+
+#include "win32/system.h"
+
+namespace {
+
+bool utf8Page(UINT codePage) {
+  return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP || codePage == CP_UTF8;
+}
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Decodes UTF-8; an invalid sequence becomes one U+FFFD per maximal invalid
+// part (or, when `strict`, fails).
+bool decodeUtf8(const unsigned char* s, std::size_t n, bool strict, std::u16string& out) {
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char b = s[i];
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    int extra;
+    unsigned char lo = 0x80, hi = 0xBF;
+    char32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;  // no encoded surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+      if (strict) return false;
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool good = true;
+    for (int k = 0; k < extra; ++k, ++j) {
+      unsigned char c = j < n ? s[j] : 0;
+      unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
+      if (j >= n || c < min || c > max) {
+        good = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!good) {
+      if (strict) return false;
+      out += kReplacement;
+      i = j;  // the byte that broke the sequence starts the next one
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i = j;
+  }
+  return true;
+}
+
+void appendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+UINT GetACP() { return CP_UTF8; }
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int bytes, LPWSTR wide, int wideSize) {
+  if (!utf8Page(codePage) || !text || bytes == 0 || bytes < -1 || wideSize < 0 || (wideSize > 0 && !wide)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::size_t n = bytes == -1 ? std::strlen(text) + 1 : static_cast<std::size_t>(bytes);
+  std::u16string out;
+  if (!decodeUtf8(reinterpret_cast<const unsigned char*>(text), n, (flags & MB_ERR_INVALID_CHARS) != 0, out)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  if (wideSize == 0) return static_cast<int>(out.size());
+  if (out.size() > static_cast<std::size_t>(wideSize)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(wide, out.data(), out.size() * sizeof(WCHAR));
+  return static_cast<int>(out.size());
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text, int bytes,
+                        LPCSTR defaultChar, LPBOOL usedDefault) {
+  if (!utf8Page(codePage) || !wide || wideLength == 0 || wideLength < -1 || bytes < 0 || (bytes > 0 && !text) ||
+      (codePage == CP_UTF8 && (defaultChar || usedDefault))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::size_t n = 0;
+  if (wideLength == -1) {
+    while (wide[n]) ++n;
+    ++n;
+  } else {
+    n = static_cast<std::size_t>(wideLength);
+  }
+  if (usedDefault) *usedDefault = FALSE;
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t c = wide[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      if (flags & WC_ERR_INVALID_CHARS) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+      }
+      if (codePage != CP_UTF8) {
+        out += defaultChar && *defaultChar ? *defaultChar : '?';
+        if (usedDefault) *usedDefault = TRUE;
+        continue;
+      }
+      c = kReplacement;
+    }
+    appendUtf8(c, out);
+  }
+  if (bytes == 0) return static_cast<int>(out.size());
+  if (out.size() > static_cast<std::size_t>(bytes)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(text, out.data(), out.size());
+  return static_cast<int>(out.size());
+}
