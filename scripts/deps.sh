@@ -6,7 +6,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libboost-dev libxml2-dev libxml2-utils
   libspandsp-dev sox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev tzdata
 )
 missing=()
 for p in "${PKGS[@]}"; do
