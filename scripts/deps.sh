@@ -7,6 +7,8 @@ PKGS=(
   zlib1g-dev libboost-dev libxml2-dev libxml2-utils
   libspandsp-dev sox
   clang libclang-rt-14-dev tzdata
+  libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-nanum
+  xvfb xauth libyuv-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

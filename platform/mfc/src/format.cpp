@@ -75,7 +75,7 @@ double asReal(const FormatArg* a) {
   }
 }
 
-// Pads `body` to the spec's width with blanks (or zeros for numbers when asked).
+// Pads `body` to the conversion's width with blanks (or zeros for numbers when asked).
 void appendPadded(std::string& out, const std::string& body, const Spec& spec) {
   const int pad = spec.width > static_cast<int>(body.size()) ? spec.width - static_cast<int>(body.size()) : 0;
   if (spec.leftAlign()) {
@@ -149,7 +149,7 @@ std::string textOf(const FormatArg* a, int precision) {
   return t;
 }
 
-// Reads one conversion specification starting after '%'; returns the
+// Reads one conversion (flags, width, precision, length, type) starting after '%'; returns the
 // position after it, or null when the text ends inside it.
 const char* parseSpec(const char* p, Spec& spec, ArgReader& args) {
   while (*p && std::strchr("-+ #0", *p)) spec.flags += *p++;

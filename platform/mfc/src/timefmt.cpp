@@ -8,10 +8,10 @@ namespace vistrel::mfc {
 namespace {
 
 // One conversion through the host's strftime (names and locale forms only).
-std::string hostStrftime(const char* spec, const std::tm& t) {
+std::string hostStrftime(const char* conversion, const std::tm& t) {
   std::tm copy = t;
   char buf[256];
-  std::size_t n = std::strftime(buf, sizeof buf, spec, &copy);
+  std::size_t n = std::strftime(buf, sizeof buf, conversion, &copy);
   return std::string(buf, n);
 }
 

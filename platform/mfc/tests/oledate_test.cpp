@@ -30,6 +30,7 @@ TEST(MfcOleDateTime, FieldsAndTheirEncoding) {
       {1899, 12, 30, 6, 0, 0, 0.25},
       {1900, 1, 1, 0, 0, 0, 2.0},
       {1970, 1, 1, 0, 0, 0, 25569.0},
+      {1969, 7, 20, 20, 17, 40, 25404.0 + 73060.0 / 86400.0},
       {2000, 2, 29, 18, 0, 0, 36585.75},
       // Before 1899-12-30 the whole part counts back and the fraction forward.
       {1899, 12, 29, 6, 0, 0, -1.25},
