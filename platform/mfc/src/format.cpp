@@ -4,6 +4,7 @@
 // the width the original platform gives it (int, long and the unprefixed
 // conversions 32-bit; "I64", "ll", "j", "z", "t" and "I" 64-bit), so no
 // conversion ever reads past its argument.
+#include "win32/utf8.h"
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -14,24 +15,7 @@ namespace vistrel::mfc {
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+using vistrel::win32::appendUtf8;
 
 enum class Length { None, Char, Short, Long, Wide64, LongDouble, Narrow, WideChar };
 

@@ -1,6 +1,7 @@
 // Windows paths: parsing against the current folder, the case-insensitive
 // lookup on the host, the host -> Windows mapping, and the current-folder,
 // full-path and temporary-folder functions.
+#include "win32/utf8.h"
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -51,23 +53,7 @@ std::uint32_t decode(std::string_view s, std::size_t& i, bool& valid) {
   return cp;
 }
 
-void encode(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void encode(std::uint32_t cp, std::string& out) { appendUtf8(out, static_cast<char32_t>(cp)); }
 
 // Upper case as Windows compares names, for the scripts our texts use.
 std::uint32_t upperCase(std::uint32_t c) {
@@ -106,18 +92,24 @@ MachineCache<WinPath>& currentFolder() {
   return *c;
 }
 
-// The program's own folder as a Windows path, else C:\.
+// The folder the process was started in, as a Windows path: the folder its
+// starter gave as a Windows path (VISTREL_CURRENT_DIRECTORY, set by
+// CreateProcess), else the host working folder mapped through the drives,
+// else C:\.
 WinPath initialFolder() {
   WinPath root;
   root.drive = 'C';
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return root;
-  std::string exe(buf, static_cast<std::size_t>(n));
-  std::string folder = std::filesystem::path(exe).parent_path().string();
-  std::string win;
   DWORD saved = GetLastError();
-  bool ok = toWindowsPath(folder, win);
+  std::string win;
+  bool ok = false;
+  if (const char* given = std::getenv("VISTREL_CURRENT_DIRECTORY"); given && *given) {
+    win = given;
+    ok = true;
+  } else {
+    std::error_code ec;
+    std::string folder = std::filesystem::current_path(ec).string();
+    ok = !ec && toWindowsPath(folder, win);
+  }
   SetLastError(saved);
   // The text is a full path, so parsing it does not ask for the current folder.
   WinPath parsed;

@@ -1,4 +1,5 @@
 // Code-page conversion: every 8-bit page is UTF-8 here, wide text UTF-16.
+#include "win32/utf8.h"
 #include <cstring>
 #include <string>
 
@@ -74,23 +75,7 @@ bool decodeUtf8(const unsigned char* s, std::size_t n, bool strict, std::u16stri
   return true;
 }
 
-void appendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void appendUtf8(char32_t cp, std::string& out) { vistrel::win32::appendUtf8(out, cp); }
 
 }  // namespace
 

@@ -131,13 +131,13 @@ TEST(FilesPaths, FullPathNames) {
   EXPECT_EQ(GetFullPathNameA("clip.exe", sizeof small, small, nullptr), std::strlen("C:\\work\\clip.exe") + 1);
 }
 
-TEST(FilesPaths, CurrentDirectoryStartsAtProgramFolderAndMoves) {
+TEST(FilesPaths, CurrentDirectoryStartsWhereTheProcessStartedAndMoves) {
   vistrel::test::TempHome home;
   char buf[MAX_PATH];
   DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
   ASSERT_GT(n, 0u);
   std::string expected;
-  ASSERT_TRUE(w::toWindowsPath(std::filesystem::read_symlink("/proc/self/exe").parent_path().string(), expected));
+  ASSERT_TRUE(w::toWindowsPath(std::filesystem::current_path().string(), expected));
   EXPECT_EQ(std::string(buf, n), expected);
   EXPECT_EQ(expected.substr(0, 3), "Z:\\");
 

@@ -69,7 +69,7 @@ TEST(ProcessCommandLine, QuotedArgumentsComeBackUnchanged) {
 
 struct Report {
   Args argv;
-  std::string commandLine, cwd, dir;
+  std::string commandLine, cwd, dir, current;
   DWORD showFlags = 99, show = 99;
   int fds = -1;
   Args env;
@@ -135,6 +135,7 @@ class ProcessTest : public ::testing::Test {
       if (key == "arg") r.argv.push_back(unhex(value));
       if (key == "cmdline") r.commandLine = unhex(value);
       if (key == "cwd") r.cwd = value;
+      if (key == "current") r.current = value;
       if (key == "dir") r.dir = value;
       if (key == "show") std::istringstream(value) >> r.showFlags >> r.show;
       if (key == "fds") r.fds = std::stoi(value);
@@ -305,6 +306,7 @@ TEST_F(ProcessTest, ChildGetsNoHandlesAndTheGivenFolderAndEnvironment) {
   EXPECT_EQ(r.fds, 0);
   EXPECT_EQ(fs::path(r.cwd), fs::canonical(driveC() + "/Work"));
   EXPECT_EQ(r.dir, R"(C:\work)");  // as the caller wrote it
+  EXPECT_EQ(r.current, R"(C:\work)");  // and the child's own current folder
   EXPECT_EQ(r.env, (Args{"PROC_VAR_A=1"}));
   EXPECT_EQ(r.showFlags, 0u);
   ::close(fd);

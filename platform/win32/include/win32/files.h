@@ -283,7 +283,7 @@ BOOL RemoveDirectoryA(LPCSTR pathName);
 inline BOOL RemoveDirectory(LPCSTR pathName) { return RemoveDirectoryA(pathName); }
 
 // The process-wide current folder (a Windows path; the root keeps its
-// backslash). It starts as the program's own folder. Returns the length
+// backslash). It starts as the folder the process was started in. Returns the length
 // without the NUL, or the size needed with the NUL when the buffer is too
 // small (nothing written then); 0 with an error on failure.
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);

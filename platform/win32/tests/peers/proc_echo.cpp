@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "win32/files.h"
 #include "win32/process.h"
 
 extern char** environ;
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
       if (getcwd(cwd, sizeof cwd)) f << "cwd " << cwd << "\n";
       const char* dir = std::getenv("VISTREL_CURRENT_DIRECTORY");
       f << "dir " << (dir ? dir : "") << "\n";
+      char current[MAX_PATH] = {};
+      GetCurrentDirectoryA(sizeof current, current);
+      f << "current " << current << "\n";
       STARTUPINFOA si;
       GetStartupInfoA(&si);
       f << "show " << si.dwFlags << " " << si.wShowWindow << "\n";
