@@ -23,6 +23,17 @@ void DrThread::OnThreadStart() {}
 void DrThread::OnThreadExit() {}
 
 void DrThread::Start() {
+  std::lock_guard<std::mutex> starting(m_startLock);
+  if (DrReadFlag(&m_bRunning)) return;
+  if (DrReadFlag(&m_bAlive)) {
+    // The previous worker was told to stop and is finishing its turn.
+    if (m_workerId.load() == GetCurrentThreadId()) return;
+    m_evFinished.WaitForever();
+    // Leave the signal for a Join that waits as well.
+    m_evFinished.Set();
+    // The worker clears its alive flag just after the signal.
+    while (DrReadFlag(&m_bAlive)) Sleep(1);
+  }
   bool idle = false;
   if (!std::atomic_ref<bool>(m_bRunning).compare_exchange_strong(idle, true)) return;
   DrWriteFlag(&m_bAlive, true);
@@ -52,6 +63,7 @@ void DrThread::Join() {
 
 unsigned DrThread::ThreadProc(void* object) {
   DrThread* self = static_cast<DrThread*>(object);
+  self->m_workerId.store(GetCurrentThreadId());
   self->m_evFinished.Reset();
   self->OnThreadStart();
   const int result = self->Run(self->InitInstance());

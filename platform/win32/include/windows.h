@@ -25,3 +25,15 @@
 #if __has_include("win32/crt.h")
 #include "win32/crt.h"
 #endif
+#if __has_include("win32/gdi.h")
+#include "win32/gdi.h"
+#endif
+#if __has_include("win32/user.h")
+#include "win32/user.h"
+#endif
+#if __has_include("win32/comm.h")
+#include "win32/comm.h"
+#endif
+#if __has_include("win32/utf8.h")
+#include "win32/utf8.h"
+#endif

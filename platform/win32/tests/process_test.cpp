@@ -357,7 +357,8 @@ TEST_F(ProcessTest, InputIdleWaitsThroughTheDesktopHook) {
   setenv("PROC_ECHO_SLEEP_MS", "60000", 1);
   PROCESS_INFORMATION pi = start(peer_);
   ASSERT_NE(pi.hProcess, nullptr);
-  EXPECT_EQ(WaitForInputIdle(pi.hProcess, INFINITE), 0u);  // no desktop bus yet: idle once running
+  vistrel::win32::setInputIdleWait(nullptr);  // without a desktop hook: idle once running
+  EXPECT_EQ(WaitForInputIdle(pi.hProcess, INFINITE), 0u);
 
   DWORD askedPid = 0, askedThread = 0, askedMs = 0;
   vistrel::win32::setInputIdleWait([&](DWORD pid, DWORD tid, DWORD ms) {

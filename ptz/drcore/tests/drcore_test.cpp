@@ -296,4 +296,39 @@ TEST(DrCoreThread, DestroyingANeverStartedThreadReturnsAtOnce) {
   EXPECT_LT(msSince(start), 50);
 }
 
+// A restart while the previous worker, told to stop, is still finishing its
+// turn waits for it: the two never run at the same time.
+TEST(DrCoreThread, RestartWaitsForTheStoppingWorker) {
+  class Counting : public DrThread {
+   public:
+    ~Counting() override {
+      StopThread();
+      Join();
+    }
+    int Run(int) override {
+      const int now = ++inside;
+      if (now > most) most = now;
+      while (IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));  // still busy after the stop
+      --inside;
+      ++runs;
+      return 0;
+    }
+    std::atomic<int> inside{0}, most{0}, runs{0};
+  } worker;
+  for (int i = 0; i < 3; ++i) {
+    worker.Start();
+    ASSERT_TRUE(eventually([&] { return worker.inside == 1; }));
+    worker.StopThread();  // not waited for
+  }
+  worker.Start();
+  EXPECT_TRUE(worker.IsRunning());
+  EXPECT_TRUE(worker.IsAlive());
+  worker.StopThread();
+  worker.Join();
+  EXPECT_EQ(worker.most, 1);
+  EXPECT_EQ(worker.runs, 4);
+  EXPECT_FALSE(worker.IsAlive());
+}
+
 }  // namespace

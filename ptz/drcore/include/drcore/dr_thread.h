@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "drcore/dr_event.h"
 
@@ -40,7 +41,9 @@ class DrThread {
   virtual void OnThreadExit();
 
   // Starts the worker unless the running flag is set already (so a second
-  // Start never starts a second thread).
+  // Start never starts a second thread). A worker that was told to stop but
+  // has not ended yet is waited for first, so that one object never has two
+  // workers; called on the worker itself, Start does nothing then.
   void Start();
   // When the worker is alive, waits for its end and clears the running flag;
   // otherwise does nothing. It does not ask the worker to stop.
@@ -59,4 +62,6 @@ class DrThread {
   bool m_bRunning;
   bool m_bAlive;
   DrEvent m_evFinished;
+  std::mutex m_startLock;              // one Start at a time
+  std::atomic<DWORD> m_workerId{0};  // thread id of the current worker
 };

@@ -1,0 +1,29 @@
+// What the parts of the debug-help stand-in share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vistrel::dbghelp {
+
+// One image the dynamic linker has mapped.
+struct Image {
+  std::uint64_t base = 0;
+  std::uint64_t size = 0;
+  std::string hostPath;
+};
+
+// The program first, then its shared objects.
+std::vector<Image> loadedImages();
+bool imageOf(std::uint64_t address, Image& found);
+// A host path as the Windows path of the drive map (the host path itself
+// when no drive holds it).
+std::u16string windowsName(const std::string& hostPath);
+
+}  // namespace vistrel::dbghelp
+
+namespace vistrel::dbghelp {
+// The bytes MiniDumpWriteDump writes.
+std::vector<std::uint8_t> buildMinidump(const struct MINIDUMP_EXCEPTION_INFORMATION* exception);
+}  // namespace vistrel::dbghelp

@@ -1,0 +1,192 @@
+// The structured exception frame: processor faults become exception
+// records on an alternate signal stack, shown to the filters of the frames
+// the thread is in, then passed on.
+#include <signal.h>
+#include <ucontext.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "dbghelp.h"
+
+namespace vistrel::dbghelp {
+namespace {
+
+struct Frame {
+  const std::function<void(EXCEPTION_POINTERS*)>* filter;
+  Frame* outer;
+};
+
+thread_local Frame* t_innermost = nullptr;
+thread_local bool t_filtering = false;
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+struct sigaction g_previous[NSIG];
+std::once_flag g_installed;
+
+// The alternate stack of a thread, given back when the thread ends.
+struct AltStack {
+  std::unique_ptr<char[]> memory;
+  ~AltStack() {
+    if (!memory) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+  }
+};
+thread_local AltStack t_altStack;
+
+void ensureAltStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  constexpr std::size_t kSize = 64 * 1024;
+  t_altStack.memory = std::make_unique<char[]>(kSize);
+  stack_t stack{};
+  stack.ss_sp = t_altStack.memory.get();
+  stack.ss_size = kSize;
+  sigaltstack(&stack, nullptr);
+}
+
+DWORD exceptionCode(int sig, const siginfo_t* info) {
+  switch (sig) {
+    case SIGSEGV: return EXCEPTION_ACCESS_VIOLATION;
+    case SIGILL: return EXCEPTION_ILLEGAL_INSTRUCTION;
+    case SIGBUS: return info->si_code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT : EXCEPTION_IN_PAGE_ERROR;
+    case SIGFPE:
+      switch (info->si_code) {
+        case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
+        case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+        case FPE_FLTOVF: return EXCEPTION_FLT_OVERFLOW;
+        case FPE_FLTUND: return EXCEPTION_FLT_UNDERFLOW;
+        case FPE_FLTRES: return EXCEPTION_FLT_INEXACT_RESULT;
+        default: return EXCEPTION_FLT_INVALID_OPERATION;
+      }
+    default: return 0;
+  }
+}
+
+void contextFrom(CONTEXT& c, const ucontext_t* uc) {
+  const greg_t* g = uc->uc_mcontext.gregs;
+  c.ContextFlags = 0x100003;  // control and integer registers
+  c.Rax = g[REG_RAX];
+  c.Rbx = g[REG_RBX];
+  c.Rcx = g[REG_RCX];
+  c.Rdx = g[REG_RDX];
+  c.Rsi = g[REG_RSI];
+  c.Rdi = g[REG_RDI];
+  c.Rbp = g[REG_RBP];
+  c.Rsp = g[REG_RSP];
+  c.R8 = g[REG_R8];
+  c.R9 = g[REG_R9];
+  c.R10 = g[REG_R10];
+  c.R11 = g[REG_R11];
+  c.R12 = g[REG_R12];
+  c.R13 = g[REG_R13];
+  c.R14 = g[REG_R14];
+  c.R15 = g[REG_R15];
+  c.Rip = g[REG_RIP];
+  c.EFlags = static_cast<DWORD>(g[REG_EFL]);
+  const auto segments = static_cast<std::uint64_t>(g[REG_CSGSFS]);  // cs, gs, fs, ss
+  c.SegCs = static_cast<WORD>(segments);
+  c.SegGs = static_cast<WORD>(segments >> 16);
+  c.SegFs = static_cast<WORD>(segments >> 32);
+  c.SegSs = static_cast<WORD>(segments >> 48);
+  c.SegDs = c.SegEs = 0;
+}
+
+void passOn(int sig, siginfo_t* info, void* context) {
+  const struct sigaction& previous = g_previous[sig];
+  if (previous.sa_flags & SA_SIGINFO) {
+    if (previous.sa_sigaction) {
+      previous.sa_sigaction(sig, info, context);
+      return;
+    }
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(sig);
+    return;
+  }
+  // The default action: the instruction faults again and ends the process
+  // (a signal that was sent, not raised by a fault, is sent again).
+  signal(sig, SIG_DFL);
+  if (info->si_code <= 0) raise(sig);
+}
+
+void onFault(int sig, siginfo_t* info, void* context) {
+  if (t_innermost && !t_filtering) {
+    t_filtering = true;
+    EXCEPTION_RECORD record{};
+    CONTEXT registers{};
+    record.ExceptionCode = exceptionCode(sig, info);
+    contextFrom(registers, static_cast<const ucontext_t*>(context));
+    record.ExceptionAddress = reinterpret_cast<PVOID>(registers.Rip);
+    if (sig == SIGSEGV) {
+      const auto* uc = static_cast<const ucontext_t*>(context);
+      record.NumberParameters = 2;
+      record.ExceptionInformation[0] = (uc->uc_mcontext.gregs[REG_ERR] & 2) ? 1 : 0;  // write access
+      record.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info->si_addr);
+    }
+    EXCEPTION_POINTERS pointers{&record, &registers};
+    for (Frame* f = t_innermost; f; f = f->outer) (*f->filter)(&pointers);
+    t_filtering = false;
+  }
+  passOn(sig, info, context);
+}
+
+void install() {
+  for (int sig : kSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = onFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, &g_previous[sig]);
+  }
+}
+
+}  // namespace
+
+void runWithExceptionFilter(const std::function<void()>& body,
+                            const std::function<void(EXCEPTION_POINTERS*)>& filter) {
+  std::call_once(g_installed, install);
+  ensureAltStack();
+  Frame frame{&filter, t_innermost};
+  t_innermost = &frame;
+  struct Leave {
+    Frame* outer;
+    ~Leave() { t_innermost = outer; }
+  } leave{frame.outer};
+  try {
+    body();
+  } catch (...) {
+    if (!t_filtering) {
+      EXCEPTION_RECORD record{};
+      CONTEXT registers{};
+      RtlCaptureContext(&registers);
+      // The exception is placed where the guarded call was made from.
+      registers.Rip = reinterpret_cast<DWORD64>(__builtin_return_address(0));
+      record.ExceptionCode = EXCEPTION_CPP;
+      record.ExceptionAddress = reinterpret_cast<PVOID>(registers.Rip);
+      EXCEPTION_POINTERS pointers{&record, &registers};
+      t_innermost = frame.outer;  // the outer frames see it when it reaches them
+      t_filtering = true;
+      try {
+        filter(&pointers);
+      } catch (...) {
+      }
+      t_filtering = false;
+    }
+    throw;
+  }
+}
+
+}  // namespace vistrel::dbghelp
+
+void RtlCaptureContext(CONTEXT* context) {
+  if (!context) return;
+  ucontext_t uc;
+  std::memset(&uc, 0, sizeof uc);
+  getcontext(&uc);
+  *context = CONTEXT{};
+  vistrel::dbghelp::contextFrom(*context, &uc);
+}

@@ -1,0 +1,111 @@
+// The windows layer on the desktop bus: our top-level windows are listed
+// there, messages from other processes run on their window's thread, and a
+// thread waiting for another process's answer still handles what is sent to
+// it.
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "bus.h"
+#include "user_core.h"
+#include "user_internal.h"
+#include "win32/process.h"
+
+namespace vistrel::win32::user {
+
+namespace {
+
+namespace bus = vistrel::win32::bus;
+
+// Messages whose wParam or lParam is a pointer in this process: from another
+// process they would make us read or write at an address it chose, so they
+// are not delivered.
+bool carriesPointer(UINT msg) {
+  switch (msg) {
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETMINMAXINFO:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_COPYDATA:
+    case WM_NOTIFY:
+    case WM_HELP:
+    case WM_NCCALCSIZE:
+    case WM_TIMER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool isSend) {
+  if (!vistrel::win32::isLocalWindow(hwnd)) return 0;
+  if (carriesPointer(msg)) {
+    OutputDebugStringA("desktop bus: a message that carries a pointer was refused\n");
+    return 0;
+  }
+  if (!isSend) {
+    PostMessageA(hwnd, msg, wParam, lParam);
+    return 0;
+  }
+  LRESULT r = 0;
+  sendLocal(hwnd, msg, wParam, lParam, &r, INFINITE, false);
+  return r;
+}
+
+// WaitForInputIdle: the new process's first window is on the bus.
+DWORD inputIdle(DWORD pid, DWORD, DWORD ms) {
+  using C = std::chrono::steady_clock;
+  auto deadline = C::now() + std::chrono::milliseconds(ms == INFINITE ? 0 : ms);
+  for (;;) {
+    for (auto& r : bus::list())
+      if (static_cast<DWORD>(r.pid) == pid) return 0;
+    if (ms != INFINITE && C::now() >= deadline) return WAIT_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+struct InstallIdleWait {
+  InstallIdleWait() { vistrel::win32::setInputIdleWait(inputIdle); }
+} g_installIdleWait;
+
+}  // namespace
+
+void ensureBus() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    bus::setDeliver(deliver);
+    bus::setWindowCheck([](HWND h) { return vistrel::win32::isLocalWindow(h); });
+    bus::setSendWait([](const std::shared_ptr<KObject>& reply, DWORD timeoutMs) {
+      return waitHandlingSent(reply, timeoutMs);
+    });
+  });
+}
+
+void publishWindow(HWND h) {
+  bus::WindowRecord r;
+  {
+    Lock g(userLock());
+    Window* w = find(h);
+    if (!w || w->parent || isDesktop(h)) return;
+    r.hwnd = reinterpret_cast<std::uint64_t>(h);
+    r.pid = static_cast<int>(GetCurrentProcessId());
+    r.threadId = w->threadId;
+    r.title = w->text;
+    r.className = w->cls ? w->cls->name : std::string();
+    r.visible = (w->style & WS_VISIBLE) != 0;
+    r.topLevel = true;
+  }
+  ensureBus();
+  bus::publish(r);
+}
+
+void withdrawWindow(HWND h) { bus::withdraw(reinterpret_cast<std::uint64_t>(h)); }
+
+}  // namespace vistrel::win32::user

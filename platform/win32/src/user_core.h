@@ -1,0 +1,251 @@
+// The windows layer's own state: classes, windows, per-thread queues,
+// timers and hooks (internal to the user*.cpp sources).
+//
+// Locking: one recursive lock, userLock(), guards every structure here. No
+// window procedure, hook or script runs with it held. The wait protocol's
+// lock (waitLock()) may be taken while userLock() is held, never the other
+// way round: a queue answers signalled() from atomics only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "kobject.h"
+#include "win32/kernel.h"
+#include "win32/user.h"
+
+namespace vistrel::win32::user {
+
+std::recursive_mutex& userLock();
+using Lock = std::unique_lock<std::recursive_mutex>;
+
+struct WindowClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0, wndExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr, iconSmall = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;
+  bool system = false;
+  int windows = 0;  // live windows of the class
+  std::vector<BYTE> extra;
+};
+
+struct Window {
+  HWND hwnd = nullptr;
+  DWORD threadId = 0;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0, exStyle = 0;
+  std::string text;
+  HWND parent = nullptr;  // child windows only
+  HWND owner = nullptr;   // top-level windows only
+  UINT_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  std::vector<BYTE> extra;
+  RECT rect{};    // window rectangle: screen (top-level) or parent client
+  RECT client{};  // client rectangle in window coordinates
+  RECT normal{};  // restored rectangle while minimised
+  std::vector<HWND> children;  // z-order, top first
+  bool created = false;     // WM_CREATE answered
+  bool destroying = false;  // in DestroyWindow
+  // Painting: the update region as its bounding rectangle (client
+  // coordinates), whether the background is to be erased, whether the frame
+  // is to be drawn again.
+  RECT update{};
+  bool hasUpdate = false;
+  bool erase = false;
+  bool internalPaint = false;
+  bool frameDirty = false;
+  // Top-level windows: their pixels.
+  std::shared_ptr<desktop::Surface> surface;
+};
+
+// A message sent from another thread and its answer.
+struct SentMessage;
+class DoneSignal : public KObject {
+ public:
+  bool waitable() const override { return true; }
+  bool signalled(DWORD) override { return done.load(); }
+  std::atomic<bool> done{false};
+};
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool wantsReply = true;  // false for SendNotifyMessage
+  bool replied = false;    // ReplyMessage was called
+  std::shared_ptr<DoneSignal> signal = std::make_shared<DoneSignal>();
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT period = 0;
+  std::uint64_t dueNs = 0;
+  TIMERPROC proc = nullptr;
+  std::uint64_t order = 0;  // set order, for equal due times
+};
+
+struct Hook {
+  HHOOK handle = nullptr;
+  int kind = 0;
+  HOOKPROC proc = nullptr;
+  DWORD threadId = 0;
+};
+
+// What the queue holds besides plain posted messages: input, made into its
+// final form when the owning thread takes it.
+enum class Entry { Posted, Mouse, Key, Char };
+struct QueuedMessage {
+  MSG msg{};
+  Entry kind = Entry::Posted;
+  LRESULT hit = HTCLIENT;  // mouse input
+  unsigned modifiers = 0;  // input: the desktop's shift / ctrl / alt flags
+};
+
+class Queue;
+// Signalled while messages sent from other threads wait for the queue's
+// thread: what a thread in SendMessage waits for besides its answer.
+class SentSignal : public KObject {
+ public:
+  explicit SentSignal(Queue* q) : q_(q) {}
+  bool waitable() const override { return true; }
+  bool signalled(DWORD) override;
+
+ private:
+  Queue* q_;
+};
+
+class Queue : public KObject {
+ public:
+  explicit Queue(DWORD thread) : threadId(thread), sentSignal(std::make_shared<SentSignal>(this)) {}
+  bool waitable() const override { return true; }
+  bool signalled(DWORD) override;
+  bool polled() const override { return timerCount.load() > 0; }
+
+  const DWORD threadId;
+  // Under userLock():
+  std::deque<QueuedMessage> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  std::vector<std::shared_ptr<Hook>> hooks;  // newest first
+  bool dead = false;
+
+  // Read by signalled() (under waitLock()), written under userLock():
+  std::atomic<std::uint64_t> seq{1};      // bumped by anything that may wake the thread
+  std::atomic<std::uint64_t> seenSeq{0};  // seq when the thread last found nothing
+  std::atomic<std::uint64_t> deadlineNs{UINT64_MAX};  // next matching timer at that look
+  std::atomic<bool> strict{true};  // GetMessage's wait (seq) or MsgWait's (contents)
+  std::atomic<DWORD> wakeMask{QS_ALLINPUT};
+  std::atomic<int> postedCount{0};
+  std::atomic<int> sentCount{0};
+  std::atomic<bool> quitFlag{false};
+  std::atomic<bool> paintPending{false};
+  std::atomic<int> timerCount{0};
+  std::atomic<std::uint64_t> nextTimerNs{UINT64_MAX};
+
+  std::shared_ptr<SentSignal> sentSignal;
+
+  // Something changed that may wake the thread (call with userLock() held;
+  // wake() after releasing it is cheaper but either is safe).
+  void bump() { seq.fetch_add(1); }
+  void wake();
+};
+
+struct State {
+  std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows;
+  std::vector<HWND> topLevels;  // z-order, top first (topmost windows first)
+  std::vector<std::shared_ptr<WindowClass>> classes;
+  std::unordered_map<DWORD, std::shared_ptr<Queue>> queues;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<Hook>> hooks;
+  HWND desktopWindow = nullptr;
+  HWND focus = nullptr, active = nullptr, capture = nullptr;
+  std::uint32_t nextIndex = 2;  // index 1 is the desktop window
+  std::uint64_t timerOrder = 0;
+  UINT_PTR nextThreadTimer = 0x7FFF0000;
+  std::uintptr_t nextHook = 0x10;
+  ATOM nextAtom = 0xC000;
+  HCURSOR cursor = nullptr;
+  int cursorCount = 0;
+  UINT doubleClickTime = 500;
+};
+State& state();
+
+// ---- lookups (userLock() held) ----------------------------------------------
+Window* find(HWND h);
+std::shared_ptr<Window> findShared(HWND h);
+inline std::uintptr_t key(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
+bool isDesktop(HWND h);
+bool isForeignHandle(HWND h);
+HWND rootOf(HWND h);
+std::vector<HWND>& siblingsOf(Window& w);  // the z-order list holding w
+POINT clientOrigin(HWND h);  // screen position of the client area's (0,0)
+POINT windowOrigin(HWND h);  // screen position of the window's (0,0)
+bool isDescendant(HWND ancestor, HWND h);  // h inside ancestor (or equal)
+std::shared_ptr<WindowClass> findClass(LPCSTR name);
+
+// ---- queues -----------------------------------------------------------------
+// The calling thread's queue, made on first use.
+std::shared_ptr<Queue> myQueue();
+std::shared_ptr<Queue> queueOf(DWORD threadId);  // null when the thread has none
+// Adds a message to a thread's queue and wakes it.
+bool postTo(DWORD threadId, const QueuedMessage& m);
+// Handles every message sent to the calling thread that waits.
+void handleSent();
+// Calls the window's procedure on the calling thread (no lock held).
+LRESULT callWindow(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+// Sends within the process, across threads if need be; `timeoutMs` INFINITE
+// for no limit. False when the window is gone or the time ran out.
+bool sendLocal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result, DWORD timeoutMs, bool notify);
+// Waits for `object` while handling messages sent to the calling thread.
+bool waitHandlingSent(const std::shared_ptr<KObject>& object, DWORD timeoutMs);
+// Removes every window of a thread that is ending, without a message: the
+// thread can handle none any more.
+void forgetThreadWindows(DWORD threadId);
+// Removes the window's timers and queued messages.
+void forgetWindowMessages(HWND h);
+std::uint64_t nowNs();
+
+// ---- painting and the desktop -----------------------------------------------
+void ensureDesktopHooks();
+void invalidateLocked(Window& w, const RECT* clientRect, bool erase, bool children);
+void invalidateParentArea(Window& w);  // the area w covers in its parent
+void retargetWindowDCs(HWND top);
+void markTopDirty(HWND h);
+void drawFrame(HWND h);
+HBRUSH sysBrush(int index);
+
+// ---- input -------------------------------------------------------------------
+void installInput();
+// Makes queued input into its final message on the owning thread: false
+// when the message is eaten.
+bool cookInput(QueuedMessage& m);
+void forgetWindowInput(HWND h);  // focus, capture, active on destruction
+
+// ---- bus ---------------------------------------------------------------------
+void ensureBus();
+void publishWindow(HWND h);
+void withdrawWindow(HWND h);
+
+// ---- metrics -----------------------------------------------------------------
+RECT frameInsets(DWORD style, DWORD exStyle);
+void setSystemClassProc(const char* className, WNDPROC proc);
+
+}  // namespace vistrel::win32::user

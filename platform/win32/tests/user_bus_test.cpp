@@ -1,0 +1,108 @@
+// Windows of other processes: found by title and class on the desktop bus,
+// sent messages whose results come back (also when the other side sends back
+// while we wait), posted to, and forgotten when their process dies.
+#include <string>
+
+#include "user_support.h"
+#include "win32/process.h"
+
+using namespace vistrel::test;
+
+namespace {
+
+class UserBus : public UserFixture {};
+
+struct Child {
+  PROCESS_INFORMATION pi{};
+  bool ok = false;
+  explicit Child(std::string commandLine) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    ok = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  }
+  ~Child() {
+    if (!ok) return;
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+};
+
+HWND waitForWindow(const char* cls, const char* title) {
+  HWND h = nullptr;
+  eventually([&] { return (h = FindWindowA(cls, title)) != nullptr; }, 10000);
+  return h;
+}
+
+}  // namespace
+
+TEST_F(UserBus, PeerWindowFoundByTitleAnswersSendsAndPosts) {
+  HWND mine = topWindow("Vistrel");
+  answer() = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m == 0x8002) return l * 2;  // sent back by the peer while we wait for it
+    return std::nullopt;
+  };
+  Child peer("\"" + testProgram("bus_peer") + "\" Kilnex Kilnex \"" + home_.path() + "/peer.log\" linger");
+  ASSERT_TRUE(peer.ok);
+  HWND kilnex = waitForWindow(nullptr, "Kilnex");
+  ASSERT_TRUE(kilnex);
+  EXPECT_EQ(FindWindowA("kilnex", nullptr), kilnex);  // by class too
+  EXPECT_EQ(SendMessageA(kilnex, 0x2914, 3, 4), 3 * 7 + 4);
+  EXPECT_EQ(SendMessageA(kilnex, 0x8001, reinterpret_cast<WPARAM>(mine), 21), 43);
+  EXPECT_EQ(messageLog().count(mine, 0x8002), 1);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(kilnex, &pid);
+  EXPECT_EQ(pid, peer.pi.dwProcessId);
+  char title[16];
+  EXPECT_EQ(GetWindowTextA(kilnex, title, sizeof title), 6);
+  EXPECT_TRUE(IsWindow(kilnex));
+
+  EXPECT_TRUE(PostMessageA(kilnex, 0x8003, reinterpret_cast<WPARAM>(mine), 5));  // answered by a post back
+  EXPECT_TRUE(eventually([&] {
+    pump();
+    return messageLog().count(mine, 0x8004) == 1;
+  }));
+  bool seenInEnum = false;
+  struct Ctx { HWND want; bool* seen; } ctx{kilnex, &seenInEnum};
+  EnumWindows([](HWND h, LPARAM p) {
+    auto* c = reinterpret_cast<Ctx*>(p);
+    if (h == c->want) *c->seen = true;
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&ctx));
+  EXPECT_TRUE(seenInEnum);
+
+  TerminateProcess(peer.pi.hProcess, 9);
+  WaitForSingleObject(peer.pi.hProcess, 5000);
+  EXPECT_TRUE(eventually([] { return FindWindowA(nullptr, "Kilnex") == nullptr; }));
+  EXPECT_EQ(SendMessageA(kilnex, 0x2914, 3, 4), 0);
+  EXPECT_FALSE(IsWindow(kilnex));
+}
+
+TEST_F(UserBus, MessagesFromAnotherProcessRunOnTheWindowThread) {
+  HWND mine = topWindow("Vistrel");
+  answer() = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m == WM_USER + 2) return l + 100;
+    return std::nullopt;
+  };
+  Child peer("\"" + testProgram("bus_winpeer") + "\" Wardel UserPeer \"" + home_.path() + "/winpeer.log\"");
+  ASSERT_TRUE(peer.ok);
+  HWND wardel = waitForWindow("UserPeer", "Wardel");
+  ASSERT_TRUE(wardel);
+  EXPECT_EQ(SendMessageA(wardel, 0x2914, 5, 6), 41);
+  // The peer's window procedure sends to ours while we wait in our send.
+  EXPECT_EQ(SendMessageA(wardel, WM_USER + 1, reinterpret_cast<WPARAM>(mine), 1), 102);
+  for (auto& s : messageLog().all()) {
+    if (s.msg == WM_USER + 2) { EXPECT_EQ(s.thread, GetCurrentThreadId()); }
+  }
+  // A text pointer means nothing in another process: refused, not read.
+  EXPECT_EQ(SendMessageA(wardel, WM_SETTEXT, 0, 0x1234), 0);
+  char title[16];
+  GetWindowTextA(wardel, title, sizeof title);
+  EXPECT_STREQ(title, "Wardel");
+  PostMessageA(wardel, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(peer.pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(peer.pi.hProcess, &code);
+  EXPECT_EQ(code, 7u);
+}

@@ -1,0 +1,166 @@
+// Mouse and keyboard input from the desktop: the window under the cursor,
+// capture, focus, activation, double clicks, the wheel and characters.
+#include "user_support.h"
+
+using namespace vistrel::test;
+using vistrel::desktop::InputEvent;
+
+namespace {
+
+class UserInput : public UserFixture {};
+
+void inject(InputEvent::Kind kind, int x, int y, int button = 0, unsigned modifiers = 0) {
+  InputEvent e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  e.button = button;
+  e.modifiers = modifiers;
+  vistrel::desktop::desktop().inject(e);
+}
+
+void key(InputEvent::Kind kind, unsigned vk, unsigned modifiers = 0) {
+  InputEvent e;
+  e.kind = kind;
+  e.vk = vk;
+  e.modifiers = modifiers;
+  vistrel::desktop::desktop().inject(e);
+}
+
+}  // namespace
+
+TEST_F(UserInput, ClicksReachTheWindowUnderTheCursorAndCaptureKeepsThem) {
+  HWND top = topWindow("input", 100, 100, 200, 200);
+  HWND child = childWindow(top, 1, 50, 50, 40, 40);
+  messageLog().clear();
+  inject(InputEvent::ButtonDown, 160, 170);
+  inject(InputEvent::ButtonUp, 160, 170);
+  pump();
+  auto got = messageLog().of(child, {WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP});
+  EXPECT_EQ(got, (std::vector<UINT>{WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  for (auto& s : messageLog().all()) {
+    if (s.hwnd == child && s.msg == WM_LBUTTONDOWN) {
+      EXPECT_EQ(GET_X_LPARAM(s.lParam), 10);  // client coordinates
+      EXPECT_EQ(GET_Y_LPARAM(s.lParam), 20);
+      EXPECT_TRUE(s.wParam & MK_LBUTTON);
+    }
+  }
+  EXPECT_EQ(GetActiveWindow(), top);  // the click activated the top-level window
+
+  // With the capture, a move far outside still goes to the captured window,
+  // in its client coordinates.
+  EXPECT_EQ(SetCapture(child), nullptr);
+  messageLog().clear();
+  inject(InputEvent::MouseMove, 20, 30);
+  pump();
+  auto moves = messageLog().all();
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().hwnd, child);
+  EXPECT_EQ(GET_X_LPARAM(moves.back().lParam), 20 - 150);
+  EXPECT_EQ(messageLog().count(child, WM_SETCURSOR), 0);
+  HWND other = topWindow("other", 400, 400, 10, 10);
+  SetCapture(other);
+  EXPECT_EQ(messageLog().count(child, WM_CAPTURECHANGED), 1);
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(messageLog().count(other, WM_CAPTURECHANGED), 1);
+}
+
+TEST_F(UserInput, FocusMovesWithKillAndSetFocusAndKeysFollowIt) {
+  HWND top = topWindow("focus", 0, 0, 100, 100);
+  HWND a = childWindow(top, 1, 0, 0, 10, 10);
+  HWND b = childWindow(top, 2, 20, 0, 10, 10);
+  SetFocus(a);
+  messageLog().clear();
+  EXPECT_EQ(SetFocus(b), a);
+  EXPECT_EQ(GetFocus(), b);
+  auto all = messageLog().all();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[0].hwnd, a);
+  EXPECT_EQ(all[0].msg, WM_KILLFOCUS);
+  EXPECT_EQ(reinterpret_cast<HWND>(all[0].wParam), b);
+  EXPECT_EQ(all[1].hwnd, b);
+  EXPECT_EQ(all[1].msg, WM_SETFOCUS);
+
+  messageLog().clear();
+  key(InputEvent::KeyDown, 'A', InputEvent::kShift);
+  key(InputEvent::KeyUp, 'A', InputEvent::kShift);
+  key(InputEvent::KeyDown, VK_F4, InputEvent::kAlt);
+  pump();
+  EXPECT_EQ(messageLog().of(b, {WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSKEYDOWN}),
+            (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSKEYDOWN}));
+  for (auto& s : messageLog().all()) {
+    if (s.msg == WM_CHAR) { EXPECT_EQ(s.wParam, static_cast<WPARAM>('A')); }
+  }
+  EXPECT_TRUE(GetAsyncKeyState(VK_F4) & 0x8000);
+  EXPECT_FALSE(GetKeyState('A') & 0x8000);
+  // Alt+F4 on the default procedure closes the window.
+  pump();
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(UserInput, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance) {
+  HWND w = topWindow("dbl", 0, 0, 100, 100);  // the test class has CS_DBLCLKS
+  messageLog().clear();
+  inject(InputEvent::ButtonDown, 10, 10);
+  inject(InputEvent::ButtonUp, 10, 10);
+  inject(InputEvent::ButtonDown, 11, 10);
+  inject(InputEvent::ButtonUp, 11, 10);
+  inject(InputEvent::ButtonDown, 30, 10);  // too far for a third
+  pump();
+  EXPECT_EQ(messageLog().of(w, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}));
+  inject(InputEvent::ButtonUp, 30, 10);
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = recordingProc;
+  wc.lpszClassName = "NoDoubleClicks";
+  RegisterClassA(&wc);
+  HWND plain = CreateWindowExA(0, "NoDoubleClicks", "", WS_POPUP | WS_VISIBLE, 200, 0, 50, 50, nullptr, nullptr,
+                               nullptr, nullptr);
+  messageLog().clear();
+  for (int i = 0; i < 2; ++i) {
+    inject(InputEvent::ButtonDown, 210, 10, 1);
+    inject(InputEvent::ButtonUp, 210, 10, 1);
+  }
+  pump();
+  EXPECT_EQ(messageLog().count(plain, WM_RBUTTONDOWN), 2);
+  EXPECT_EQ(messageLog().count(plain, WM_RBUTTONDBLCLK), 0);
+}
+
+TEST_F(UserInput, MouseActivateCanRefuseActivationAndWheelCarriesScreenPoint) {
+  HWND main = topWindow("main", 0, 0, 100, 100);
+  HWND cover = topWindow("RemoconCover", 200, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+  SetActiveWindow(main);
+  answer() = [cover](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (h == cover && m == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    return std::nullopt;
+  };
+  messageLog().clear();
+  inject(InputEvent::ButtonDown, 250, 50);
+  inject(InputEvent::ButtonUp, 250, 50);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), main);
+  EXPECT_EQ(messageLog().count(cover, WM_LBUTTONDOWN), 1);  // the click itself still arrives
+
+  SetFocus(main);
+  messageLog().clear();
+  InputEvent e;
+  e.kind = InputEvent::Wheel;
+  e.x = 40;
+  e.y = 60;
+  e.wheelDelta = -120;
+  vistrel::desktop::desktop().inject(e);
+  pump();
+  bool seen = false;
+  for (auto& s : messageLog().all()) {
+    if (s.msg != WM_MOUSEWHEEL) continue;
+    seen = true;
+    EXPECT_EQ(s.hwnd, main);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(s.wParam), -120);
+    EXPECT_EQ(GET_X_LPARAM(s.lParam), 40);
+    EXPECT_EQ(GET_Y_LPARAM(s.lParam), 60);
+  }
+  EXPECT_TRUE(seen);
+}

@@ -1,0 +1,81 @@
+#include "factories.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "recorders.h"
+
+namespace Orno {
+namespace {
+
+template <class T>
+std::unique_ptr<Z8ProductInfo> make(std::uint32_t oem, const Z8String& name) {
+  return std::make_unique<T>(oem, name);
+}
+
+// Type 2, sorted by code.
+constexpr Z8CatalogueEntry kVideoServers[] = {
+    {200000, make<Z8ProductInfo_PEM>},
+    {200001, make<Z8ProductInfo_PEM_M01>},
+    {200002, make<Z8ProductInfo_PEM_M02>},
+    {201000, make<Z8ProductInfo_SORVEN_Hybrid>},
+    {201001, make<Z8ProductInfo_SORVEN_M01>},
+    {202000, make<Z8ProductInfo_SORVEN>},
+    {202002, make<Z8ProductInfo_SORVEN_M02>},
+    {202003, make<Z8ProductInfo_SORVEN_M03>},
+    {203000, make<Z8ProductInfo_ZK>},
+    {203001, make<Z8ProductInfo_ZK_M01>},
+    {204000, make<Z8ProductInfo_KDR>},
+    {204001, make<Z8ProductInfo_KDR_M01>},
+};
+
+constexpr bool sortedByCode(const Z8CatalogueEntry* begin, const Z8CatalogueEntry* end) {
+  for (const Z8CatalogueEntry* e = begin; e + 1 < end; ++e)
+    if (!(e->code < (e + 1)->code)) return false;
+  return true;
+}
+static_assert(sortedByCode(std::begin(kVideoServers), std::end(kVideoServers)));
+
+}  // namespace
+
+std::unique_ptr<Z8ProductInfo> createFromCatalogue(const Z8CatalogueEntry* begin, const Z8CatalogueEntry* end,
+                                                   const Z8ModelCodes& chain, std::uint32_t oem,
+                                                   const Z8String& name) {
+  for (auto code = chain.rbegin(); code != chain.rend(); ++code) {
+    const Z8CatalogueEntry* hit =
+        std::lower_bound(begin, end, *code, [](const Z8CatalogueEntry& e, std::uint32_t c) { return e.code < c; });
+    if (hit != end && hit->code == *code) return hit->make(oem, name);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Z8ProductInfo> createVideoServerProduct(const Z8ModelCodes& chain, std::uint32_t oem,
+                                                        const Z8String& name) {
+  return createFromCatalogue(std::begin(kVideoServers), std::end(kVideoServers), chain, oem, name);
+}
+
+// The decoder, keyboard, service, client and component classes are not part
+// of this library yet: their catalogues are empty.
+std::unique_ptr<Z8ProductInfo> createVideoDecoderProduct(const Z8ModelCodes& chain, std::uint32_t oem,
+                                                         const Z8String& name) {
+  return createFromCatalogue(nullptr, nullptr, chain, oem, name);
+}
+
+std::unique_ptr<Z8ProductInfo> createKeyboardProduct(const Z8ModelCodes& chain, std::uint32_t oem,
+                                                     const Z8String& name) {
+  return createFromCatalogue(nullptr, nullptr, chain, oem, name);
+}
+
+std::unique_ptr<Z8ProductInfo> createServiceProduct(const Z8ModelCodes& chain, std::uint32_t oem,
+                                                    const Z8String& name) {
+  return createFromCatalogue(nullptr, nullptr, chain, oem, name);
+}
+
+std::unique_ptr<Z8ProductInfo> createClientProduct(const Z8ModelCodes& chain, std::uint32_t oem,
+                                                   const Z8String& name) {
+  return createFromCatalogue(nullptr, nullptr, chain, oem, name);
+}
+
+std::unique_ptr<Z8ProductInfo> createComponentProduct(std::uint32_t) { return nullptr; }
+
+}  // namespace Orno

@@ -1,0 +1,61 @@
+// The process-wide pools of logical files, physical file handlers and cache
+// blocks, built once so that opening and transferring never allocate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "orno/file_handler.h"
+#include "orno/intrusive_list.h"
+#include "orno/mutex.h"
+#include "orno/pfile.h"
+
+namespace Orno {
+
+class FilePool {
+ public:
+  static constexpr std::uint32_t pfileCapacity = 345;
+  static constexpr std::uint32_t blockCount = 480;
+  static constexpr std::uint32_t handlerCapacity = 345;
+  static constexpr std::uint32_t cacheBlockSize = 16384;
+  // Raw-drive transfers need buffers aligned to the sector size.
+  static constexpr std::uint32_t bufferAlignment = 512;
+
+  // Sets g_blockSize to 16384 and builds every element.
+  FilePool();
+  // Runs at exit, when no file is open; takes no lock.
+  ~FilePool();
+  FilePool(const FilePool&) = delete;
+  FilePool& operator=(const FilePool&) = delete;
+
+  // Null when the pool is empty.
+  PFile* takePFile();
+  void givePFile(PFile* file);
+  FileHandler* takeHandler();
+  void giveHandler(FileHandler* handler);
+  // Blocks circulate first in, first out; a given block is marked empty.
+  CacheBlock* takeBlock();
+  void giveBlock(CacheBlock* block);
+
+  std::uint32_t freePFiles();
+  std::uint32_t freeHandlers();
+  std::uint32_t freeBlocks();
+  PFile& pfileAt(std::uint32_t i) { return pfiles_.at(i); }
+  FileHandler& handlerAt(std::uint32_t i) { return handlers_.at(i); }
+  CacheBlock& blockAt(std::uint32_t i) { return blocks_[i]; }
+
+ private:
+  Mutex pfileLock_;
+  ObjectPool<PFile> pfiles_;
+  Mutex blockLock_;
+  std::unique_ptr<CacheBlock[]> blocks_;
+  IntrusiveList<CacheBlock> freeBlocks_;
+  std::unique_ptr<std::uint8_t[]> blockMemory_;
+  Mutex handlerLock_;
+  ObjectPool<FileHandler> handlers_;
+};
+
+// The one file pool; created by the main window at start-up, deleted at exit.
+extern FilePool* g_filePool;
+
+}  // namespace Orno

@@ -1,0 +1,23 @@
+// The recording storage library in one include.
+#pragma once
+
+#include "orno/bank.h"
+#include "orno/bank_pool.h"
+#include "orno/bank_user.h"
+#include "orno/clip_identity.h"
+#include "orno/clip_sizes.h"
+#include "orno/date_time.h"
+#include "orno/disk.h"
+#include "orno/exception.h"
+#include "orno/file_handle.h"
+#include "orno/file_handler.h"
+#include "orno/file_pool.h"
+#include "orno/globals.h"
+#include "orno/pfile.h"
+#include "orno/rec_time.h"
+#include "orno/record_key.h"
+#include "orno/records.h"
+#include "orno/share_one_file.h"
+#include "orno/storage.h"
+#include "orno/storage_set.h"
+#include "orno/stream.h"
