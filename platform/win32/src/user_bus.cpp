@@ -71,10 +71,6 @@ DWORD inputIdle(DWORD pid, DWORD, DWORD ms) {
   }
 }
 
-struct InstallIdleWait {
-  InstallIdleWait() { vistrel::win32::setInputIdleWait(inputIdle); }
-} g_installIdleWait;
-
 }  // namespace
 
 void ensureBus() {
@@ -85,6 +81,9 @@ void ensureBus() {
     bus::setSendWait([](const std::shared_ptr<KObject>& reply, DWORD timeoutMs) {
       return waitHandlingSent(reply, timeoutMs);
     });
+    // A process with windows waits for other programs' first windows on
+    // the bus.
+    vistrel::win32::setInputIdleWait(inputIdle);
   });
 }
 

@@ -190,6 +190,8 @@ State& state();
 
 // ---- lookups (userLock() held) ----------------------------------------------
 Window* find(HWND h);
+// find(), with ERROR_INVALID_WINDOW_HANDLE when there is no such window.
+Window* findOrFail(HWND h);
 std::shared_ptr<Window> findShared(HWND h);
 inline std::uintptr_t key(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 bool isDesktop(HWND h);

@@ -309,11 +309,8 @@ bool sendLocal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result, 
   DWORD tid;
   {
     Lock g(userLock());
-    Window* w = find(h);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return false;
-    }
+    Window* w = findOrFail(h);
+    if (!w) return false;
     tid = w->threadId;
   }
   if (tid == 0 || tid == GetCurrentThreadId()) {

@@ -321,11 +321,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
       }
     return TRUE;
   }
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return FALSE;
   invalidateLocked(*w, rect, erase, false);
   return TRUE;
 }
@@ -341,11 +338,8 @@ BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase) {
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return FALSE;
   if (!rect) {
     w->hasUpdate = false;
     w->erase = false;
@@ -374,11 +368,8 @@ BOOL ValidateRgn(HWND window, HRGN region) {
 
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return FALSE;
   if (rect) *rect = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
   return w->hasUpdate ? TRUE : FALSE;
 }
@@ -387,11 +378,8 @@ BOOL UpdateWindow(HWND window) {
   std::vector<HWND> order;
   {
     Lock g(userLock());
-    Window* w = find(window);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = findOrFail(window);
+    if (!w) return FALSE;
     std::vector<HWND> stack{window};
     while (!stack.empty()) {
       HWND h = stack.back();

@@ -154,6 +154,12 @@ Window* find(HWND h) {
   return it == s.windows.end() ? nullptr : it->second.get();
 }
 
+Window* findOrFail(HWND h) {
+  Window* w = find(h);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
 std::shared_ptr<Window> findShared(HWND h) {
   if (!h) return nullptr;
   auto& s = state();
@@ -388,11 +394,8 @@ int GetClassNameA(HWND window, LPSTR buffer, int size) {
     return 0;
   }
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return 0;
   return copyText(isDesktop(window) ? std::string("#32769") : w->cls->name, buffer, size);
 }
 
@@ -799,11 +802,8 @@ LONG_PTR setWindowValue(HWND window, int index, LONG_PTR value, size_t width) {
 
 LONG_PTR getWindowValue(HWND window, int index, size_t width) {
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return 0;
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
@@ -867,11 +867,8 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size) {
   std::string text;
   {
     Lock g(userLock());
-    Window* w = find(window);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    Window* w = findOrFail(window);
+    if (!w) return 0;
     // Windows of other threads answer from their stored text, so a hung
     // thread cannot stop the caller.
     if (w->threadId != GetCurrentThreadId()) return copyText(w->text, buffer, size);
@@ -887,11 +884,8 @@ int GetWindowTextLengthA(HWND window) {
   }
   {
     Lock g(userLock());
-    Window* w = find(window);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    Window* w = findOrFail(window);
+    if (!w) return 0;
     if (w->threadId != GetCurrentThreadId()) return static_cast<int>(w->text.size());
   }
   return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
@@ -962,11 +956,8 @@ bool vistrel::win32::windowScreenRect(HWND window, RECT& out) {
 BOOL GetClientRect(HWND window, LPRECT rect) {
   if (!rect) return FALSE;
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return FALSE;
   if (isDesktop(window)) {
     *rect = {0, 0, vistrel::desktop::desktop().width(), vistrel::desktop::desktop().height()};
     return TRUE;
@@ -1228,11 +1219,8 @@ BOOL OpenIcon(HWND window) { return ShowWindow(window, SW_RESTORE), TRUE; }
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   if (!placement) return FALSE;
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return FALSE;
   placement->length = sizeof(WINDOWPLACEMENT);
   placement->flags = 0;
   placement->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
@@ -1249,11 +1237,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
 
 HWND GetParent(HWND window) {
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return nullptr;
   if (w->parent) return w->parent;
   if (w->style & WS_POPUP) return w->owner;
   return nullptr;
@@ -1305,11 +1290,8 @@ HWND GetAncestor(HWND window, UINT flags) {
 
 HWND GetWindow(HWND window, UINT command) {
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return nullptr;
   if (command == GW_CHILD) {
     auto& list = isDesktop(window) ? state().topLevels : w->children;
     return list.empty() ? nullptr : list.front();
@@ -1345,11 +1327,8 @@ HWND GetDesktopWindow() { return state().desktopWindow; }
 
 HWND GetDlgItem(HWND dialog, int id) {
   Lock g(userLock());
-  Window* w = find(dialog);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = findOrFail(dialog);
+  if (!w) return nullptr;
   for (HWND c : w->children) {
     Window* cw = find(c);
     if (cw && static_cast<int>(cw->id) == id) return c;
@@ -1360,11 +1339,8 @@ HWND GetDlgItem(HWND dialog, int id) {
 
 int GetDlgCtrlID(HWND window) {
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return 0;
   return static_cast<int>(w->id);
 }
 
@@ -1396,11 +1372,8 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR window
     if (topLevel) {
       local = state().topLevels;
     } else {
-      Window* p = find(parent);
-      if (!p) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-      }
+      Window* p = findOrFail(parent);
+      if (!p) return nullptr;
       local = p->children;
     }
     bool passed = childAfter == nullptr;
@@ -1507,11 +1480,8 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     return 0;
   }
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = findOrFail(window);
+  if (!w) return 0;
   if (processId) *processId = GetCurrentProcessId();
   return w->threadId;
 }

@@ -87,7 +87,8 @@ TEST_F(UserBus, MessagesFromAnotherProcessRunOnTheWindowThread) {
   };
   Child peer("\"" + testProgram("bus_winpeer") + "\" Wardel UserPeer \"" + home_.path() + "/winpeer.log\"");
   ASSERT_TRUE(peer.ok);
-  HWND wardel = waitForWindow("UserPeer", "Wardel");
+  EXPECT_EQ(WaitForInputIdle(peer.pi.hProcess, 10000), 0u);  // its first window is on the bus
+  HWND wardel = FindWindowA("UserPeer", "Wardel");
   ASSERT_TRUE(wardel);
   EXPECT_EQ(SendMessageA(wardel, 0x2914, 5, 6), 41);
   // The peer's window procedure sends to ours while we wait in our send.
