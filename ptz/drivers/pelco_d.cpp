@@ -1,6 +1,8 @@
 // Pelco-D drivers.
 #include "drivers/pelco_d.h"
 
+#include "drivers/frame_sum.h"
+
 DrPTZ_PelcoD::DrPTZ_PelcoD() : m_frame{} {
   m_nMovePulse = 100;
   m_nZoomPulse = 100;
@@ -13,9 +15,7 @@ DrPTZ_PelcoD::DrPTZ_PelcoD() : m_frame{} {
 DrPTZ_PelcoD::~DrPTZ_PelcoD() = default;
 
 unsigned char DrPTZ_PelcoD::MakeCheck() const {
-  unsigned sum = 0;
-  for (int i = 1; i <= 5; ++i) sum += m_frame[i];
-  return static_cast<unsigned char>(sum);
+  return ptz::ByteSum(m_frame + 1, 5);
 }
 
 void DrPTZ_PelcoD::SendFrame(int command1, int command2, int data1, int data2) {

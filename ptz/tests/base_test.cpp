@@ -226,7 +226,7 @@ TEST(PtzBase, CopyCarriesTheState) {
 }
 
 TEST(PtzFactory, IdsAndConstructorValues) {
-  for (int id : {-1, 73, 89, 1000, 1, 21, 88})
+  for (int id : {-1, 73, 89, 1000, 1, 22, 88})
     EXPECT_EQ(DrPTZ::NewPTZ(id), nullptr) << id;  // no class, or its driver is not in this build
   struct Case {
     int id;
