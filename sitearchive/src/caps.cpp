@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "z8archive.h"
+#include "z8collection.h"
 #include "z8stream.h"
 
 namespace Orno::Z8ProductInfoCaps {
@@ -43,56 +44,17 @@ void readU32SetStream(Z8Stream& s, std::set<std::uint32_t>& set) {
   for (std::uint32_t i = 0; i < n; ++i) set.insert(s.readU32());
 }
 
-// The codec collection form: item 1 (a container) holds the count as item
-// 1, then the elements as object items 2.. (up to 254 elements), or groups
-// 2.. of up to 255 elements each (ids 1..255).
+// The codecs are the object collection of item 1.
 template <class Set>
 void writeCodecs(Z8Archive& a, const Set& set) {
-  const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(set.size(), 0xFFFFFFFFu));
-  if (n > kMaxCodecs)
-    throw Z8RangeException(u"Z8ProductInfoCaps::writeCodecs()", 0, static_cast<std::int32_t>(kMaxCodecs) - 1,
-                           static_cast<std::int32_t>(n));
-  if (!a.findItem(1, Z8Archive::PATH, 0)) a.appendPath(1);
-  a.pathInto(1);
-  a.writeUInt32(1, n);
-  auto it = set.begin();
-  if (n <= 254) {
-    for (std::uint32_t i = 0; i < n; ++i, ++it) a.writeObject(static_cast<std::uint8_t>(i + 2), *it);
-  } else {
-    for (std::uint32_t group = 0; it != set.end(); ++group) {
-      const auto gid = static_cast<std::uint8_t>(group + 2);
-      if (!a.findItem(gid, Z8Archive::PATH, 0)) a.appendPath(gid);
-      a.pathInto(gid);
-      for (std::uint32_t j = 1; j <= 255 && it != set.end(); ++j, ++it) a.writeObject(static_cast<std::uint8_t>(j), *it);
-      a.pathOut();
-    }
-  }
-  a.pathOut();
+  writeObjectCollection(a, 1, set, u"Z8ProductInfoCaps::writeCodecs()");
 }
 
 template <class Codec, class Set>
 void readCodecs(Z8Archive& a, Set& set) {
   set.clear();
-  const std::uint32_t n = a.readArrayCount(1);
-  // More elements than the form can address cannot come from a writer.
-  if (n > kMaxCodecs)
-    throw Z8RangeException(u"Z8ProductInfoCaps::readCodecs()", 0, static_cast<std::int32_t>(kMaxCodecs) - 1,
-                           static_cast<std::int32_t>(std::min<std::uint32_t>(n, 0x7FFFFFFF)));
-  std::vector<Codec> elements(n);
-  a.pathInto(1);
-  if (n <= 254) {
-    for (std::uint32_t i = 0; i < n; ++i) a.readObject(static_cast<std::uint8_t>(i + 2), elements[i]);
-  } else {
-    for (std::uint32_t group = 0; group * 255 < n; ++group) {
-      const auto gid = static_cast<std::uint8_t>(group + 2);
-      if (!a.findItem(gid, Z8Archive::PATH, 0)) continue;
-      a.pathInto(gid);
-      for (std::uint32_t j = 0; j < 255 && group * 255 + j < n; ++j)
-        a.readObject(static_cast<std::uint8_t>(j + 1), elements[group * 255 + j]);
-      a.pathOut();
-    }
-  }
-  a.pathOut();
+  std::vector<Codec> elements;
+  readObjectCollection(a, 1, elements, u"Z8ProductInfoCaps::readCodecs()");
   for (const Codec& c : elements) set.insert(c);  // a codec already there keeps the first one
 }
 

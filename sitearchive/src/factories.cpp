@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cameras.h"
+#include "onvif.h"
 #include "recorders.h"
 
 namespace Orno {
@@ -27,6 +29,21 @@ constexpr Z8CatalogueEntry kVideoServers[] = {
     {203001, make<Z8ProductInfo_ZK_M01>},
     {204000, make<Z8ProductInfo_KDR>},
     {204001, make<Z8ProductInfo_KDR_M01>},
+    {1010000, make<Z8ProductInfo_HITRON>},
+    {1010001, make<Z8ProductInfo_HITRONCAMERA1000>},
+    {1010002, make<Z8ProductInfo_HITRONENCODER4000>},
+    {1020000, make<Z8ProductInfo_Panasonic>},
+    {1020001, make<Z8ProductInfo_PANASONIC_BB_CAMERA1000>},
+    {1020002, make<Z8ProductInfo_PANASONIC_BB_HCM515>},
+    {1021001, make<Z8ProductInfo_PANASONIC_WV_CAMERA1000>},
+    {1021002, make<Z8ProductInfo_PANASONIC_WV_NP244>},
+    {1021003, make<Z8ProductInfo_PANASONIC_WV_NP1004>},
+    {1021004, make<Z8ProductInfo_PANASONIC_WV_NS202A>},
+    {1021005, make<Z8ProductInfo_PANASONIC_WV_CAMERA_RTSP>},
+    {1021006, make<Z8ProductInfo_PANASONIC_WV_CAMERA_RTSP_MPEG4>},
+    {1021007, make<Z8ProductInfo_PANASONIC_WV_CAMERA_RTSP_H264>},
+    {1021008, make<Z8ProductInfo_PANASONIC_WV_SC385>},
+    {1030001, make<Z8ProductInfo_ONVIF_NVT>},  // ignores the OEM code: always 1000
 };
 
 constexpr bool sortedByCode(const Z8CatalogueEntry* begin, const Z8CatalogueEntry* end) {
@@ -48,6 +65,9 @@ std::unique_ptr<Z8ProductInfo> createFromCatalogue(const Z8CatalogueEntry* begin
   }
   return nullptr;
 }
+
+const Z8CatalogueEntry* videoServerCatalogueBegin() { return std::begin(kVideoServers); }
+const Z8CatalogueEntry* videoServerCatalogueEnd() { return std::end(kVideoServers); }
 
 std::unique_ptr<Z8ProductInfo> createVideoServerProduct(const Z8ModelCodes& chain, std::uint32_t oem,
                                                         const Z8String& name) {

@@ -37,6 +37,10 @@ struct Z8CatalogueEntry {
   std::unique_ptr<Z8ProductInfo> (*make)(std::uint32_t oem, const Z8String& name);
 };
 
+// The rows of the type-2 catalogue, sorted by code.
+const Z8CatalogueEntry* videoServerCatalogueBegin();
+const Z8CatalogueEntry* videoServerCatalogueEnd();
+
 // The chain walk over a catalogue sorted by code.
 std::unique_ptr<Z8ProductInfo> createFromCatalogue(const Z8CatalogueEntry* begin, const Z8CatalogueEntry* end,
                                                    const Z8ModelCodes& chain, std::uint32_t oem,

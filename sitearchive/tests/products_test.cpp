@@ -10,6 +10,7 @@
 #include "caps.h"
 #include "factories.h"
 #include "recorders.h"
+#include "archive_helpers.h"
 #include "z8archive.h"
 
 using namespace Orno;
@@ -19,50 +20,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes streamForm(const Z8Object& o) {
-  Z8MemoryStream s;
-  s.init(64, true, 0);
-  o.writeStream(s);
-  return Bytes(s.buffer(), s.buffer() + s.size());
-}
-
-// Writes `write` into a fresh archive (inside object item 1) and hands the
-// reader, positioned inside that item, to `read`.
-void throughArchive(const std::function<void(Z8Archive&)>& write, const std::function<void(Z8Archive&)>& read) {
-  Z8MemoryStream s;
-  s.init(256, true, 0);
-  Z8Archive w;
-  w.attach(s, true);
-  w.appendPath(1);
-  w.pathInto(1);
-  write(w);
-  w.pathOut();
-  Bytes bytes(s.buffer(), s.buffer() + s.size());
-  Z8MemoryStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
-  Z8Archive r;
-  r.attach(in, false);
-  r.pathInto(1);
-  read(r);
-}
-
-void archiveCopy(const Z8Object& from, Z8Object& to) {
-  throughArchive([&](Z8Archive& a) { from.writeArchive(a); }, [&](Z8Archive& a) { to.readArchive(a); });
-}
-
-void streamCopy(const Z8Object& from, Z8Object& to) {
-  Bytes b = streamForm(from);
-  Z8MemoryStream in(b.data(), static_cast<std::uint32_t>(b.size()), 0);
-  to.readStream(in);
-}
-
-std::vector<std::uint8_t> childIds(Z8Archive& a) {
-  std::vector<std::uint8_t> ids;
-  for (unsigned id = 1; id < 256; ++id) {
-    std::uint8_t type;
-    if (a.hasItem(static_cast<std::uint8_t>(id), &type, nullptr)) ids.push_back(static_cast<std::uint8_t>(id));
-  }
-  return ids;
-}
+using sitearchive_test::archiveCopy;
+using sitearchive_test::childIds;
+using sitearchive_test::storeAndRead;
+using sitearchive_test::streamCopy;
+using sitearchive_test::streamForm;
+using sitearchive_test::throughArchive;
 
 // ---- records ----------------------------------------------------------------
 
@@ -363,19 +326,6 @@ TEST(SiteArchiveProduct, BaseFormsTextAndOemGroups) {
     EXPECT_EQ(Z8ProductInfo(2, 1, 1, c.a, Z8String()).isOemCompatible(Z8ProductInfo(2, 1, 1, c.b, Z8String())),
               c.compatible);
   }
-}
-
-std::unique_ptr<Z8ProductInfo> storeAndRead(const Z8ProductInfo& p) {
-  std::unique_ptr<Z8ProductInfo> out;
-  Z8MemoryStream s;
-  s.init(256, true, 0);
-  Z8Archive w;
-  w.attach(s, true);
-  w.writeObject(2, p);
-  s.seek(0);
-  Z8Archive r;
-  r.attach(s, false);
-  return readProductInfo(r, 2);
 }
 
 TEST(SiteArchiveProduct, ReadProductInfoChoosesTheClass) {

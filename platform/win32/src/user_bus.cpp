@@ -2,6 +2,11 @@
 // there, messages from other processes run on their window's thread, and a
 // thread waiting for another process's answer still handles what is sent to
 // it.
+#include <signal.h>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -59,6 +64,15 @@ LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool isSend) 
   return r;
 }
 
+// True once `pid` has ended (also when it is a child not yet reaped).
+bool processGone(DWORD pid) {
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
 // WaitForInputIdle: the new process's first window is on the bus.
 DWORD inputIdle(DWORD pid, DWORD, DWORD ms) {
   using C = std::chrono::steady_clock;
@@ -66,6 +80,7 @@ DWORD inputIdle(DWORD pid, DWORD, DWORD ms) {
   for (;;) {
     for (auto& r : bus::list())
       if (static_cast<DWORD>(r.pid) == pid) return 0;
+    if (processGone(pid)) return WAIT_FAILED;
     if (ms != INFINITE && C::now() >= deadline) return WAIT_TIMEOUT;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -81,11 +96,15 @@ void ensureBus() {
     bus::setSendWait([](const std::shared_ptr<KObject>& reply, DWORD timeoutMs) {
       return waitHandlingSent(reply, timeoutMs);
     });
-    // A process with windows waits for other programs' first windows on
-    // the bus.
-    vistrel::win32::setInputIdleWait(inputIdle);
   });
 }
+
+// Every process that links the window layer waits for other programs' first
+// windows on the bus, also before it has windows of its own.
+[[maybe_unused]] const bool g_inputIdleInstalled = [] {
+  vistrel::win32::setInputIdleWait(inputIdle);
+  return true;
+}();
 
 void publishWindow(HWND h) {
   bus::WindowRecord r;

@@ -610,9 +610,11 @@ TEST_F(Win32Bus, WaitForInputIdleWaitsForTheFirstWindowOnTheBus) {
       << GetLastError();
   EXPECT_EQ(WaitForInputIdle(pi.hProcess, 10000), 0u);
   const auto windows = bus::list();
-  ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(windows[0].pid, static_cast<int>(pi.dwProcessId));
-  EXPECT_EQ(windows[0].threadId, pi.dwThreadId);
+  EXPECT_EQ(windows.size(), 1u);  // not ASSERT: the peer must be ended below
+  if (!windows.empty()) {
+    EXPECT_EQ(windows[0].pid, static_cast<int>(pi.dwProcessId));
+    EXPECT_EQ(windows[0].threadId, pi.dwThreadId);
+  }
   TerminateProcess(pi.hProcess, 1);
   WaitForSingleObject(pi.hProcess, 5000);
   CloseHandle(pi.hProcess);

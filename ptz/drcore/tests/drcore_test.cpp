@@ -328,7 +328,7 @@ TEST(DrCoreThread, RestartWaitsForTheStoppingWorker) {
   worker.Join();
   EXPECT_EQ(worker.most, 1);
   EXPECT_EQ(worker.runs, 4);
-  EXPECT_FALSE(worker.IsAlive());
+  EXPECT_TRUE(eventually([&] { return !worker.IsAlive(); }));  // cleared just after the finished signal
 }
 
 }  // namespace
