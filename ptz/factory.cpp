@@ -8,7 +8,7 @@
 #include "drivers/hitron_fastrax2.h"
 #include "drivers/orno1.h"
 #include "drivers/pelco_d.h"
-#include "drivers/pelco_spectra.h"
+#include "drivers/pelco_dome.h"
 #include "drivers/sony_evi_d70.h"
 #include "drivers/yujin_ept_6000s.h"
 

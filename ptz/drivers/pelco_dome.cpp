@@ -1,5 +1,5 @@
 // Pelco Spectra (Pelco-P) drivers.
-#include "drivers/pelco_spectra.h"
+#include "drivers/pelco_dome.h"
 
 DrPTZ_PelcoSpectra::DrPTZ_PelcoSpectra() : m_frame{} {}
 DrPTZ_PelcoSpectra::~DrPTZ_PelcoSpectra() = default;
