@@ -29,6 +29,7 @@
 
 #include "bus.h"
 #include "kobject.h"
+#include "pipe_peer.h"
 #include "test_home.h"
 #include "win32/kernel.h"
 #include "win32/paths.h"
@@ -71,69 +72,23 @@ const bus::WindowRecord* findTitle(const std::vector<bus::WindowRecord>& windows
 }
 
 // The peer program, with its standard input and output on pipes.
-class Peer {
+class Peer : public vistrel::test::PipePeer {
  public:
-  explicit Peer(std::vector<std::string> args, const std::string& name = "bus_peer") {
-    int in[2], out[2];
-    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::string program = vistrel::test::testProgram(name);
-    std::vector<char*> argv{program.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0) << program;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    toPeer_ = in[1];
-    fromPeer_ = out[0];
+  explicit Peer(std::vector<std::string> args, const std::string& name = "bus_peer")
+      : PipePeer(name, std::move(args)) {
     const std::string ready = readLine();
     EXPECT_EQ(ready.rfind("ready ", 0), 0u) << ready;
     if (ready.size() > 6) hwnd_ = std::stoull(ready.substr(6));
   }
-  ~Peer() {
-    if (pid_ > 0) kill();
-    close(toPeer_);
-    close(fromPeer_);
-  }
-
-  std::string readLine() {
-    std::string line;
-    char c;
-    while (read(fromPeer_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
   // One command; its answer line.
   std::string command(const std::string& text) {
-    const std::string line = text + "\n";
-    EXPECT_EQ(write(toPeer_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    writeLine(text);
     return text == "die" || text == "exit" ? std::string() : readLine();
   }
-  void kill() {
-    ::kill(pid_, SIGKILL);
-    exitCode();
-  }
-  int exitCode() {
-    int status = 0;
-    if (pid_ > 0) {
-      waitpid(pid_, &status, 0);
-      pid_ = -1;
-      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return code_;
-  }
-  int pid() const { return pid_; }
   HWND hwnd() const { return toHwnd(hwnd_); }
   std::uint64_t hwndValue() const { return hwnd_; }
 
  private:
-  pid_t pid_ = -1;
-  int toPeer_ = -1, fromPeer_ = -1;
-  int code_ = -1;
   std::uint64_t hwnd_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "pipe_peer.h"
 #include "test_home.h"
 #include "win32/kernel.h"
 
@@ -25,58 +26,9 @@ using namespace std::chrono_literals;
 
 // The peer program, running in parallel with the test, with its standard
 // input and output on pipes.
-class Peer {
+class Peer : public vistrel::test::PipePeer {
  public:
-  explicit Peer(std::vector<std::string> args) {
-    int in[2], out[2];
-    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::string program = vistrel::test::testProgram("sync_mutex_peer");
-    std::vector<char*> argv{program.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0) << program;
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    toPeer_ = in[1];
-    fromPeer_ = out[0];
-  }
-  ~Peer() {
-    if (pid_ > 0) kill();
-    close(toPeer_);
-    close(fromPeer_);
-  }
-
-  std::string readLine() {
-    std::string line;
-    char c;
-    while (read(fromPeer_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  void kill() {
-    ::kill(pid_, SIGKILL);
-    exitCode();
-  }
-  // Waits for the peer to end; its exit code, or -1 when it was killed.
-  int exitCode() {
-    int status = 0;
-    if (pid_ > 0) {
-      waitpid(pid_, &status, 0);
-      pid_ = -1;
-      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return code_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int toPeer_ = -1, fromPeer_ = -1;
-  int code_ = -1;
+  explicit Peer(std::vector<std::string> args) : PipePeer("sync_mutex_peer", std::move(args)) {}
 };
 
 int peerCheck() { return Peer({"check"}).exitCode(); }
