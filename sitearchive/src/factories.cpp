@@ -15,7 +15,8 @@ std::unique_ptr<Z8ProductInfo> make(std::uint32_t oem, const Z8String& name) {
   return std::make_unique<T>(oem, name);
 }
 
-// Type 2, sorted by code.
+// Type 2: the families of this file's includes, sorted by code. The other
+// families add their rows through the row groups of factories.h.
 constexpr Z8CatalogueEntry kVideoServers[] = {
     {200000, make<Z8ProductInfo_PEM>},
     {200001, make<Z8ProductInfo_PEM_M01>},
@@ -53,6 +54,20 @@ constexpr bool sortedByCode(const Z8CatalogueEntry* begin, const Z8CatalogueEntr
 }
 static_assert(sortedByCode(std::begin(kVideoServers), std::end(kVideoServers)));
 
+// The whole type-2 catalogue: this file's rows and every group's, sorted by
+// code once, on first use.
+const std::vector<Z8CatalogueEntry>& videoServers() {
+  static const std::vector<Z8CatalogueEntry> rows = [] {
+    std::vector<Z8CatalogueEntry> all(std::begin(kVideoServers), std::end(kVideoServers));
+    for (Z8CatalogueRows group : {videoServerRowsGroup1(), videoServerRowsGroup2(), videoServerRowsGroup3()})
+      all.insert(all.end(), group.begin, group.end);
+    std::sort(all.begin(), all.end(),
+              [](const Z8CatalogueEntry& a, const Z8CatalogueEntry& b) { return a.code < b.code; });
+    return all;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 std::unique_ptr<Z8ProductInfo> createFromCatalogue(const Z8CatalogueEntry* begin, const Z8CatalogueEntry* end,
@@ -66,12 +81,12 @@ std::unique_ptr<Z8ProductInfo> createFromCatalogue(const Z8CatalogueEntry* begin
   return nullptr;
 }
 
-const Z8CatalogueEntry* videoServerCatalogueBegin() { return std::begin(kVideoServers); }
-const Z8CatalogueEntry* videoServerCatalogueEnd() { return std::end(kVideoServers); }
+const Z8CatalogueEntry* videoServerCatalogueBegin() { return videoServers().data(); }
+const Z8CatalogueEntry* videoServerCatalogueEnd() { return videoServers().data() + videoServers().size(); }
 
 std::unique_ptr<Z8ProductInfo> createVideoServerProduct(const Z8ModelCodes& chain, std::uint32_t oem,
                                                         const Z8String& name) {
-  return createFromCatalogue(std::begin(kVideoServers), std::end(kVideoServers), chain, oem, name);
+  return createFromCatalogue(videoServerCatalogueBegin(), videoServerCatalogueEnd(), chain, oem, name);
 }
 
 // The decoder, keyboard, service, client and component classes are not part

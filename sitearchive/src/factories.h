@@ -37,6 +37,17 @@ struct Z8CatalogueEntry {
   std::unique_ptr<Z8ProductInfo> (*make)(std::uint32_t oem, const Z8String& name);
 };
 
+// A run of catalogue rows (any order; the catalogue sorts them).
+struct Z8CatalogueRows {
+  const Z8CatalogueEntry* begin = nullptr;
+  const Z8CatalogueEntry* end = nullptr;
+};
+
+// The type-2 rows of the family groups, each defined beside its families.
+Z8CatalogueRows videoServerRowsGroup1();
+Z8CatalogueRows videoServerRowsGroup2();
+Z8CatalogueRows videoServerRowsGroup3();
+
 // The rows of the type-2 catalogue, sorted by code.
 const Z8CatalogueEntry* videoServerCatalogueBegin();
 const Z8CatalogueEntry* videoServerCatalogueEnd();
