@@ -15,7 +15,8 @@
 DrPTZ* DrPTZ::NewPTZ(int protocol) {
   // Compared unsigned: negative ids fall out with those above 88.
   if (static_cast<unsigned>(protocol) > 88u) return nullptr;
-  for (auto group : {ptz::MakeDriverGroup1, ptz::MakeDriverGroup2, ptz::MakeDriverGroup3, ptz::MakeDriverGroup4})
+  for (auto group : {ptz::MakeDriverGroup1, ptz::MakeDriverGroup2, ptz::MakeDriverGroup3, ptz::MakeDriverGroup4,
+                     ptz::MakeDriverGroup5})
     if (DrPTZ* made = group(protocol)) return made;
   switch (protocol) {
     case 0: return new (std::nothrow) DrPTZ_ORNO1;

@@ -16,4 +16,5 @@ DrPTZ* MakeDriverGroup1(int protocol);
 DrPTZ* MakeDriverGroup2(int protocol);
 DrPTZ* MakeDriverGroup3(int protocol);
 DrPTZ* MakeDriverGroup4(int protocol);
+DrPTZ* MakeDriverGroup5(int protocol);
 }  // namespace ptz

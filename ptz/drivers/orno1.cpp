@@ -14,11 +14,25 @@ namespace {
 // value of the "BR" command.
 constexpr int kRates[8] = {2, 3, 4, 5, 7, 8, 10, 11};
 
+// Status of a link whose receiver has to be re-synchronised.
+constexpr int kNeedsResync = -99;
+
 int RatePosition(int baudIndex) {
   for (int k = 0; k < 8; ++k)
     if (kRates[k] == baudIndex) return k;
   return -1;
 }
+
+// The characters of a good reply line that carry fields: the check digits
+// are already cut off, and a closing "*" is the end mark, not data.
+size_t FieldLength(const char* reply) {
+  const size_t len = std::strlen(reply);
+  return len > 0 && reply[len - 1] == '*' ? len - 1 : len;
+}
+
+// A reply field of two characters at pos, present only when the line
+// reaches that far; shorter replies do not leave stale bytes in its place.
+bool HasField(const char* reply, size_t pos) { return pos + 2 <= FieldLength(reply); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -107,7 +121,9 @@ bool DrPTZ_ORNO1::ReadReply() {
   }
 }
 
-bool DrPTZ_ORNO1::Answer(const char* code) const { return m_frame[7] == code[0] && m_frame[8] == code[1]; }
+bool DrPTZ_ORNO1::Answer(const char* code) const {
+  return HasField(m_frame, 7) && m_frame[7] == code[0] && m_frame[8] == code[1];
+}
 
 void DrPTZ_ORNO1::Command(const char* code, const char* data) {
   BeginFrame(code);
@@ -168,7 +184,7 @@ void DrPTZ_ORNO1::SetOutput(unsigned bit, bool on) {
 bool DrPTZ_ORNO1::ReadSensor() {
   BeginFrame("SI");
   if (!Transact()) return false;
-  return Answer("SI") && !(m_frame[10] == 'F' && m_frame[11] == 'F');
+  return Answer("SI") && HasField(m_frame, 10) && !(m_frame[10] == 'F' && m_frame[11] == 'F');
 }
 
 void DrPTZ_ORNO1::CheckVersion() {
@@ -180,7 +196,10 @@ void DrPTZ_ORNO1::CheckVersion() {
     return;
   }
   BeginFrame("RS");
-  if (Transact()) {
+  // A reply without both version fields tells no version: as no reply.
+  const bool versioned = Transact() && HasField(m_frame, 10) && HasField(m_frame, 13) &&
+                         ParseHexByte(m_frame + 10) >= 0 && ParseHexByte(m_frame + 13) >= 0;
+  if (versioned) {
     m_nMajor = ParseHexByte(m_frame + 10);
     m_nMinor = ParseHexByte(m_frame + 13);
   } else {
@@ -192,7 +211,7 @@ void DrPTZ_ORNO1::CheckVersion() {
 void DrPTZ_ORNO1::CheckRX() {
   if (!(m_nMajor > 1 || m_nMinor > 3)) return;
   BeginFrame("CK");
-  if (Transact() && Answer("NO")) m_nStatus = -99;
+  if (Transact() && Answer("NO")) m_nStatus = kNeedsResync;
 }
 
 bool DrPTZ_ORNO1::SensorProbe() {
@@ -202,10 +221,16 @@ bool DrPTZ_ORNO1::SensorProbe() {
   return Transact();
 }
 
+// A recovery that finds no answering rate (or is stopped) leaves the link
+// marked bad, so the channel does not report it healthy and tries again
+// after its next commands; a good reply at the port's rate clears it.
 void DrPTZ_ORNO1::Reset(bool* running) {
   m_nStatus = 0;
   DrComm* port = DrCommMan::Instance()->Port(m_info.port);
-  if (!port) return;
+  if (!port) {
+    m_nStatus = kNeedsResync;
+    return;
+  }
   const int configured = port->Settings().baud;
   const int previous = port->PreviousBaud();
   auto stillRunning = [running] { return !running || DrReadFlag(running); };
@@ -231,6 +256,7 @@ void DrPTZ_ORNO1::Reset(bool* running) {
   }
   if (giveUp || found < 0 || !stillRunning()) {
     port->ClearBaudOverride();
+    m_nStatus = kNeedsResync;
     End();
     return;
   }

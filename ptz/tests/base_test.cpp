@@ -226,8 +226,8 @@ TEST(PtzBase, CopyCarriesTheState) {
 }
 
 TEST(PtzFactory, IdsAndConstructorValues) {
-  for (int id : {-1, 73, 89, 1000, 1, 22, 88})
-    EXPECT_EQ(DrPTZ::NewPTZ(id), nullptr) << id;  // no class, or its driver is not in this build
+  for (int id : {-1, 73, 89, 1000})
+    EXPECT_EQ(DrPTZ::NewPTZ(id), nullptr) << id;  // no class
   struct Case {
     int id;
     const char* cls;
