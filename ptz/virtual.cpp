@@ -24,8 +24,10 @@ DrPTZ_Virtual::~DrPTZ_Virtual() {
   // Also a worker told to stop earlier that is finishing its turn.
   Join();
   m_deviceLock.Lock();
+  m_objectLock.Lock();
   delete m_pPTZ;
   m_pPTZ = nullptr;
+  m_objectLock.Unlock();
   m_deviceLock.Unlock();
 }
 
@@ -100,13 +102,18 @@ void DrPTZ_Virtual::Configure(PTZ_INFO128& info, bool enable) {
   m_deviceLock.Lock();
   DrWriteFlag(&m_bEnabled, enable);
   if (m_pPTZ && m_pPTZ->Info().protocol != info.protocol) {
+    m_objectLock.Lock();
     delete m_pPTZ;
     m_pPTZ = nullptr;
+    m_objectLock.Unlock();
     StoreIndex(m_nRead, WriteIndex());  // the queued commands were for the old protocol
     m_bRepeat = false;
   }
   if (!m_pPTZ) {
-    m_pPTZ = ptz::MakeProtocol(info.protocol);
+    DrPTZ* made = ptz::MakeProtocol(info.protocol);
+    m_objectLock.Lock();
+    m_pPTZ = made;
+    m_objectLock.Unlock();
     // A worker started earlier stays running: the new object sends.
   }
   bool initialise = false;
@@ -131,8 +138,16 @@ void DrPTZ_Virtual::Start() {
 
 void DrPTZ_Virtual::StopThread() {
   DrThread::StopThread();
-  m_deviceLock.Lock();
+  // The cancel goes up before the device lock is taken: a long command (a
+  // preset walk) holds that lock for its whole run and ends when it sees
+  // the cancel.
+  m_objectLock.Lock();
   if (m_pPTZ) m_pPTZ->Cancel(true);
+  m_objectLock.Unlock();
+  // Then the command in progress has ended before the stop returns, so the
+  // worker takes nothing more from the ring: a command posted after the stop
+  // is left for the next worker, which sends it.
+  m_deviceLock.Lock();
   m_deviceLock.Unlock();
   // Ends an idle wait at once, so the worker leaves its loop now.
   m_wake.Set();

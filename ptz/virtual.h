@@ -180,6 +180,9 @@ class DrPTZ_Virtual : public DrThread {
   bool m_bRepeat;
   DrMutex m_queueLock;
   DrMutex m_deviceLock;
+  // Guards only the protocol object's replacement, so that a stop can
+  // cancel a command that holds the device lock. Taken after the device lock.
+  DrMutex m_objectLock;
   bool m_bEnabled;
   int m_nCatalogue;
   PTZ_PROTOCOL_INFO m_catalogue[ptz::kCatalogueSize];

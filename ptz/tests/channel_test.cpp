@@ -1,6 +1,7 @@
 // The channel controller and the operation entry: posts from many threads,
 // the full ring, continuous moves re-sent on time, an idle worker, preset
 // sequences, restarts, configuration and the command table.
+#include <atomic>
 #include <ctime>
 #include <set>
 
@@ -147,6 +148,38 @@ TEST_F(PtzChannel, RestartsAfterAStopThatWasNotWaitedFor) {
   RunPTZOperation(1086, 0, 0, 0, 0, 0, nullptr);
   Drain();
   EXPECT_EQ(line.Frames(), std::vector<std::string>{"FF 01 00 00 00 00 01 +22"});
+}
+
+// A preset walk that holds the device lock until it is cancelled.
+class Walker : public DrPTZ_PelcoD {
+ public:
+  void GotoPreset(int) override {
+    walking = true;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Cancelled() && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancelled = Cancelled();
+  }
+  static inline std::atomic<bool> walking{false};
+  static inline std::atomic<bool> cancelled{false};
+};
+
+DrPTZ* MakeWalker(int) { return new Walker; }
+
+TEST_F(PtzChannel, AStopCancelsACommandThatHoldsTheDevice) {
+  ptz::SetProtocolMaker(&MakeWalker);
+  Open(3);
+  ptz::SetProtocolMaker(nullptr);
+  Walker::walking = Walker::cancelled = false;
+  RunPTZOperation(1003, 0, 0x5c, 3, 0, 0, nullptr);
+  for (int i = 0; i < 5000 && !Walker::walking; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(Walker::walking);
+  const auto start = std::chrono::steady_clock::now();
+  DrPTZ_Virtual* channel = ptz::ChannelForTest(0);
+  channel->StopThread();
+  channel->Join();
+  EXPECT_TRUE(Walker::cancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // Logs what the channel asks of its protocol object.

@@ -55,8 +55,6 @@ void correctWatchStreams(Z8ProductInfo_VideoServer& p) {
 
 // ---- HITRON and Panasonic ---------------------------------------------------
 
-namespace {
-
 // The values of the full family constructor, shared by both families except
 // for the audio mode, the watch streams and the clip-copy flag7.
 void setHitronPanasonicValues(Z8ProductInfo_IpCamera& p, bool panasonic) {
@@ -96,8 +94,6 @@ void setHitronPanasonicValues(Z8ProductInfo_IpCamera& p, bool panasonic) {
   p.remoteArchiveCaps.value1 = 0;
   p.cameraCaps.flag1 = true;
 }
-
-}  // namespace
 
 Z8ProductInfo_HITRON::Z8ProductInfo_HITRON(std::uint32_t oem, const Z8String& name)
     : Z8ProductInfo_IpCamera(kVendor, kRootCode, oem, name) {}

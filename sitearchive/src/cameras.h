@@ -44,6 +44,10 @@ class Z8ProductInfo_IpCamera : public Z8ProductInfo_VideoServer {
 // is 1.
 void correctWatchStreams(Z8ProductInfo_VideoServer& product);
 
+// The family values of the cameras of other makers: those of HITRON, or of
+// Panasonic (whose values the AXIS family shares but for BasicInfo.flag1).
+void setHitronPanasonicValues(Z8ProductInfo_IpCamera& product, bool panasonic);
+
 class Z8ProductInfo_HITRON : public Z8ProductInfo_IpCamera {
  public:
   static constexpr std::uint32_t kVendor = 2;
@@ -74,15 +78,14 @@ class Z8ProductInfo_Panasonic : public Z8ProductInfo_IpCamera {
 // constructor from the model table.
 void applyCameraModelValues(Z8ProductInfo_VideoServer& product, std::uint32_t modelCode);
 
-// A camera model: the full family constructor with the model code, then the
-// model's row of values.
-template <class Family, std::uint32_t Code>
+// A model: the full family constructor with the model code, then the
+// model's row of values, set by Apply (the camera model table unless the
+// family has a table of its own).
+template <class Family, std::uint32_t Code, auto Apply = &applyCameraModelValues>
 class Z8CameraModel : public Family {
  public:
   static constexpr std::uint32_t kModelCode = Code;
-  Z8CameraModel(std::uint32_t oem, const Z8String& name) : Family(Code, oem, name) {
-    applyCameraModelValues(*this, Code);
-  }
+  Z8CameraModel(std::uint32_t oem, const Z8String& name) : Family(Code, oem, name) { Apply(*this, Code); }
   Z8CameraModel(const Z8CameraModel&) = default;
   ~Z8CameraModel() override = default;
   Z8CameraModel* clone() const override { return new Z8CameraModel(*this); }

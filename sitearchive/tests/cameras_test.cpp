@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive_helpers.h"
+#include "axis.h"
 #include "cameras.h"
 #include "factories.h"
 #include "onvif.h"
@@ -54,7 +55,8 @@ TEST(SiteArchiveCatalogue, EveryCodeRoundTripsAsItsClass) {
     std::unique_ptr<Z8ProductInfo> p = e->make(410, Z8String(u"site camera"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->type, 2u);
-    EXPECT_EQ(p->modelCode(), e->code);
+    // 111003 makes the class of 111001, whose code it carries until read.
+    EXPECT_EQ(p->modelCode(), e->code == 111003 ? 111001u : e->code);
     p->sw = Z8String(u"2.1.7");
     std::unique_ptr<Z8ProductInfo> back = storeAndRead(*p);
     ASSERT_TRUE(back);
@@ -62,12 +64,13 @@ TEST(SiteArchiveCatalogue, EveryCodeRoundTripsAsItsClass) {
     EXPECT_EQ(back->modelCodes, p->modelCodes);
     EXPECT_EQ(back->oem, e->code == Onvif::kModelCode ? 1000u : 410u);
     // The recorder families correct a value on every read; what was read
-    // once reads back unchanged. The camera classes come back as built.
+    // once reads back unchanged. The camera classes come back as built, but
+    // for AXIS, whose reads add the event ids that go with its inputs.
     std::unique_ptr<Z8ProductInfo> again = storeAndRead(*back);
     ASSERT_TRUE(again);
     EXPECT_EQ(typeid(*again), typeid(*p));
     EXPECT_EQ(streamForm(*again), streamForm(*back));
-    if (dynamic_cast<const Z8ProductInfo_IpCamera*>(p.get())) {
+    if (dynamic_cast<const Z8ProductInfo_IpCamera*>(p.get()) && !dynamic_cast<const Z8ProductInfo_AXIS*>(p.get())) {
       EXPECT_EQ(streamForm(*back), streamForm(*p));
     }
   }

@@ -369,7 +369,8 @@ TEST(SiteArchiveProduct, ReadProductInfoChoosesTheClass) {
     EXPECT_EQ(p->oem, 7u);
     EXPECT_EQ(p->name, Z8String(u"n"));
   }
-  EXPECT_FALSE(createKeyboardProduct({80000, 80001}, 0, Z8String()));
+  EXPECT_FALSE(createKeyboardProduct({80000}, 0, Z8String()));
+  EXPECT_TRUE(createKeyboardProduct({80000, 80001}, 0, Z8String()));
 }
 
 TEST(SiteArchiveProduct, StoredChainWithoutCodesKeepsTheObjectsChain) {

@@ -67,6 +67,19 @@ void IFingerPrint::restart() {
   std::memset(digest_, 0, sizeof digest_);
 }
 
+void IFingerPrint::resume(const std::uint8_t* chain) {
+  std::memcpy(chain_, chain, sizeof chain_);
+  std::memset(digest_, 0, sizeof digest_);
+}
+
+bool IFingerPrint::matches(const std::uint8_t* payload, std::uint32_t length, const std::uint8_t* field) {
+  IFingerPrint check;
+  check.resume(field);
+  std::uint8_t expected[fieldSize];
+  check.next(payload, length, expected);
+  return std::memcmp(expected + 16, field + 16, 16) == 0;
+}
+
 void IFingerPrint::next(const std::uint8_t* payload, std::uint32_t length, std::uint8_t* output) {
   std::memset(sample_, 0, sizeof sample_);
   std::memset(digest_, 0, sizeof digest_);

@@ -14,6 +14,48 @@ namespace Orno {
 
 std::uint32_t g_blockSize = FilePool::cacheBlockSize;
 
+namespace {
+
+// Pieces of one transfer that go straight between the caller's buffer and
+// the storage, gathered into runs of neighbouring bytes, each run one
+// transfer (`move` (bytes, offset, length) returns the count moved).
+template <class Byte, class Move>
+class DirectRun {
+ public:
+  explicit DirectRun(Move move) : move_(move) {}
+  // Adds n bytes at storage offset `at`; false when the run it ends failed.
+  bool add(std::uint64_t at, Byte* bytes, std::uint32_t n) {
+    if (length_ && at_ + length_ == at && length_ <= 0xFFFFFFFFu - n) {
+      length_ += n;
+      return true;
+    }
+    if (!flush()) return false;
+    at_ = at;
+    bytes_ = bytes;
+    length_ = n;
+    return true;
+  }
+  bool flush() {
+    if (length_ == 0) return true;
+    const bool ok = move_(bytes_, at_, length_) == length_;
+    length_ = 0;
+    return ok;
+  }
+
+ private:
+  Move move_;
+  std::uint64_t at_ = 0;
+  Byte* bytes_ = nullptr;
+  std::uint32_t length_ = 0;
+};
+
+template <class Byte, class Move>
+DirectRun<Byte, Move> directRun(Move move) {
+  return DirectRun<Byte, Move>(move);
+}
+
+}  // namespace
+
 // ---- CacheBlock ------------------------------------------------------------
 
 CacheBlock::~CacheBlock() { releaseBuffer(); }
@@ -229,15 +271,8 @@ bool PFile::read(std::uint32_t position, std::uint32_t length, void* buffer, std
   auto* destination = static_cast<std::uint8_t*>(buffer);
   // Bytes that come straight from the storage are gathered into runs of
   // neighbouring blocks, each run one transfer.
-  std::uint64_t runAt = 0;
-  std::uint8_t* runTo = nullptr;
-  std::uint32_t runLength = 0;
-  auto flushRun = [&] {
-    if (runLength == 0) return true;
-    const bool ok = handler_->read(runTo, runAt, runLength) == runLength;
-    runLength = 0;
-    return ok;
-  };
+  auto run = directRun<std::uint8_t>(
+      [this](std::uint8_t* to, std::uint64_t at, std::uint32_t n) { return handler_->read(to, at, n); });
   BlockRange range;
   range.init(position, length, g_blockSize);
   for (std::uint32_t b = range.next(); b != 0xFFFFFFFFu; b = range.next()) {
@@ -247,10 +282,10 @@ bool PFile::read(std::uint32_t position, std::uint32_t length, void* buffer, std
     const std::uint64_t at = baseOffset_ + static_cast<std::uint64_t>(b) * g_blockSize + o;
     bool direct = false;
     if (writeBlock_ && writeBlock_->index == index) {
-      if (!flushRun()) return false;
+      if (!run.flush()) return false;
       writeBlock_->copyOut(destination, o, n);
     } else if (useReadBlock && readBlock_->index == index) {
-      if (!flushRun()) return false;
+      if (!run.flush()) return false;
       readBlock_->copyOut(destination, o, n);
     } else if (useReadBlock) {
       // A whole block inside the transfer is read straight into the caller's
@@ -260,7 +295,7 @@ bool PFile::read(std::uint32_t position, std::uint32_t length, void* buffer, std
       if (o == 0 && n == blockBytes && b != range.lastBlock) {
         direct = true;
       } else {
-        if (!flushRun()) return false;
+        if (!run.flush()) return false;
         if (o + n > blockBytes) return false;
         readBlock_->index = index;
         if (!loadBlock(readBlock_)) return false;
@@ -269,19 +304,10 @@ bool PFile::read(std::uint32_t position, std::uint32_t length, void* buffer, std
     } else {
       direct = true;
     }
-    if (direct) {
-      if (runLength && runAt + runLength == at && runLength <= 0xFFFFFFFFu - n) {
-        runLength += n;
-      } else {
-        if (!flushRun()) return false;
-        runAt = at;
-        runTo = destination;
-        runLength = n;
-      }
-    }
+    if (direct && !run.add(at, destination, n)) return false;
     destination += n;
   }
-  return flushRun();
+  return run.flush();
 }
 
 bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buffer, std::uint32_t flags) {
@@ -290,12 +316,25 @@ bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buff
   if (!readBlock_ && !writeBlock_) return handler_->write(buffer, baseOffset_ + position, length) == length;
 
   const auto* source = static_cast<const std::uint8_t*>(buffer);
+  // Whole blocks inside the transfer that no cache block holds go straight
+  // to the storage, gathered into runs of neighbouring blocks, each run one
+  // transfer; the last block of the transfer goes through the write block,
+  // where the writer going forward adds to it next.
+  auto run = directRun<const std::uint8_t>(
+      [this](const std::uint8_t* from, std::uint64_t at, std::uint32_t n) { return handler_->write(from, at, n); });
   BlockRange range;
   range.init(position, length, g_blockSize);
   for (std::uint32_t b = range.next(); b != 0xFFFFFFFFu; b = range.next()) {
     const std::uint32_t o = range.offsetIn(b);
     const std::uint32_t n = range.lengthIn();
     const auto index = static_cast<std::int32_t>(b);
+    const bool held = (writeBlock_ && writeBlock_->index == index) || (readBlock_ && readBlock_->index == index);
+    if (!held && o == 0 && b != range.lastBlock && n == blockLength(index)) {
+      if (!run.add(baseOffset_ + static_cast<std::uint64_t>(b) * g_blockSize, source, n)) return false;
+      source += n;
+      continue;
+    }
+    if (!run.flush()) return false;
     if (writeBlock_ && writeBlock_->index == index) {
       writeBlock_->copyIn(o, source, n);
     } else if (readBlock_ && readBlock_->index == index && writeBlock_) {
@@ -328,7 +367,7 @@ bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buff
     }
     source += n;
   }
-  return true;
+  return run.flush();
 }
 
 }  // namespace Orno

@@ -67,6 +67,14 @@ struct Bank {
   bool openIndexFile(std::uint8_t type, PFileHandle& handle, std::uint32_t mode);
   bool openDataFile(std::uint8_t type, PFileHandle& handle, std::uint32_t mode);
 
+  // Cuts a frame bank at the key: its live part starts at the first frame
+  // at or after the key, or it is reset when there is none.
+  void trimBefore(const RecordKey& key);
+  // Cuts the bank at the key: its live part ends before the first record at
+  // or after the key, or it is reset when there is none. Event-log, clip and
+  // text-in banks cannot be cut inside (Orno::Exception).
+  void trimAfter(const RecordKey& key);
+
   Storage* owner = nullptr;
   std::uint16_t number = 0;
   std::uint8_t recordType = recordFree;
@@ -122,6 +130,12 @@ struct Partition {
   bool isEmpty() const;
   // Announces the partition to its storage (which tells its storage set).
   void registerWithStorage();
+  // Trims (storage_trim.cpp): every bank freed; the banks before (after) the
+  // key freed and the one of each record type that straddles it cut. With
+  // `sync` the changed bank records are stored.
+  void removeAll(bool sync);
+  void trimBefore(const RecordKey& key, bool sync);
+  void trimAfter(const RecordKey& key, bool sync);
 
   Storage* storage = nullptr;
   RecordKey key;

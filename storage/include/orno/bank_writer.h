@@ -57,6 +57,12 @@ class IFingerPrint {
   // moves the chain on. Digests of all writers are serialised by one
   // process-wide lock.
   void next(const std::uint8_t* payload, std::uint32_t length, std::uint8_t* output);
+  // Chain := the 16 bytes given: checking a record starts from the chain
+  // value its field carries.
+  void resume(const std::uint8_t* chain);
+  // Whether a record's 32-byte field is the one its payload gives from the
+  // chain value in the field's first 16 bytes.
+  static bool matches(const std::uint8_t* payload, std::uint32_t length, const std::uint8_t* field);
 
   const std::uint8_t* chain() const { return chain_; }
   const std::uint8_t* digest() const { return digest_; }

@@ -60,6 +60,14 @@ class Storage : public FjordDiskFileSizeDeterminer {
   virtual void detach();
   // Stores the bank's record where the storage keeps bank records.
   virtual bool syncInfo(Bank* bank) = 0;
+  // Trims (storage_trim.cpp): everything removed, everything before the key
+  // removed, everything after it removed. Whole partitions go back to the
+  // pool, whole banks to the free or damaged list; the bank of each record
+  // type that straddles the key is cut inside. With `sync` every changed
+  // bank record is stored. Exceptions of the readers pass through.
+  virtual bool removeAllPartitions(bool sync);
+  virtual bool trimBefore(const RecordKey& key, bool sync);
+  virtual bool trimAfter(const RecordKey& key, bool sync);
   // Takes `count` banks from the head of the free list into out[], in list
   // order; false, taking none, when fewer are free.
   virtual bool allocBanks(Bank** out, std::uint32_t count, std::uint32_t a, std::uint32_t b);

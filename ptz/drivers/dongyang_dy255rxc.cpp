@@ -1,0 +1,50 @@
+// Dongyang DY-255RXC driver.
+#include "drivers/dongyang_dy255rxc.h"
+
+#include <string>
+
+#include "drivers/dongyang_text.h"
+
+void DrPTZ_DY_255RXC::SendText(const char* command) {
+  std::string frame = ptz::DongyangTextFrame(ID(), command);
+  Begin();
+  Send(frame.data(), static_cast<int>(frame.size()));
+  End();
+}
+
+void DrPTZ_DY_255RXC::StartMove(ptz::Heading h) {
+  int bits = 0;
+  if (h.North()) bits |= 1;
+  if (h.South()) bits |= 2;
+  if (h.West()) bits |= 4;
+  if (h.East()) bits |= 8;
+  const char command[] = {'m', static_cast<char>('0' + bits), '0', '\0'};
+  SendText(command);
+}
+
+PTZ_HEADING_MOVES(DrPTZ_DY_255RXC, StartMove)
+
+void DrPTZ_DY_255RXC::Stop() {
+  SendText("j");
+  SendText("k");
+}
+
+void DrPTZ_DY_255RXC::ZoomIn(bool pulse) {
+  SendText("r10");
+  DrPTZ::ZoomIn(pulse);
+}
+
+void DrPTZ_DY_255RXC::ZoomOut(bool pulse) {
+  SendText("r20");
+  DrPTZ::ZoomOut(pulse);
+}
+
+void DrPTZ_DY_255RXC::FocusFar(bool pulse) {
+  SendText("r40");
+  DrPTZ::FocusFar(pulse);
+}
+
+void DrPTZ_DY_255RXC::FocusNear(bool pulse) {
+  SendText("r80");
+  DrPTZ::FocusNear(pulse);
+}

@@ -1,0 +1,240 @@
+// The frame reader walking a time-lapse bank and reading every record whole
+// (fingerprints checked) beside plain sequential reads of the same bytes in
+// the same pieces: the index entries from one stream, the records from
+// another.
+//
+//   VISTREL_BENCH_READER_BYTES  bytes of records in the bank (default 256 MiB)
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orno/bank_pool.h"
+#include "orno/file_handle.h"
+#include "orno/file_pool.h"
+#include "orno/frame_reader.h"
+#include "orno/record_writers.h"
+#include "orno/share_one_file.h"
+#include "orno/storage.h"
+#include "win32/crt.h"
+#include "win32/machine.h"
+#include "win32/paths.h"
+
+namespace {
+
+std::uint64_t readerBytes() {
+  const char* v = std::getenv("VISTREL_BENCH_READER_BYTES");
+  return v && *v ? std::strtoull(v, nullptr, 10) : 256ull << 20;
+}
+
+// One bank's index and data files in one plain file: the index first.
+class OneBankStorage : public Orno::Storage {
+ public:
+  OneBankStorage(std::uint32_t indexSize, std::uint32_t dataSize) : indexSize_(indexSize), dataSize_(dataSize) {}
+  std::uint64_t physicalSize() const { return std::uint64_t{indexSize_} + dataSize_; }
+
+  bool determineFileSize(std::uint32_t& size, std::uint64_t& offset, const char* name) override {
+    const bool index = std::strcmp(name, "bank.idx") == 0;
+    if (!index && std::strcmp(name, "bank.dat") != 0) return false;
+    size = index ? indexSize_ : dataSize_;
+    offset = index ? 0 : indexSize_;
+    return true;
+  }
+  bool syncInfo(Orno::Bank*) override { return true; }
+  bool openInfoFile(std::uint8_t, Orno::PFileHandle&, std::uint16_t, std::uint32_t) override { return false; }
+  bool openIndexFile(std::uint8_t, Orno::PFileHandle& handle, std::uint16_t, std::uint32_t mode) override {
+    return handle.open(disk, "bank.idx", mode);
+  }
+  bool openDataFile(std::uint8_t, Orno::PFileHandle& handle, std::uint16_t, std::uint32_t mode) override {
+    return handle.open(disk, "bank.dat", mode);
+  }
+  std::uint32_t infoAreaSize() override { return 0; }
+  std::uint32_t indexFileSize() override { return indexSize_; }
+  std::uint32_t dataFileSize() override { return dataSize_; }
+  std::uint32_t clipSlotSize() override { return dataSize_; }
+
+  // Two banks: the storage's own and one for frames.
+  void formatTwoBanks() {
+    for (std::uint16_t i = 0; i < 2; ++i) {
+      banks[i] = Orno::g_bankPool->allocBank();
+      banks[i]->init(this, i);
+    }
+    banks[0]->recordType = Orno::recordStorageInfo;
+    infoBank = banks[0];
+    header.bankCount = 2;
+    buildPartitions();
+  }
+
+ private:
+  std::uint32_t indexSize_;
+  std::uint32_t dataSize_;
+};
+
+// A bank of fingerprinted video frames of one payload size, written through
+// the frame writer into a file of its own; a machine home and pools of its
+// own unless another benchmark of the program made them already.
+struct Bench {
+  Bench(std::uint32_t payloadSize, std::uint64_t total) {
+    if (!Orno::g_filePool) {
+      std::random_device random;
+      folder = (std::filesystem::temp_directory_path() / ("vistrel-frame-reader-" + std::to_string(random()))).string();
+      std::filesystem::create_directories(folder + "/drive_c");
+      _putenv_s("VISTREL_HOME", folder.c_str());
+      vistrel::win32::resetMachine();
+      Orno::g_filePool = new Orno::FilePool;
+      ownFilePool = true;
+    }
+    if (!Orno::g_bankPool) {
+      Orno::g_bankPool = new Orno::BankPool;
+      ownBankPool = true;
+    }
+    payload.resize(payloadSize);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 131 + 17);
+    Orno::FrameRecord record;
+    record.kind = Orno::FrameHeader::kindVideo;
+    record.camera = 2;
+    record.payload = payload.data();
+    record.payloadSize = payloadSize;
+    record.flags = 1 | Orno::FrameHeader::flagFingerprint;
+    record.width = 704;
+    record.height = 576;
+    record.setTitle("Bench camera");
+    stored = static_cast<std::uint32_t>(record.storedSize());
+    count = static_cast<std::uint32_t>(total / stored);
+    const std::uint32_t indexSize = roundUp(count * 32u + 32u);
+    const std::uint32_t dataSize = roundUp(static_cast<std::uint32_t>(std::uint64_t{count} * stored + 16384));
+    storage = std::make_unique<OneBankStorage>(indexSize, dataSize);
+
+    vistrel::win32::toHostPath(path, host);
+    std::filesystem::remove(host);
+    { std::FILE* f = std::fopen(host.c_str(), "wb"); if (f) std::fclose(f); }
+    std::filesystem::resize_file(host, storage->physicalSize());
+    disk.setName(path);
+    if (!disk.open(true) || !storage->attach(&disk)) return;
+    storage->formatTwoBanks();
+    Orno::Bank* bank = nullptr;
+    Orno::Partition* partition = Orno::g_bankPool->allocPartition();
+    partition->setStorage(storage.get());
+    if (!storage->allocBanks(&bank, 1, 0, 0)) return;
+    Orno::FrameWriterForTimeLapse writer;
+    writer.startTimeLapse();
+    if (!writer.hangOnAt(partition, bank)) return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      record.key = Orno::RecordKey(0, Orno::packDateTime(2024, 5, 1, 12, (i / 25 / 60) % 60, (i / 25) % 60), i * 40);
+      record.frameNumber = i;
+      if (!writer.write(record, 0)) return;
+    }
+    ok = writer.sync(true);
+    writer.hangOff();
+    frames = bank;
+  }
+  ~Bench() {
+    storage->detach();
+    disk.close();
+    std::filesystem::remove(host);
+    if (ownBankPool) {
+      delete Orno::g_bankPool;
+      Orno::g_bankPool = nullptr;
+    }
+    if (ownFilePool) {
+      delete Orno::g_filePool;
+      Orno::g_filePool = nullptr;
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  }
+  static std::uint32_t roundUp(std::uint32_t n) { return (n + 16383) / 16384 * 16384; }
+  std::int64_t bytes() const { return std::int64_t{count} * (stored + 32); }
+
+  const char* path = "C:\\frame_reader_bench.bin";
+  std::string folder;
+  std::string host;
+  bool ownFilePool = false;
+  bool ownBankPool = false;
+  std::vector<std::uint8_t> payload;
+  std::uint32_t stored = 0;
+  std::uint32_t count = 0;
+  std::unique_ptr<OneBankStorage> storage;
+  Orno::FjordDisk disk{new Orno::PFileManagerShareOneFile};
+  Orno::Bank* frames = nullptr;
+  bool ok = false;
+};
+
+void frameReader(benchmark::State& state, bool readCache, bool checkFingerprints) {
+  Bench b(static_cast<std::uint32_t>(state.range(0)), readerBytes());
+  if (!b.ok) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  std::vector<std::uint8_t> buffer(b.payload.size());
+  for (auto _ : state) {
+    Orno::FrameReader reader;
+    reader.readCache = readCache;
+    reader.checkFingerprints = checkFingerprints;
+    std::uint32_t read = 0;
+    if (reader.hangOn(b.frames, true))
+      for (Orno::FrameRecord* r = reader.current(); r; r = reader.moveToNext()) {
+        if (!reader.readData(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) break;
+        ++read;
+      }
+    reader.hangOff();
+    if (read != b.count) {
+      state.SkipWithError("read failed");
+      return;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * b.bytes());
+}
+
+void plainReads(benchmark::State& state) {
+  Bench b(static_cast<std::uint32_t>(state.range(0)), readerBytes());
+  if (!b.ok) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  std::vector<std::uint8_t> buffer(b.payload.size());
+  std::uint8_t entry[32], head[32 + 35], fingerprint[32];
+  const long dataStart = static_cast<long>(b.storage->indexFileSize());
+  for (auto _ : state) {
+    std::FILE* index = std::fopen(b.host.c_str(), "rb");
+    std::FILE* data = std::fopen(b.host.c_str(), "rb");
+    if (!index || !data || std::fseek(data, dataStart, SEEK_SET) != 0) {
+      state.SkipWithError("fopen failed");
+      return;
+    }
+    for (std::uint32_t i = b.count; i; --i) {
+      std::fread(entry, 1, sizeof entry, index);
+      std::fread(head, 1, 32, data);
+      std::fread(head + 32, 1, 35, data);
+      std::fread(buffer.data(), 1, buffer.size(), data);
+      std::fread(fingerprint, 1, sizeof fingerprint, data);
+    }
+    std::fclose(index);
+    std::fclose(data);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * b.bytes());
+}
+
+// As readers come (read cache, fingerprints checked), without the check (a
+// digest per frame), and straight from the file without the read cache.
+void BM_FrameReaderRead(benchmark::State& state) { frameReader(state, true, true); }
+void BM_FrameReaderReadUnchecked(benchmark::State& state) { frameReader(state, true, false); }
+void BM_FrameReaderReadUncached(benchmark::State& state) { frameReader(state, false, true); }
+void BM_FrameReaderPlainRead(benchmark::State& state) { plainReads(state); }
+
+}  // namespace
+
+// Payloads of 4 KiB, 64 KiB and 256 KiB per frame.
+BENCHMARK(BM_FrameReaderRead)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameReaderReadUnchecked)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameReaderReadUncached)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameReaderPlainRead)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
