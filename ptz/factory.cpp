@@ -29,6 +29,8 @@ DrPTZ* DrPTZ::NewPTZ(int protocol) {
     case 59:
     case 70: return new (std::nothrow) DrPTZ_HitronFastrax2;
     case 37: return new (std::nothrow) DrPTZ_HSDN251;
+    case 39: return new (std::nothrow) DrPTZ_Pellu20xx;
+    case 40: return new (std::nothrow) DrPTZ_CDC2500Costar;
     case 62: return new (std::nothrow) DrPTZ_HitronFastrax2E;
     case 69: return new (std::nothrow) DrPTZ_Honeywell_HRX1000;
     case 74: return new (std::nothrow) DrPTZ_Yujin_EPT_6000S;
@@ -36,8 +38,7 @@ DrPTZ* DrPTZ::NewPTZ(int protocol) {
     case 83: return new (std::nothrow) DrPTZ_PelcoD_Panasonic_OEM;
     case 84: return new (std::nothrow) DrPTZ_PelcoSpectra_Panasonic_OEM;
     default:
-      // Id 73 has no class; the drivers of the other ids are not part of
-      // this build yet and give no object either.
+      // Id 73 has no class.
       return nullptr;
   }
 }

@@ -58,6 +58,9 @@ void DrThread::Join() {
   // join) can find it alive: leave the event set for it, or it would wait
   // for a signal that this Join has consumed. Start clears it again.
   m_evFinished.Set();
+  // The worker's last touch of the object is clearing its alive flag; wait
+  // for it, so that the owner may destroy the object once Join returns.
+  while (DrReadFlag(&m_bAlive)) Sleep(1);
   DrWriteFlag(&m_bRunning, false);
 }
 

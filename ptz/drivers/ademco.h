@@ -3,6 +3,7 @@
 // byte. No check byte; nothing is read back.
 #pragma once
 
+#include "drivers/heading.h"
 #include "drptz.h"
 
 class DrPTZ_Ademco : public DrPTZ {
@@ -18,14 +19,7 @@ class DrPTZ_Ademco : public DrPTZ {
   // Preset numbers go out as they are, low byte only.
   void SetPreset(int n) override { SendCommand('G', n); }
   void GotoPreset(int n) override { SendCommand('B', n); }
-  void MoveToN(bool pulse) override;
-  void MoveToNE(bool pulse) override;
-  void MoveToE(bool pulse) override;
-  void MoveToSE(bool pulse) override;
-  void MoveToS(bool pulse) override;
-  void MoveToSW(bool pulse) override;
-  void MoveToW(bool pulse) override;
-  void MoveToNW(bool pulse) override;
+  PTZ_DECLARE_HEADING_MOVES;
   void Stop() override;
   void ZoomIn(bool pulse) override;
   void ZoomOut(bool pulse) override;

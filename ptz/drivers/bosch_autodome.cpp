@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "drivers/heading_bits.h"
 #include "drivers/sum_checks.h"
 
 DrPTZ_BOSCH_AutoDome::DrPTZ_BOSCH_AutoDome() : m_nRepeatTime(0), m_frame{}, m_nLastPreset(0), m_nMotion(0) {
@@ -56,8 +57,7 @@ void DrPTZ_BOSCH_AutoDome::SendCommand(unsigned char command, unsigned char func
 }
 
 unsigned char DrPTZ_BOSCH_AutoDome::MoveBits(ptz::Heading h) {
-  return static_cast<unsigned char>((h.East() ? kRight : 0) | (h.West() ? kLeft : 0) | (h.South() ? kDown : 0) |
-                                    (h.North() ? kUp : 0));
+  return ptz::HeadingBits(h, {kUp, kDown, kRight, kLeft});
 }
 
 // A pan-only move clears the tilt/zoom speed, a tilt-only move the pan speed.

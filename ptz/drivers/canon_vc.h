@@ -9,6 +9,7 @@
 // group with a device-0 frame (8F 1) and adds power, light and home.
 #pragma once
 
+#include "drivers/heading.h"
 #include "drptz.h"
 
 class DrPTZ_CanonVC : public DrPTZ {
@@ -21,14 +22,7 @@ class DrPTZ_CanonVC : public DrPTZ {
   void BeginControl() override {}
   void EndControl() override {}
 
-  void MoveToN(bool pulse) override;
-  void MoveToNE(bool pulse) override;
-  void MoveToE(bool pulse) override;
-  void MoveToSE(bool pulse) override;
-  void MoveToS(bool pulse) override;
-  void MoveToSW(bool pulse) override;
-  void MoveToW(bool pulse) override;
-  void MoveToNW(bool pulse) override;
+  PTZ_DECLARE_HEADING_MOVES;
   void Stop() override;
   void ZoomIn(bool pulse) override;
   void ZoomOut(bool pulse) override;

@@ -4,6 +4,7 @@
 // Nothing is read back.
 #pragma once
 
+#include "drivers/heading.h"
 #include "drptz.h"
 
 class DrPTZ_Checkpoint_Systems_ERS : public DrPTZ {
@@ -21,14 +22,7 @@ class DrPTZ_Checkpoint_Systems_ERS : public DrPTZ {
   void Initialize() override { SendCommand(kFocus, 3); }
   void SetPreset(int n) override;
   void GotoPreset(int n) override;
-  void MoveToN(bool pulse) override;
-  void MoveToNE(bool pulse) override;
-  void MoveToE(bool pulse) override;
-  void MoveToSE(bool pulse) override;
-  void MoveToS(bool pulse) override;
-  void MoveToSW(bool pulse) override;
-  void MoveToW(bool pulse) override;
-  void MoveToNW(bool pulse) override;
+  PTZ_DECLARE_HEADING_MOVES;
   void Stop() override;
   void ZoomStop() override { Stop(); }
   void FocusStop() override { Stop(); }

@@ -2,6 +2,7 @@
 #include "drivers/chilsung.h"
 
 #include "drivers/frame_sum.h"
+#include "drivers/heading_bits.h"
 
 DrPTZ_Chilsung::DrPTZ_Chilsung() : m_frame{} {}
 
@@ -25,14 +26,6 @@ void DrPTZ_Chilsung::SendFrame(unsigned char action, int lens, int motion) {
     SendFrame(kSet, lens, motion);          \
     DrPTZ::name(pulse);                     \
   }
-CHILSUNG_SET(MoveToN, 0, kUp)
-CHILSUNG_SET(MoveToS, 0, kDown)
-CHILSUNG_SET(MoveToW, 0, kLeft)
-CHILSUNG_SET(MoveToE, 0, kRight)
-CHILSUNG_SET(MoveToNE, 0, kUp | kRight)
-CHILSUNG_SET(MoveToSE, 0, kDown | kRight)
-CHILSUNG_SET(MoveToSW, 0, kDown | kLeft)
-CHILSUNG_SET(MoveToNW, 0, kUp | kLeft)
 CHILSUNG_SET(ZoomIn, 0, kZoomIn)
 CHILSUNG_SET(ZoomOut, 0, kZoomOut)
 CHILSUNG_SET(FocusFar, kFar, 0)
@@ -40,3 +33,9 @@ CHILSUNG_SET(FocusNear, kNear, 0)
 CHILSUNG_SET(IrisOpen, kOpen, 0)
 CHILSUNG_SET(IrisClose, kClose, 0)
 #undef CHILSUNG_SET
+
+void DrPTZ_Chilsung::StartMove(ptz::Heading h) {
+  SendFrame(kSet, 0, ptz::HeadingBits(h, {kUp, kDown, kRight, kLeft}));
+}
+
+PTZ_HEADING_MOVES(DrPTZ_Chilsung, StartMove)

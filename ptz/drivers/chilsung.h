@@ -4,6 +4,7 @@
 // previous frame held. No speed; nothing is read back.
 #pragma once
 
+#include "drivers/heading.h"
 #include "drptz.h"
 
 class DrPTZ_Chilsung : public DrPTZ {
@@ -21,14 +22,7 @@ class DrPTZ_Chilsung : public DrPTZ {
   void SetPreset(int) override {}
   void GotoPreset(int) override {}
 
-  void MoveToN(bool pulse) override;
-  void MoveToNE(bool pulse) override;
-  void MoveToE(bool pulse) override;
-  void MoveToSE(bool pulse) override;
-  void MoveToS(bool pulse) override;
-  void MoveToSW(bool pulse) override;
-  void MoveToW(bool pulse) override;
-  void MoveToNW(bool pulse) override;
+  PTZ_DECLARE_HEADING_MOVES;
   void Stop() override { SendFrame(kRelease, 0, m_frame[5] & kMotion); }
   void ZoomIn(bool pulse) override;
   void ZoomOut(bool pulse) override;
@@ -60,6 +54,7 @@ class DrPTZ_Chilsung : public DrPTZ {
   static constexpr unsigned char kLight = 0x10, kWiper = 0x20, kPump = 0x40;
 
   void SendFrame(unsigned char action, int lens, int motion);
+  void StartMove(ptz::Heading h);
 
   unsigned char m_frame[7];
 };

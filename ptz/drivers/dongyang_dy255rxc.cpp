@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drivers/dongyang_text.h"
+#include "drivers/heading_bits.h"
 
 void DrPTZ_DY_255RXC::SendText(const char* command) {
   std::string frame = ptz::DongyangTextFrame(ID(), command);
@@ -13,11 +14,7 @@ void DrPTZ_DY_255RXC::SendText(const char* command) {
 }
 
 void DrPTZ_DY_255RXC::StartMove(ptz::Heading h) {
-  int bits = 0;
-  if (h.North()) bits |= 1;
-  if (h.South()) bits |= 2;
-  if (h.West()) bits |= 4;
-  if (h.East()) bits |= 8;
+  const int bits = ptz::HeadingBits(h, {.up = 1, .down = 2, .right = 8, .left = 4});
   const char command[] = {'m', static_cast<char>('0' + bits), '0', '\0'};
   SendText(command);
 }

@@ -2,6 +2,7 @@
 #include "drivers/ernitec_bdr5xx.h"
 
 #include "drivers/frame_sum.h"
+#include "drivers/heading_bits.h"
 
 namespace {
 // Motion bits of a control frame.
@@ -45,13 +46,8 @@ void DrPTZ_Ernitec::SendSpeed() {
 }
 
 void DrPTZ_Ernitec::StartMove(ptz::Heading h) {
-  unsigned char motion = 0;
-  if (h.East()) motion |= kRight;
-  if (h.West()) motion |= kLeft;
-  if (h.North()) motion |= kUp;
-  if (h.South()) motion |= kDown;
   SendSpeed();
-  SendControl(motion, 0x00);
+  SendControl(ptz::HeadingBits(h, {kUp, kDown, kRight, kLeft}), 0x00);
 }
 
 PTZ_HEADING_MOVES(DrPTZ_Ernitec, StartMove)

@@ -2,6 +2,7 @@
 #include "drivers/gsp_ghsd7425.h"
 
 #include "drivers/a5_frame.h"
+#include "drivers/heading_bits.h"
 
 DrPTZ_GSP_GHSD7425N::DrPTZ_GSP_GHSD7425N() { SetSpeed(15); }
 
@@ -41,12 +42,7 @@ void DrPTZ_GSP_GHSD7425N::Move(int mask) {
 }
 
 void DrPTZ_GSP_GHSD7425N::StartMove(ptz::Heading h) {
-  int mask = 0;
-  if (h.North()) mask |= ptz::kA5Up;
-  if (h.South()) mask |= ptz::kA5Down;
-  if (h.East()) mask |= ptz::kA5Right;
-  if (h.West()) mask |= ptz::kA5Left;
-  Move(mask);
+  Move(ptz::HeadingBits(h, {ptz::kA5Up, ptz::kA5Down, ptz::kA5Right, ptz::kA5Left}));
 }
 
 PTZ_HEADING_MOVES(DrPTZ_GSP_GHSD7425N, StartMove)

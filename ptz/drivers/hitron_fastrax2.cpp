@@ -148,3 +148,4 @@ void DrPTZ_HitronFastrax2E::SetPreset(int n) {
 }
 
 DrPTZ_HSDN251::~DrPTZ_HSDN251() = default;
+DrPTZ_CDC2500Costar::~DrPTZ_CDC2500Costar() = default;

@@ -105,3 +105,9 @@ class DrPTZ_HSDN251 : public DrPTZ_HitronFastrax2 {
   void GotoPreset(int n) override { Recall(n + 1); }
   void MenuEnter() override { FocusNear(true); }
 };
+
+// The Costar CDC 2500 speaks Fastrax II unchanged.
+class DrPTZ_CDC2500Costar : public DrPTZ_HitronFastrax2 {
+ public:
+  ~DrPTZ_CDC2500Costar() override;
+};

@@ -4,6 +4,7 @@
 DrPTZ_PelcoSpectra::DrPTZ_PelcoSpectra() : m_frame{} {}
 DrPTZ_PelcoSpectra::~DrPTZ_PelcoSpectra() = default;
 DrPTZ_PelcoSpectra_Panasonic_OEM::~DrPTZ_PelcoSpectra_Panasonic_OEM() = default;
+DrPTZ_Pellu20xx::~DrPTZ_Pellu20xx() = default;
 
 unsigned char DrPTZ_PelcoSpectra::MakeCheck() const {
   unsigned char x = 0;

@@ -62,3 +62,9 @@ class DrPTZ_PelcoSpectra_Panasonic_OEM : public DrPTZ_PelcoSpectra {
  public:
   ~DrPTZ_PelcoSpectra_Panasonic_OEM() override;
 };
+
+// Pellu 20xx domes speak the Spectra protocol unchanged.
+class DrPTZ_Pellu20xx : public DrPTZ_PelcoSpectra {
+ public:
+  ~DrPTZ_Pellu20xx() override;
+};

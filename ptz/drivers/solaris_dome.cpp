@@ -1,6 +1,8 @@
 // Solaris dome driver.
 #include "drivers/solaris_dome.h"
 
+#include "drivers/heading_bits.h"
+
 DrPTZ_Bewator_Solaris_Dome::DrPTZ_Bewator_Solaris_Dome() : m_nRepeatTime(100), m_frame{} { m_nSpeed = 15; }
 
 DrPTZ_Bewator_Solaris_Dome::~DrPTZ_Bewator_Solaris_Dome() = default;
@@ -26,46 +28,12 @@ void DrPTZ_Bewator_Solaris_Dome::SendFrame(unsigned char command, unsigned char 
   End();
 }
 
-// Key bytes of the moves: 08 up, 10 down, 02 right, 04 left.
-void DrPTZ_Bewator_Solaris_Dome::MoveToN(bool pulse) {
-  Key(0x08, 0x00);
-  DrPTZ::MoveToN(pulse);
+// Key bits of the moves: 08 up, 10 down, 02 right, 04 left.
+void DrPTZ_Bewator_Solaris_Dome::StartMove(ptz::Heading h) {
+  Key(ptz::HeadingBits(h, {0x08, 0x10, 0x02, 0x04}), 0x00);
 }
 
-void DrPTZ_Bewator_Solaris_Dome::MoveToNE(bool pulse) {
-  Key(0x0A, 0x00);
-  DrPTZ::MoveToNE(pulse);
-}
-
-void DrPTZ_Bewator_Solaris_Dome::MoveToE(bool pulse) {
-  Key(0x02, 0x00);
-  DrPTZ::MoveToE(pulse);
-}
-
-void DrPTZ_Bewator_Solaris_Dome::MoveToSE(bool pulse) {
-  Key(0x12, 0x00);
-  DrPTZ::MoveToSE(pulse);
-}
-
-void DrPTZ_Bewator_Solaris_Dome::MoveToS(bool pulse) {
-  Key(0x10, 0x00);
-  DrPTZ::MoveToS(pulse);
-}
-
-void DrPTZ_Bewator_Solaris_Dome::MoveToSW(bool pulse) {
-  Key(0x14, 0x00);
-  DrPTZ::MoveToSW(pulse);
-}
-
-void DrPTZ_Bewator_Solaris_Dome::MoveToW(bool pulse) {
-  Key(0x04, 0x00);
-  DrPTZ::MoveToW(pulse);
-}
-
-void DrPTZ_Bewator_Solaris_Dome::MoveToNW(bool pulse) {
-  Key(0x0C, 0x00);
-  DrPTZ::MoveToNW(pulse);
-}
+PTZ_HEADING_MOVES(DrPTZ_Bewator_Solaris_Dome, StartMove)
 
 void DrPTZ_Bewator_Solaris_Dome::Stop() {
   Key(0x00, 0x00, 0x40);

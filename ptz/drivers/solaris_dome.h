@@ -3,6 +3,7 @@
 // nothing is read back.
 #pragma once
 
+#include "drivers/heading.h"
 #include "drptz.h"
 
 class DrPTZ_Bewator_Solaris_Dome : public DrPTZ {
@@ -24,14 +25,7 @@ class DrPTZ_Bewator_Solaris_Dome : public DrPTZ {
 
   void SetPreset(int n) override;
   void GotoPreset(int n) override;
-  void MoveToN(bool pulse) override;
-  void MoveToNE(bool pulse) override;
-  void MoveToE(bool pulse) override;
-  void MoveToSE(bool pulse) override;
-  void MoveToS(bool pulse) override;
-  void MoveToSW(bool pulse) override;
-  void MoveToW(bool pulse) override;
-  void MoveToNW(bool pulse) override;
+  PTZ_DECLARE_HEADING_MOVES;
   void Stop() override;
   void ZoomStop() override { Stop(); }
   void StopTour(int) override { Stop(); }
@@ -62,6 +56,7 @@ class DrPTZ_Bewator_Solaris_Dome : public DrPTZ {
   void Key(unsigned char data1, unsigned char data2, unsigned char data3 = 0x00) {
     SendFrame(0x0B, data1, data2, data3, 7);
   }
+  void StartMove(ptz::Heading h);
   unsigned char SpeedValue() { return static_cast<unsigned char>(Speed() * 6 + 35); }
 
   int m_nRepeatTime;

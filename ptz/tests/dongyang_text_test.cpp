@@ -1,40 +1,31 @@
 // Dongyang's text-command devices: the DY-255RXC pan/tilt unit and the
 // relay power controller, which reads the unit's answer and repeats.
-#include <cstdio>
 #include <deque>
 
 #include "driver_table.h"
+#include "hex_frame.h"
 
 namespace {
 
 using ptz_test::CallRow;
 using ptz_test::Frames;
-
-std::string Hex(const std::string& bytes, int pause) {
-  std::string out;
-  char hex[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(hex, sizeof hex, "%s%02X", out.empty() ? "" : " ", b);
-    out += hex;
-  }
-  return out + " +" + std::to_string(pause);
-}
+using ptz_test::HexFrame;
 
 class PtzDongyangDY : public ptz_test::DriverTable {};
 
 // A DY-255RXC frame for address 1: its time on the line and End's 10 ms.
 std::string T(const std::string& command, int pulse = 0) {
   const std::string frame = "at001" + command + "\n\r";
-  return Hex(frame, 15 + static_cast<int>(frame.size()) + pulse);
+  return HexFrame(frame, 15 + static_cast<int>(frame.size()) + pulse);
 }
 
 TEST_F(PtzDongyangDY, Frames) {
   Make(42, 7);
   Table({{"address 7, N", [](DrPTZ& p) { p.MoveToN(false); }, {"61 74 30 30 37 6D 31 30 0A 0D +25"}}});
   Make(42, 255);
-  Table({{"address 255", [](DrPTZ& p) { p.StartAutoPan(); }, {Hex("at255A9\n\r", 24)}}});
+  Table({{"address 255", [](DrPTZ& p) { p.StartAutoPan(); }, {HexFrame("at255A9\n\r", 24)}}});
   Make(42, 0);
-  Table({{"address 0", [](DrPTZ& p) { p.StopAutoPan(); }, {Hex("at000A8\n\r", 24)}}});
+  Table({{"address 0", [](DrPTZ& p) { p.StopAutoPan(); }, {HexFrame("at000A8\n\r", 24)}}});
   Make(42);
   Table({
       {"S", [](DrPTZ& p) { p.MoveToS(false); }, {T("m20")}},
@@ -133,6 +124,15 @@ TEST_F(PtzDongyangPower, Retries) {
     c.call(*camera);
     EXPECT_EQ(line.Frames(), c.frames);
   }
+
+  // Each reply is awaited 50 ms.
+  Script({});
+  line.ClearLog();
+  camera->TurnOnAlarmOut(2);
+  int waits = 0;
+  for (const auto& e : line.Events())
+    if (e.kind == ptz::testing::CommRecorder::Event::timeouts && e.value == 50) ++waits;
+  EXPECT_EQ(waits, 3);
 }
 
 TEST_F(PtzDongyangPower, OnlyRelays) {

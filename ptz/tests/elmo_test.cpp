@@ -1,38 +1,28 @@
 // ELMO PTC cameras: nibble-coded frames (PTC-200C) and XOR-checked frames
 // (the later models), each followed by End's 10 ms and a 100 ms rest.
-#include <cstdio>
-
 #include "driver_table.h"
 #include "fixed_answers.h"
+#include "hex_frame.h"
 
 namespace {
 
 using ptz_test::CallRow;
 using ptz_test::Frames;
+using ptz_test::HexFrame;
 
 class PtzElmo : public ptz_test::DriverTable {};
-
-std::string Hex(std::initializer_list<int> bytes, int pause) {
-  std::string out;
-  char hex[4];
-  for (int b : bytes) {
-    std::snprintf(hex, sizeof hex, "%s%02X", out.empty() ? "" : " ", b);
-    out += hex;
-  }
-  return out + " +" + std::to_string(pause);
-}
 
 // A PTC-200C command for address 1 with the pause after it: its time on
 // the line (5 ms and 1 ms a byte), End's 10 ms, the 100 ms rest and any
 // pulse wait.
 std::string A(int c, int d1, int d2, int pulse = 0) {
-  return Hex({0x80, 0x81, 0x00, c, 0x80 | d1 >> 4, 0x80 | (d1 & 15), 0x80 | d2 >> 4, 0x80 | (d2 & 15), 0x0D},
+  return HexFrame({0x80, 0x81, 0x00, c, 0x80 | d1 >> 4, 0x80 | (d1 & 15), 0x80 | d2 >> 4, 0x80 | (d2 & 15), 0x0D},
              124 + pulse);
 }
 
 // A command of the later models for address 1.
 std::string B(int c, int d1, int d2, int pulse = 0) {
-  return Hex({0x01, 0x00, c, d1, d2, 0x01 ^ c ^ d1 ^ d2}, 121 + pulse);
+  return HexFrame({0x01, 0x00, c, d1, d2, 0x01 ^ c ^ d1 ^ d2}, 121 + pulse);
 }
 
 Frames Join(std::initializer_list<Frames> parts) {

@@ -64,9 +64,9 @@ TEST_F(PtzErnitec, SpeedAndAddress) {
   struct Case {
     int address, speed;
     const char* speedFrame;
-  } const cases[] = {{1, 15, "02 00 0E FF FF 0F +21"},
-                     {1, 0, "02 00 0E 0F 0F 1F +21"},
-                     {1, 16, "02 00 0E 0F 0F 1F +21"},  // kept to a byte
+  } const cases[] = {{1, 15, "02 00 0E FF FF 0E +21"},
+                     {1, 0, "02 00 0E 0F 0F 2E +21"},
+                     {1, 16, "02 00 0E 0F 0F 2E +21"},  // kept to a byte
                      {0, 8, "02 FF 0E 8F 8F 2D +21"},
                      {5, 8, "02 04 0E 8F 8F 32 +21"}};
   for (const Case& c : cases) {

@@ -1,30 +1,20 @@
 // GSP GHSD-7425 (7-byte A5 key frames: +22) and GSSC-7344 (8-byte A5 01
 // frames: +23) cameras.
-#include <cstdio>
-
 #include "driver_table.h"
 #include "fixed_answers.h"
+#include "hex_frame.h"
 
 namespace {
 
 using ptz_test::CallRow;
 using ptz_test::Frames;
-
-std::string Hex(std::initializer_list<int> bytes, int pause) {
-  std::string out;
-  char hex[4];
-  for (int b : bytes) {
-    std::snprintf(hex, sizeof hex, "%s%02X", out.empty() ? "" : " ", b);
-    out += hex;
-  }
-  return out + " +" + std::to_string(pause);
-}
+using ptz_test::HexFrame;
 
 class PtzGspGHSD : public ptz_test::DriverTable {};
 
 // A GHSD-7425 frame for address 1 with its pause.
 std::string G(int c, int d1, int d2, int pause = 22) {
-  return Hex({0xA5, 0x01, c, d1, d2, 0x55, (0xA5 + 0x01 + c + d1 + d2 + 0x55) & 0xFF}, pause);
+  return HexFrame({0xA5, 0x01, c, d1, d2, 0x55, (0xA5 + 0x01 + c + d1 + d2 + 0x55) & 0xFF}, pause);
 }
 
 TEST_F(PtzGspGHSD, Frames) {
@@ -83,7 +73,7 @@ class PtzGspGSSC : public ptz_test::DriverTable {};
 
 // A GSSC-7344 frame for address 1 with its pause.
 std::string S(int c, int d1 = 0, int pause = 23) {
-  return Hex({0xA5, 0x01, 0x01, c, d1, 0x00, 0x5A, (0x01 + 0x01 + c + d1) & 0xFF}, pause);
+  return HexFrame({0xA5, 0x01, 0x01, c, d1, 0x00, 0x5A, (0x01 + 0x01 + c + d1) & 0xFF}, pause);
 }
 
 TEST_F(PtzGspGSSC, Frames) {

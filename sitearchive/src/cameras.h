@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "productmodel.h"
 #include "videoserver.h"
 
 namespace Orno {
@@ -78,18 +79,10 @@ class Z8ProductInfo_Panasonic : public Z8ProductInfo_IpCamera {
 // constructor from the model table.
 void applyCameraModelValues(Z8ProductInfo_VideoServer& product, std::uint32_t modelCode);
 
-// A model: the full family constructor with the model code, then the
-// model's row of values, set by Apply (the camera model table unless the
-// family has a table of its own).
+// A camera model: the model's row of values comes from the camera model
+// table unless the family has a table of its own.
 template <class Family, std::uint32_t Code, auto Apply = &applyCameraModelValues>
-class Z8CameraModel : public Family {
- public:
-  static constexpr std::uint32_t kModelCode = Code;
-  Z8CameraModel(std::uint32_t oem, const Z8String& name) : Family(Code, oem, name) { Apply(*this, Code); }
-  Z8CameraModel(const Z8CameraModel&) = default;
-  ~Z8CameraModel() override = default;
-  Z8CameraModel* clone() const override { return new Z8CameraModel(*this); }
-};
+using Z8CameraModel = Z8Model<Family, Code, Apply>;
 
 using Z8ProductInfo_HITRONCAMERA1000 = Z8CameraModel<Z8ProductInfo_HITRON, 1010001>;
 using Z8ProductInfo_HITRONENCODER4000 = Z8CameraModel<Z8ProductInfo_HITRON, 1010002>;

@@ -37,6 +37,12 @@ struct Z8CatalogueEntry {
   std::unique_ptr<Z8ProductInfo> (*make)(std::uint32_t oem, const Z8String& name);
 };
 
+// The constructor of a catalogue row for class T.
+template <class T>
+std::unique_ptr<Z8ProductInfo> makeProduct(std::uint32_t oem, const Z8String& name) {
+  return std::make_unique<T>(oem, name);
+}
+
 // A run of catalogue rows (any order; the catalogue sorts them).
 struct Z8CatalogueRows {
   const Z8CatalogueEntry* begin = nullptr;

@@ -1,7 +1,8 @@
 // A product model as a class: its family's model constructor run with the
-// model's code, and a clone that copies the whole object into one of its own
-// class. The family's model constructor appends the code to the chain and
-// sets the family's values and the model's own (from the family's table).
+// model's code (which appends the code to the chain and sets the family's
+// values), then the model's own row of values set by Apply when the family
+// keeps them in a table, and a clone that copies the whole object into one of
+// its own class.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,13 @@
 
 namespace Orno {
 
-template <class Family, std::uint32_t Code>
+template <class Family, std::uint32_t Code, auto Apply = nullptr>
 class Z8Model : public Family {
  public:
   static constexpr std::uint32_t kModelCode = Code;
-  Z8Model(std::uint32_t oem, const Z8String& name) : Family(Code, oem, name) {}
+  Z8Model(std::uint32_t oem, const Z8String& name) : Family(Code, oem, name) {
+    if constexpr (Apply != nullptr) Apply(*this, Code);
+  }
   Z8Model(const Z8Model&) = default;
   ~Z8Model() override = default;
   Z8Model* clone() const override { return new Z8Model(*this); }
