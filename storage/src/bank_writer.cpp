@@ -73,34 +73,38 @@ void IFingerPrint::resume(const std::uint8_t* chain) {
 }
 
 bool IFingerPrint::matches(const std::uint8_t* payload, std::uint32_t length, const std::uint8_t* field) {
-  IFingerPrint check;
-  check.resume(field);
-  std::uint8_t expected[fieldSize];
-  check.next(payload, length, expected);
-  return std::memcmp(expected + 16, field + 16, 16) == 0;
+  // A check shares nothing with the writers, so it needs not wait for them.
+  std::uint8_t digest[16];
+  digestOf(payload, length, field, digest, false);
+  return std::memcmp(digest, field + 16, sizeof digest) == 0;
 }
 
-void IFingerPrint::next(const std::uint8_t* payload, std::uint32_t length, std::uint8_t* output) {
-  std::memset(sample_, 0, sizeof sample_);
-  std::memset(digest_, 0, sizeof digest_);
+void IFingerPrint::digestOf(const std::uint8_t* payload, std::uint32_t length, const std::uint8_t* chain,
+                            std::uint8_t* digest, bool serialised) {
+  // At most sampleLimit payload bytes (every step-th byte of a longer
+  // payload), then the chain.
+  std::uint8_t sample[sampleLimit + 16];
   std::uint32_t sampled = 0;
   if (length <= sampleLimit) {
-    if (length) std::memcpy(sample_, payload, length);
+    if (length) std::memcpy(sample, payload, length);
     sampled = length;
   } else {
     const std::uint32_t step = length / sampleLimit + 1;
     for (std::uint32_t offset = 0; offset < length && sampled < sampleLimit; offset += step)
-      sample_[sampled++] = payload[offset];
+      sample[sampled++] = payload[offset];
   }
-  std::memcpy(sample_ + sampled, chain_, sizeof chain_);
+  std::memcpy(sample + sampled, chain, 16);
 
-  WaitForSingleObject(g_fingerprintLock, INFINITE);
+  if (serialised) WaitForSingleObject(g_fingerprintLock, INFINITE);
   CMD5 md5;
   md5.Init();
-  md5.Update(sample_, static_cast<int>(sampled + sizeof chain_));
-  md5.Final(digest_);
-  ReleaseMutex(g_fingerprintLock);
+  md5.Update(sample, static_cast<int>(sampled + 16));
+  md5.Final(digest);
+  if (serialised) ReleaseMutex(g_fingerprintLock);
+}
 
+void IFingerPrint::next(const std::uint8_t* payload, std::uint32_t length, std::uint8_t* output) {
+  digestOf(payload, length, chain_, digest_, true);
   std::memcpy(output, chain_, sizeof chain_);
   std::memcpy(output + 16, digest_, sizeof digest_);
   std::memcpy(chain_, digest_, sizeof chain_);

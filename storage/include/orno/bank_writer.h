@@ -68,7 +68,11 @@ class IFingerPrint {
   const std::uint8_t* digest() const { return digest_; }
 
  private:
-  std::uint8_t sample_[1000] = {};
+  // The digest of payload sampled after chain into digest; under the
+  // process-wide lock when `serialised`.
+  static void digestOf(const std::uint8_t* payload, std::uint32_t length, const std::uint8_t* chain,
+                       std::uint8_t* digest, bool serialised);
+
   std::uint8_t chain_[16] = {};
   std::uint8_t digest_[16] = {};
 };
