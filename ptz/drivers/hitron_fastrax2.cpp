@@ -1,52 +1,29 @@
 // Fastrax II drivers.
 #include "drivers/hitron_fastrax2.h"
 
-#include "drivers/frame_sum.h"
+#include "drivers/a5_frame.h"
 
-namespace {
-// Nibbles of each direction by Speed 0 to 15; 8 means the axis is still.
-// The dome's tables are not mirror images of each other.
-constexpr unsigned char kEast[16] = {9, 9, 9, 10, 10, 11, 11, 12, 12, 12, 13, 13, 13, 15, 15, 15};
-constexpr unsigned char kWest[16] = {7, 7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 1, 1, 1};
-constexpr unsigned char kNorth[16] = {9, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 15};
-constexpr unsigned char kSouth[16] = {7, 7, 7, 6, 6, 5, 5, 4, 4, 3, 3, 2, 2, 2, 2, 2};
-constexpr unsigned char kStill = 8;
-
-unsigned char Nibble(const unsigned char (&table)[16], int speed) {
-  return (speed >= 0 && speed < 16) ? table[speed] : kStill;
-}
-}  // namespace
+// The key bits of a move are the A5 frame's direction bits.
+static_assert(DrPTZ_HitronFastrax2::kUp == ptz::kA5Up && DrPTZ_HitronFastrax2::kDown == ptz::kA5Down &&
+              DrPTZ_HitronFastrax2::kRight == ptz::kA5Right && DrPTZ_HitronFastrax2::kLeft == ptz::kA5Left);
 
 DrPTZ_HitronFastrax2::DrPTZ_HitronFastrax2() : m_nRepeatTime(100) { m_nSpeed = 15; }
 
 DrPTZ_HitronFastrax2::~DrPTZ_HitronFastrax2() = default;
 
 void DrPTZ_HitronFastrax2::SendCommandFrame(unsigned char command, unsigned char data1, unsigned char data2) {
-  unsigned char frame[7] = {0xA5, static_cast<unsigned char>(ID()), command, data1, data2, 0x55, 0x00};
-  frame[6] = ptz::ByteSum(frame, 6);
+  unsigned char frame[ptz::kA5FrameSize];
+  ptz::FillA5Frame(frame, ID(), command, data1, data2);
   Begin();
   Send(reinterpret_cast<char*>(frame), sizeof frame);
   End();
 }
 
 void DrPTZ_HitronFastrax2::SendNumberFrame(unsigned char command, int v) {
-  SendCommandFrame(command, static_cast<unsigned char>((v >> 4) | 0x80), static_cast<unsigned char>((v & 0x0F) | 0x80));
+  SendCommandFrame(command, ptz::HighNibbleByte(v), ptz::LowNibbleByte(v));
 }
 
-unsigned char DrPTZ_HitronFastrax2::SpeedByte(int keys) {
-  const int speed = Speed();
-  unsigned char pan = kStill;
-  if (keys & kRight)
-    pan = Nibble(kEast, speed);
-  else if (keys & kLeft)
-    pan = Nibble(kWest, speed);
-  unsigned char tilt = kStill;
-  if (keys & kDown)
-    tilt = Nibble(kSouth, speed);
-  else if (keys & kUp)
-    tilt = Nibble(kNorth, speed);
-  return static_cast<unsigned char>((pan << 4) + tilt);
-}
+unsigned char DrPTZ_HitronFastrax2::SpeedByte(int keys) { return ptz::PanTiltSpeedByte(keys, Speed()); }
 
 void DrPTZ_HitronFastrax2::SendKey(int keys) {
   const unsigned char ctrl = IsCtrlOn() ? 0x40 : 0x00;
