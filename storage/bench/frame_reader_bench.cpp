@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orno/bank_pool.h"
+#include "orno/bank_writer.h"
 #include "orno/file_handle.h"
 #include "orno/file_pool.h"
 #include "orno/frame_reader.h"
@@ -231,6 +232,14 @@ void BM_FrameReaderReadUnchecked(benchmark::State& state) { frameReader(state, t
 void BM_FrameReaderReadUncached(benchmark::State& state) { frameReader(state, false, true); }
 void BM_FrameReaderPlainRead(benchmark::State& state) { plainReads(state); }
 
+// The check a checked read adds per frame, alone.
+void BM_FingerprintCheck(benchmark::State& state) {
+  std::vector<std::uint8_t> payload(static_cast<std::size_t>(state.range(0)), 0x5A);
+  std::uint8_t field[Orno::IFingerPrint::fieldSize] = {};
+  for (auto _ : state) benchmark::DoNotOptimize(Orno::IFingerPrint::matches(payload.data(), payload.size(), field));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 }  // namespace
 
 // Payloads of 4 KiB, 64 KiB and 256 KiB per frame.
@@ -238,3 +247,4 @@ BENCHMARK(BM_FrameReaderRead)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmar
 BENCHMARK(BM_FrameReaderReadUnchecked)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameReaderReadUncached)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameReaderPlainRead)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FingerprintCheck)->Arg(900)->Arg(4096)->Arg(262144);
