@@ -90,8 +90,11 @@ void IFingerPrint::digestOf(const std::uint8_t* payload, std::uint32_t length, c
     sampled = length;
   } else {
     const std::uint32_t step = length / sampleLimit + 1;
-    for (std::uint32_t offset = 0; offset < length && sampled < sampleLimit; offset += step)
-      sample[sampled++] = payload[offset];
+    // step > length / sampleLimit, so the bytes at 0, step, 2 step ... below
+    // length are never more than sampleLimit.
+    sampled = (length - 1) / step + 1;
+    const std::uint8_t* from = payload;
+    for (std::uint32_t i = 0; i < sampled; ++i, from += step) sample[i] = *from;
   }
   std::memcpy(sample + sampled, chain, 16);
 
