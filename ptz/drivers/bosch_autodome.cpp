@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "drivers/heading_bits.h"
-#include "drivers/sum_checks.h"
+#include "drivers/frame_sum.h"
 
 DrPTZ_BOSCH_AutoDome::DrPTZ_BOSCH_AutoDome() : m_nRepeatTime(0), m_frame{}, m_nLastPreset(0), m_nMotion(0) {
   m_bMoveZoom = true;

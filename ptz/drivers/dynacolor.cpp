@@ -1,7 +1,7 @@
 // DynaColor CDC2400 driver.
 #include "drivers/dynacolor.h"
 
-#include "drivers/frame_xor.h"
+#include "drivers/frame_sum.h"
 
 DrPTZ_DynaColor::DrPTZ_DynaColor() : menuMode(false) { SetSpeed(4); }
 

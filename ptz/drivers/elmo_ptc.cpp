@@ -1,7 +1,7 @@
 // ELMO PTC camera drivers.
 #include "drivers/elmo_ptc.h"
 
-#include "drivers/frame_xor.h"
+#include "drivers/frame_sum.h"
 
 namespace {
 // The first data byte of an 18 (move) command: the axis and its direction.

@@ -1,7 +1,7 @@
 // GEOSAN GRX-1000A driver.
 #include "drivers/geosan_grx1000a.h"
 
-#include "drivers/frame_xor.h"
+#include "drivers/frame_sum.h"
 
 DrPTZ_GRX_1000A::DrPTZ_GRX_1000A() : m_frame{} {}
 

@@ -1,7 +1,7 @@
 // LPT-A100L receiver driver.
 #include "drivers/lpt_a100l.h"
 
-#include "drivers/sum_checks.h"
+#include "drivers/frame_sum.h"
 
 DrPTZ_LPT_A100L::DrPTZ_LPT_A100L() : m_frame{0x02, 0x00, 0x00, 0x00, 0x03, 0x00} {}
 

@@ -1,7 +1,7 @@
 // Philips dome driver.
 #include "drivers/philips_dome.h"
 
-#include "drivers/sum_checks.h"
+#include "drivers/frame_sum.h"
 
 namespace {
 constexpr int kKeys = 0x02;

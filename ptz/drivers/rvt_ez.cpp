@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "drivers/sum_checks.h"
+#include "drivers/frame_sum.h"
 
 namespace {
 constexpr unsigned char kStart = 0xE5;

@@ -3,7 +3,7 @@
 
 #include "drivers/sensormatic_codes.h"
 #include "drivers/speed_bytes.h"
-#include "drivers/zero_sum.h"
+#include "drivers/frame_sum.h"
 
 using namespace ptz::sensormatic;
 

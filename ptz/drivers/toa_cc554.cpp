@@ -1,7 +1,7 @@
 // TOA / CBC dome driver.
 #include "drivers/toa_cc554.h"
 
-#include "drivers/frame_xor.h"
+#include "drivers/frame_sum.h"
 
 DrPTZ_TOA_C_CC554::DrPTZ_TOA_C_CC554() : m_frame{}, m_bMenu(false) {}
 

@@ -79,6 +79,9 @@ struct FactoryRow {
   int speed;
   unsigned long repeat;
   const char* capabilities;
+  int presets = 16;
+  // The repeat time is a constant of the class: setRepeatTime leaves it.
+  bool fixedRepeat = false;
 };
 
 inline void CheckFactory(const std::vector<FactoryRow>& rows) {
@@ -91,11 +94,11 @@ inline void CheckFactory(const std::vector<FactoryRow>& rows) {
     // not match "DrPTZ_HitronFastrax2E".
     EXPECT_NE(name.find(std::to_string(std::string(r.cls).size()) + r.cls), std::string::npos) << name;
     EXPECT_EQ(p->Speed(), r.speed);
-    EXPECT_EQ(p->NumPreset(), 16);
+    EXPECT_EQ(p->NumPreset(), r.presets);
     EXPECT_EQ(p->CommandRepeatTime(), r.repeat);
     EXPECT_EQ(TrueCapabilities(*p), r.capabilities);
     p->setRepeatTime();
-    EXPECT_EQ(p->CommandRepeatTime(), 0u);
+    EXPECT_EQ(p->CommandRepeatTime(), r.fixedRepeat ? r.repeat : 0u);
   }
 }
 

@@ -17,18 +17,9 @@ struct FixedFactoryRow {
 };
 
 inline void CheckFixedFactory(const std::vector<FixedFactoryRow>& rows) {
-  for (const FixedFactoryRow& r : rows) {
-    SCOPED_TRACE(testing::Message() << "id " << r.id);
-    std::unique_ptr<DrPTZ> p(DrPTZ::NewPTZ(r.id));
-    ASSERT_NE(p, nullptr);
-    const std::string name = typeid(*p).name();
-    EXPECT_NE(name.find(std::to_string(std::string(r.cls).size()) + r.cls), std::string::npos) << name;
-    EXPECT_EQ(p->Speed(), r.speed);
-    EXPECT_EQ(p->NumPreset(), r.presets);
-    EXPECT_EQ(TrueCapabilities(*p), r.capabilities);
-    p->setRepeatTime();
-    EXPECT_EQ(p->CommandRepeatTime(), r.repeat);
-  }
+  std::vector<FactoryRow> same;
+  for (const FixedFactoryRow& r : rows) same.push_back({r.id, r.cls, r.speed, r.repeat, r.capabilities, r.presets, true});
+  CheckFactory(same);
 }
 
 }  // namespace ptz_test
