@@ -38,16 +38,21 @@ inline void storeLe32(unsigned char* p, std::uint32_t v) {
   a += (b) & (d);                       \
   a = std::rotl(a, s) + (b)
 
-// Runs the compression function over `blocks` consecutive 64-byte blocks.
-void compress(std::uint32_t state[4], const unsigned char* data, std::size_t blocks) {
+// Runs the compression function over `blocks` blocks of 64 message bytes.
+// `load` (block start, word number 0-15) gives the little-endian word of
+// the message; `advance` is how far the block start moves per block. The
+// words do not depend on the state, so the processor fetches them while the
+// rounds of the block before are still running.
+template <class Load>
+inline void compressWith(std::uint32_t state[4], const unsigned char* data, std::size_t blocks,
+                         std::size_t advance, Load load) {
   std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-  for (; blocks != 0; --blocks, data += 64) {
-    const std::uint32_t x0 = loadLe32(data), x1 = loadLe32(data + 4), x2 = loadLe32(data + 8),
-                        x3 = loadLe32(data + 12), x4 = loadLe32(data + 16), x5 = loadLe32(data + 20),
-                        x6 = loadLe32(data + 24), x7 = loadLe32(data + 28), x8 = loadLe32(data + 32),
-                        x9 = loadLe32(data + 36), x10 = loadLe32(data + 40), x11 = loadLe32(data + 44),
-                        x12 = loadLe32(data + 48), x13 = loadLe32(data + 52), x14 = loadLe32(data + 56),
-                        x15 = loadLe32(data + 60);
+  for (; blocks != 0; --blocks, data += advance) {
+    const std::uint32_t x0 = load(data, 0), x1 = load(data, 1), x2 = load(data, 2), x3 = load(data, 3),
+                        x4 = load(data, 4), x5 = load(data, 5), x6 = load(data, 6), x7 = load(data, 7),
+                        x8 = load(data, 8), x9 = load(data, 9), x10 = load(data, 10), x11 = load(data, 11),
+                        x12 = load(data, 12), x13 = load(data, 13), x14 = load(data, 14),
+                        x15 = load(data, 15);
     const std::uint32_t sa = a, sb = b, sc = c, sd = d;
 
     MD5_STEP(MD5_F, a, b, c, d, x0, 7, 0xd76aa478u);
@@ -127,6 +132,21 @@ void compress(std::uint32_t state[4], const unsigned char* data, std::size_t blo
   state[1] = b;
   state[2] = c;
   state[3] = d;
+}
+
+// Runs the compression function over `blocks` consecutive 64-byte blocks.
+void compress(std::uint32_t state[4], const unsigned char* data, std::size_t blocks) {
+  compressWith(state, data, blocks, 64, [](const unsigned char* p, int j) { return loadLe32(p + 4 * j); });
+}
+
+// The same over blocks whose bytes lie `step` bytes apart: message byte i of
+// a block is data[i * step].
+void compressStrided(std::uint32_t state[4], const unsigned char* data, std::size_t blocks, std::size_t step) {
+  compressWith(state, data, blocks, 64 * step, [step](const unsigned char* p, int j) {
+    const unsigned char* q = p + 4 * static_cast<std::size_t>(j) * step;
+    return std::uint32_t{q[0]} | std::uint32_t{q[step]} << 8 | std::uint32_t{q[2 * step]} << 16 |
+           std::uint32_t{q[3 * step]} << 24;
+  });
 }
 
 #undef MD5_F
@@ -240,6 +260,32 @@ void CMD5::Update(const void* data, int length) {
   const std::size_t held = (m_bits[0] >> 3) & 63;
   addBits(m_bits, static_cast<std::uint64_t>(length));
   feed(m_state, m_buffer, held, static_cast<const unsigned char*>(data), static_cast<std::size_t>(length));
+}
+
+void CMD5::UpdateSampled(const void* data, std::size_t step, int count) {
+  if (count <= 0) return;
+  if (step <= 1) {
+    Update(data, count);
+    return;
+  }
+  std::size_t held = (m_bits[0] >> 3) & 63;
+  addBits(m_bits, static_cast<std::uint64_t>(count));
+  const auto* from = static_cast<const unsigned char*>(data);
+  auto left = static_cast<std::size_t>(count);
+  // Complete a block that earlier bytes began, byte by byte.
+  if (held != 0) {
+    for (; held < 64 && left != 0; ++held, --left, from += step) m_buffer[held] = *from;
+    if (held < 64) return;
+    compress(m_state, m_buffer, 1);
+  }
+  // Whole blocks straight from the sampled bytes, the rest into the buffer.
+  const std::size_t blocks = left / 64;
+  if (blocks != 0) {
+    compressStrided(m_state, from, blocks, step);
+    from += blocks * 64 * step;
+    left -= blocks * 64;
+  }
+  for (std::size_t i = 0; i < left; ++i, from += step) m_buffer[i] = *from;
 }
 
 void CMD5::Transform(const unsigned char block[64]) { compress(m_state, block, 1); }

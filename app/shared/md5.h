@@ -6,6 +6,7 @@
 // the digest object CMD5 (the recording storage).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct MD5Context {
@@ -35,6 +36,11 @@ class CMD5 {
   void Init();
   // Feeds `length` bytes; a length of 0 or less changes nothing.
   void Update(const void* data, int length);
+  // Feeds `count` bytes taken `step` bytes apart: data[0], data[step], ...
+  // data[(count - 1) * step]; the digest is that of Update over those bytes
+  // laid side by side. A count of 0 or less changes nothing; a step of 0 or
+  // 1 is Update.
+  void UpdateSampled(const void* data, std::size_t step, int count);
   void Transform(const unsigned char block[64]);
   // Writes the digest; the object is not reset.
   void Final(unsigned char digest[16]);

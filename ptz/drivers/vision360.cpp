@@ -23,6 +23,8 @@ int DrPTZ_360Vision::PositiveLensSpeed() {
 }
 
 void DrPTZ_360Vision::SendLayout(unsigned char layout, const int* values, int count) {
+  // Heading, values, check byte and the two end bytes must fit the frame.
+  if (count < 0 || 5 + count + 3 > static_cast<int>(sizeof m_frame)) return;
   Begin();
   m_frame[0] = 0x41;
   m_frame[1] = 0x20;

@@ -82,26 +82,22 @@ bool IFingerPrint::matches(const std::uint8_t* payload, std::uint32_t length, co
 void IFingerPrint::digestOf(const std::uint8_t* payload, std::uint32_t length, const std::uint8_t* chain,
                             std::uint8_t* digest, bool serialised) {
   // At most sampleLimit payload bytes (every step-th byte of a longer
-  // payload), then the chain.
-  std::uint8_t sample[sampleLimit + 16];
-  std::uint32_t sampled = 0;
-  if (length <= sampleLimit) {
-    if (length) std::memcpy(sample, payload, length);
-    sampled = length;
-  } else {
-    const std::uint32_t step = length / sampleLimit + 1;
+  // payload), then the chain. The sampled bytes go to the digest from where
+  // they lie, without being gathered into a buffer first.
+  std::uint32_t step = 1;
+  std::uint32_t sampled = length;
+  if (length > sampleLimit) {
+    step = length / sampleLimit + 1;
     // step > length / sampleLimit, so the bytes at 0, step, 2 step ... below
     // length are never more than sampleLimit.
     sampled = (length - 1) / step + 1;
-    const std::uint8_t* from = payload;
-    for (std::uint32_t i = 0; i < sampled; ++i, from += step) sample[i] = *from;
   }
-  std::memcpy(sample + sampled, chain, 16);
 
   if (serialised) WaitForSingleObject(g_fingerprintLock, INFINITE);
   CMD5 md5;
   md5.Init();
-  md5.Update(sample, static_cast<int>(sampled + 16));
+  md5.UpdateSampled(payload, step, static_cast<int>(sampled));
+  md5.Update(chain, 16);
   md5.Final(digest);
   if (serialised) ReleaseMutex(g_fingerprintLock);
 }

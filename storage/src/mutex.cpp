@@ -1,19 +1,15 @@
 #include "orno/mutex.h"
 
-#include <new>
-
-#include "win32/kernel.h"
-
 namespace Orno {
 
-Mutex::Mutex() : handle_(CreateMutex(nullptr, FALSE, nullptr)) {
-  if (!handle_) throw std::bad_alloc();
-}
+Mutex::Mutex() { InitializeCriticalSection(&section_); }
 
-Mutex::~Mutex() { CloseHandle(handle_); }
+Mutex::~Mutex() { DeleteCriticalSection(&section_); }
 
-void Mutex::lock() { WaitForSingleObject(handle_, INFINITE); }
+void Mutex::lock() { EnterCriticalSection(&section_); }
 
-void Mutex::unlock() { ReleaseMutex(handle_); }
+void Mutex::unlock() { LeaveCriticalSection(&section_); }
+
+bool Mutex::try_lock() { return TryEnterCriticalSection(&section_) != FALSE; }
 
 }  // namespace Orno

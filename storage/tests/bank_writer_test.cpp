@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
+#include "md5.h"
 #include "orno/bank_pool.h"
 #include "orno/bank_writer.h"
 #include "orno/exception.h"
@@ -214,6 +216,31 @@ TEST(StorageFingerprint, EmptyPayloadHashesTheChainAloneAndRestartStartsOver) {
   EXPECT_EQ(std::memcmp(a, b, 32), 0);
   EXPECT_NE(std::memcmp(b + 16, c + 16, 16), 0);
   EXPECT_EQ(std::memcmp(c, Orno::g_fingerprintChainStart, 16), 0);
+}
+
+// Sampled feeding is the digest of the sampled bytes laid side by side,
+// whatever the step, the count and the bytes already held in the block.
+TEST(StorageFingerprint, SampledDigestEqualsTheDigestOfTheGatheredBytes) {
+  const std::vector<std::uint8_t> data = pattern(70000, 11);
+  for (std::size_t lead : {0u, 1u, 17u, 63u, 64u}) {
+    for (std::size_t step : {1u, 2u, 3u, 67u, 268u}) {
+      for (int count : {0, 1, 63, 64, 65, 127, 128, 200, 984}) {
+        if ((count ? (count - 1) * step : 0) >= data.size()) continue;
+        SCOPED_TRACE("lead " + std::to_string(lead) + " step " + std::to_string(step) + " count " +
+                     std::to_string(count));
+        std::vector<std::uint8_t> gathered(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(lead));
+        for (int i = 0; i < count; ++i) gathered.push_back(data[i * step]);
+        std::uint8_t want[16], got[16];
+        Orno::computeMd5(gathered.data(), static_cast<std::uint32_t>(gathered.size()), want);
+        CMD5 md5;
+        md5.Init();
+        md5.Update(data.data(), static_cast<int>(lead));
+        md5.UpdateSampled(data.data(), step, count);
+        md5.Final(got);
+        EXPECT_EQ(std::memcmp(got, want, 16), 0);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -342,16 +342,23 @@ TEST_F(StorageLogicalFile, CachedTransfersOfAFileThatEndsInsideABlockStayInIt) {
   EXPECT_EQ(onDisk(6 * kBlock + 110, kBlock), originalAt(6 * kBlock + 110, kBlock));
 }
 
+// "f<i>", built by appending (g++ 12 warns falsely about "f" + std::string).
+std::string windowName(std::uint32_t i) {
+  std::string name = "f";
+  name += std::to_string(i);
+  return name;
+}
+
 TEST_F(StorageLogicalFile, PoolsThatRunDryRefuseTheOpen) {
   for (std::uint32_t i = 0; i <= Orno::FilePool::pfileCapacity; ++i)
-    disk.addWindow("f" + std::to_string(i), 100, 0);
+    disk.addWindow(windowName(i), 100, 0);
   std::vector<std::unique_ptr<PFileHandle>> handles;
   for (std::uint32_t i = 0; i < Orno::FilePool::pfileCapacity; ++i) {
     handles.push_back(std::make_unique<PFileHandle>());
-    ASSERT_TRUE(handles.back()->open(&disk, ("f" + std::to_string(i)).c_str(), kRead));
+    ASSERT_TRUE(handles.back()->open(&disk, windowName(i).c_str(), kRead));
   }
   PFileHandle extra;
-  EXPECT_FALSE(extra.open(&disk, ("f" + std::to_string(Orno::FilePool::pfileCapacity)).c_str(), kRead));
+  EXPECT_FALSE(extra.open(&disk, windowName(Orno::FilePool::pfileCapacity).c_str(), kRead));
   EXPECT_EQ(extra.lastError(), PFileHandle::errorPoolEmpty);
   handles.clear();
   EXPECT_EQ(Orno::g_filePool->freePFiles(), Orno::FilePool::pfileCapacity);
@@ -360,7 +367,7 @@ TEST_F(StorageLogicalFile, PoolsThatRunDryRefuseTheOpen) {
   // leaves no user behind.
   for (std::uint32_t i = 0; i < Orno::FilePool::blockCount / 2; ++i) {
     handles.push_back(std::make_unique<PFileHandle>());
-    ASSERT_TRUE(handles.back()->open(&disk, ("f" + std::to_string(i)).c_str(),
+    ASSERT_TRUE(handles.back()->open(&disk, windowName(i).c_str(),
                                      kRead | kWrite | kReadCache | kWriteCache));
   }
   EXPECT_EQ(Orno::g_filePool->freeBlocks(), 0u);

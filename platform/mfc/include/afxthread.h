@@ -14,10 +14,10 @@
 
 #include "afxobj.h"
 #include "win32/kernel.h"
+#include "win32/process.h"  // CREATE_SUSPENDED
 
 class CWnd;
 
-constexpr DWORD CREATE_SUSPENDED = 0x00000004u;
 constexpr int THREAD_PRIORITY_IDLE = -15;
 constexpr int THREAD_PRIORITY_LOWEST = -2;
 constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;

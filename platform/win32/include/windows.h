@@ -37,3 +37,24 @@
 #if __has_include("win32/utf8.h")
 #include "win32/utf8.h"
 #endif
+#if __has_include("win32/resource.h")
+#include "win32/resource.h"
+#endif
+#if __has_include("win32/dialog.h")
+#include "win32/dialog.h"
+#endif
+#if __has_include("win32/controls.h")
+#include "win32/controls.h"
+#endif
+#if __has_include("win32/commctrl.h")
+#include "win32/commctrl.h"
+#endif
+#if __has_include("win32/commdlg.h")
+#include "win32/commdlg.h"
+#endif
+#if __has_include("win32/shlobj.h")
+#include "win32/shlobj.h"
+#endif
+#if __has_include("win32/print.h")
+#include "win32/print.h"
+#endif

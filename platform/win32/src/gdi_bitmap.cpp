@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "gdi_internal.h"
+#include "print_device.h"
+#include "resource_image.h"
 #include "win32/errors.h"
 #include "win32/paths.h"
 
@@ -352,7 +354,8 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
     src.bkColour = pxFromColorref(dc->s.bkColour);
     // Source rows of a bottom-up DIB count from its bottom.
     if (info->bmiHeader.biHeight > 0) sy = src.canvas.height - sy - sh;
-    blit(*dc, x, y, w, h, &src, sx, sy, sw, sh, rop);
+    if (dc->device) dc->device->blit(*dc, x, y, w, h, &src, sx, sy, sw, sh, rop);
+    else blit(*dc, x, y, w, h, &src, sx, sy, sw, sh, rop);
   }
   notifyChange(*dc);
   return std::abs(sh);
@@ -391,8 +394,12 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, U
     src.bkColour = pxFromColorref(dc->s.bkColour);
     int top = bottomUp ? static_cast<int>(start) + static_cast<int>(lines) - sy - static_cast<int>(h)
                        : sy - static_cast<int>(start);
-    blit(*dc, x, y, static_cast<int>(w), static_cast<int>(h), &src, sx, top, static_cast<int>(w),
-         static_cast<int>(h), SRCCOPY);
+    if (dc->device)
+      dc->device->blit(*dc, x, y, static_cast<int>(w), static_cast<int>(h), &src, sx, top, static_cast<int>(w),
+                       static_cast<int>(h), SRCCOPY);
+    else
+      blit(*dc, x, y, static_cast<int>(w), static_cast<int>(h), &src, sx, top, static_cast<int>(w),
+           static_cast<int>(h), SRCCOPY);
   }
   notifyChange(*dc);
   return static_cast<int>(lines);
@@ -600,6 +607,22 @@ bool saveBitmapFile(HBITMAP bitmap, const std::string& path, bool keep32) {
 }  // namespace vistrel::win32
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+  // Images of resource modules (the program's own with a null module).
+  if (!(flags & LR_LOADFROMFILE) && name) {
+    if (flags & LR_DEFAULTSIZE) {
+      if (type != IMAGE_BITMAP && cx == 0) cx = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CXCURSOR : SM_CXICON);
+      if (type != IMAGE_BITMAP && cy == 0) cy = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CYCURSOR : SM_CYICON);
+    }
+    switch (type) {
+      case IMAGE_BITMAP:
+        return vistrel::win32::img::loadResourceBitmap(instance, name, (flags & LR_CREATEDIBSECTION) != 0, cx, cy);
+      case IMAGE_ICON:
+      case IMAGE_CURSOR:
+        return vistrel::win32::img::loadResourceIcon(instance, name, type == IMAGE_CURSOR, cx, cy);
+      default:
+        break;
+    }
+  }
   if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || !name) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;

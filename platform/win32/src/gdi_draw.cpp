@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "gdi_internal.h"
+#include "print_device.h"
 #include "win32/errors.h"
 
 namespace vistrel::win32::gdi {
@@ -204,6 +205,7 @@ void fill32(std::uint8_t* row, int x0, int x1, Px colour) {
 }  // namespace
 
 void fillWithBrush(DC& dc, const Brush& brush, RECT r, int rop2mode) {
+  if (dc.device) return dc.device->fill(dc, brush, r, rop2mode);
   Canvas c = dc.canvas();
   if (!c.valid()) return;
   Sampler s = samplerFor(dc, brush);
@@ -444,7 +446,10 @@ BOOL stretch(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int
       DCSource s;
       int cx, cy, cw, ch;
       if (!sourceFromDC(*src, *dst, sx, sy, sw, sh, s, cx, cy, cw, ch)) return TRUE;
-      blit(*dst, x, y, w, h, &s.source, cx, cy, cw, ch, rop);
+      if (dst->device) dst->device->blit(*dst, x, y, w, h, &s.source, cx, cy, cw, ch, rop);
+      else blit(*dst, x, y, w, h, &s.source, cx, cy, cw, ch, rop);
+    } else if (dst->device) {
+      dst->device->blit(*dst, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
     } else {
       blit(*dst, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
     }
@@ -475,6 +480,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   auto dc = findDC(hdc);
   if (!dc) return CLR_INVALID;
   std::lock_guard lock(dc->mutex);
+  if (dc->device) return CLR_INVALID;  // paper cannot be read back
   dc->refreshForRead();
   Canvas c = dc->canvas();
   POINT p = dc->toCanvas(x, y);
@@ -489,6 +495,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
   COLORREF result = CLR_INVALID;
   {
     std::lock_guard lock(dc->mutex);
+    if (dc->device) return dc->device->pixel(*dc, x, y, colour);
     Canvas c = dc->canvas();
     POINT p = dc->toCanvas(x, y);
     for (const RECT& r : dc->clipRects()) {
@@ -537,6 +544,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush) {
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH hbrush) {
   return paintWithBrush(hdc, rect, hbrush, [](DC& dc, const Brush& brush, RECT r) {
     if (emptyRect(r)) return;
+    if (dc.device) return dc.device->frame(dc, brush, r);
     fillWithBrush(dc, brush, RECT{r.left, r.top, r.right, r.top + 1}, R2_COPYPEN);
     if (r.bottom - r.top > 1) fillWithBrush(dc, brush, RECT{r.left, r.bottom - 1, r.right, r.bottom}, R2_COPYPEN);
     fillWithBrush(dc, brush, RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, R2_COPYPEN);
@@ -763,6 +771,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (!dc) return FALSE;
   {
     std::lock_guard lock(dc->mutex);
+    if (dc->device) dc->device->line(*dc, dc->s.curPos, POINT{x, y});
     PenPainter p(*dc, *dc->s.pen);
     if (p.visible()) {
       POINT a = dc->toCanvas(dc->s.curPos.x, dc->s.curPos.y), b = dc->toCanvas(x, y);
@@ -780,6 +789,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (!dc || !points || count < 2) return FALSE;
   {
     std::lock_guard lock(dc->mutex);
+    if (dc->device) dc->device->polyline(*dc, points, count);
     PenPainter p(*dc, *dc->s.pen);
     if (p.visible()) {
       for (int i = 0; i + 1 < count; ++i) {
@@ -798,6 +808,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   if (!dc || !points || count < 2) return FALSE;
   {
     std::lock_guard lock(dc->mutex);
+    if (dc->device) return dc->device->polygon(*dc, points, count), TRUE;
     std::vector<POINT> v(count);
     for (int i = 0; i < count; ++i) v[i] = dc->toCanvas(points[i].x, points[i].y);
     LONG top = v[0].y, bottom = v[0].y;
@@ -843,6 +854,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   if (!dc) return FALSE;
   {
     std::lock_guard lock(dc->mutex);
+    if (dc->device) return dc->device->rectangle(*dc, RECT{left, top, right, bottom}), TRUE;
     RECT r = dc->rectToCanvas(RECT{left, top, right, bottom});
     const Pen& pen = *dc->s.pen;
     if (pen.style == PS_NULL) {
@@ -877,6 +889,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   if (!dc) return FALSE;
   {
     std::lock_guard lock(dc->mutex);
+    if (dc->device) return dc->device->ellipse(*dc, RECT{left, top, right, bottom}), TRUE;
     drawShape(*dc, dc->rectToCanvas(RECT{left, top, right, bottom}), ellipseSpans);
   }
   notifyChange(*dc);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/desktop.h"
@@ -117,6 +118,8 @@ struct Region : Object {
   RectList rects;
 };
 
+class PrintDevice;  // print_device.h: what a printer DC draws on
+
 struct DCState {
   std::shared_ptr<Pen> pen;
   std::shared_ptr<Brush> brush;
@@ -132,7 +135,7 @@ struct DCState {
 };
 
 struct DC : Object {
-  enum class Type { Memory, Target, Screen };
+  enum class Type { Memory, Target, Screen, Printer };
   DC() : Object(Kind::DC) {}
   ~DC() override;
   Type type = Type::Memory;
@@ -142,6 +145,8 @@ struct DC : Object {
   DCState s;
   std::vector<DCState> saved;
   std::unique_ptr<desktop::Surface> screen;  // the screen DC's copy of the desktop
+  // Printer DCs: the drawing calls go to the device instead of pixels.
+  std::shared_ptr<PrintDevice> device;
 
   // Pixels drawn into, and where device (0,0) lies in them.
   Canvas canvas();
@@ -199,6 +204,21 @@ inline RECT intersectRect(const RECT& a, const RECT& b) {
   RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   return r;
 }
+
+// ---- text (gdi_text.cpp) -------------------------------------------------------------
+
+// Guards FreeType and the glyph caches.
+std::mutex& textLock();
+// The font file, face and glyph that draw `ch` in `font` (a fallback face
+// for characters the font lacks); an empty file when none has it. Caller
+// holds textLock().
+struct GlyphSource {
+  std::string file;
+  int faceIndex = 0;
+  unsigned glyph = 0;
+  bool synthBold = false, synthItalic = false;
+};
+GlyphSource glyphSource(const Font& font, char32_t ch);
 
 // ---- drawing helpers (gdi_draw.cpp) ---------------------------------------------------
 

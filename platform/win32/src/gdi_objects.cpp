@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "gdi_internal.h"
+#include "print_device.h"
 #include "win32/errors.h"
 
 namespace vistrel::win32::gdi {
@@ -135,6 +136,8 @@ Canvas DC::canvas() {
       c.height = h;
       return c;
     }
+    case Type::Printer:
+      return Canvas{};  // drawing goes to the device
   }
   return Canvas{};
 }
@@ -151,8 +154,8 @@ const RectList& DC::clipRects() {
   if (clipValid_ && type != Type::Screen) return clipCache_;
   Canvas c = canvas();
   RectList out;
-  if (c.valid()) {
-    out.push_back(RECT{0, 0, c.width, c.height});
+  if (c.valid() || device) {
+    out.push_back(device ? device->bounds() : RECT{0, 0, c.width, c.height});
     if (type == Type::Target && !target.clip.empty()) out = intersect(out, target.clip);
     if (s.clip) {
       RectList user = *s.clip;
@@ -218,6 +221,12 @@ static HDC newDC(DC::Type type) {
   return static_cast<HDC>(addObject(dc));
 }
 
+HDC newPrinterDC(std::shared_ptr<PrintDevice> device) {
+  HDC h = newDC(DC::Type::Printer);
+  findDC(h)->device = std::move(device);
+  return h;
+}
+
 }  // namespace vistrel::win32::gdi
 
 using namespace vistrel::win32::gdi;
@@ -245,7 +254,7 @@ void retargetDC(HDC hdc, const DrawTarget& target) {
 
 void destroyDC(HDC hdc) {
   auto dc = findDC(hdc);
-  if (!dc || dc->type == DC::Type::Memory) return;
+  if (!dc || dc->type == DC::Type::Memory || dc->type == DC::Type::Printer) return;
   removeObject(hdc);
 }
 
@@ -253,7 +262,7 @@ HDC makeScreenDC() { return newDC(DC::Type::Screen); }
 
 bool isTargetDC(HDC hdc) {
   auto dc = findDC(hdc);
-  return dc && dc->type != DC::Type::Memory;
+  return dc && (dc->type == DC::Type::Target || dc->type == DC::Type::Screen);
 }
 
 }  // namespace vistrel::win32
@@ -309,6 +318,7 @@ BOOL RestoreDC(HDC hdc, int savedLevel) {
 int GetDeviceCaps(HDC hdc, int index) {
   auto dc = findDC(hdc);
   if (!dc) return 0;
+  if (dc->device) return dc->device->caps(index);
   auto& desk = vistrel::desktop::desktop();
   int w = desk.width(), h = desk.height(), bpp = desk.bitsPerPixel();
   if (dc->type == DC::Type::Target && dc->target.pixels.bpp == 24) bpp = 24;

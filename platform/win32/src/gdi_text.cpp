@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "gdi_internal.h"
+#include "print_device.h"
 #include "win32/errors.h"
 
 namespace vistrel::win32::gdi {
@@ -268,12 +269,13 @@ std::map<GlyphKey, Glyph>& glyphCache() {
   return *cache;
 }
 
-// Caller holds textMutex().
-const Glyph& glyphOf(const Font& font, const Metrics& m, char32_t ch) {
-  static const Glyph none{0, 0, 0, 0, 0, {}};
+// The face and glyph index that draw `ch`: the font's own, else the first
+// fallback face that has it. Caller holds textMutex().
+FontFace* faceFor(const Font& font, char32_t ch, unsigned& index, bool& synthBold, bool& synthItalic) {
   FontFace* face = font.face.get();
-  unsigned index = face ? FT_Get_Char_Index(face->face, ch) : 0;
-  bool synthBold = font.synthBold, synthItalic = font.synthItalic;
+  index = face ? FT_Get_Char_Index(face->face, ch) : 0;
+  synthBold = font.synthBold;
+  synthItalic = font.synthItalic;
   if (face && index == 0) {
     for (const auto& f : fallbackFaces()) {
       unsigned i = FT_Get_Char_Index(f->face, ch);
@@ -286,6 +288,15 @@ const Glyph& glyphOf(const Font& font, const Metrics& m, char32_t ch) {
       }
     }
   }
+  return face;
+}
+
+// Caller holds textMutex().
+const Glyph& glyphOf(const Font& font, const Metrics& m, char32_t ch) {
+  static const Glyph none{0, 0, 0, 0, 0, {}};
+  unsigned index = 0;
+  bool synthBold = false, synthItalic = false;
+  FontFace* face = faceFor(font, ch, index, synthBold, synthItalic);
   if (!face) return none;
   GlyphKey key{face, m.xppem, m.ppem, synthBold, synthItalic, index};
   auto& cache = glyphCache();
@@ -342,23 +353,85 @@ std::u32string decodeUtf8(const char* text, size_t bytes) {
   return out;
 }
 
+std::string encodeUtf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 // Everything needed to lay out and draw one DC's text. Caller holds the DC
 // lock and textMutex().
 struct TextContext {
   DC& dc;
   const Font& font;
   Metrics m;
-  TextContext(DC& d) : dc(d), font(*d.s.font), m(metricsOf(*d.s.font, d.scaleY(), d.scaleX())) {}
+  bool fixed = false;  // the test printer: every character advances aveWidth
+  TextContext(DC& d) : dc(d), font(*d.s.font), m(metricsOf(*d.s.font, d.scaleY(), d.scaleX())) {
+    if (d.device && d.device->fixedText()) {
+      fixed = true;
+      int h = font.log.lfHeight ? std::max(1, static_cast<int>(std::lround(std::fabs(font.log.lfHeight * d.scaleY()))))
+                                : 16;
+      m.ppem = m.xppem = h;
+      m.ascent = h * 4 / 5;
+      m.descent = h - m.ascent;
+      m.aveWidth = m.maxWidth = std::max(1, h / 2);
+    }
+  }
+
+  int advance(char32_t c) const { return fixed ? m.aveWidth : glyphOf(font, m, c).advance; }
 
   int width(const std::u32string& text) const {
+    if (fixed) return m.aveWidth * static_cast<int>(text.size());
     int w = 0;
     for (char32_t c : text) w += glyphOf(font, m, c).advance;
     return w;
   }
 
+  // A printer DC: the run goes to the device as text.
+  void print(const std::u32string& text, int left, int top, const RectList& clip, const INT* dx) {
+    PrintText t;
+    t.top = top;
+    t.left = left;
+    t.baseline = top + m.ascent;
+    t.ppem = m.ppem;
+    t.xppem = m.xppem;
+    t.ascent = m.ascent;
+    t.descent = m.descent;
+    t.colour = dc.s.textColour;
+    t.underline = font.log.lfUnderline != 0;
+    t.strikeOut = font.log.lfStrikeOut != 0;
+    double pen = left;
+    for (size_t i = 0; i < text.size(); ++i) {
+      PrintText::Glyph g;
+      if (!fixed) g.source = glyphSource(font, text[i]);
+      g.utf8 = encodeUtf8(text[i]);
+      g.x = pen;
+      t.utf8 += g.utf8;
+      t.glyphs.push_back(std::move(g));
+      pen += dx ? static_cast<int>(std::lround(dx[i] * dc.scaleX())) : advance(text[i]);
+    }
+    t.right = pen;
+    dc.device->text(dc, std::move(t), clip);
+  }
+
   // Draws `text` with its cell's top-left at canvas (left, top); clipped to
   // the DC's clip and `limit`.
   void draw(const std::u32string& text, int left, int top, const RectList& clip, const INT* dx = nullptr) {
+    if (dc.device) return print(text, left, top, clip, dx);
     Canvas c = dc.canvas();
     if (!c.valid()) return;
     Px colour = pxFromColorref(dc.s.textColour);
@@ -392,6 +465,11 @@ struct TextContext {
 
 // The background of text cells in opaque mode.
 void fillCells(DC& dc, const RectList& clip, RECT cells) {
+  if (dc.device) {
+    Brush bk;
+    bk.colour = dc.s.bkColour;
+    return dc.device->fill(dc, bk, cells, R2_COPYPEN);
+  }
   Canvas c = dc.canvas();
   if (!c.valid()) return;
   Px bk = pxFromColorref(dc.s.bkColour);
@@ -409,6 +487,18 @@ RectList clipWith(DC& dc, const RECT* limit) {
 }
 
 }  // namespace
+
+std::mutex& textLock() { return textMutex(); }
+
+GlyphSource glyphSource(const Font& font, char32_t ch) {
+  GlyphSource out;
+  FontFace* face = faceFor(font, ch, out.glyph, out.synthBold, out.synthItalic);
+  if (face) {
+    out.file = face->path;
+    out.faceIndex = face->index;
+  }
+  return out;
+}
 
 std::shared_ptr<Font> defaultFont() {
   static std::shared_ptr<Font> font = [] {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "user_core.h"
+#include "resource_image.h"
 
 namespace vistrel::win32::user {
 
@@ -503,9 +504,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     for (auto& c : g_cursors)
       if (c.id == id) return reinterpret_cast<HCURSOR>(&c);
   }
-  // Cursors of the program's own resources come from the resource library.
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+  // Otherwise a cursor of a resource module (the program's own with a null
+  // module).
+  return vistrel::win32::img::loadResourceIcon(instance, name, true);
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
@@ -514,8 +515,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     for (auto& c : g_icons)
       if (c.id == id) return reinterpret_cast<HICON>(&c);
   }
-  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+  return vistrel::win32::img::loadResourceIcon(instance, name, false);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

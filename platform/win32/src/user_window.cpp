@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "bus.h"
+#include "control_procs.h"
 #include "user_core.h"
 #include "user_internal.h"
 #include "win32/process.h"
@@ -16,14 +17,6 @@ std::recursive_mutex& userLock() {
 }
 
 namespace {
-
-LRESULT buttonProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-LRESULT staticProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-LRESULT editProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-LRESULT comboProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-LRESULT listProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-LRESULT scrollProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-LRESULT dialogProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
 HWND makeHandle(std::uint32_t index) {
   auto pid = static_cast<std::uintptr_t>(GetCurrentProcessId());
@@ -54,13 +47,26 @@ State& makeState() {
   d->created = true;
   s->windows.emplace(key(d->hwnd), d);
   const UINT parentDc = CS_PARENTDC | CS_DBLCLKS;
-  addSystemClass(*s, "BUTTON", parentDc | CS_HREDRAW | CS_VREDRAW, buttonProc, 0, IDC_ARROW);
-  addSystemClass(*s, "STATIC", CS_PARENTDC, staticProc, 0, IDC_ARROW);
-  addSystemClass(*s, "EDIT", parentDc, editProc, 0, IDC_IBEAM);
-  addSystemClass(*s, "COMBOBOX", parentDc | CS_HREDRAW | CS_VREDRAW, comboProc, 0, IDC_ARROW);
-  addSystemClass(*s, "LISTBOX", parentDc, listProc, 0, IDC_ARROW);
-  addSystemClass(*s, "SCROLLBAR", parentDc | CS_HREDRAW | CS_VREDRAW, scrollProc, 0, IDC_ARROW);
-  addSystemClass(*s, "#32770", CS_SAVEBITS | CS_DBLCLKS, dialogProc, DLGWINDOWEXTRA, IDC_ARROW);
+  const UINT redraw = CS_HREDRAW | CS_VREDRAW;
+  addSystemClass(*s, "BUTTON", parentDc | redraw, ctl::buttonProc, 0, IDC_ARROW);
+  addSystemClass(*s, "STATIC", CS_PARENTDC, ctl::staticProc, 0, IDC_ARROW);
+  addSystemClass(*s, "EDIT", parentDc, ctl::editProc, 0, IDC_IBEAM);
+  addSystemClass(*s, "COMBOBOX", parentDc | redraw, ctl::comboProc, 0, IDC_ARROW);
+  addSystemClass(*s, "ComboBoxEx32", parentDc | redraw, ctl::comboExProc, 0, IDC_ARROW);
+  addSystemClass(*s, "LISTBOX", parentDc, ctl::listProc, 0, IDC_ARROW);
+  addSystemClass(*s, "SCROLLBAR", parentDc | redraw, ctl::scrollProc, 0, IDC_ARROW);
+  addSystemClass(*s, "#32770", CS_SAVEBITS | CS_DBLCLKS, ctl::dialogProc, DLGWINDOWEXTRA, IDC_ARROW);
+  // Common controls: always registered (no InitCommonControls step here).
+  addSystemClass(*s, "SysListView32", CS_DBLCLKS | redraw, ctl::listViewProc, 0, IDC_ARROW);
+  addSystemClass(*s, "SysHeader32", CS_DBLCLKS | redraw, ctl::headerProc, 0, IDC_ARROW);
+  addSystemClass(*s, "SysTabControl32", CS_DBLCLKS | redraw, ctl::tabProc, 0, IDC_ARROW);
+  addSystemClass(*s, "msctls_trackbar32", redraw, ctl::trackbarProc, 0, IDC_ARROW);
+  addSystemClass(*s, "msctls_progress32", redraw, ctl::progressProc, 0, IDC_ARROW);
+  addSystemClass(*s, "msctls_updown32", redraw, ctl::upDownProc, 0, IDC_ARROW);
+  addSystemClass(*s, "SysDateTimePick32", redraw, ctl::dateTimeProc, 0, IDC_ARROW);
+  addSystemClass(*s, "tooltips_class32", CS_SAVEBITS, ctl::toolTipProc, 0, IDC_ARROW);
+  addSystemClass(*s, "ToolbarWindow32", CS_DBLCLKS, ctl::toolbarProc, 0, IDC_ARROW);
+  addSystemClass(*s, "RichEdit20A", CS_DBLCLKS, ctl::richEditProc, 0, IDC_IBEAM);
   return *s;
 }
 

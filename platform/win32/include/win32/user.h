@@ -832,7 +832,6 @@ constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_INVALID_HOOK_FILTER = 1426;
 constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
-constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // ---- windows ----------------------------------------------------------------------------
 

@@ -1,0 +1,10 @@
+// Dialog classes of the class library beyond CDialog: the common dialogs
+// (open / save, folder, print) come from the common-dialog side's header.
+#pragma once
+
+#include "afxwin.h"
+#include "afxcmn.h"
+
+#if __has_include("afxfiledlg.h")
+#include "afxfiledlg.h"
+#endif

@@ -1,0 +1,44 @@
+// Shared state of the window classes: the handle maps, the message being
+// handled, the window being created and the message filter.
+#pragma once
+
+#include <vector>
+
+#include "afxwin.h"
+
+namespace vistrel::mfc {
+
+// The object a window of ours is being created for (CWnd::CreateEx,
+// CDialog::DoModal / Create), with the control id it asked for.
+struct PendingCreate {
+  CWnd* wnd = nullptr;
+  UINT id = 0;
+  bool dialog = false;
+};
+PendingCreate& pendingCreate();
+
+// Sets the pending object for the lifetime of the guard (nesting restores
+// the outer one).
+class PendingGuard {
+ public:
+  PendingGuard(CWnd* wnd, UINT id, bool dialog);
+  ~PendingGuard();
+  PendingGuard(const PendingGuard&) = delete;
+  PendingGuard& operator=(const PendingGuard&) = delete;
+
+ private:
+  PendingCreate m_saved;
+};
+
+// The messages being handled on this thread, innermost last.
+std::vector<MSG>& currentMessages();
+
+// Offers a message to PreTranslateMessage of its window and its parents
+// (up to the main window); true when one of them handled it.
+bool walkPreTranslate(MSG& msg);
+
+// Drops temporary wrappers whose handles are gone (CWinApp::OnIdle).
+void purgeTemporaryWindows();
+void purgeTemporaryGdi();
+
+}  // namespace vistrel::mfc
