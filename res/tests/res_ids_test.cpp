@@ -5,6 +5,8 @@
 #include <set>
 
 #include "res_support.h"
+#include "win32/dialog.h"
+#include "win32/gdi.h"
 
 namespace {
 
@@ -90,6 +92,32 @@ TEST_F(ResLibraries, EveryIdAndNameOfTheProgramResolves) {
   for (UINT id : {1000u, 1003u, 1008u}) EXPECT_NE(FindResourceA(res, MAKEINTRESOURCEA(id), RT_ICON), nullptr) << id;
   for (UINT id : {1004u, 1005u, 1006u, 1007u, 1011u})
     EXPECT_NE(FindResourceA(res, MAKEINTRESOURCEA(id), RT_CURSOR), nullptr) << id;
+}
+
+// The program's own loaders (by name through the resource module) take every
+// picture, icon and cursor.
+TEST_F(ResLibraries, TheImageLoadersTakeEveryPicture) {
+  for (const char* base : kButtons) {
+    HBITMAP b = LoadBitmapA(res, (std::string(base) + "_U").c_str());
+    EXPECT_NE(b, nullptr) << base;
+    if (b) DeleteObject(b);
+  }
+  HBITMAP back = LoadBitmapA(res, "Background");
+  ASSERT_NE(back, nullptr);
+  BITMAP info{};
+  ASSERT_NE(GetObjectA(back, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 1024);
+  EXPECT_EQ(info.bmHeight, 768);
+  DeleteObject(back);
+  HBITMAP splash = LoadBitmapA(brand, "SPLASH");
+  EXPECT_NE(splash, nullptr);
+  if (splash) DeleteObject(splash);
+  EXPECT_NE(LoadImageA(res, MAKEINTRESOURCEA(1003), IMAGE_ICON, 35, 20, 0), nullptr);
+  EXPECT_NE(LoadImageA(res, MAKEINTRESOURCEA(1008), IMAGE_ICON, 16, 16, 0), nullptr);
+  EXPECT_NE(LoadIconA(res, MAKEINTRESOURCEA(1000)), nullptr);
+  for (UINT id : {1004u, 1005u, 1006u, 1007u, 1011u}) EXPECT_NE(LoadCursorA(res, MAKEINTRESOURCEA(id)), nullptr) << id;
+  EXPECT_EQ(LoadBitmapA(res, "NOSUCHBUTTON_U"), nullptr);
+  EXPECT_EQ(LoadCursorA(res, MAKEINTRESOURCEA(1009)), nullptr);
 }
 
 TEST_F(ResLibraries, MissingResourcesFailWithTheResourceError) {

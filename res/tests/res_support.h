@@ -1,4 +1,4 @@
-// Shared pieces of the resource library tests: loading the built libraries
+// Shared helpers of the resource library tests: loading the built libraries
 // the way the program does, walking a library's whole pack, reading BMPs.
 #pragma once
 

@@ -121,7 +121,6 @@ struct Compiler {
   }
 
   void check(const std::string& file, int start, const std::string& body, std::uint32_t id) {
-#ifdef VISTREL_HAVE_DIALOG_PARSER
     std::vector<vistrel::win32::DialogTemplate> parsed;
     std::string error;
     if (!vistrel::win32::parseDialogTemplates(body, parsed, error))
@@ -129,9 +128,6 @@ struct Compiler {
                              "): " + error);
     if (parsed.size() != 1 || parsed[0].id != static_cast<int>(id))
       throw res::SourceError(where(file, start + 1) + "dialog " + std::to_string(id) + " did not parse as one dialog");
-#else
-    (void)file, (void)start, (void)body, (void)id;
-#endif
   }
 
   void pack(const std::string& file) {

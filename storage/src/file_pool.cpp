@@ -11,7 +11,8 @@ FilePool::FilePool()
     : pfiles_(pfileCapacity),
       blocks_(new CacheBlock[blockCount]),
       blockMemory_(new std::uint8_t[static_cast<std::size_t>(blockCount) * cacheBlockSize + bufferAlignment]),
-      handlers_(handlerCapacity) {
+      handlers_(handlerCapacity),
+      joinArea_(new std::uint8_t[joinAreaSize]) {
   g_blockSize = cacheBlockSize;
   // The first buffer starts at the first multiple of 512 strictly above the
   // start of the block memory.
@@ -56,6 +57,10 @@ void FilePool::giveBlock(CacheBlock* block) {
   block->makeEmpty();
   freeBlocks_.pushBack(block);
 }
+
+std::uint8_t* FilePool::takeJoinArea() { return joinLock_.try_lock() ? joinArea_.get() : nullptr; }
+
+void FilePool::giveJoinArea() { joinLock_.unlock(); }
 
 std::uint32_t FilePool::freePFiles() {
   std::lock_guard<Mutex> guard(pfileLock_);

@@ -41,6 +41,10 @@ class DirectRun {
     length_ = 0;
     return ok;
   }
+  std::uint64_t at() const { return at_; }
+  Byte* bytes() const { return bytes_; }
+  std::uint32_t length() const { return length_; }
+  void drop() { length_ = 0; }
 
  private:
   Move move_;
@@ -262,6 +266,29 @@ bool PFile::loadBlock(CacheBlock* block) { return block->load(handler_, baseOffs
 
 bool PFile::writeBackBlock(CacheBlock* block) { return block->writeBack(handler_, baseOffset_, size_); }
 
+int PFile::writeJoined(std::uint64_t at, const std::uint8_t* bytes, std::uint32_t n) {
+  CacheBlock* block = writeBlock_;
+  if (!block || !block->dirty || block->index < 0 || !g_filePool) return -1;
+  const std::uint64_t start = baseOffset_ + static_cast<std::uint64_t>(block->index) * g_blockSize;
+  // Only a whole block directly in front of the bytes, and only as much as
+  // the staging area holds.
+  if (blockLength(block->index) != g_blockSize || start + g_blockSize != at ||
+      std::uint64_t{g_blockSize} + n > FilePool::joinAreaSize)
+    return -1;
+  std::uint8_t* area = g_filePool->takeJoinArea();
+  if (!area) return -1;
+  std::memcpy(area, block->data, g_blockSize);
+  std::memcpy(area + g_blockSize, bytes, n);
+  // As in a write-back: dirty is cleared whatever the outcome, and a block
+  // whose bytes may not have reached the storage is emptied, so that they
+  // are read again from the storage and not from the cache.
+  block->dirty = false;
+  const bool ok = handler_->write(area, start, g_blockSize + n) == g_blockSize + n;
+  g_filePool->giveJoinArea();
+  if (!ok) block->makeEmpty();
+  return ok ? 1 : 0;
+}
+
 bool PFile::read(std::uint32_t position, std::uint32_t length, void* buffer, std::uint32_t flags) {
   std::lock_guard<Mutex> guard(ioLock_);
   if (!handler_ || !inFile(position, length)) return false;
@@ -322,6 +349,20 @@ bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buff
   // where the writer going forward adds to it next.
   auto run = directRun<const std::uint8_t>(
       [this](const std::uint8_t* from, std::uint64_t at, std::uint32_t n) { return handler_->write(from, at, n); });
+  // A run that starts right after the block the write block holds dirty
+  // goes out together with that block, in one physical write instead of two.
+  // Every write of an ordinary file reaches the device before it returns, so
+  // this halves the waits of a writer whose records span several blocks.
+  // Nothing is written later than before: the block's bytes leave with the
+  // run instead of after it, and the order of the writes of different
+  // logical files (data before index) is unchanged.
+  auto flushRun = [&]() {
+    if (run.length() == 0) return true;
+    const int joined = writeJoined(run.at(), run.bytes(), run.length());
+    if (joined < 0) return run.flush();
+    run.drop();
+    return joined == 1;
+  };
   BlockRange range;
   range.init(position, length, g_blockSize);
   for (std::uint32_t b = range.next(); b != 0xFFFFFFFFu; b = range.next()) {
@@ -334,7 +375,7 @@ bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buff
       source += n;
       continue;
     }
-    if (!run.flush()) return false;
+    if (!flushRun()) return false;
     if (writeBlock_ && writeBlock_->index == index) {
       writeBlock_->copyIn(o, source, n);
     } else if (readBlock_ && readBlock_->index == index && writeBlock_) {
@@ -367,7 +408,7 @@ bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buff
     }
     source += n;
   }
-  return run.flush();
+  return flushRun();
 }
 
 }  // namespace Orno

@@ -61,10 +61,10 @@ TEST_F(StorageCachedWriteRuns, WholeBlocksGoInOneRunAndCacheBlocksStayCurrent) {
   const int writesBefore = manager.handler.writes;
   ASSERT_TRUE(writer.write(body.data(), 7 * kBlock, false));
   std::memcpy(expected.data() + 200, body.data(), body.size());
-  // One run for 1-3, the write-back of block 0 as block 4 takes the write
-  // block, one run for 5-6, and the write-back of block 4 as block 7 takes
-  // it; block 7 waits in the write block.
-  EXPECT_EQ(manager.handler.writes - writesBefore, 4);
+  // Block 0 goes out with the run 1-3 in one write; block 4 becomes the
+  // write block and goes out with the run 5-6; block 7 waits in the write
+  // block.
+  EXPECT_EQ(manager.handler.writes - writesBefore, 2);
 
   // Readers see the new bytes, from the storage and from the cache blocks.
   ASSERT_TRUE(reader.seek(PFileHandle::fromStart, 0));
@@ -84,6 +84,29 @@ TEST_F(StorageCachedWriteRuns, AFailedRunFailsTheWrite) {
   EXPECT_EQ(writer.lastError(), PFileHandle::errorIo);
   EXPECT_EQ(writer.position(), 0u);
   manager.handler.heal();
+}
+
+// A joined write that fails fails the write and leaves no cached bytes
+// that the storage does not hold: readers see what reached the storage.
+TEST_F(StorageCachedWriteRuns, AFailedJoinedWriteLeavesTheCacheAsTheStorage) {
+  PFileHandle reader, writer;
+  ASSERT_TRUE(reader.open(&disk, "f", PFileHandle::modeRead | PFileHandle::modeReadCache));
+  ASSERT_TRUE(writer.open(&disk, "f", PFileHandle::modeWrite | PFileHandle::modeWriteCache));
+  const auto head = pattern(300, 5);
+  ASSERT_TRUE(writer.write(head.data(), 300, true));
+  const auto body = pattern(3 * kBlock, 6);
+  const int writesBefore = manager.handler.writes;
+  manager.handler.failWritesAfter(0);
+  EXPECT_FALSE(writer.write(body.data(), 3 * kBlock, true));
+  EXPECT_EQ(writer.lastError(), PFileHandle::errorIo);
+  EXPECT_EQ(writer.position(), 300u);
+  manager.handler.heal();
+  EXPECT_EQ(manager.handler.writes - writesBefore, 1);  // block 0 and the run 1-2 together
+  std::vector<std::uint8_t> all(8 * kBlock);
+  ASSERT_TRUE(reader.read(all.data(), 8 * kBlock));
+  EXPECT_EQ(all, onDisk());
+  ASSERT_TRUE(writer.close());
+  EXPECT_EQ(onDisk(), all);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 // - Message maps are tables of our own: each entry holds a small function
 //   that calls the handler with the class library's argument form; the entry
 //   macros check the handler's exact signature, so a handler of the wrong form
-//   does not compile.
+//   does not compile. Entries name the handler without its class, e.g.
+//   ON_COMMAND(10, OnPower), ON_MESSAGE(WM_USER + 101, OnRecDatesReady); the
+//   ON_WM_xxx entries take the standard names (OnPaint, OnTimer, ...).
 // - Modal dialogs run the dialog manager's modal loop; before IsDialogMessage
 //   the loop offers each message to PreTranslateMessage of the message's
 //   window and of each of its parents (stopping at the first that handles it).

@@ -245,7 +245,11 @@ BOOL AfxPumpMessage() {
 }
 
 void AfxPostQuitMessage(int nExitCode) { ::PostQuitMessage(nExitCode); }
-BOOL AfxSocketInit(void*) { return TRUE; }
+BOOL AfxSocketInit(void* lpwsaData) {
+  WSADATA local{};
+  WSADATA* data = lpwsaData ? static_cast<WSADATA*>(lpwsaData) : &local;
+  return ::WSAStartup(MAKEWORD(1, 1), data) == 0;
+}
 void AfxEnableControlContainer() {}
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT nIDHelp) {

@@ -1,9 +1,11 @@
 // Device contexts: CDC over an output and an attribute DC, and the paint,
 // client and window DCs.
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
 #include "afxwin.h"
+#include "wnd_internal.h"
 
 IMPLEMENT_DYNAMIC(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
@@ -20,6 +22,7 @@ struct DetachDc {
 };
 struct TempDc {
   std::unordered_map<HDC, std::unique_ptr<CDC, DetachDc>> map;
+  std::size_t purgeAt = 256;
 };
 TempDc& tempDcs() {
   thread_local TempDc t;
@@ -44,7 +47,10 @@ CDC* CDC::FromHandle(HDC hDC) {
   auto& t = tempDcs();
   auto it = t.map.find(hDC);
   if (it != t.map.end()) return it->second.get();
-  if (t.map.size() > 256) t.map.clear();  // handles of DCs are short-lived: the old wrappers are stale
+  if (t.map.size() >= t.purgeAt) {
+    // Wrappers of DCs that are gone are dropped; live ones stay valid.
+    vistrel::mfc::dropGone(t.map, t.purgeAt, 256, [](HDC h) { return ::GetObjectType(h) == 0; });
+  }
   std::unique_ptr<CDC, DetachDc> dc(new CDC);
   dc->m_hDC = dc->m_hAttribDC = hDC;
   dc->m_bTemporary = true;

@@ -28,8 +28,7 @@ void CCommonDialog::OnOK() {
 }
 
 void CCommonDialog::OnCancel() {
-  DefWindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
+  DefWindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
 }
 
 HWND CCommonDialog::ownerWindow() const {
@@ -186,7 +185,8 @@ CString CFileDialog::GetFolderPath() const {
 }
 
 void CFileDialog::SetControlText(int nID, LPCTSTR lpsz) {
-  if (m_hWnd) ::SendMessageA(::GetParent(m_hWnd), CDM_SETCONTROLTEXT, static_cast<WPARAM>(nID), reinterpret_cast<LPARAM>(lpsz));
+  if (m_hWnd)
+    ::SendMessageA(::GetParent(m_hWnd), CDM_SETCONTROLTEXT, static_cast<WPARAM>(nID), reinterpret_cast<LPARAM>(lpsz));
 }
 
 void CFileDialog::HideControl(int nID) {

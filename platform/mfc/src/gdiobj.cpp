@@ -54,13 +54,7 @@ T* tempObject(HGDIOBJ h) {
 
 void vistrel::mfc::purgeTemporaryGdi() {
   auto& t = tempGdi();
-  for (auto it = t.map.begin(); it != t.map.end();) {
-    if (::GetObjectType(it->first) == 0)
-      it = t.map.erase(it);
-    else
-      ++it;
-  }
-  t.purgeAt = std::max<std::size_t>(256, t.map.size() * 2);
+  dropGone(t.map, t.purgeAt, 256, [](HGDIOBJ h) { return ::GetObjectType(h) == 0; });
 }
 
 CGdiObject::~CGdiObject() { DeleteObject(); }

@@ -59,15 +59,7 @@ std::vector<MSG>& currentMessages() {
 
 void purgeTemporaryWindows() {
   auto& t = tempWindows();
-  for (auto it = t.map.begin(); it != t.map.end();) {
-    if (!::IsWindow(it->first)) {
-      it->second->m_hWnd = nullptr;
-      it = t.map.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  t.purgeAt = std::max<std::size_t>(64, t.map.size() * 2);
+  dropGone(t.map, t.purgeAt, 64, [](HWND h) { return !::IsWindow(h); });
 }
 
 bool walkPreTranslate(MSG& msg) {

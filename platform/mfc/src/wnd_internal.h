@@ -2,6 +2,7 @@
 // handled, the window being created and the message filter.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "afxwin.h"
@@ -36,6 +37,19 @@ std::vector<MSG>& currentMessages();
 // Offers a message to PreTranslateMessage of its window and its parents
 // (up to the main window); true when one of them handled it.
 bool walkPreTranslate(MSG& msg);
+
+// Drops the temporary wrappers of `map` whose handle `gone` says is no
+// longer valid; the next purge comes when the map has doubled.
+template <class Map, class Gone>
+void dropGone(Map& map, std::size_t& purgeAt, std::size_t floor, Gone gone) {
+  for (auto it = map.begin(); it != map.end();) {
+    if (gone(it->first))
+      it = map.erase(it);
+    else
+      ++it;
+  }
+  purgeAt = map.size() * 2 > floor ? map.size() * 2 : floor;
+}
 
 // Drops temporary wrappers whose handles are gone (CWinApp::OnIdle).
 void purgeTemporaryWindows();

@@ -8,37 +8,13 @@
 #include <string>
 
 #include "control_look.h"
+#include "ctl_state.h"
 #include "win32/commctrl.h"
 #include "win32/user.h"
 
 namespace vistrel::win32::cc {
 
-// The state of each window of one control class, made on WM_NCCREATE (or
-// first use) and dropped on WM_NCDESTROY. A window is only ever used by its
-// own thread, so the lock guards the map, not the states.
-template <class State>
-class StateMap {
- public:
-  State* get(HWND h) {
-    std::lock_guard lock(mutex_);
-    auto it = map_.find(h);
-    if (it == map_.end()) it = map_.emplace(h, std::make_unique<State>()).first;
-    return it->second.get();
-  }
-  void drop(HWND h) {
-    std::unique_ptr<State> gone;
-    std::lock_guard lock(mutex_);
-    auto it = map_.find(h);
-    if (it != map_.end()) {
-      gone = std::move(it->second);
-      map_.erase(it);
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<HWND, std::unique_ptr<State>> map_;
-};
+using ctl::StateMap;
 
 // Fills the header (sender, its id, code) and sends WM_NOTIFY to the parent;
 // returns the parent's answer (0 without a parent).
@@ -55,7 +31,7 @@ inline LRESULT notifySimple(HWND control, UINT code) {
   return notify(control, code, &header);
 }
 
-inline DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
+using ctl::styleOf;
 inline RECT clientRect(HWND h) {
   RECT r{};
   GetClientRect(h, &r);

@@ -1,22 +1,21 @@
 // The file open and save dialogs: an explorer-like "#32770" dialog over the
 // drive map (look-in combo, Up button, file list, name box, type combo),
 // with the caller's hook and child template.
-#include "win32/commdlg.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "commdlg_file_rules.h"
+#include "commdlg_internal.h"
+#include "shell_internal.h"
 #include "win32/commctrl.h"
+#include "win32/commdlg.h"
 #include "win32/controls.h"
 #include "win32/dialog.h"
 #include "win32/files.h"
 #include "win32/paths.h"
 #include "win32/shlobj.h"
-#include "commdlg_file_rules.h"
-#include "commdlg_internal.h"
-#include "shell_internal.h"
 
 namespace w = vistrel::win32;
 namespace cd = vistrel::win32::commdlg;
@@ -33,8 +32,8 @@ struct FileDialog {
   OPENFILENAMEA* ofn = nullptr;
   bool save = false;
   std::vector<cd::FilterEntry> filters;
-  size_t filterIndex = 0;                   // 0-based into filters
-  std::vector<std::string> typedPatterns;   // a wildcard name the user typed
+  size_t filterIndex = 0;                  // 0-based into filters
+  std::vector<std::string> typedPatterns;  // a wildcard name the user typed
   std::string defExt;
   bool hasDefExt = false;
   std::string folder;
@@ -304,8 +303,8 @@ INT_PTR plainChildProc(HWND, UINT message, WPARAM, LPARAM) { return message == W
 bool createChild(FileDialog& d) {
   const DWORD flags = d.ofn->Flags;
   if (!(flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE))) return true;
-  DLGPROC proc = (flags & OFN_ENABLEHOOK) && d.ofn->lpfnHook ? reinterpret_cast<DLGPROC>(d.ofn->lpfnHook)
-                                                            : plainChildProc;
+  DLGPROC proc =
+      (flags & OFN_ENABLEHOOK) && d.ofn->lpfnHook ? reinterpret_cast<DLGPROC>(d.ofn->lpfnHook) : plainChildProc;
   if ((flags & OFN_ENABLEHOOK) && !d.ofn->lpfnHook) {
     d.error = CDERR_NOHOOK;
     return false;
@@ -564,34 +563,22 @@ void registerDefView() {
   RegisterClassA(&wc);
 }
 
-w::DialogTemplate fileDialogTemplate(bool save) {
+w::DialogTemplate fileDialogTemplate(bool save, bool readOnlyBox) {
   w::DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_CLIPCHILDREN;
   t.cx = 280;
-  t.cy = 170;
-  auto add = [&](const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style) {
-    w::DialogItemTemplate item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    t.items.push_back(item);
-  };
-  add("STATIC", stc4, save ? "Save &in:" : "Look &in:", 7, 8, 40, 8, SS_LEFT);
-  add("COMBOBOX", kLookIn, "", 50, 6, 170, 150, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-  add("BUTTON", kUpButton, "Up", 224, 5, 49, 14, BS_PUSHBUTTON | WS_TABSTOP);
-  add(kDefViewClass, lst2, "", 7, 24, 266, 90, WS_TABSTOP);
-  add("STATIC", stc3, "File &name:", 7, 124, 50, 8, SS_LEFT);
-  add("EDIT", kNameBox, "", 62, 122, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
-  add("BUTTON", IDOK, save ? "&Save" : "&Open", 218, 121, 55, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
-  add("STATIC", stc2, save ? "Save as &type:" : "Files of &type:", 7, 142, 50, 8, SS_LEFT);
-  add("COMBOBOX", kTypeBox, "", 62, 140, 150, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-  add("BUTTON", IDCANCEL, "Cancel", 218, 139, 55, 14, BS_PUSHBUTTON | WS_TABSTOP);
-  add("BUTTON", chx1, "Open as &read-only", 62, 156, 100, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+  t.cy = readOnlyBox ? 170 : 160;
+  cd::addControl(t, "STATIC", stc4, save ? "Save &in:" : "Look &in:", 7, 8, 40, 8, SS_LEFT);
+  cd::addControl(t, "COMBOBOX", kLookIn, "", 50, 6, 170, 150, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", kUpButton, "Up", 224, 5, 49, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  cd::addControl(t, kDefViewClass, lst2, "", 7, 24, 266, 90, WS_TABSTOP);
+  cd::addControl(t, "STATIC", stc3, "File &name:", 7, 124, 50, 8, SS_LEFT);
+  cd::addControl(t, "EDIT", kNameBox, "", 62, 122, 150, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", IDOK, save ? "&Save" : "&Open", 218, 121, 55, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
+  cd::addControl(t, "STATIC", stc2, save ? "Save as &type:" : "Files of &type:", 7, 142, 50, 8, SS_LEFT);
+  cd::addControl(t, "COMBOBOX", kTypeBox, "", 62, 140, 150, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", IDCANCEL, "Cancel", 218, 139, 55, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", chx1, "Open as &read-only", 62, 156, 100, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
   t.items.front().style |= WS_GROUP;
   return t;
 }
@@ -623,8 +610,8 @@ BOOL runFileDialog(LPOPENFILENAMEA ofn, bool save) {
   d.title = ofn->lpstrTitle && ofn->lpstrTitle[0] ? ofn->lpstrTitle : (save ? "Save As" : "Open");
   char before[MAX_PATH] = "";
   GetCurrentDirectoryA(MAX_PATH, before);
-  const INT_PTR result =
-      w::dialogBox(fileDialogTemplate(save), nullptr, ofn->hwndOwner, fileDialogProc, reinterpret_cast<LPARAM>(&d));
+  const INT_PTR result = w::dialogBox(fileDialogTemplate(save, !save && !(ofn->Flags & OFN_HIDEREADONLY)), nullptr,
+                                      ofn->hwndOwner, fileDialogProc, reinterpret_cast<LPARAM>(&d));
   if (result == IDOK) {
     if (ofn->Flags & OFN_NOCHANGEDIR) {
       SetCurrentDirectoryA(before);

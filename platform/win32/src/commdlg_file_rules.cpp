@@ -90,9 +90,8 @@ bool lessNoCase(const std::string& a, const std::string& b) {
 }
 
 bool equalNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool listFolder(const std::string& folder, const std::vector<std::string>& patterns, bool showHidden,
@@ -252,8 +251,6 @@ std::string fileNotFoundText(const std::string& path) {
 std::string pathNotFoundText(const std::string& path) {
   return path + "\nPath does not exist.\nCheck the path and try again.";
 }
-std::string invalidNameText(const std::string& name) {
-  return name + "\nThe file name is not valid.";
-}
+std::string invalidNameText(const std::string& name) { return name + "\nThe file name is not valid."; }
 
 }  // namespace vistrel::win32::commdlg

@@ -41,7 +41,7 @@ struct FolderEntry {
 bool listFolder(const std::string& folder, const std::vector<std::string>& patterns, bool showHidden,
                 std::vector<FolderEntry>& out);
 
-// "E:\a\b" -> "E:\a"; a drive root stays ("E:\"). 
+// "E:\a\b" -> "E:\a"; a drive root stays ("E:\").
 std::string parentFolder(const std::string& folder);
 // folder + "\" + name, without doubling the backslash.
 std::string joinPath(const std::string& folder, const std::string& name);

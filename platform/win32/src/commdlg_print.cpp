@@ -1,18 +1,18 @@
 // The print dialog: the printer list of the print layer, copies, page range
 // and print to file; the chosen printer comes back as DEVMODE / DEVNAMES
 // blocks and, when asked for, a printer DC.
-#include "win32/commdlg.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "commdlg_file_rules.h"
+#include "commdlg_internal.h"
+#include "win32/commdlg.h"
 #include "win32/controls.h"
 #include "win32/dialog.h"
 #include "win32/print.h"
 #include "win32/system.h"
-#include "commdlg_internal.h"
 
 namespace w = vistrel::win32;
 namespace cd = vistrel::win32::commdlg;
@@ -20,7 +20,7 @@ namespace cd = vistrel::win32::commdlg;
 namespace {
 
 constexpr int kPrinterBox = cmb4;
-constexpr int kWhere = 0x0444;      // stc5: the printer's port or comment
+constexpr int kWhere = 0x0444;  // stc5: the printer's port or comment
 constexpr int kCopies = edt3;
 constexpr int kFromPage = 0x0480;   // edt1
 constexpr int kToPage = 0x0481;     // edt2
@@ -29,17 +29,6 @@ constexpr int kSelection = 0x0421;  // rad2
 constexpr int kPageRange = 0x0422;  // rad3
 constexpr int kPrintToFile = chx1;
 constexpr int kMaxCopies = 9999;
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 struct Chosen {
   std::string printer;
@@ -116,11 +105,12 @@ bool finish(PRINTDLGA& pd, const w::PrinterDescription& printer, int copies) {
       DEVMODEA copy{};
       std::memcpy(&copy, given, std::min<size_t>(sizeof copy, GlobalSize(pd.hDevMode)));
       GlobalUnlock(pd.hDevMode);
-      const std::string named = pd.hDevNames ? deviceOfNames(pd.hDevNames)
-                                             : std::string(reinterpret_cast<const char*>(copy.dmDeviceName),
-                                                           strnlen(reinterpret_cast<const char*>(copy.dmDeviceName),
-                                                                   sizeof copy.dmDeviceName));
-      if (equalNoCase(named, printer.name)) {
+      const std::string named =
+          pd.hDevNames
+              ? deviceOfNames(pd.hDevNames)
+              : std::string(reinterpret_cast<const char*>(copy.dmDeviceName),
+                            strnlen(reinterpret_cast<const char*>(copy.dmDeviceName), sizeof copy.dmDeviceName));
+      if (cd::equalNoCase(named, printer.name)) {
         mode = copy;
         haveMode = true;
       }
@@ -164,7 +154,7 @@ bool finish(PRINTDLGA& pd, const w::PrinterDescription& printer, int copies) {
 
 int findPrinterIndex(const std::vector<w::PrinterDescription>& printers, const std::string& name) {
   for (size_t i = 0; i < printers.size(); ++i)
-    if (equalNoCase(printers[i].name, name)) return static_cast<int>(i);
+    if (cd::equalNoCase(printers[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -249,7 +239,8 @@ bool readChoice(PrintDialog& d) {
     const UINT to = GetDlgItemInt(d.dialog, kToPage, &toOk, FALSE);
     const UINT low = pd.nMinPage, high = std::max<UINT>(pd.nMaxPage, pd.nMinPage);
     if (!fromOk || !toOk || from > to || from < low || to > high) {
-      const std::string text = "Enter page numbers between " + std::to_string(low) + " and " + std::to_string(high) + ".";
+      const std::string text =
+          "Enter page numbers between " + std::to_string(low) + " and " + std::to_string(high) + ".";
       MessageBoxA(d.dialog, text.c_str(), "Print", MB_OK | MB_ICONWARNING);
       return false;
     }
@@ -294,8 +285,7 @@ INT_PTR printDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     EndDialog(dialog, IDCANCEL);
   } else if (id == kPrinterBox && code == CBN_SELCHANGE) {
     showWhere(*d);
-  } else if ((id == kFromPage || id == kToPage) && code == EN_CHANGE &&
-             GetFocus() == GetDlgItem(dialog, id)) {
+  } else if ((id == kFromPage || id == kToPage) && code == EN_CHANGE && GetFocus() == GetDlgItem(dialog, id)) {
     CheckRadioButton(dialog, kAllPages, kPageRange, kPageRange);
   } else {
     return FALSE;
@@ -306,39 +296,28 @@ INT_PTR printDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 w::DialogTemplate printTemplate() {
   w::DialogTemplate t;
   t.caption = "Print";
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   t.cx = 260;
   t.cy = 150;
-  auto add = [&](const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style) {
-    w::DialogItemTemplate item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    t.items.push_back(item);
-  };
-  add("BUTTON", -1, "Printer", 7, 4, 246, 48, BS_GROUPBOX);
-  add("STATIC", -1, "&Name:", 14, 19, 34, 8, SS_LEFT);
-  add("COMBOBOX", kPrinterBox, "", 50, 17, 195, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP);
-  add("STATIC", -1, "Where:", 14, 36, 34, 8, SS_LEFT);
-  add("STATIC", kWhere, "", 50, 36, 195, 8, SS_LEFT | SS_NOPREFIX);
-  add("BUTTON", -1, "Print range", 7, 56, 130, 64, BS_GROUPBOX);
-  add("BUTTON", kAllPages, "&All", 14, 69, 60, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
-  add("BUTTON", kPageRange, "Pa&ges", 14, 84, 38, 10, BS_AUTORADIOBUTTON);
-  add("EDIT", kFromPage, "", 56, 83, 26, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP);
-  add("STATIC", -1, "to", 86, 85, 10, 8, SS_CENTER);
-  add("EDIT", kToPage, "", 100, 83, 26, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
-  add("BUTTON", kSelection, "&Selection", 14, 100, 60, 10, BS_AUTORADIOBUTTON);
-  add("BUTTON", -1, "Copies", 143, 56, 110, 64, BS_GROUPBOX);
-  add("STATIC", -1, "Number of &copies:", 150, 71, 62, 8, SS_LEFT);
-  add("EDIT", kCopies, "1", 214, 69, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP);
-  add("BUTTON", kPrintToFile, "Print to fi&le", 150, 100, 90, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
-  add("BUTTON", IDOK, "OK", 143, 128, 52, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
-  add("BUTTON", IDCANCEL, "Cancel", 201, 128, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", -1, "Printer", 7, 4, 246, 48, BS_GROUPBOX);
+  cd::addControl(t, "STATIC", -1, "&Name:", 14, 19, 34, 8, SS_LEFT);
+  cd::addControl(t, "COMBOBOX", kPrinterBox, "", 50, 17, 195, 100,
+                 CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP);
+  cd::addControl(t, "STATIC", -1, "Where:", 14, 36, 34, 8, SS_LEFT);
+  cd::addControl(t, "STATIC", kWhere, "", 50, 36, 195, 8, SS_LEFT | SS_NOPREFIX);
+  cd::addControl(t, "BUTTON", -1, "Print range", 7, 56, 130, 64, BS_GROUPBOX);
+  cd::addControl(t, "BUTTON", kAllPages, "&All", 14, 69, 60, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", kPageRange, "Pa&ges", 14, 84, 38, 10, BS_AUTORADIOBUTTON);
+  cd::addControl(t, "EDIT", kFromPage, "", 56, 83, 26, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP);
+  cd::addControl(t, "STATIC", -1, "to", 86, 85, 10, 8, SS_CENTER);
+  cd::addControl(t, "EDIT", kToPage, "", 100, 83, 26, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", kSelection, "&Selection", 14, 100, 60, 10, BS_AUTORADIOBUTTON);
+  cd::addControl(t, "BUTTON", -1, "Copies", 143, 56, 110, 64, BS_GROUPBOX);
+  cd::addControl(t, "STATIC", -1, "Number of &copies:", 150, 71, 62, 8, SS_LEFT);
+  cd::addControl(t, "EDIT", kCopies, "1", 214, 69, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP);
+  cd::addControl(t, "BUTTON", kPrintToFile, "Print to fi&le", 150, 100, 90, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", IDOK, "OK", 143, 128, 52, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
+  cd::addControl(t, "BUTTON", IDCANCEL, "Cancel", 201, 128, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
   return t;
 }
 
@@ -382,8 +361,8 @@ BOOL PrintDlgA(LPPRINTDLGA pd) {
   PrintDialog d;
   d.pd = pd;
   d.printers = printers;
-  const INT_PTR result = w::dialogBox(printTemplate(), nullptr, pd->hwndOwner, printDialogProc,
-                                      reinterpret_cast<LPARAM>(&d));
+  const INT_PTR result =
+      w::dialogBox(printTemplate(), nullptr, pd->hwndOwner, printDialogProc, reinterpret_cast<LPARAM>(&d));
   if (result != IDOK) {
     cd::setExtendedError(result == IDCANCEL ? 0 : CDERR_DIALOGFAILURE);
     return FALSE;

@@ -31,7 +31,6 @@ StateMap<Button>& buttons() {
   return m;
 }
 
-DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 DWORD typeOf(HWND h) { return styleOf(h) & BS_TYPEMASK; }
 
 bool isCheckType(DWORD t) {
@@ -190,11 +189,11 @@ std::vector<HWND> groupOf(HWND h) {
   HWND first = h;
   for (HWND p = h; p; p = GetWindow(p, GW_HWNDPREV)) {
     first = p;
-    if (GetWindowLongA(p, GWL_STYLE) & WS_GROUP) break;
+    if (styleOf(p) & WS_GROUP) break;
   }
   std::vector<HWND> out;
   for (HWND p = first; p; p = GetWindow(p, GW_HWNDNEXT)) {
-    if (p != first && (GetWindowLongA(p, GWL_STYLE) & WS_GROUP)) break;
+    if (p != first && (styleOf(p) & WS_GROUP)) break;
     out.push_back(p);
     if (out.size() > 4096) break;
   }
@@ -246,7 +245,7 @@ LRESULT dlgCode(HWND h) {
 
 LRESULT buttonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_NCDESTROY) {
-    buttons().erase(h);
+    buttons().drop(h);
     return DefWindowProcA(h, m, w, l);
   }
   auto bp = buttons().get(h);

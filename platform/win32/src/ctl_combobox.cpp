@@ -35,7 +35,6 @@ StateMap<Combo>& combos() {
   return m;
 }
 
-DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 bool isDropList(HWND h) { return (styleOf(h) & 3) == CBS_DROPDOWNLIST; }
 
 int selfHeight(const Combo& c) { return look::lineHeight(c.font) + 8; }
@@ -274,7 +273,7 @@ void layoutChildren(HWND h, Combo& c) {
 
 LRESULT comboProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_NCDESTROY) {
-    combos().erase(h);
+    combos().drop(h);
     return DefWindowProcA(h, m, w, l);
   }
   auto cp = combos().get(h);

@@ -59,7 +59,7 @@ std::vector<Field> parseFormat(const std::string& f) {
         }
         t += f[j];
       }
-      if (j == i + 1 && j < f.size() && f[j] == '\'') t = "'";  // '' outside quotes
+      if (j == i + 1 && j < f.size() && f[j] == '\'') t.assign(1, '\'');  // '' outside quotes
       literal(t);
       i = j + 1;
       continue;

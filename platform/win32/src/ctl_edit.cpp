@@ -41,6 +41,7 @@ struct Edit {
   int leftMargin = 1, rightMargin = 1;
   std::vector<Line> lines;
   bool layoutDirty = true;
+  int layoutWidth = -1;  // the format width the lines were made for
 };
 
 StateMap<Edit>& edits() {
@@ -48,7 +49,6 @@ StateMap<Edit>& edits() {
   return m;
 }
 
-DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 bool isMulti(HWND h) { return (styleOf(h) & ES_MULTILINE) != 0; }
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -132,8 +132,12 @@ bool wraps(HWND h) {
 }
 
 void layout(HWND h, Edit& e) {
+  // A scroll bar shown or hidden changes the width without a WM_SIZE.
+  RECT now = formatRect(h, e);
+  if (now.right - now.left != e.layoutWidth) e.layoutDirty = true;
   if (!e.layoutDirty) return;
   e.layoutDirty = false;
+  e.layoutWidth = now.right - now.left;
   e.lines.clear();
   const std::string& t = e.text;
   if (!isMulti(h)) {
@@ -491,7 +495,7 @@ size_t wordEnd(const std::string& s, size_t pos) {
 
 LRESULT editProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_NCDESTROY) {
-    edits().erase(h);
+    edits().drop(h);
     forgetWindowBars(h);
     return DefWindowProcA(h, m, w, l);
   }

@@ -48,7 +48,6 @@ StateMap<ListBox>& lists() {
   return m;
 }
 
-DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 bool ownerDraw(DWORD s) { return (s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 bool hasStrings(DWORD s) { return !ownerDraw(s) || (s & LBS_HASSTRINGS); }
 bool multi(DWORD s) { return (s & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -429,7 +428,7 @@ const char* comboListClass() {
 
 LRESULT listProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_NCDESTROY) {
-    lists().erase(h);
+    lists().drop(h);
     forgetWindowBars(h);
     return DefWindowProcA(h, m, w, l);
   }
@@ -494,11 +493,16 @@ LRESULT listProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       if (!valid(w)) return LB_ERR;
       if (hasStrings(style)) return copyText(b.items[w].text, l);
       if (!l) return LB_ERR;
-      std::memcpy(reinterpret_cast<void*>(l), &b.items[w].data, sizeof(ULONG_PTR));
-      return sizeof(ULONG_PTR);
+      {
+        // Item values of lists without strings are 32-bit, and callers give
+        // a buffer of that size.
+        auto value = static_cast<DWORD>(b.items[w].data);
+        std::memcpy(reinterpret_cast<void*>(l), &value, sizeof value);
+      }
+      return sizeof(DWORD);
     case LB_GETTEXTLEN:
       if (!valid(w)) return LB_ERR;
-      return hasStrings(style) ? static_cast<LRESULT>(b.items[w].text.size()) : static_cast<LRESULT>(sizeof(ULONG_PTR));
+      return hasStrings(style) ? static_cast<LRESULT>(b.items[w].text.size()) : static_cast<LRESULT>(sizeof(DWORD));
     case LB_SETITEMDATA:
       if (!valid(w)) return LB_ERR;
       b.items[w].data = static_cast<ULONG_PTR>(l);

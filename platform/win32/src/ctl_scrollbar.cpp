@@ -100,7 +100,7 @@ StateMap<ScrollControl>& controls() {
   return m;
 }
 
-bool isVertical(HWND h) { return (static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & SBS_VERT) != 0; }
+bool isVertical(HWND h) { return (styleOf(h) & SBS_VERT) != 0; }
 
 BarGeometry geometryOf(HWND h, const BarState& s) {
   RECT r{};
@@ -135,7 +135,7 @@ void paint(HWND h, ScrollControl& c) {
 
 LRESULT scrollProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_NCDESTROY) {
-    controls().erase(h);
+    controls().drop(h);
     return DefWindowProcA(h, m, w, l);
   }
   auto cp = controls().get(h);

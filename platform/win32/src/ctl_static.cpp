@@ -22,7 +22,6 @@ StateMap<Static>& statics() {
   return m;
 }
 
-DWORD styleOf(HWND h) { return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)); }
 DWORD typeOf(HWND h) { return styleOf(h) & SS_TYPEMASK; }
 
 // A resource name as a template gives it: "#1000" stands for id 1000.
@@ -134,7 +133,7 @@ HANDLE setImage(HWND h, Static& s, UINT type, HANDLE image) {
 
 LRESULT staticProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_NCDESTROY) {
-    statics().erase(h);
+    statics().drop(h);
     return DefWindowProcA(h, m, w, l);
   }
   auto sp = statics().get(h);

@@ -473,6 +473,46 @@ BITMAPINFOHEADER loadBitmapInfoHeader(const BYTE in[kBitmapInfoHeaderBytes]) {
   return h;
 }
 
+bool readBitmapFileBytes(const BYTE* data, size_t size, BitmapFileBytes& out) {
+  if (!data || size < kBitmapFileHeaderBytes + kBitmapInfoHeaderBytes) return false;
+  BITMAPFILEHEADER fh = loadBitmapFileHeader(data);
+  BITMAPINFOHEADER ih = loadBitmapInfoHeader(data + kBitmapFileHeaderBytes);
+  if (fh.bfType != 0x4D42 || ih.biSize < 40 || ih.biSize > size - kBitmapFileHeaderBytes) return false;
+  if (ih.biWidth <= 0 || ih.biHeight == 0 || ih.biHeight == std::numeric_limits<LONG>::min() || ih.biPlanes != 1 ||
+      !supportedDepth(ih.biBitCount) || (ih.biCompression != BI_RGB && ih.biCompression != BI_BITFIELDS))
+    return false;
+  long long rows = std::llabs(static_cast<long long>(ih.biHeight));
+  long long stride = dibStride(ih.biWidth, ih.biBitCount);
+  if (stride * rows > kMaxBitmapBytes) return false;
+  size_t tableAt = kBitmapFileHeaderBytes + ih.biSize;
+  size_t tableBytes = 0;
+  if (ih.biCompression == BI_BITFIELDS) tableBytes = ih.biSize >= 52 ? 0 : 12;
+  else if (ih.biBitCount <= 8)
+    tableBytes = 4 * static_cast<size_t>(ih.biClrUsed ? std::min<DWORD>(ih.biClrUsed, 1u << ih.biBitCount)
+                                                       : (1u << ih.biBitCount));
+  if (tableAt + tableBytes > size) return false;
+  if (fh.bfOffBits < tableAt || fh.bfOffBits > size || size - fh.bfOffBits < static_cast<size_t>(stride * rows))
+    return false;
+  // Bit-field masks follow the first 40 bytes of the header, inside a
+  // longer header or after a short one.
+  std::memset(out.info, 0, sizeof out.info);
+  if (ih.biCompression == BI_BITFIELDS) {
+    if (kBitmapFileHeaderBytes + 52 > size) return false;
+    std::memcpy(out.info + 40, data + kBitmapFileHeaderBytes + 40, 12);
+  } else {
+    std::memcpy(out.info + 40, data + tableAt, tableBytes);
+  }
+  ih.biSize = 40;
+  std::memcpy(out.info, &ih, 40);
+  if (!validHeader(out.bmi())) return false;
+  out.bits = data + fh.bfOffBits;
+  out.width = ih.biWidth;
+  out.height = static_cast<int>(rows);
+  out.topDown = ih.biHeight < 0;
+  out.bpp = ih.biBitCount;
+  return true;
+}
+
 HBITMAP loadBitmapFile(const std::string& path, bool dibSection) {
   std::string host = hostPathOf(path);
   std::ifstream in(host, std::ios::binary);
@@ -481,52 +521,19 @@ HBITMAP loadBitmapFile(const std::string& path, bool dibSection) {
     return nullptr;
   }
   std::vector<BYTE> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto bad = [] {
+  BitmapFileBytes bmp;
+  if (!readBitmapFileBytes(data.data(), data.size(), bmp)) {
     SetLastError(ERROR_BAD_FORMAT);
-    return static_cast<HBITMAP>(nullptr);
-  };
-  if (data.size() < kBitmapFileHeaderBytes + kBitmapInfoHeaderBytes) return bad();
-  BITMAPFILEHEADER fh = loadBitmapFileHeader(data.data());
-  BITMAPINFOHEADER ih = loadBitmapInfoHeader(data.data() + kBitmapFileHeaderBytes);
-  if (fh.bfType != 0x4D42 || ih.biSize < 40 || ih.biSize > data.size() - kBitmapFileHeaderBytes) return bad();
-  if (ih.biWidth <= 0 || ih.biHeight == 0 || ih.biHeight == std::numeric_limits<LONG>::min() || ih.biPlanes != 1 ||
-      !supportedDepth(ih.biBitCount) || (ih.biCompression != BI_RGB && ih.biCompression != BI_BITFIELDS))
-    return bad();
-  long long rows = std::llabs(static_cast<long long>(ih.biHeight));
-  long long stride = dibStride(ih.biWidth, ih.biBitCount);
-  if (stride * rows > kMaxBitmapBytes) return bad();
-  size_t tableAt = kBitmapFileHeaderBytes + ih.biSize;
-  size_t tableBytes = 0;
-  if (ih.biCompression == BI_BITFIELDS) tableBytes = ih.biSize >= 52 ? 0 : 12;
-  else if (ih.biBitCount <= 8)
-    tableBytes = 4 * static_cast<size_t>(ih.biClrUsed ? std::min<DWORD>(ih.biClrUsed, 1u << ih.biBitCount)
-                                                       : (1u << ih.biBitCount));
-  if (tableAt + tableBytes > data.size()) return bad();
-  if (fh.bfOffBits < tableAt || fh.bfOffBits > data.size() ||
-      data.size() - fh.bfOffBits < static_cast<size_t>(stride * rows))
-    return bad();
-  // A BITMAPINFO in memory: header (40 bytes), then masks or colour table.
-  // Bit-field masks follow the first 40 bytes of the header, inside a
-  // longer header or after a short one.
-  std::vector<std::uint8_t> info(40 + 256 * 4 + 12, 0);
-  if (ih.biCompression == BI_BITFIELDS) {
-    if (kBitmapFileHeaderBytes + 52 > data.size()) return bad();
-    std::memcpy(info.data() + 40, data.data() + kBitmapFileHeaderBytes + 40, 12);
-  } else {
-    std::memcpy(info.data() + 40, data.data() + tableAt, tableBytes);
+    return nullptr;
   }
-  ih.biSize = 40;
-  std::memcpy(info.data(), &ih, 40);
-  auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
-  if (!validHeader(bmi)) return bad();
   void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP dib = CreateDIBSection(nullptr, bmp.bmi(), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!dib) return nullptr;
-  std::memcpy(bits, data.data() + fh.bfOffBits, static_cast<size_t>(stride * rows));
+  std::memcpy(bits, bmp.bits, static_cast<size_t>(dibStride(bmp.width, bmp.bpp)) * static_cast<size_t>(bmp.height));
   if (dibSection) return dib;
   auto from = bitmapOf(dib);
-  HBITMAP ddb = CreateBitmap(ih.biWidth, static_cast<int>(rows), 1, 32, nullptr);
-  if (ddb) copyCanvas(from->canvas(), bitmapOf(ddb)->canvas(), ih.biWidth, static_cast<int>(rows));
+  HBITMAP ddb = CreateBitmap(bmp.width, bmp.height, 1, 32, nullptr);
+  if (ddb) copyCanvas(from->canvas(), bitmapOf(ddb)->canvas(), bmp.width, bmp.height);
   DeleteObject(dib);
   return ddb;
 }

@@ -205,7 +205,6 @@ void fill32(std::uint8_t* row, int x0, int x1, Px colour) {
 }  // namespace
 
 void fillWithBrush(DC& dc, const Brush& brush, RECT r, int rop2mode) {
-  if (dc.device) return dc.device->fill(dc, brush, r, rop2mode);
   Canvas c = dc.canvas();
   if (!c.valid()) return;
   Sampler s = samplerFor(dc, brush);
@@ -538,7 +537,10 @@ static int paintWithBrush(HDC hdc, const RECT* rect, HBRUSH hbrush, F paint) {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH hbrush) {
   return paintWithBrush(hdc, rect, hbrush,
-                        [](DC& dc, const Brush& brush, RECT r) { fillWithBrush(dc, brush, r, R2_COPYPEN); });
+                        [](DC& dc, const Brush& brush, RECT r) {
+                          if (dc.device) return dc.device->fill(dc, brush, r, R2_COPYPEN);
+                          fillWithBrush(dc, brush, r, R2_COPYPEN);
+                        });
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH hbrush) {
@@ -577,7 +579,8 @@ BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbrush) {
       r.right += dc->originX();
       r.top += dc->originY();
       r.bottom += dc->originY();
-      fillWithBrush(*dc, *brush, r, R2_COPYPEN);
+      if (dc->device) dc->device->fill(*dc, *brush, r, R2_COPYPEN);
+      else fillWithBrush(*dc, *brush, r, R2_COPYPEN);
     }
   }
   notifyChange(*dc);

@@ -209,14 +209,14 @@ static void initState(DCState& s) {
   s.palette = std::static_pointer_cast<Palette>(stockObject(DEFAULT_PALETTE));
 }
 
+std::shared_ptr<Bitmap> defaultBitmap();
+
 static HDC newDC(DC::Type type) {
   auto dc = std::make_shared<DC>();
   dc->type = type;
   initState(dc->s);
   if (type == DC::Type::Memory) {
-    dc->s.bitmap = newBitmap(1, 1, 1, false, true, 2);
-    dc->s.bitmap->deviceMono = true;
-    dc->s.bitmap->selectedIn++;
+    dc->s.bitmap = defaultBitmap();
   }
   return static_cast<HDC>(addObject(dc));
 }
@@ -373,13 +373,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case Kind::Bitmap: {
       if (dc->type != DC::Type::Memory) return nullptr;
       auto bmp = std::static_pointer_cast<Bitmap>(obj);
+      auto deflt = defaultBitmap();
+      HGDIOBJ prev = s.bitmap ? s.bitmap->handle : deflt->handle;
       if (bmp == s.bitmap) return object;
-      // A bitmap is selected into one DC at a time.
-      if (bmp->selectedIn.load() > 0) return nullptr;
-      HGDIOBJ prev = s.bitmap ? s.bitmap->handle : nullptr;
-      if (s.bitmap) s.bitmap->selectedIn--;
+      // A bitmap is selected into one DC at a time (the shared default one
+      // into any number).
+      if (bmp != deflt && bmp->selectedIn.load() > 0) return nullptr;
+      if (s.bitmap && s.bitmap != deflt) s.bitmap->selectedIn--;
       s.bitmap = bmp;
-      bmp->selectedIn++;
+      if (bmp != deflt) bmp->selectedIn++;
       dc->clipChanged();
       return prev;
     }
@@ -404,6 +406,20 @@ BOOL DeleteObject(HGDIOBJ object) {
   // a DC still using one keeps it alive until it lets go.
   if (obj->kind == Kind::Bitmap && static_cast<Bitmap&>(*obj).selectedIn.load() > 0) return FALSE;
   return removeObject(object) ? TRUE : FALSE;
+}
+
+// The 1 x 1 monochrome bitmap a new memory DC starts with. Selecting it back
+// into a DC deselects the DC's bitmap, so the usual "select, draw, select the
+// previous one back" releases the bitmap again.
+std::shared_ptr<Bitmap> vistrel::win32::gdi::defaultBitmap() {
+  static std::shared_ptr<Bitmap> bitmap = [] {
+    auto b = newBitmap(1, 1, 1, false, true, 2);
+    b->deviceMono = true;
+    b->stock = true;
+    addObject(b);
+    return b;
+  }();
+  return bitmap;
 }
 
 HGDIOBJ GetStockObject(int index) {

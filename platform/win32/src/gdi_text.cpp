@@ -601,7 +601,8 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if ((options & ETO_OPAQUE) && box) {
       Brush bk;
       bk.colour = dc->s.bkColour;
-      fillWithBrush(*dc, bk, *box, R2_COPYPEN);
+      if (dc->device) dc->device->fill(*dc, bk, *box, R2_COPYPEN);
+      else fillWithBrush(*dc, bk, *box, R2_COPYPEN);
     }
     if (!s.empty()) {
       POINT p = dc->toCanvas(x, y);

@@ -34,61 +34,15 @@ std::uint32_t get32(const unsigned char* p) {
 
 int stride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
 
-// A BMP file in memory: its header and colour table as a BITMAPINFO, and
-// where the bits are. False for anything cut short or not understood.
-struct BmpView {
-  std::vector<unsigned char> info;  // BITMAPINFO: header, then masks or colour table
-  const unsigned char* bits = nullptr;
-  int width = 0, height = 0;  // height > 0
-  bool topDown = false;
-  int bpp = 0;
-  const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
-};
-
-bool readBmp(const unsigned char* data, size_t size, BmpView& out) {
-  if (!data || size < kBitmapFileHeaderBytes + kBitmapInfoHeaderBytes) return false;
-  BITMAPFILEHEADER fh = loadBitmapFileHeader(data);
-  BITMAPINFOHEADER ih = loadBitmapInfoHeader(data + kBitmapFileHeaderBytes);
-  if (fh.bfType != 0x4D42 || ih.biSize < kBitmapInfoHeaderBytes || ih.biSize > size - kBitmapFileHeaderBytes)
-    return false;
-  int bpp = ih.biBitCount;
-  if (ih.biWidth <= 0 || ih.biWidth > 32768 || ih.biHeight == 0 || ih.biHeight < -32768 || ih.biHeight > 32768 ||
-      ih.biPlanes != 1)
-    return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
-  bool fields = ih.biCompression == BI_BITFIELDS;
-  if (ih.biCompression != BI_RGB && !(fields && (bpp == 16 || bpp == 32))) return false;
-  int rows = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
-  size_t tableAt = kBitmapFileHeaderBytes + ih.biSize;
-  size_t tableBytes = 0;
-  if (fields) {
-    tableBytes = ih.biSize >= 52 ? 0 : 12;
-  } else if (bpp <= 8) {
-    DWORD colours = ih.biClrUsed ? std::min<DWORD>(ih.biClrUsed, 1u << bpp) : (1u << bpp);
-    tableBytes = 4 * static_cast<size_t>(colours);
-  }
-  if (tableAt + tableBytes > size) return false;
-  size_t bytes = static_cast<size_t>(stride(ih.biWidth, bpp)) * static_cast<size_t>(rows);
-  if (fh.bfOffBits < tableAt + tableBytes || fh.bfOffBits > size || size - fh.bfOffBits < bytes) return false;
-  out.info.assign(kBitmapInfoHeaderBytes + 256 * 4, 0);
-  if (fields) {
-    std::memcpy(out.info.data() + kBitmapInfoHeaderBytes, data + kBitmapFileHeaderBytes + kBitmapInfoHeaderBytes, 12);
-  } else {
-    std::memcpy(out.info.data() + kBitmapInfoHeaderBytes, data + tableAt, tableBytes);
-  }
-  ih.biSize = kBitmapInfoHeaderBytes;
-  std::memcpy(out.info.data(), &ih, sizeof ih);
-  out.bits = data + fh.bfOffBits;
-  out.width = ih.biWidth;
-  out.height = rows;
-  out.topDown = ih.biHeight < 0;
-  out.bpp = bpp;
-  return true;
+// A BMP file in memory, as a BMP file on disk is read, up to 32768 pixels
+// a side.
+bool readBmp(const unsigned char* data, size_t size, BitmapFileBytes& out) {
+  return readBitmapFileBytes(data, size, out) && out.width <= 32768 && out.height <= 32768;
 }
 
 // The pixels of a 24- or 32-bpp BMP as top-down ARGB. Alpha all zero reads
 // as opaque (a picture saved without alpha).
-bool readPixels(const BmpView& bmp, std::vector<std::uint32_t>& argb) {
+bool readPixels(const BitmapFileBytes& bmp, std::vector<std::uint32_t>& argb) {
   if ((bmp.bpp != 32 && bmp.bpp != 24) || bmp.bmi()->bmiHeader.biCompression != BI_RGB) return false;
   argb.assign(static_cast<size_t>(bmp.width) * static_cast<size_t>(bmp.height), 0);
   int pitch = stride(bmp.width, bmp.bpp);
@@ -193,7 +147,7 @@ HICON loadResourceIcon(HINSTANCE instance, LPCSTR name, bool cursor, int cx, int
     data += 4;
     size -= 4;
   }
-  BmpView bmp;
+  BitmapFileBytes bmp;
   if (!readBmp(data, size, bmp) || !readPixels(bmp, image->argb)) {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
@@ -215,7 +169,7 @@ HICON loadResourceIcon(HINSTANCE instance, LPCSTR name, bool cursor, int cx, int
 HBITMAP loadResourceBitmap(HINSTANCE instance, LPCSTR name, bool dibSection, int cx, int cy) {
   const res::EntryView* e = res::find(instance, name, RT_BITMAP);
   if (!e) return nullptr;
-  BmpView bmp;
+  BitmapFileBytes bmp;
   if (!readBmp(e->data, e->size, bmp)) {
     SetLastError(ERROR_BAD_FORMAT);
     return nullptr;

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "commdlg_file_rules.h"
+#include "commdlg_internal.h"
+#include "shell_internal.h"
 #include "win32/controls.h"
 #include "win32/dialog.h"
 #include "win32/files.h"
 #include "win32/paths.h"
 #include "win32/shlobj.h"
-#include "commdlg_file_rules.h"
-#include "shell_internal.h"
 
 namespace w = vistrel::win32;
 namespace cd = vistrel::win32::commdlg;
@@ -70,7 +71,8 @@ void show(Browser& b, const std::string& folder) {
     b.paths.push_back(path);
   };
   if (folder.empty()) {
-    for (const auto& drive : w::drives()) add(w::shell::driveDisplayName(drive.letter), std::string(1, drive.letter) + ":\\");
+    for (const auto& drive : w::drives())
+      add(w::shell::driveDisplayName(drive.letter), std::string(1, drive.letter) + ":\\");
     SetDlgItemTextA(b.dialog, kFolder, "My Computer");
   } else {
     if (b.root.empty() || !cd::equalNoCase(folder, b.root)) add(kUpRow, "");
@@ -181,25 +183,13 @@ w::DialogTemplate browseTemplate() {
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
   t.cx = 200;
   t.cy = 200;
-  auto add = [&](const char* cls, int id, const char* text, int x, int y, int cx, int cy, DWORD style) {
-    w::DialogItemTemplate item;
-    item.className = cls;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = WS_CHILD | WS_VISIBLE | style;
-    t.items.push_back(item);
-  };
-  add("STATIC", kTitle, "", 7, 6, 186, 18, SS_LEFT | SS_NOPREFIX);
-  add("STATIC", kStatus, "", 7, 26, 186, 8, SS_LEFT | SS_NOPREFIX);
-  add("STATIC", kFolder, "", 7, 38, 186, 8, SS_LEFT | SS_NOPREFIX);
-  add("LISTBOX", kList, "", 7, 50, 186, 124,
-      LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
-  add("BUTTON", IDOK, "OK", 84, 180, 52, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
-  add("BUTTON", IDCANCEL, "Cancel", 141, 180, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
+  cd::addControl(t, "STATIC", kTitle, "", 7, 6, 186, 18, SS_LEFT | SS_NOPREFIX);
+  cd::addControl(t, "STATIC", kStatus, "", 7, 26, 186, 8, SS_LEFT | SS_NOPREFIX);
+  cd::addControl(t, "STATIC", kFolder, "", 7, 38, 186, 8, SS_LEFT | SS_NOPREFIX);
+  cd::addControl(t, "LISTBOX", kList, "", 7, 50, 186, 124,
+                 LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_WANTKEYBOARDINPUT | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", IDOK, "OK", 84, 180, 52, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
+  cd::addControl(t, "BUTTON", IDCANCEL, "Cancel", 141, 180, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
   return t;
 }
 
@@ -211,7 +201,8 @@ PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA info) {
   b.info = info;
   if (info->pidlRoot && !w::shell::idListPath(info->pidlRoot, b.root)) return nullptr;
   if (!b.root.empty() && !isFolder(b.root)) return nullptr;
-  const INT_PTR result = w::dialogBox(browseTemplate(), nullptr, info->hwndOwner, browseProc, reinterpret_cast<LPARAM>(&b));
+  const INT_PTR result =
+      w::dialogBox(browseTemplate(), nullptr, info->hwndOwner, browseProc, reinterpret_cast<LPARAM>(&b));
   if (result != IDOK || b.selection.empty()) return nullptr;
   if (info->pszDisplayName) {
     std::string name;

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "shell_internal.h"
 #include "win32/files.h"
 #include "win32/paths.h"
 #include "win32/shlobj.h"
 #include "win32/system.h"
-#include "shell_internal.h"
 
 namespace w = vistrel::win32;
 
@@ -56,11 +56,21 @@ std::string driveDisplayName(char letter) {
   if (!w::driveInfo(letter, info)) return {};
   std::string kind;
   switch (info.type) {
-    case DRIVE_REMOVABLE: kind = "Removable Disk"; break;
-    case DRIVE_CDROM: kind = "CD Drive"; break;
-    case DRIVE_REMOTE: kind = "Network Drive"; break;
-    case DRIVE_RAMDISK: kind = "RAM Disk"; break;
-    default: kind = "Local Disk"; break;
+    case DRIVE_REMOVABLE:
+      kind = "Removable Disk";
+      break;
+    case DRIVE_CDROM:
+      kind = "CD Drive";
+      break;
+    case DRIVE_REMOTE:
+      kind = "Network Drive";
+      break;
+    case DRIVE_RAMDISK:
+      kind = "RAM Disk";
+      break;
+    default:
+      kind = "Local Disk";
+      break;
   }
   const std::string name = info.label.empty() ? kind : info.label;
   return name + " (" + static_cast<char>(info.letter) + ":)";
@@ -128,9 +138,7 @@ class DesktopFolder final : public IShellFolder {
   }
 
  private:
-  static HRESULT HRESULT_FROM_WIN32_CODE(DWORD code) {
-    return static_cast<HRESULT>((code & 0xFFFFu) | 0x80070000u);
-  }
+  static HRESULT HRESULT_FROM_WIN32_CODE(DWORD code) { return static_cast<HRESULT>((code & 0xFFFFu) | 0x80070000u); }
 };
 
 DesktopFolder g_desktop;

@@ -1,12 +1,13 @@
 // The shell's system image list: one small (16 x 16) image per kind of item,
-// drawn here once and shared by every caller for the life of the process.
+// drawn here once and shared by every caller.
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
+#include "shell_internal.h"
 #include "win32/commctrl.h"
 #include "win32/gdi.h"
 #include "win32/shlobj.h"
-#include "shell_internal.h"
 
 namespace vistrel::win32::shell {
 namespace {
@@ -99,7 +100,12 @@ HIMAGELIST makeList() {
 }  // namespace
 
 DWORD_PTR systemImageList() {
-  static HIMAGELIST list = makeList();
+  // Made again when the image lists were let go (a machine reset).
+  static std::mutex lock;
+  static HIMAGELIST list = nullptr;
+  std::lock_guard guard(lock);
+  int cx = 0, cy = 0;
+  if (!list || !ImageList_GetIconSize(list, &cx, &cy)) list = makeList();
   return reinterpret_cast<DWORD_PTR>(list);
 }
 

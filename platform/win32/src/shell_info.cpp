@@ -2,10 +2,10 @@
 #include <cstring>
 #include <string>
 
+#include "shell_internal.h"
 #include "win32/files.h"
 #include "win32/paths.h"
 #include "win32/shlobj.h"
-#include "shell_internal.h"
 
 namespace w = vistrel::win32;
 
@@ -38,11 +38,21 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD fileAttributes, SHFILEINFOA* info, U
     w::DriveInfo drive;
     w::driveInfo(text[0], drive);
     switch (drive.type) {
-      case DRIVE_REMOVABLE: image = w::kImageRemovableDrive; break;
-      case DRIVE_CDROM: image = w::kImageCdDrive; break;
-      case DRIVE_REMOTE: image = w::kImageNetworkDrive; break;
-      case DRIVE_RAMDISK: image = w::kImageRamDrive; break;
-      default: image = w::kImageFixedDrive; break;
+      case DRIVE_REMOVABLE:
+        image = w::kImageRemovableDrive;
+        break;
+      case DRIVE_CDROM:
+        image = w::kImageCdDrive;
+        break;
+      case DRIVE_REMOTE:
+        image = w::kImageNetworkDrive;
+        break;
+      case DRIVE_RAMDISK:
+        image = w::kImageRamDrive;
+        break;
+      default:
+        image = w::kImageFixedDrive;
+        break;
     }
     typeName = drive.type == DRIVE_CDROM ? "CD Drive" : "Local Disk";
     attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM;

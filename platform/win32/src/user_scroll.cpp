@@ -239,10 +239,6 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show) {
   DWORD next = show ? (style | bits) : (style & ~bits);
   if (next != style) {
     SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(next));
-    RECT r{};
-    GetClientRect(window, &r);
-    // Controls lay their content out again for the new content rectangle.
-    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
     InvalidateRect(window, nullptr, TRUE);
   }
   return TRUE;

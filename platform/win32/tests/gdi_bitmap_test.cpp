@@ -264,3 +264,26 @@ TEST(GdiBmpFiles, DamagedFilesAreRefused) {
 }
 
 }  // namespace
+
+// The previous bitmap a fresh memory DC hands back releases the bitmap
+// selected into it when selected back, so the bitmap can go to another DC
+// and be deleted.
+TEST(GdiBitmap, SelectingTheFirstPreviousBitmapBackReleasesTheBitmap) {
+  HDC first = CreateCompatibleDC(nullptr);
+  HDC second = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(first, 8, 8);
+  ASSERT_NE(bmp, nullptr);
+  HGDIOBJ old = SelectObject(first, bmp);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(GetObjectType(old), static_cast<DWORD>(OBJ_BITMAP));
+  EXPECT_EQ(SelectObject(second, bmp), nullptr);  // still held by the first DC
+  EXPECT_FALSE(DeleteObject(bmp));
+  EXPECT_EQ(SelectObject(first, old), bmp);
+  HGDIOBJ secondOld = SelectObject(second, bmp);
+  EXPECT_EQ(secondOld, old);  // every new memory DC starts with the same default bitmap
+  EXPECT_EQ(SelectObject(second, secondOld), bmp);
+  EXPECT_FALSE(DeleteObject(old) && GetObjectType(old) == 0);  // the default bitmap stays
+  EXPECT_TRUE(DeleteObject(bmp));
+  DeleteDC(first);
+  DeleteDC(second);
+}

@@ -20,6 +20,8 @@ class FilePool {
   static constexpr std::uint32_t cacheBlockSize = 16384;
   // Raw-drive transfers need buffers aligned to the sector size.
   static constexpr std::uint32_t bufferAlignment = 512;
+  // Size of the staging area of joined writes (see takeJoinArea).
+  static constexpr std::uint32_t joinAreaSize = 32 * cacheBlockSize;
 
   // Sets g_blockSize to 16384 and builds every element.
   FilePool();
@@ -37,6 +39,14 @@ class FilePool {
   CacheBlock* takeBlock();
   void giveBlock(CacheBlock* block);
 
+  // The staging area (joinAreaSize bytes) in which a logical file joins
+  // its dirty write block and the whole blocks that follow it into one
+  // physical write; null at once when another thread has it, and the
+  // caller then writes them one after the other. Taken under a logical
+  // file's I/O lock and given back before that lock is released.
+  std::uint8_t* takeJoinArea();
+  void giveJoinArea();
+
   std::uint32_t freePFiles();
   std::uint32_t freeHandlers();
   std::uint32_t freeBlocks();
@@ -53,6 +63,8 @@ class FilePool {
   std::unique_ptr<std::uint8_t[]> blockMemory_;
   Mutex handlerLock_;
   ObjectPool<FileHandler> handlers_;
+  Mutex joinLock_;
+  std::unique_ptr<std::uint8_t[]> joinArea_;
 };
 
 // The one file pool; created by the main window at start-up, deleted at exit.

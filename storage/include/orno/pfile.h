@@ -131,6 +131,10 @@ class PFile {
   bool inFile(std::uint32_t position, std::uint32_t length) const;
   bool loadBlock(CacheBlock* block);
   bool writeBackBlock(CacheBlock* block);
+  // Writes the dirty write block together with the n bytes that follow its
+  // block in the storage (at `at`) in one physical write: 1 done, 0 failed
+  // (the write block is then empty), -1 not possible (nothing written).
+  int writeJoined(std::uint64_t at, const std::uint8_t* bytes, std::uint32_t n);
   std::uint32_t blockLength(std::int32_t index) const;
 
   FileHandler* handler_ = nullptr;

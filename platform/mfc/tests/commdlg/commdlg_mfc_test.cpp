@@ -32,10 +32,14 @@ void key(unsigned vk) {
 }
 void type(const std::string& text) {
   for (char c : text) {
-    if (c >= 'a' && c <= 'z') key(static_cast<unsigned>(c - 'a' + 'A'));
-    else if (c >= '0' && c <= '9') key(static_cast<unsigned>(c));
-    else if (c == '.') key(VK_OEM_PERIOD);
-    else if (c == '\\') key(VK_OEM_5);
+    if (c >= 'a' && c <= 'z')
+      key(static_cast<unsigned>(c - 'a' + 'A'));
+    else if (c >= '0' && c <= '9')
+      key(static_cast<unsigned>(c));
+    else if (c == '.')
+      key(VK_OEM_PERIOD);
+    else if (c == '\\')
+      key(VK_OEM_5);
   }
 }
 
@@ -127,8 +131,8 @@ class SaveDialog : public CFileDialog {
 };
 
 BEGIN_MESSAGE_MAP(SaveDialog, CFileDialog)
-  ON_WM_SIZE()
-  ON_MESSAGE(kStep, OnStep)
+ON_WM_SIZE()
+ON_MESSAGE(kStep, OnStep)
 END_MESSAGE_MAP()
 
 TEST_F(MfcCommdlg, SaveDialogWithChildTemplateAndHandlers) {
@@ -198,8 +202,8 @@ class PictureDialog : public CPrintDialog {
 };
 
 BEGIN_MESSAGE_MAP(PictureDialog, CPrintDialog)
-  ON_BN_CLICKED(1040, OnPictureOnly)
-  ON_MESSAGE(kStep, OnStep)
+ON_BN_CLICKED(1040, OnPictureOnly)
+ON_MESSAGE(kStep, OnStep)
 END_MESSAGE_MAP()
 
 TEST_F(MfcCommdlg, PrintDialogWithAnExtraCheckBoxReturnsAPrinterDC) {

@@ -208,6 +208,14 @@ TEST_F(MfcAllControls, EveryControlKindShowsAndAnswersItsMessages) {
 
     // States read back through each control's messages.
     auto item = [&](int id) { return d.GetDlgItem(id)->m_hWnd; };
+    // The screen shows the owner-drawn button and the picture.
+    vistrel::desktop::Surface screen;
+    vistrel::desktop::desktop().compose(screen);
+    RECT r{};
+    GetWindowRect(item(714), &r);
+    EXPECT_EQ(screen.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFFu, 0xFF00FFu);
+    GetWindowRect(item(721), &r);
+    EXPECT_EQ(screen.pixel(r.left + 3, r.top + 3) & 0xFFFFFFu, 0x00FF00u);
     EXPECT_EQ(SendMessageA(item(710), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageA(item(712), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessageA(item(711), BM_GETCHECK, 0, 0), BST_UNCHECKED);

@@ -108,6 +108,37 @@ TEST_F(MfcApp, WinMainRunsInitInstanceThenExitInstance) {
   EXPECT_STREQ(app.m_pszAppName, "RunApp");
 }
 
+// An application with a message loop: it ends when its main window goes,
+// and every message passes PreTranslateMessage first.
+class LoopApp : public CWinApp {
+ public:
+  CWnd main;
+  int preTranslated = 0;
+  bool sawClose = false;
+  BOOL InitInstance() override {
+    if (!main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr))
+      return FALSE;
+    m_pMainWnd = &main;
+    main.PostMessage(WM_CLOSE);
+    return TRUE;
+  }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    ++preTranslated;
+    sawClose = sawClose || msg->message == WM_CLOSE;
+    return CWinApp::PreTranslateMessage(msg);
+  }
+};
+
+TEST_F(MfcApp, RunPumpsUntilTheMainWindowGoes) {
+  LoopApp app;
+  char a0[] = "loop";
+  char* argv[] = {a0};
+  EXPECT_EQ(AfxWinMain(1, argv), 0);
+  EXPECT_TRUE(app.sawClose);
+  EXPECT_EQ(app.main.m_hWnd, nullptr);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
 TEST_F(MfcApp, BitmapsLoadByNameFromTheResourceChain) {
   auto bmp = bitmapFile(6, 4, RGB(0, 255, 0));
   resources({{2, 0, "PRINT_LOGO", bmp}, {2, 1002, "", bmp}});

@@ -111,7 +111,9 @@ TEST_F(MfcDialog, AParentlessDialogIsOwnedByTheMainWindow) {
   EXPECT_EQ(owner, main.m_hWnd);
   EXPECT_FALSE(mainEnabled);
   EXPECT_TRUE(main.IsWindowEnabled());
-  app.m_pMainWnd = nullptr;
+  // The application forgets a main window that is gone.
+  main.DestroyWindow();
+  EXPECT_EQ(AfxGetMainWnd(), nullptr);
 }
 
 TEST_F(MfcDialog, DataExchangeRoundTripsAndUserEditsReachTheMembers) {

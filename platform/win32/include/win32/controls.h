@@ -13,9 +13,11 @@
 // - The drop-down list of a combo box is a top-level pop-up window of class
 //   "ComboLBox" on the desktop, shown below the box (above it when the screen
 //   has no room below).
-// - Window scroll bars sit inside the window rectangle, at its right (vertical)
-//   or bottom (horizontal) edge, SM_CXVSCROLL / SM_CYHSCROLL wide; the client
-//   area shrinks by them while they are shown.
+// - The scroll bars of a window (WS_VSCROLL / WS_HSCROLL, ShowScrollBar) are
+//   state kept for any window; the edits and list boxes that show them draw
+//   and drive them inside their own client rectangle, at its right (vertical)
+//   or bottom (horizontal) edge, SM_CXVSCROLL / SM_CYHSCROLL wide.
+//   GetClientRect still covers them. Other windows draw no bars.
 #pragma once
 
 #include "win32/gdi.h"

@@ -417,9 +417,11 @@ BOOL RectVisible(HDC hdc, const RECT* rect);
 
 // ---- images from files -----------------------------------------------------------------
 
-// IMAGE_BITMAP with LR_LOADFROMFILE only (the name is a file path; a Windows
+// With LR_LOADFROMFILE, IMAGE_BITMAP only (the name is a file path; a Windows
 // path goes through the drive map): a device bitmap, or a DIB section with
-// LR_CREATEDIBSECTION. Anything else fails (null) with ERROR_NOT_SUPPORTED.
+// LR_CREATEDIBSECTION; other types fail (null) with ERROR_NOT_SUPPORTED.
+// Without it, IMAGE_BITMAP, IMAGE_ICON and IMAGE_CURSOR come from the
+// resources of `instance` (win32/resource.h), sized to cx x cy when given.
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 #define LoadImage LoadImageA
 
@@ -434,6 +436,20 @@ BITMAPINFOHEADER loadBitmapInfoHeader(const BYTE in[kBitmapInfoHeaderBytes]);
 // Reads a BMP file (1, 4, 8, 24 or 32 bits, BI_RGB, either row order) into
 // a DIB section (or a 32-bpp device bitmap). Null on a missing or bad file.
 HBITMAP loadBitmapFile(const std::string& path, bool dibSection);
+// A BMP file held in memory, checked: its header and masks or colour table
+// as a BITMAPINFO, and where its rows start (stride of the depth, bottom-up
+// unless topDown). The bits point into the bytes given.
+struct BitmapFileBytes {
+  alignas(BITMAPINFO) BYTE info[40 + 256 * 4 + 12] = {};  // 40-byte header, then masks or colours
+  const BYTE* bits = nullptr;
+  int width = 0, height = 0;  // height > 0
+  bool topDown = false;
+  int bpp = 0;
+  const BITMAPINFO* bmi() const { return reinterpret_cast<const BITMAPINFO*>(info); }
+};
+// Reads the BMP file in data[0..size) (the depths and masks a DIB section
+// takes). False for anything cut short or not understood.
+bool readBitmapFileBytes(const BYTE* data, size_t size, BitmapFileBytes& out);
 // Writes a bitmap as a BMP file: its own depth for 1, 8, 24 and 32 bits (a
 // 32-bpp device bitmap as 24 bits unless keep32), bottom-up. False on a
 // write error. `path` is a Linux path or a Windows path on the drive map.

@@ -51,8 +51,8 @@
 // - ShowWindow, SetWindowPos and SetWindowText on another process's window
 //   fail with ERROR_ACCESS_DENIED; SetForegroundWindow and BringWindowToTop
 //   on one succeed and change nothing here.
-// - Cursors: the system cursors only (LoadCursor(NULL, IDC_...)); shapes are
-//   kept as state, the desktop draws none.
+// - Cursors: the system cursors (LoadCursor(NULL, IDC_...)) and cursors from
+//   a module's resources; shapes are kept as state, the desktop draws none.
 // - Capture, focus, the active and the foreground window are one state of
 //   the desktop shared by every thread of the process.
 // - Message boxes are drawn by the layer as a small window with the text and

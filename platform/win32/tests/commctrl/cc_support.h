@@ -16,6 +16,7 @@
 #include "desktop/desktop.h"
 #include "test_home.h"
 #include "user_support.h"
+#include "window_test_support.h"
 #include "win32/commctrl.h"
 #include "win32/kernel.h"
 #include "win32/user.h"
@@ -118,15 +119,7 @@ HBITMAP makeDib(int w, int h, F colourAt) {
   return b;
 }
 
-inline void mouse(desktop::InputEvent::Kind kind, int x, int y, int button = 0, unsigned modifiers = 0) {
-  desktop::InputEvent e;
-  e.kind = kind;
-  e.x = x;
-  e.y = y;
-  e.button = button;
-  e.modifiers = modifiers;
-  desktop::desktop().inject(e);
-}
+using vistrel::test::mouse;
 inline void wheel(int x, int y, int delta) {
   desktop::InputEvent e;
   e.kind = desktop::InputEvent::Wheel;
@@ -159,18 +152,13 @@ class CommCtrl : public ::testing::Test {
   }
 
   HWND make(const char* cls, DWORD style, int x, int y, int w, int h, int id = 100, const char* text = "") {
-    HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND c = createChild(parent_, cls, style, x, y, w, h, id, text);
     pump();
     return c;
   }
 
   // Screen point of a control's client point.
-  POINT screen(HWND c, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(c, &p);
-    return p;
-  }
+  POINT screen(HWND c, int x, int y) { return screenPoint(c, x, y); }
   void click(HWND c, int x, int y, unsigned modifiers = 0) {
     POINT p = screen(c, x, y);
     mouse(desktop::InputEvent::MouseMove, p.x, p.y, 0, modifiers);
@@ -179,13 +167,7 @@ class CommCtrl : public ::testing::Test {
     pump();
   }
   void key(unsigned vk, unsigned modifiers = 0) {
-    desktop::InputEvent e;
-    e.kind = desktop::InputEvent::KeyDown;
-    e.vk = vk;
-    e.modifiers = modifiers;
-    desktop::desktop().inject(e);
-    e.kind = desktop::InputEvent::KeyUp;
-    desktop::desktop().inject(e);
+    test::key(vk, modifiers);
     pump();
   }
   // Paints everything and returns the composed screen.
@@ -197,17 +179,10 @@ class CommCtrl : public ::testing::Test {
     desktop::desktop().saveScreenPng(dir + "/commctrl_" + name + ".png");
   }
   // Pixel of a control's client point on the composed screen.
-  std::uint32_t pixel(const desktop::Surface& s, HWND c, int x, int y) {
-    POINT p = screen(c, x, y);
-    return s.pixel(p.x, p.y) & 0x00FFFFFFu;
-  }
+  std::uint32_t pixel(const desktop::Surface& s, HWND c, int x, int y) { return clientPixel(s, c, x, y); }
 
   // A window's text.
-  static std::string look(HWND h) {
-    char buf[256] = {};
-    GetWindowTextA(h, buf, sizeof buf);
-    return buf;
-  }
+  static std::string look(HWND h) { return windowText(h); }
 
   TempHome home_;
   HWND parent_ = nullptr;

@@ -12,9 +12,9 @@
 
 #include "desktop/desktop.h"
 #include "test_home.h"
+#include "win32/controls.h"
 #include "win32/machine.h"
 #include "win32/paths.h"
-#include "win32/controls.h"
 #include "win32/user.h"
 
 namespace commdlg_test {
@@ -33,14 +33,22 @@ inline void key(unsigned vk, unsigned modifiers = 0) {
 // layer makes the characters).
 inline void type(const std::string& text) {
   for (char c : text) {
-    if (c >= 'a' && c <= 'z') key(static_cast<unsigned>(c - 'a' + 'A'));
-    else if (c >= 'A' && c <= 'Z') key(static_cast<unsigned>(c), vistrel::desktop::InputEvent::kShift);
-    else if (c >= '0' && c <= '9') key(static_cast<unsigned>(c));
-    else if (c == '.') key(VK_OEM_PERIOD);
-    else if (c == '\\') key(VK_OEM_5);
-    else if (c == '-') key(VK_OEM_MINUS);
-    else if (c == '_') key(VK_OEM_MINUS, vistrel::desktop::InputEvent::kShift);
-    else if (c == ' ') key(VK_SPACE);
+    if (c >= 'a' && c <= 'z')
+      key(static_cast<unsigned>(c - 'a' + 'A'));
+    else if (c >= 'A' && c <= 'Z')
+      key(static_cast<unsigned>(c), vistrel::desktop::InputEvent::kShift);
+    else if (c >= '0' && c <= '9')
+      key(static_cast<unsigned>(c));
+    else if (c == '.')
+      key(VK_OEM_PERIOD);
+    else if (c == '\\')
+      key(VK_OEM_5);
+    else if (c == '-')
+      key(VK_OEM_MINUS);
+    else if (c == '_')
+      key(VK_OEM_MINUS, vistrel::desktop::InputEvent::kShift);
+    else if (c == ' ')
+      key(VK_SPACE);
   }
 }
 // Selects everything in the focused edit box and types over it.

@@ -57,7 +57,8 @@ UINT_PTR testHook(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
       HWND dialog = GetParent(child);
       if (n->hdr.code == CDN_INITDONE) nextStep(child);
       if (n->hdr.code == CDN_FOLDERCHANGE) g_hook.folders.push_back(ask(dialog, CDM_GETFOLDERPATH));
-      if (n->hdr.code == CDN_SELCHANGE || n->hdr.code == CDN_FILEOK) g_hook.paths.push_back(ask(dialog, CDM_GETFILEPATH));
+      if (n->hdr.code == CDN_SELCHANGE || n->hdr.code == CDN_FILEOK)
+        g_hook.paths.push_back(ask(dialog, CDM_GETFILEPATH));
       if (n->hdr.code == CDN_FILEOK && g_hook.refuseFileOk > 0) {
         --g_hook.refuseFileOk;
         SetWindowLongPtrA(child, DWLP_MSGRESULT, 1);
@@ -123,7 +124,8 @@ TEST_F(CommdlgFileDialog, OverwriteQuestionNoKeepsTheDialogYesReplaces) {
   file("clips/day1.exe");
   vistrel::win32::clearMessageBoxes();
   int asked = 0;
-  vistrel::win32::setMessageBoxScript([&](const vistrel::win32::MessageBoxRecord&) { return ++asked == 1 ? IDNO : IDYES; });
+  vistrel::win32::setMessageBoxScript(
+      [&](const vistrel::win32::MessageBoxRecord&) { return ++asked == 1 ? IDNO : IDYES; });
   steps().push_back([](HWND) {
     type("day1");
     key(VK_RETURN);

@@ -30,9 +30,9 @@ TEST(CommdlgFilter, MatchesWithoutCase) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"clip.EXE", "*.exe", true},   {"clip.exe.bak", "*.exe", false}, {"README", "*.*", true},
-      {"README", "*.", true},        {"a.txt", "*.", false},           {"pic01.jpg", "pic??.JPG", true},
-      {"pic1.jpg", "pic??.jpg", false}, {"abcabd", "*abd", true},     {"", "*", true},
+      {"clip.EXE", "*.exe", true},      {"clip.exe.bak", "*.exe", false}, {"README", "*.*", true},
+      {"README", "*.", true},           {"a.txt", "*.", false},           {"pic01.jpg", "pic??.JPG", true},
+      {"pic1.jpg", "pic??.jpg", false}, {"abcabd", "*abd", true},         {"", "*", true},
   };
   for (const auto& c : cases) EXPECT_EQ(cd::matchPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
@@ -45,13 +45,13 @@ TEST(CommdlgDefaultExtension, FollowsFilterThenDefault) {
     const std::vector<std::string>* patterns;
     const char* expected;
   } cases[] = {
-      {"E:\\pic", "JPG", &jpg, "E:\\pic.jpg"},          // the current filter's extension
-      {"E:\\pic", "JPG", &several, "E:\\pic.bmp"},      // its first pattern
-      {"E:\\clip", "exe", &all, "E:\\clip.exe"},        // *.* falls back to the default
-      {"E:\\clip.avi", "exe", &all, "E:\\clip.avi"},    // a typed extension stays
+      {"E:\\pic", "JPG", &jpg, "E:\\pic.jpg"},                // the current filter's extension
+      {"E:\\pic", "JPG", &several, "E:\\pic.bmp"},            // its first pattern
+      {"E:\\clip", "exe", &all, "E:\\clip.exe"},              // *.* falls back to the default
+      {"E:\\clip.avi", "exe", &all, "E:\\clip.avi"},          // a typed extension stays
       {"E:\\v1.0\\clip", "exe", &all, "E:\\v1.0\\clip.exe"},  // a dot in a folder is no extension
-      {"E:\\clip", nullptr, &jpg, "E:\\clip"},          // no default: nothing added
-      {"E:\\clip.", "exe", &all, "E:\\clip"},           // a trailing dot: none, and none added
+      {"E:\\clip", nullptr, &jpg, "E:\\clip"},                // no default: nothing added
+      {"E:\\clip.", "exe", &all, "E:\\clip"},                 // a trailing dot: none, and none added
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cd::applyDefaultExtension(c.path, c.defExt, *c.patterns), c.expected) << c.path;

@@ -8,9 +8,9 @@
 #include "commdlg_support.h"
 #include "win32/commctrl.h"
 #include "win32/commdlg.h"
-#include "win32/files.h"
 #include "win32/controls.h"
 #include "win32/dialog.h"
+#include "win32/files.h"
 #include "win32/print.h"
 #include "win32/shlobj.h"
 #include "win32/system.h"
@@ -83,8 +83,9 @@ UINT_PTR addBoxHook(HWND dialog, UINT message, WPARAM, LPARAM) {
   GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
   POINT p{ok.left, ok.top};
   ScreenToClient(dialog, &p);
-  HWND box = CreateWindowExA(0, "BUTTON", "Picture only", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 15, p.y,
-                             p.x - 20 - 15, ok.bottom - ok.top, dialog, reinterpret_cast<HMENU>(1040), nullptr, nullptr);
+  HWND box =
+      CreateWindowExA(0, "BUTTON", "Picture only", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 15, p.y, p.x - 20 - 15,
+                      ok.bottom - ok.top, dialog, reinterpret_cast<HMENU>(1040), nullptr, nullptr);
   EXPECT_NE(box, nullptr);
   nextStep(dialog);
   return TRUE;
@@ -238,18 +239,18 @@ TEST_F(CommdlgBrowse, DesktopFolderParsesPathsIntoIdLists) {
   const DWORD_PTR images =
       SHGetFileInfoA("E:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_DISPLAYNAME | SHGFI_SMALLICON);
   ASSERT_NE(images, 0u);
+  EXPECT_STREQ(info.szDisplayName, "CLIPS (E:)");
+  EXPECT_EQ(info.iIcon, vistrel::win32::kImageRemovableDrive);
   // The system image list: the same shared list for any item, small icons.
-  auto* list = reinterpret_cast<HIMAGELIST>(images);
-  EXPECT_GT(ImageList_GetImageCount(list), vistrel::win32::kImageRamDrive);
+  auto* imageList = reinterpret_cast<HIMAGELIST>(images);
+  EXPECT_GT(ImageList_GetImageCount(imageList), vistrel::win32::kImageRamDrive);
   int cx = 0, cy = 0;
-  ASSERT_TRUE(ImageList_GetIconSize(list, &cx, &cy));
+  ASSERT_TRUE(ImageList_GetIconSize(imageList, &cx, &cy));
   EXPECT_EQ(cx, 16);
   EXPECT_EQ(SHGetFileInfoA(".txt", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
                            SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON),
             images);
   EXPECT_EQ(info.iIcon, vistrel::win32::kImageFile);
-  EXPECT_STREQ(info.szDisplayName, "CLIPS (E:)");
-  EXPECT_EQ(info.iIcon, vistrel::win32::kImageRemovableDrive);
   EXPECT_EQ(SHGetFileInfoA("Q:\\", 0, &info, sizeof info, SHGFI_DISPLAYNAME), 0u);
 }
 

@@ -12,6 +12,7 @@
 
 #include "desktop/desktop.h"
 #include "test_home.h"
+#include "window_test_support.h"
 #include "win32/controls.h"
 #include "win32/dialog.h"
 #include "win32/kernel.h"
@@ -122,24 +123,14 @@ class Controls : public ::testing::Test {
   }
 
   HWND make(const char* cls, DWORD style, int x, int y, int w, int h, int id = 100, const char* text = "") {
-    HWND c = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    HWND c = createChild(parent_, cls, style, x, y, w, h, id, text);
     pump();
     return c;
   }
-  POINT screen(HWND c, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(c, &p);
-    return p;
-  }
+  POINT screen(HWND c, int x, int y) { return screenPoint(c, x, y); }
   void mouse(Kind kind, HWND c, int x, int y, unsigned modifiers = 0) {
     POINT p = screen(c, x, y);
-    desktop::InputEvent e;
-    e.kind = kind;
-    e.x = p.x;
-    e.y = p.y;
-    e.modifiers = modifiers;
-    desktop::desktop().inject(e);
+    test::mouse(kind, p.x, p.y, 0, modifiers);
     pump();
   }
   void click(HWND c, int x, int y, unsigned modifiers = 0) {
@@ -148,13 +139,7 @@ class Controls : public ::testing::Test {
     mouse(Kind::ButtonUp, c, x, y, modifiers);
   }
   void key(unsigned vk, unsigned modifiers = 0) {
-    desktop::InputEvent e;
-    e.kind = Kind::KeyDown;
-    e.vk = vk;
-    e.modifiers = modifiers;
-    desktop::desktop().inject(e);
-    e.kind = Kind::KeyUp;
-    desktop::desktop().inject(e);
+    test::key(vk, modifiers);
     pump();
   }
   // Text as a user types it: ASCII through key presses (the layer makes
@@ -170,12 +155,7 @@ class Controls : public ::testing::Test {
       else if (ch == '\b') vk = VK_BACK;
       else if (ch == '-') vk = VK_OEM_MINUS;
       if (vk) {
-        e.kind = Kind::KeyDown;
-        e.vk = vk;
-        e.modifiers = mods;
-        desktop::desktop().inject(e);
-        e.kind = Kind::KeyUp;
-        desktop::desktop().inject(e);
+        test::key(vk, mods);
       } else {
         e.kind = Kind::Char;
         e.ch = ch;
@@ -191,10 +171,7 @@ class Controls : public ::testing::Test {
     desktop::desktop().compose(s);
     desktop::desktop().saveScreenPng(::testing::TempDir() + "/controls_" + name + ".png");
   }
-  std::uint32_t pixel(const desktop::Surface& s, HWND c, int x, int y) {
-    POINT p = screen(c, x, y);
-    return s.pixel(p.x, p.y) & 0x00FFFFFFu;
-  }
+  std::uint32_t pixel(const desktop::Surface& s, HWND c, int x, int y) { return clientPixel(s, c, x, y); }
   // The screen colour of a system colour (COLORREF is R,G,B from the low byte).
   static std::uint32_t sys(int index) {
     COLORREF c = GetSysColor(index);
@@ -210,11 +187,7 @@ class Controls : public ::testing::Test {
         if (pixel(s, c, x, y) == rgb) ++n;
     return n;
   }
-  std::string text(HWND c) {
-    char buf[512] = {};
-    GetWindowTextA(c, buf, sizeof buf);
-    return buf;
-  }
+  std::string text(HWND c) { return windowText(c); }
 
   TempHome home_;
   HWND parent_ = nullptr;

@@ -175,6 +175,42 @@ TEST_F(ControlsEdit, ReadOnlyMultiLineWithShownScrollBar) {
   EXPECT_EQ(SendMessageA(e, EM_GETFIRSTVISIBLELINE, 0, 0), 1);
 }
 
+TEST_F(ControlsEdit, MultiLineWithoutHorizontalScrollWrapsWords) {
+  HWND e = edit(ES_MULTILINE, 80, 100);
+  SetWindowTextA(e, "one two three four five six seven eight");
+  LRESULT lines = SendMessageA(e, EM_GETLINECOUNT, 0, 0);
+  EXPECT_GT(lines, 2);
+  // Lines break after a blank, and together they hold the whole text.
+  for (LRESULT i = 1; i < lines; ++i) {
+    LRESULT start = SendMessageA(e, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+    EXPECT_EQ(text(e)[static_cast<size_t>(start) - 1], ' ') << i;
+  }
+  EXPECT_EQ(text(e), "one two three four five six seven eight");  // soft breaks add nothing
+  HWND wide = edit(ES_MULTILINE | ES_AUTOHSCROLL, 80, 100);
+  SetWindowTextA(wide, "one two three four five six seven eight");
+  EXPECT_EQ(SendMessageA(wide, EM_GETLINECOUNT, 0, 0), 1);
+}
+
+TEST_F(ControlsEdit, FocusNotificationsAndParentColours) {
+  HWND a = edit();
+  HWND b = make("EDIT", WS_BORDER, 10, 50, 100, 22, 32);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 160));
+  parentAnswer() = [&](UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m == WM_CTLCOLOREDIT && reinterpret_cast<HWND>(l) == b) return reinterpret_cast<LRESULT>(blue);
+    return std::nullopt;
+  };
+  SetFocus(b);
+  pump();
+  EXPECT_EQ(commands(30), std::vector<WORD>{EN_KILLFOCUS});
+  EXPECT_EQ(commands(32), std::vector<WORD>{EN_SETFOCUS});
+  vistrel::desktop::Surface s;
+  shot("edit_colours", s);
+  EXPECT_EQ(pixel(s, b, 50, 2), 0x0000A0u);
+  EXPECT_EQ(pixel(s, a, 50, 2), sys(COLOR_WINDOW));
+  parentAnswer() = nullptr;
+  DeleteObject(blue);
+}
+
 TEST_F(ControlsEdit, MouseSetsTheCaretAndSelects) {
   HWND e = edit();
   SetWindowTextA(e, "abcdef");

@@ -83,6 +83,10 @@ TEST_F(ControlsList, OwnerDrawnValuesWithoutStrings) {
   EXPECT_EQ(SendMessageA(l, LB_ADDSTRING, 0, 1002), 1);
   EXPECT_EQ(SendMessageA(l, LB_GETITEMDATA, 1, 0), 1002);  // the value is the item data
   EXPECT_EQ(SendMessageA(l, LB_FINDSTRING, static_cast<WPARAM>(-1), 1002), 1);
+  DWORD value[2] = {0, 0xEEEEEEEE};
+  EXPECT_EQ(SendMessageA(l, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(value)), 4);
+  EXPECT_EQ(value[0], 1002u);
+  EXPECT_EQ(value[1], 0xEEEEEEEEu);  // nothing written past the value
   SendMessageA(l, LB_SETCURSEL, 1, 0);
   notes().clear();
   InvalidateRect(l, nullptr, TRUE);

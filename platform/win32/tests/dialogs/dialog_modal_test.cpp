@@ -149,6 +149,24 @@ end
   EXPECT_TRUE(IsWindow(floating)) << "the modeless dialog outlives the modal loop";
 }
 
+TEST_F(Win32DialogModal, WithoutOwnerTheMainWindowIsDisabledAndEndingInInitNeverShows) {
+  vistrel::win32::setDefaultDialogOwner([this] { return owner; });
+  bool shown = false, disabled = false;
+  dlgHandler() = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<INT_PTR> {
+    if (m == WM_INITDIALOG) {
+      disabled = !IsWindowEnabled(owner);
+      EXPECT_EQ(GetWindow(h, GW_OWNER), owner);
+      EndDialog(h, 9);
+    }
+    if (m == WM_SHOWWINDOW && w) shown = true;
+    return std::nullopt;
+  };
+  EXPECT_EQ(modal(500), 9);
+  EXPECT_TRUE(disabled);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
 TEST_F(Win32DialogModal, QuitEndsTheLoopAndIsPostedAgain) {
   dlgHandler() = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<INT_PTR> {
     if (m == WM_INITDIALOG) PostQuitMessage(-1);

@@ -15,6 +15,7 @@
 
 #include "desktop/desktop.h"
 #include "test_home.h"
+#include "window_test_support.h"
 #include "win32/controls.h"
 #include "win32/dialog.h"
 #include "win32/resource.h"
@@ -107,16 +108,6 @@ inline bool runStep(HWND dialog, UINT m) {
   step(dialog);
   if (IsWindow(dialog)) nextStep(dialog);
   return true;
-}
-
-inline void key(unsigned vk, unsigned modifiers = 0) {
-  desktop::InputEvent e;
-  e.kind = desktop::InputEvent::KeyDown;
-  e.vk = vk;
-  e.modifiers = modifiers;
-  desktop::desktop().inject(e);
-  e.kind = desktop::InputEvent::KeyUp;
-  desktop::desktop().inject(e);
 }
 
 // Pumps the thread's queue the way a modeless dialog's owner loop does.

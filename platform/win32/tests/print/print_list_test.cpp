@@ -1,5 +1,6 @@
 // The printer list: enumeration with its size query, the default printer,
 // printer handles and device modes, and printers that do not exist.
+#include <algorithm>
 #include <cstring>
 
 #include "print_support.h"
@@ -53,6 +54,17 @@ TEST_F(PrintList, WithoutCupsOnlyPrintToFileAndAnInstalledTestPrinter) {
   EXPECT_TRUE(enumNames(PRINTER_ENUM_REMOTE, 4).empty());
   vistrel::win32::installTestPrinter(false);
   EXPECT_EQ(enumNames(PRINTER_ENUM_LOCAL, 4), std::vector<std::string>{kPrintToFilePrinter});
+}
+
+TEST_F(PrintList, WithCupsAskedItsPrintersComeFirstAndPrintToFileStays) {
+  // Whatever this host's CUPS has (often nothing, or no server at all).
+  vistrel::win32::setCupsEnabled(true);
+  auto list = vistrel::win32::printers();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().name, kPrintToFilePrinter);
+  EXPECT_EQ(std::count_if(list.begin(), list.end(), [](auto& p) { return p.isDefault; }), 1);
+  for (size_t i = 0; i + 1 < list.size(); ++i) EXPECT_EQ(list[i].marginPixels, 150) << list[i].name;
+  EXPECT_EQ(enumNames(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, 4).size(), list.size());
 }
 
 TEST_F(PrintList, TenByteLevelOneBufferIsTooSmallWhenPrintersExist) {

@@ -207,6 +207,32 @@ TEST_F(PrintPdf, MaskCompositingOnPaperAndScaledMapping) {
   EXPECT_EQ(page.at(200, 330), 0xFFFFFFu);
 }
 
+TEST_F(PrintPdf, TextMeasuresAtThePrintersResolution) {
+  // Scaled so that a logical unit is a 96-dpi pixel, text measures as on
+  // the screen (give or take rounding at the finer resolution).
+  HDC screen = CreateCompatibleDC(nullptr), dc = fileDC();
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 96, 96, nullptr);
+  SetViewportExtEx(dc, 600, 600, nullptr);
+  for (int height : {12, 16, 40}) {
+    HFONT f = printerFont("Arial", height);
+    HGDIOBJ a = SelectObject(screen, f), b = SelectObject(dc, f);
+    SIZE onScreen{}, onPaper{};
+    GetTextExtentPoint32A(screen, "000000", 6, &onScreen);
+    GetTextExtentPoint32A(dc, "000000", 6, &onPaper);
+    EXPECT_NEAR(onPaper.cx, onScreen.cx, 1 + onScreen.cx / 10) << height;
+    EXPECT_NEAR(onPaper.cy, height, 1) << height;
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    EXPECT_NEAR(tm.tmHeight, height, 1) << height;
+    SelectObject(screen, a);
+    SelectObject(dc, b);
+    DeleteObject(f);
+  }
+  DeleteDC(dc);
+  DeleteDC(screen);
+}
+
 TEST_F(PrintPdf, WithoutAnOutputNameTheFileGoesToThePrintedFolder) {
   for (const char* expected : {"C:\\Printed\\Report_1.pdf", "C:\\Printed\\Report_1 (2).pdf"}) {
     HDC dc = fileDC();
