@@ -86,27 +86,33 @@ TEST_F(StorageCachedWriteRuns, AFailedRunFailsTheWrite) {
   manager.handler.heal();
 }
 
-// A joined write that fails fails the write and leaves no cached bytes
-// that the storage does not hold: readers see what reached the storage.
+// A joined write that fails, wholly or torn part-way, fails the write and
+// leaves no cached bytes that the storage does not hold: readers see what
+// reached the storage.
 TEST_F(StorageCachedWriteRuns, AFailedJoinedWriteLeavesTheCacheAsTheStorage) {
-  PFileHandle reader, writer;
-  ASSERT_TRUE(reader.open(&disk, "f", PFileHandle::modeRead | PFileHandle::modeReadCache));
-  ASSERT_TRUE(writer.open(&disk, "f", PFileHandle::modeWrite | PFileHandle::modeWriteCache));
-  const auto head = pattern(300, 5);
-  ASSERT_TRUE(writer.write(head.data(), 300, true));
-  const auto body = pattern(3 * kBlock, 6);
-  const int writesBefore = manager.handler.writes;
-  manager.handler.failWritesAfter(0);
-  EXPECT_FALSE(writer.write(body.data(), 3 * kBlock, true));
-  EXPECT_EQ(writer.lastError(), PFileHandle::errorIo);
-  EXPECT_EQ(writer.position(), 300u);
-  manager.handler.heal();
-  EXPECT_EQ(manager.handler.writes - writesBefore, 1);  // block 0 and the run 1-2 together
-  std::vector<std::uint8_t> all(8 * kBlock);
-  ASSERT_TRUE(reader.read(all.data(), 8 * kBlock));
-  EXPECT_EQ(all, onDisk());
-  ASSERT_TRUE(writer.close());
-  EXPECT_EQ(onDisk(), all);
+  for (std::uint32_t shortBy : {0u, kBlock + 100}) {
+    SCOPED_TRACE(shortBy);
+    PFileHandle reader, writer;
+    ASSERT_TRUE(reader.open(&disk, "f", PFileHandle::modeRead | PFileHandle::modeReadCache));
+    ASSERT_TRUE(writer.open(&disk, "f", PFileHandle::modeWrite | PFileHandle::modeWriteCache));
+    const auto head = pattern(300, 5 + shortBy);
+    ASSERT_TRUE(writer.write(head.data(), 300, true));
+    const auto body = pattern(3 * kBlock, 6 + shortBy);
+    const int writesBefore = manager.handler.writes;
+    manager.handler.shortBy = shortBy;
+    manager.handler.failWritesAfter(0);
+    EXPECT_FALSE(writer.write(body.data(), 3 * kBlock, true));
+    EXPECT_EQ(writer.lastError(), PFileHandle::errorIo);
+    EXPECT_EQ(writer.position(), 300u);
+    manager.handler.heal();
+    manager.handler.shortBy = 0;
+    EXPECT_EQ(manager.handler.writes - writesBefore, 1);  // block 0 and the run 1-2 together
+    std::vector<std::uint8_t> all(8 * kBlock);
+    ASSERT_TRUE(reader.read(all.data(), 8 * kBlock));
+    EXPECT_EQ(all, onDisk());
+    ASSERT_TRUE(writer.close());
+    EXPECT_EQ(onDisk(), all);
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ void addControl(DialogTemplate& dialog, const char* className, int id, const cha
   DialogItemTemplate item;
   item.className = className;
   item.id = id;
-  item.text = text;
+  item.text.assign(text ? text : "");
   item.x = x;
   item.y = y;
   item.cx = cx;

@@ -534,8 +534,11 @@ LRESULT defViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
       RECT r{};
       GetClientRect(window, &r);
+      // The system image list is shared: the list must not destroy it.
       CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0,
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                          LVS_SHAREIMAGELISTS,
+                      0, 0,
                       r.right, r.bottom, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FILE_LIST_VIEW_ID)),
                       nullptr, nullptr);
       return 0;

@@ -46,6 +46,21 @@ inline std::uint32_t clientPixel(const desktop::Surface& s, HWND c, int x, int y
   return s.pixel(p.x, p.y) & 0x00FFFFFFu;
 }
 
+// Registers window class `cls` (arrow cursor, button-face background) and
+// makes a visible top-level popup of it at (x, y), w x h, made active.
+inline HWND createTestParent(const char* cls, WNDPROC proc, UINT classStyle, int x, int y, int w, int h) {
+  WNDCLASSA wc{};
+  wc.style = classStyle;
+  wc.lpfnWndProc = proc;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = cls;
+  RegisterClassA(&wc);
+  HWND top = CreateWindowExA(0, cls, "parent", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(top);
+  return top;
+}
+
 // A visible child window of `parent` with control id `id`.
 inline HWND createChild(HWND parent, const char* cls, DWORD style, int x, int y, int w, int h, int id,
                         const char* text) {

@@ -169,7 +169,7 @@ constexpr int edt1 = 0x0480;
 constexpr int edt3 = 0x0482;  // 1154: copies (print dialog)
 constexpr int lst1 = 0x0460;  // 1120: place of the file list
 constexpr int lst2 = 0x0461;  // 1121: the file list host ("SHELLDLL_DefView")
-constexpr int psh1 = 0x0400;  // Up one level
+constexpr int psh1 = 0x0400;  // first extra push button of a template
 // The list view inside the file list host has this id.
 constexpr int FILE_LIST_VIEW_ID = 1;
 // The Up-one-level button of the file dialog.

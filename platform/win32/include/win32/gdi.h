@@ -23,7 +23,7 @@
 //   covers; every other stretch mode samples the nearest source pixel.
 // - Text is UTF-8; counts are in bytes.
 // - A negative extent in a blit mirrors, the given pixel included.
-// - Printing DCs are not provided here.
+// - Printer DCs (win32/print.h) take the same calls; their pages become PDF.
 #pragma once
 
 #include <cstdint>

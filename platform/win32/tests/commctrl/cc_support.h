@@ -136,15 +136,7 @@ class CommCtrl : public ::testing::Test {
   void SetUp() override {
     notes().clear();
     notifyAnswer() = nullptr;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = parentProc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "VistrelCcParent";
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, "VistrelCcParent", "parent", WS_POPUP | WS_VISIBLE, kLeft, kTop, 400, 300, nullptr,
-                              nullptr, nullptr, nullptr);
-    SetActiveWindow(parent_);
+    parent_ = createTestParent("VistrelCcParent", parentProc, 0, kLeft, kTop, 400, 300);
   }
   void TearDown() override {
     notifyAnswer() = nullptr;

@@ -105,16 +105,7 @@ class Controls : public ::testing::Test {
     notes().clear();
     measuredHeight() = 0;
     parentAnswer() = nullptr;
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = parentProc;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "VistrelControlsParent";
-    RegisterClassA(&wc);
-    parent_ = CreateWindowExA(0, "VistrelControlsParent", "parent", WS_POPUP | WS_VISIBLE, kLeft, kTop, 420, 320,
-                              nullptr, nullptr, nullptr, nullptr);
-    SetActiveWindow(parent_);
+    parent_ = createTestParent("VistrelControlsParent", parentProc, CS_DBLCLKS, kLeft, kTop, 420, 320);
     pump();
   }
   void TearDown() override {
