@@ -440,10 +440,11 @@ bool resolveProgram(const std::string& name, bool searchFolders, std::string& ho
   return false;
 }
 
-void setInputIdleWait(InputIdleWait wait) {
+InputIdleWait setInputIdleWait(InputIdleWait wait) {
   auto& w = idleWait();
   std::lock_guard<std::mutex> g(w.lock);
-  w.wait = std::move(wait);
+  std::swap(w.wait, wait);
+  return wait;
 }
 
 }  // namespace vistrel::win32

@@ -357,7 +357,8 @@ TEST_F(ProcessTest, InputIdleWaitsThroughTheDesktopHook) {
   setenv("PROC_ECHO_SLEEP_MS", "60000", 1);
   PROCESS_INFORMATION pi = start(peer_);
   ASSERT_NE(pi.hProcess, nullptr);
-  vistrel::win32::setInputIdleWait(nullptr);  // without a desktop hook: idle once running
+  // The desktop's own wait goes back at the end, for the tests that follow.
+  auto desktopWait = vistrel::win32::setInputIdleWait(nullptr);  // without a desktop hook: idle once running
   EXPECT_EQ(WaitForInputIdle(pi.hProcess, INFINITE), 0u);
 
   DWORD askedPid = 0, askedThread = 0, askedMs = 0;
@@ -375,6 +376,7 @@ TEST_F(ProcessTest, InputIdleWaitsThroughTheDesktopHook) {
 
   EXPECT_EQ(WaitForInputIdle(reinterpret_cast<HANDLE>(0x7777), 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  vistrel::win32::setInputIdleWait(std::move(desktopWait));
   TerminateProcess(pi.hProcess, 1);
   WaitForSingleObject(pi.hProcess, 10000);
   CloseHandle(pi.hThread);

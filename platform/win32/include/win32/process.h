@@ -266,9 +266,9 @@ std::string argvToCommandLine(const std::vector<std::string>& argv);
 // The wait behind WaitForInputIdle, installed by the desktop layer: called
 // with the process and main thread ids and the time-out; returns 0 when the
 // process's first window is on the bus, WAIT_TIMEOUT when the time ran out.
-// An empty function removes it.
+// An empty function removes it. Returns the wait it replaces.
 using InputIdleWait = std::function<DWORD(DWORD processId, DWORD threadId, DWORD milliseconds)>;
-void setInputIdleWait(InputIdleWait wait);
+InputIdleWait setInputIdleWait(InputIdleWait wait);
 
 // A module that lives inside this program and stands in for a system
 // library: LoadLibrary and GetModuleHandle find it by `name` (compared
