@@ -35,6 +35,12 @@ class CCommonDialog : public CDialog {
   // The window that owns the platform dialog: the parent, else the main
   // window.
   HWND ownerWindow() const;
+  // Runs the platform dialog (`run` calls it with hookProc installed as its
+  // hook): this object is joined to the dialog's window at WM_INITDIALOG
+  // and let go after. IDOK, IDCANCEL, or 0 when the dialog failed
+  // (CommDlgExtendedError).
+  INT_PTR runModal(BOOL (*run)(void* record), void* record);
+  static UINT_PTR CALLBACK hookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 class CFileDialog : public CCommonDialog {
@@ -77,7 +83,6 @@ class CFileDialog : public CCommonDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  static UINT_PTR CALLBACK hookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   CString askParent(UINT message) const;
 
   CString m_strFilter;  // '|' turned into '\0'
@@ -124,7 +129,6 @@ class CPrintDialog : public CCommonDialog {
   PRINTDLGA m_pd{};
 
  private:
-  static UINT_PTR CALLBACK hookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   CString namePart(int which) const;
 };
 

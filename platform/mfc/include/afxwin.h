@@ -843,12 +843,6 @@ class CWinApp : public CWinThread {
   CString m_strCmdLine;
 };
 
-// How CWinApp::DoPrintDialog runs a print dialog: the common-dialog side
-// installs it (the dialog, the application's DEVMODE / DEVNAMES handles,
-// updated in place). Without one, DoPrintDialog returns IDCANCEL.
-using AFX_PRINTDIALOG_RUNNER = INT_PTR (*)(CPrintDialog* pPD, HGLOBAL& hDevMode, HGLOBAL& hDevNames);
-AFX_PRINTDIALOG_RUNNER AfxSetPrintDialogRunner(AFX_PRINTDIALOG_RUNNER runner);
-
 CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
 // The running thread's main window, else the application's.

@@ -16,7 +16,6 @@ namespace {
 
 std::atomic<CWinApp*> g_app{nullptr};
 std::atomic<HINSTANCE> g_resource{nullptr};
-std::atomic<AFX_PRINTDIALOG_RUNNER> g_printRunner{nullptr};
 
 // The class library's own strings.
 struct OwnString {
@@ -133,14 +132,6 @@ int CWinApp::Run() {
   m_bInRun = false;
   return ExitInstance();
 }
-
-INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD) {
-  AFX_PRINTDIALOG_RUNNER runner = g_printRunner.load();
-  if (!runner || !pPD) return IDCANCEL;
-  return runner(pPD, m_hDevMode, m_hDevNames);
-}
-
-AFX_PRINTDIALOG_RUNNER AfxSetPrintDialogRunner(AFX_PRINTDIALOG_RUNNER runner) { return g_printRunner.exchange(runner); }
 
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) {
   return ::MessageBoxA(messageBoxOwner(), lpszPrompt, m_pszAppName, nType);

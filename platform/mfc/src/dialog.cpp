@@ -37,16 +37,19 @@ INT_PTR CALLBACK CDialog::dialogProc(HWND hWnd, UINT message, WPARAM, LPARAM lPa
   }
   if (message == WM_INITDIALOG) {
     auto* dlg = dynamic_cast<CDialog*>(wnd);
-    if (!dlg) return FALSE;
-    BOOL focus = TRUE;
-    try {
-      focus = dlg->OnInitDialog();
-    } catch (CException* e) {
-      e->Delete();
-    }
-    return focus;
+    return dlg ? vistrel::mfc::initDialog(*dlg) : FALSE;
   }
   return FALSE;
+}
+
+BOOL vistrel::mfc::initDialog(CDialog& dialog) {
+  BOOL focus = TRUE;
+  try {
+    focus = dialog.OnInitDialog();
+  } catch (CException* e) {
+    e->Delete();
+  }
+  return focus;
 }
 
 INT_PTR CDialog::DoModal() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "afxfiledlg.h"
+#include "wnd_internal.h"
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
@@ -14,7 +15,7 @@ namespace {
 
 // The object whose platform dialog is being made on this thread; the hook
 // joins it to the first window it sees.
-thread_local CFileDialog* t_pendingFileDialog = nullptr;
+thread_local CCommonDialog* t_pendingDialog = nullptr;
 
 }  // namespace
 
@@ -29,6 +30,26 @@ void CCommonDialog::OnOK() {
 
 void CCommonDialog::OnCancel() {
   DefWindowProc(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
+}
+
+INT_PTR CCommonDialog::runModal(BOOL (*run)(void* record), void* record) {
+  CCommonDialog* previous = t_pendingDialog;
+  t_pendingDialog = this;
+  m_bInModal = true;
+  const BOOL chosen = run(record);
+  m_bInModal = false;
+  t_pendingDialog = previous;
+  if (m_hWnd) Detach();
+  if (chosen) return IDOK;
+  return ::CommDlgExtendedError() == 0 ? IDCANCEL : 0;
+}
+
+UINT_PTR CALLBACK CCommonDialog::hookProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
+  if (message != WM_INITDIALOG) return FALSE;
+  CCommonDialog* dlg = t_pendingDialog;
+  if (!dlg || dlg->m_hWnd || !dlg->SubclassWindow(hWnd)) return TRUE;
+  t_pendingDialog = nullptr;
+  return vistrel::mfc::initDialog(*dlg);
 }
 
 HWND CCommonDialog::ownerWindow() const {
@@ -48,7 +69,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
   m_ofn.lpstrFileTitle = m_szFileTitle;
   m_ofn.nMaxFileTitle = sizeof m_szFileTitle;
   m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLEHOOK;
-  m_ofn.lpfnHook = &CFileDialog::hookProc;
+  m_ofn.lpfnHook = &CCommonDialog::hookProc;
   if (lpszDefExt) {
     m_strDefExt = lpszDefExt;
     m_hasDefExt = true;
@@ -80,30 +101,10 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_ofn.hInstance) m_ofn.hInstance = AfxFindResourceHandle(m_ofn.lpTemplateName, RT_DIALOG);
   }
   m_ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK;
-  m_ofn.lpfnHook = &CFileDialog::hookProc;
-  CFileDialog* previous = t_pendingFileDialog;
-  t_pendingFileDialog = this;
-  m_bInModal = true;
-  const BOOL chosen = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
-  m_bInModal = false;
-  t_pendingFileDialog = previous;
-  if (m_hWnd) Detach();
-  if (chosen) return IDOK;
-  return ::CommDlgExtendedError() == 0 ? IDCANCEL : 0;
-}
-
-UINT_PTR CALLBACK CFileDialog::hookProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
-  if (message != WM_INITDIALOG) return FALSE;
-  CFileDialog* dlg = t_pendingFileDialog;
-  if (!dlg || dlg->m_hWnd || !dlg->SubclassWindow(hWnd)) return TRUE;
-  t_pendingFileDialog = nullptr;
-  BOOL focus = TRUE;
-  try {
-    focus = dlg->OnInitDialog();
-  } catch (CException* e) {
-    e->Delete();
-  }
-  return focus;
+  m_ofn.lpfnHook = &CCommonDialog::hookProc;
+  if (m_bOpenFileDialog)
+    return runModal([](void* r) { return ::GetOpenFileNameA(static_cast<OPENFILENAMEA*>(r)); }, &m_ofn);
+  return runModal([](void* r) { return ::GetSaveFileNameA(static_cast<OPENFILENAMEA*>(r)); }, &m_ofn);
 }
 
 BOOL CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -8,47 +8,11 @@
 
 IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 
-namespace {
-
-thread_local CPrintDialog* t_pendingPrintDialog = nullptr;
-
-// CWinApp::DoPrintDialog: the application's printer (the default printer
-// the first time) goes into the dialog, and whatever the dialog leaves in
-// its blocks becomes the application's printer.
-INT_PTR runPrintDialog(CPrintDialog* pPD, HGLOBAL& hDevMode, HGLOBAL& hDevNames) {
-  if (!hDevMode || !hDevNames) {
-    PRINTDLGA defaults{};
-    defaults.lStructSize = sizeof defaults;
-    defaults.Flags = PD_RETURNDEFAULT;
-    if (::PrintDlgA(&defaults)) {
-      if (hDevMode) ::GlobalFree(hDevMode);
-      if (hDevNames) ::GlobalFree(hDevNames);
-      hDevMode = defaults.hDevMode;
-      hDevNames = defaults.hDevNames;
-    }
-  }
-  // The dialog's own blocks give way to the application's.
-  if (pPD->m_pd.hDevMode && pPD->m_pd.hDevMode != hDevMode) ::GlobalFree(pPD->m_pd.hDevMode);
-  if (pPD->m_pd.hDevNames && pPD->m_pd.hDevNames != hDevNames) ::GlobalFree(pPD->m_pd.hDevNames);
-  pPD->m_pd.hDevMode = hDevMode;
-  pPD->m_pd.hDevNames = hDevNames;
-  const INT_PTR result = pPD->DoModal();
-  hDevMode = pPD->m_pd.hDevMode;
-  hDevNames = pPD->m_pd.hDevNames;
-  return result;
-}
-
-struct RunnerInstaller {
-  RunnerInstaller() { AfxSetPrintDialogRunner(&runPrintDialog); }
-} g_runnerInstaller;
-
-}  // namespace
-
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd) {
   m_pd.lStructSize = sizeof m_pd;
   m_pd.Flags = dwFlags | PD_ENABLEPRINTHOOK;
   m_pd.Flags |= bPrintSetupOnly ? PD_PRINTSETUP : PD_RETURNDC;
-  m_pd.lpfnPrintHook = &CPrintDialog::hookProc;
+  m_pd.lpfnPrintHook = &CCommonDialog::hookProc;
   m_pd.nCopies = 1;
   m_pd.nFromPage = m_pd.nToPage = 1;
   m_pd.nMinPage = 1;
@@ -63,30 +27,8 @@ INT_PTR CPrintDialog::DoModal() {
   if (m_hWnd) return 0;
   m_pd.hwndOwner = ownerWindow();
   m_pd.Flags |= PD_ENABLEPRINTHOOK;
-  m_pd.lpfnPrintHook = &CPrintDialog::hookProc;
-  CPrintDialog* previous = t_pendingPrintDialog;
-  t_pendingPrintDialog = this;
-  m_bInModal = true;
-  const BOOL ok = ::PrintDlgA(&m_pd);
-  m_bInModal = false;
-  t_pendingPrintDialog = previous;
-  if (m_hWnd) Detach();
-  if (ok) return IDOK;
-  return ::CommDlgExtendedError() == 0 ? IDCANCEL : 0;
-}
-
-UINT_PTR CALLBACK CPrintDialog::hookProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
-  if (message != WM_INITDIALOG) return FALSE;
-  CPrintDialog* dlg = t_pendingPrintDialog;
-  if (!dlg || dlg->m_hWnd || !dlg->SubclassWindow(hWnd)) return TRUE;
-  t_pendingPrintDialog = nullptr;
-  BOOL focus = TRUE;
-  try {
-    focus = dlg->OnInitDialog();
-  } catch (CException* e) {
-    e->Delete();
-  }
-  return focus;
+  m_pd.lpfnPrintHook = &CCommonDialog::hookProc;
+  return runModal([](void* r) { return ::PrintDlgA(static_cast<PRINTDLGA*>(r)); }, &m_pd);
 }
 
 BOOL CPrintDialog::GetDefaults() {
@@ -157,4 +99,33 @@ CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEV
 CPrintInfo::~CPrintInfo() {
   if (m_pPD && m_pPD->m_pd.hDC) ::DeleteDC(m_pPD->m_pd.hDC);
   delete m_pPD;
+}
+
+// The application's printer (the default printer the first time) goes into
+// the dialog, and whatever the dialog leaves in its blocks becomes the
+// application's printer.
+INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD) {
+  if (!pPD) return IDCANCEL;
+  HGLOBAL& hDevMode = m_hDevMode;  // the application's printer, updated in place
+  HGLOBAL& hDevNames = m_hDevNames;
+  if (!hDevMode || !hDevNames) {
+    PRINTDLGA defaults{};
+    defaults.lStructSize = sizeof defaults;
+    defaults.Flags = PD_RETURNDEFAULT;
+    if (::PrintDlgA(&defaults)) {
+      if (hDevMode) ::GlobalFree(hDevMode);
+      if (hDevNames) ::GlobalFree(hDevNames);
+      hDevMode = defaults.hDevMode;
+      hDevNames = defaults.hDevNames;
+    }
+  }
+  // The dialog's own blocks give way to the application's.
+  if (pPD->m_pd.hDevMode && pPD->m_pd.hDevMode != hDevMode) ::GlobalFree(pPD->m_pd.hDevMode);
+  if (pPD->m_pd.hDevNames && pPD->m_pd.hDevNames != hDevNames) ::GlobalFree(pPD->m_pd.hDevNames);
+  pPD->m_pd.hDevMode = hDevMode;
+  pPD->m_pd.hDevNames = hDevNames;
+  const INT_PTR result = pPD->DoModal();
+  hDevMode = pPD->m_pd.hDevMode;
+  hDevNames = pPD->m_pd.hDevNames;
+  return result;
 }

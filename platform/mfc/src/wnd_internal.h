@@ -52,6 +52,10 @@ void dropGone(Map& map, std::size_t& purgeAt, std::size_t floor, Gone gone) {
 }
 
 // Drops temporary wrappers whose handles are gone (CWinApp::OnIdle).
+// Runs a dialog's OnInitDialog for WM_INITDIALOG; its result is the focus
+// answer (an exception it throws counts as TRUE).
+BOOL initDialog(CDialog& dialog);
+
 void purgeTemporaryWindows();
 void purgeTemporaryGdi();
 

@@ -24,18 +24,6 @@
 #include "win32/types.h"
 #include "win32/user.h"
 
-// ---- notification header ------------------------------------------------------
-
-#ifndef VISTREL_NMHDR_DECLARED
-#define VISTREL_NMHDR_DECLARED
-struct NMHDR {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-using LPNMHDR = NMHDR*;
-#endif
-
 // ---- class names -----------------------------------------------------------------
 
 #define WC_LISTVIEWA "SysListView32"

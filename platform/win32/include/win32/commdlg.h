@@ -35,17 +35,6 @@
 #include "win32/commctrl.h"
 #endif
 
-// The header of every WM_NOTIFY (also declared by the common controls).
-#ifndef VISTREL_NMHDR_DECLARED
-#define VISTREL_NMHDR_DECLARED
-struct NMHDR {
-  HWND hwndFrom;
-  UINT_PTR idFrom;
-  UINT code;
-};
-using LPNMHDR = NMHDR*;
-#endif
-
 // ---- file dialog ----------------------------------------------------------------
 
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);

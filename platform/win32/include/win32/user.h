@@ -160,6 +160,14 @@ using CREATESTRUCT = CREATESTRUCTA;
 using LPCREATESTRUCTA = CREATESTRUCTA*;
 using LPCREATESTRUCT = CREATESTRUCTA*;
 
+// The header of every WM_NOTIFY.
+struct NMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+};
+using LPNMHDR = NMHDR*;
+
 struct MSG {
   HWND hwnd;
   UINT message;
