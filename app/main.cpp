@@ -4,11 +4,16 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <windows.h>
 #include "win32/machine.h"
 
 int main(int argc, char** argv) {
+  if (std::string why; !vistrel::win32::homeUsable(why)) {
+    std::fprintf(stderr, "Vistrel: %s (set VISTREL_HOME to a folder you can write).\n", why.c_str());
+    return 1;
+  }
   HANDLE single = CreateMutexA(nullptr, FALSE, "only one");
   if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(single);

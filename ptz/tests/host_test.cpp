@@ -41,7 +41,7 @@ HostRun RunHost(const std::vector<std::string>& args, std::function<std::string(
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = vistrel::test::testProgram("ptz_host");
+  std::string program = std::string(VISTREL_BIN_DIR) + "/ptz_host";
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> argp;

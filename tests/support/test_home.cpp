@@ -32,4 +32,14 @@ TempHome::~TempHome() {
 
 std::string testProgram(const std::string& name) { return std::string(VISTREL_TEST_BIN_DIR) + "/" + name; }
 
+std::string shotPath(const std::string& name) {
+  const char* setting = std::getenv("VISTREL_TEST_SHOTS");
+  if (!setting || !*setting) return {};
+  std::filesystem::path folder(setting);
+  if (folder.is_relative()) folder = std::filesystem::path(VISTREL_BUILD_DIR) / folder;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return (folder / (name + ".png")).string();
+}
+
 }  // namespace vistrel::test

@@ -23,4 +23,9 @@ class TempHome {
 // Path of a program built into build/tests (test peers).
 std::string testProgram(const std::string& name);
 
+// Where a test keeps its screenshot `name` (".png" added) for a developer to
+// look at: in the folder the setting VISTREL_TEST_SHOTS names (relative to
+// the build tree), or "" when it is not set and no screenshot is kept.
+std::string shotPath(const std::string& name);
+
 }  // namespace vistrel::test

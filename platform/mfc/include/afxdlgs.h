@@ -5,6 +5,4 @@
 #include "afxwin.h"
 #include "afxcmn.h"
 
-#if __has_include("afxfiledlg.h")
 #include "afxfiledlg.h"
-#endif

@@ -4,57 +4,21 @@
 
 #include "win32/types.h"
 #include "win32/errors.h"
-#if __has_include("win32/kernel.h")
 #include "win32/kernel.h"
-#endif
-#if __has_include("win32/files.h")
 #include "win32/files.h"
-#endif
-#if __has_include("win32/registry.h")
 #include "win32/registry.h"
-#endif
-#if __has_include("win32/profile.h")
 #include "win32/profile.h"
-#endif
-#if __has_include("win32/process.h")
 #include "win32/process.h"
-#endif
-#if __has_include("win32/system.h")
 #include "win32/system.h"
-#endif
-#if __has_include("win32/crt.h")
 #include "win32/crt.h"
-#endif
-#if __has_include("win32/gdi.h")
 #include "win32/gdi.h"
-#endif
-#if __has_include("win32/user.h")
 #include "win32/user.h"
-#endif
-#if __has_include("win32/comm.h")
 #include "win32/comm.h"
-#endif
-#if __has_include("win32/utf8.h")
 #include "win32/utf8.h"
-#endif
-#if __has_include("win32/resource.h")
 #include "win32/resource.h"
-#endif
-#if __has_include("win32/dialog.h")
 #include "win32/dialog.h"
-#endif
-#if __has_include("win32/controls.h")
 #include "win32/controls.h"
-#endif
-#if __has_include("win32/commctrl.h")
 #include "win32/commctrl.h"
-#endif
-#if __has_include("win32/commdlg.h")
 #include "win32/commdlg.h"
-#endif
-#if __has_include("win32/shlobj.h")
 #include "win32/shlobj.h"
-#endif
-#if __has_include("win32/print.h")
 #include "win32/print.h"
-#endif

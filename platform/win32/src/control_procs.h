@@ -1,6 +1,6 @@
 // Window procedures of the system window classes (standard controls, common
-// controls and the dialog class). Each lives in its own file; the windows
-// layer registers them as system classes when its state is first made.
+// controls and the dialog class). Each lives in its own file; its layer
+// hands it to the windows layer as a system class (system_classes.h).
 #pragma once
 
 #include "win32/user.h"

@@ -18,6 +18,7 @@
 #include "paths_internal.h"
 #include "win32/errors.h"
 #include "win32/files.h"
+#include "win32/kernel.h"
 
 namespace vistrel::win32 {
 namespace {
@@ -192,7 +193,10 @@ std::shared_ptr<FileObject> openDevice(const detail::DeviceName& dev, DWORD acce
   const int sync = (flags & FILE_FLAG_WRITE_THROUGH) ? O_DSYNC : 0;
   if (dev.kind == detail::DeviceName::serialPort) {
     std::string device;
-    if (!serialDevice(dev.number, device)) return fail(ERROR_FILE_NOT_FOUND);
+    if (!serialDevice(dev.number, device)) {
+      OutputDebugStringA(("serial: COM" + std::to_string(dev.number) + " is mapped to no device\n").c_str());
+      return fail(ERROR_FILE_NOT_FOUND);
+    }
     SerialOpener opener;
     {
       auto& slot = serialOpener();
@@ -200,8 +204,19 @@ std::shared_ptr<FileObject> openDevice(const detail::DeviceName& dev, DWORD acce
       opener = slot.opener;
     }
     auto object = opener ? opener(dev.number, device, access, flags) : openPlainSerial(dev.number, device, access, flags);
-    if (!object) return nullptr;
-    if (!object->claimExclusive()) return fail(ERROR_ACCESS_DENIED);
+    if (!object) {
+      // Kept for the debug output: the caller only sees a failed open.
+      const DWORD error = GetLastError();
+      OutputDebugStringA(("serial: COM" + std::to_string(dev.number) + " (" + device + ") cannot be opened (error " +
+                          std::to_string(error) + ")\n")
+                             .c_str());
+      SetLastError(error);
+      return nullptr;
+    }
+    if (!object->claimExclusive()) {
+      OutputDebugStringA(("serial: COM" + std::to_string(dev.number) + " (" + device + ") is held by another handle\n").c_str());
+      return fail(ERROR_ACCESS_DENIED);
+    }
     return object;
   }
 

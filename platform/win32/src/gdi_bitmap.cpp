@@ -6,7 +6,6 @@
 
 #include "gdi_internal.h"
 #include "print_device.h"
-#include "resource_image.h"
 #include "win32/errors.h"
 #include "win32/paths.h"
 
@@ -612,27 +611,3 @@ bool saveBitmapFile(HBITMAP bitmap, const std::string& path, bool keep32) {
 }
 
 }  // namespace vistrel::win32
-
-HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
-  // Images of resource modules (the program's own with a null module).
-  if (!(flags & LR_LOADFROMFILE) && name) {
-    if (flags & LR_DEFAULTSIZE) {
-      if (type != IMAGE_BITMAP && cx == 0) cx = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CXCURSOR : SM_CXICON);
-      if (type != IMAGE_BITMAP && cy == 0) cy = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CYCURSOR : SM_CYICON);
-    }
-    switch (type) {
-      case IMAGE_BITMAP:
-        return vistrel::win32::img::loadResourceBitmap(instance, name, (flags & LR_CREATEDIBSECTION) != 0, cx, cy);
-      case IMAGE_ICON:
-      case IMAGE_CURSOR:
-        return vistrel::win32::img::loadResourceIcon(instance, name, type == IMAGE_CURSOR, cx, cy);
-      default:
-        break;
-    }
-  }
-  if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || !name) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return nullptr;
-  }
-  return vistrel::win32::loadBitmapFile(name, (flags & LR_CREATEDIBSECTION) != 0);
-}

@@ -4,8 +4,8 @@
 #include <strings.h>
 
 #include "bus.h"
-#include "control_procs.h"
 #include "user_core.h"
+#include "system_classes.h"
 #include "user_internal.h"
 #include "win32/process.h"
 
@@ -23,14 +23,28 @@ HWND makeHandle(std::uint32_t index) {
   return reinterpret_cast<HWND>((pid << 24) | (static_cast<std::uintptr_t>(index) << 4));
 }
 
-void addSystemClass(State& s, const char* name, UINT style, WNDPROC proc, int wndExtra, LPCSTR cursor) {
+bool sameName(const std::string& a, LPCSTR b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// System classes handed over before the window state exists.
+std::vector<SystemClass>& pendingClasses() {
+  static auto* v = new std::vector<SystemClass>;
+  return *v;
+}
+bool& stateMade() {
+  static bool made = false;
+  return made;
+}
+
+void addSystemClass(State& s, const SystemClass& from) {
+  for (const auto& c : s.classes)
+    if (c->system && sameName(c->name, from.name)) return;
   auto c = std::make_shared<WindowClass>();
-  c->name = name;
+  c->name = from.name;
   c->atom = s.nextAtom++;
-  c->style = style;
-  c->proc = proc;
-  c->wndExtra = wndExtra;
-  c->cursor = LoadCursorA(nullptr, cursor);
+  c->style = from.style;
+  c->proc = from.proc;
+  c->wndExtra = from.wndExtra;
+  c->cursor = LoadCursorA(nullptr, from.cursor);
   c->system = true;
   s.classes.push_back(std::move(c));
 }
@@ -46,31 +60,11 @@ State& makeState() {
   d->text = "";
   d->created = true;
   s->windows.emplace(key(d->hwnd), d);
-  const UINT parentDc = CS_PARENTDC | CS_DBLCLKS;
-  const UINT redraw = CS_HREDRAW | CS_VREDRAW;
-  addSystemClass(*s, "BUTTON", parentDc | redraw, ctl::buttonProc, 0, IDC_ARROW);
-  addSystemClass(*s, "STATIC", CS_PARENTDC, ctl::staticProc, 0, IDC_ARROW);
-  addSystemClass(*s, "EDIT", parentDc, ctl::editProc, 0, IDC_IBEAM);
-  addSystemClass(*s, "COMBOBOX", parentDc | redraw, ctl::comboProc, 0, IDC_ARROW);
-  addSystemClass(*s, "ComboBoxEx32", parentDc | redraw, ctl::comboExProc, 0, IDC_ARROW);
-  addSystemClass(*s, "LISTBOX", parentDc, ctl::listProc, 0, IDC_ARROW);
-  addSystemClass(*s, "SCROLLBAR", parentDc | redraw, ctl::scrollProc, 0, IDC_ARROW);
-  addSystemClass(*s, "#32770", CS_SAVEBITS | CS_DBLCLKS, ctl::dialogProc, DLGWINDOWEXTRA, IDC_ARROW);
-  // Common controls: always registered (no InitCommonControls step here).
-  addSystemClass(*s, "SysListView32", CS_DBLCLKS | redraw, ctl::listViewProc, 0, IDC_ARROW);
-  addSystemClass(*s, "SysHeader32", CS_DBLCLKS | redraw, ctl::headerProc, 0, IDC_ARROW);
-  addSystemClass(*s, "SysTabControl32", CS_DBLCLKS | redraw, ctl::tabProc, 0, IDC_ARROW);
-  addSystemClass(*s, "msctls_trackbar32", redraw, ctl::trackbarProc, 0, IDC_ARROW);
-  addSystemClass(*s, "msctls_progress32", redraw, ctl::progressProc, 0, IDC_ARROW);
-  addSystemClass(*s, "msctls_updown32", redraw, ctl::upDownProc, 0, IDC_ARROW);
-  addSystemClass(*s, "SysDateTimePick32", redraw, ctl::dateTimeProc, 0, IDC_ARROW);
-  addSystemClass(*s, "tooltips_class32", CS_SAVEBITS, ctl::toolTipProc, 0, IDC_ARROW);
-  addSystemClass(*s, "ToolbarWindow32", CS_DBLCLKS, ctl::toolbarProc, 0, IDC_ARROW);
-  addSystemClass(*s, "RichEdit20A", CS_DBLCLKS, ctl::richEditProc, 0, IDC_IBEAM);
+  for (const auto& c : pendingClasses()) addSystemClass(*s, c);
+  pendingClasses().clear();
+  stateMade() = true;
   return *s;
 }
-
-bool sameName(const std::string& a, LPCSTR b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // Copies `text` into a buffer of `size` bytes, cut on a UTF-8 character
 // boundary; returns the bytes copied (without the terminator).
@@ -249,6 +243,15 @@ RECT frameInsets(DWORD style, DWORD exStyle) {
   if (exStyle & WS_EX_CLIENTEDGE) b += GetSystemMetrics(SM_CXEDGE);
   int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   return {b, b + caption, b, b};
+}
+
+void addSystemClasses(const SystemClass* classes, std::size_t count) {
+  Lock g(userLock());
+  if (!stateMade()) {
+    pendingClasses().insert(pendingClasses().end(), classes, classes + count);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) addSystemClass(state(), classes[i]);
 }
 
 void setSystemClassProc(const char* className, WNDPROC proc) {

@@ -11,6 +11,10 @@ namespace vistrel::win32 {
 // machine is reset, so a test can point it at a temporary folder.
 std::string homeDir();
 
+// Whether the home folder can hold the machine: it exists (or could be made),
+// is a folder, and can be written. False with a sentence saying why.
+bool homeUsable(std::string& why);
+
 // Forgets every cached view of the machine (home folder, machine map, open
 // registry store, ...). Tests call it after changing VISTREL_HOME or the
 // VISTREL_* overrides. Each layer registers what it caches.

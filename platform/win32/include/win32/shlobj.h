@@ -23,9 +23,7 @@
 #include "win32/types.h"
 #include "win32/user.h"
 
-#if __has_include("win32/commctrl.h")
 #include "win32/commctrl.h"
-#endif
 
 // ---- item id lists ---------------------------------------------------------------
 

@@ -167,8 +167,7 @@ class CommCtrl : public ::testing::Test {
     RedrawWindow(parent_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     pump();
     desktop::desktop().compose(s);
-    std::string dir = ::testing::TempDir();
-    desktop::desktop().saveScreenPng(dir + "/commctrl_" + name + ".png");
+    if (std::string path = test::shotPath("commctrl_" + name); !path.empty()) desktop::desktop().saveScreenPng(path);
   }
   // Pixel of a control's client point on the composed screen.
   std::uint32_t pixel(const desktop::Surface& s, HWND c, int x, int y) { return clientPixel(s, c, x, y); }

@@ -160,7 +160,7 @@ class Controls : public ::testing::Test {
     RedrawWindow(parent_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     pump();
     desktop::desktop().compose(s);
-    desktop::desktop().saveScreenPng(::testing::TempDir() + "/controls_" + name + ".png");
+    if (std::string path = test::shotPath("controls_" + name); !path.empty()) desktop::desktop().saveScreenPng(path);
   }
   std::uint32_t pixel(const desktop::Surface& s, HWND c, int x, int y) { return clientPixel(s, c, x, y); }
   // The screen colour of a system colour (COLORREF is R,G,B from the low byte).

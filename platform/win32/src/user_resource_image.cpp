@@ -332,3 +332,29 @@ HICON CreateIconIndirect(PICONINFO info) {
   }
   return vistrel::win32::img::keep(std::move(image));
 }
+
+// LoadImage of resource modules and of bitmap files: icons and cursors are
+// windows-layer objects, so the entry lives here beside them.
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+  // Images of resource modules (the program's own with a null module).
+  if (!(flags & LR_LOADFROMFILE) && name) {
+    if (flags & LR_DEFAULTSIZE) {
+      if (type != IMAGE_BITMAP && cx == 0) cx = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CXCURSOR : SM_CXICON);
+      if (type != IMAGE_BITMAP && cy == 0) cy = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CYCURSOR : SM_CYICON);
+    }
+    switch (type) {
+      case IMAGE_BITMAP:
+        return vistrel::win32::img::loadResourceBitmap(instance, name, (flags & LR_CREATEDIBSECTION) != 0, cx, cy);
+      case IMAGE_ICON:
+      case IMAGE_CURSOR:
+        return vistrel::win32::img::loadResourceIcon(instance, name, type == IMAGE_CURSOR, cx, cy);
+      default:
+        break;
+    }
+  }
+  if (type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE) || !name) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  return vistrel::win32::loadBitmapFile(name, (flags & LR_CREATEDIBSECTION) != 0);
+}
