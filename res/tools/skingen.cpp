@@ -279,22 +279,13 @@ struct Generator {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
-  std::vector<std::string> sources;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc) output = argv[++i];
-    else sources.push_back(a);
-  }
-  if (output.empty()) {
-    std::fprintf(stderr, "usage: skingen -o <pack> <description.skin>...\n");
-    return 2;
-  }
+  auto args = res::parseArguments(argc, argv, "skingen -o <pack> <description.skin>...");
+  if (!args) return 2;
   try {
     Generator g;
-    for (const auto& file : sources)
+    for (const auto& file : args->sources)
       for (const auto& s : parse(file)) g.run(s);
-    res::writeFile(output, wres::writePack(g.entries));
+    res::writeFile(args->output, wres::writePack(g.entries));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skingen: %s\n", e.what());
     return 1;
