@@ -28,6 +28,7 @@
 #include "image.h"
 #include "source_text.h"
 #include "win32/resource.h"
+#include "le_fields.h"
 
 namespace res = vistrel::res;
 namespace wres = vistrel::win32::res;
@@ -265,8 +266,9 @@ struct Generator {
       } else {
         auto [hx, hy] = t.pair("hot", ',');
         if (hx >= s.w || hy >= s.h) s.fail("hot spot outside the cursor");
-        std::vector<unsigned char> data = {static_cast<unsigned char>(hx), static_cast<unsigned char>(hx >> 8),
-                                           static_cast<unsigned char>(hy), static_cast<unsigned char>(hy >> 8)};
+        std::vector<unsigned char> data;
+        le_append16(data, static_cast<std::uint16_t>(hx));
+        le_append16(data, static_cast<std::uint16_t>(hy));
         data.insert(data.end(), bmp.begin(), bmp.end());
         add(kCursor, s.name, std::move(data), s);
       }

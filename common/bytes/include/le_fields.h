@@ -52,7 +52,34 @@ LE_FIELDS_INLINE void le_put64(void* at, uint64_t value) {
 #undef LE_FIELDS_INLINE
 
 #ifdef __cplusplus
+#include <type_traits>
 #include <vector>
+
+// A field of the size of T (1, 2, 4 or 8 bytes; an integer or enumeration
+// type, signed ones in two's complement).
+template <class T>
+inline T le_get(const void* at) {
+  static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "an integer field");
+  if constexpr (sizeof(T) == 1) return static_cast<T>(*static_cast<const unsigned char*>(at));
+  else if constexpr (sizeof(T) == 2) return static_cast<T>(le_get16(at));
+  else if constexpr (sizeof(T) == 4) return static_cast<T>(le_get32(at));
+  else {
+    static_assert(sizeof(T) == 8, "a field of 1, 2, 4 or 8 bytes");
+    return static_cast<T>(le_get64(at));
+  }
+}
+
+template <class T>
+inline void le_put(void* at, T value) {
+  static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "an integer field");
+  if constexpr (sizeof(T) == 1) *static_cast<unsigned char*>(at) = static_cast<unsigned char>(value);
+  else if constexpr (sizeof(T) == 2) le_put16(at, static_cast<uint16_t>(value));
+  else if constexpr (sizeof(T) == 4) le_put32(at, static_cast<uint32_t>(value));
+  else {
+    static_assert(sizeof(T) == 8, "a field of 1, 2, 4 or 8 bytes");
+    le_put64(at, static_cast<uint64_t>(value));
+  }
+}
 
 // Appends a field to the end of a growing byte buffer (a vector of
 // unsigned char or of char).

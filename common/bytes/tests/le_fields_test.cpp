@@ -54,6 +54,22 @@ TEST(LeFields, AppendsGrowTheBufferByTheField) {
   EXPECT_EQ(std::string(text.begin(), text.end()), "abcd");
 }
 
+// The sized forms keep the sign and the width of their type.
+TEST(LeFields, SizedFieldsFollowTheirType) {
+  unsigned char buffer[8];
+  le_put<std::int16_t>(buffer, -2);
+  EXPECT_EQ(buffer[0], 0xFE);
+  EXPECT_EQ(buffer[1], 0xFF);
+  EXPECT_EQ(le_get<std::int16_t>(buffer), -2);
+  EXPECT_EQ(le_get<std::uint16_t>(buffer), 0xFFFE);
+  le_put<std::int64_t>(buffer, -0x123456789LL);
+  EXPECT_EQ(le_get<std::int64_t>(buffer), -0x123456789LL);
+  enum class Kind : std::uint8_t { A = 7 };
+  le_put(buffer, Kind::A);
+  EXPECT_EQ(buffer[0], 7);
+  EXPECT_EQ(le_get<Kind>(buffer), Kind::A);
+}
+
 // The C hosts include the same header.
 TEST(LeFields, SameFieldsFromC) {
   const unsigned char in[] = {0x78, 0x56, 0x34, 0x12};
