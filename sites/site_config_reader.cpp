@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "windows.h"
 #include "le_fields.h"
+#include "windows.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "le_fields.h"
 #include "site_config_reader.h"
 #include "windows.h"
-#include "le_fields.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "site_table.h"
-#include "le_fields.h"
 
 #include <stdexcept>
+
+#include "le_fields.h"
 
 namespace sitetable {
 

@@ -1,8 +1,9 @@
 #include "adpcm_hybrid.h"
-#include "le_fields.h"
 
 #include <algorithm>
 #include <cstdint>
+
+#include "le_fields.h"
 
 namespace vox {
 

@@ -19,8 +19,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "vox_g726.h"
 #include "le_fields.h"
+#include "vox_g726.h"
 
 typedef void* (*CreateFn)(void);
 typedef void (*DestroyFn)(void*);
@@ -206,7 +206,7 @@ static int decode(const struct Library* lib, void* obj, const struct Format* f, 
         unsigned char* bytes = (unsigned char*)pcm;
         ok = lib->swap(obj, buf, bytes, (int)(got & ~(size_t)1), &outBytes);
         for (int i = 0; ok && i < outBytes / 2; ++i)
-          pcm[i] = (short)(uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
+          pcm[i] = (short)le_get16(bytes + 2 * i);
         break;
       }
     }

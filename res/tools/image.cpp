@@ -1,11 +1,12 @@
 #include "image.h"
-#include "le_fields.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <map>
+
+#include "le_fields.h"
 
 namespace vistrel::res {
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "image.h"
+#include "le_fields.h"
 #include "source_text.h"
 #include "win32/resource.h"
-#include "le_fields.h"
 
 namespace res = vistrel::res;
 namespace wres = vistrel::win32::res;

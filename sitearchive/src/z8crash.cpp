@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "dbghelp.h"
+#include "le_fields.h"
 #include "windows.h"
 #include "z8time.h"
-#include "le_fields.h"
 
 namespace Orno {
 namespace {

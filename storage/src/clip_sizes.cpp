@@ -1,8 +1,8 @@
 #include "orno/clip_sizes.h"
 
+#include "le_fields.h"
 #include "orno/exception.h"
 #include "orno/file_handle.h"
-#include "le_fields.h"
 
 namespace Orno {
 

@@ -1,10 +1,10 @@
 #include "orno/file_handle.h"
 
+#include "le_fields.h"
 #include "orno/disk.h"
 #include "orno/file_handler.h"
 #include "orno/pfile.h"
 #include "text.h"
-#include "le_fields.h"
 
 namespace Orno {
 

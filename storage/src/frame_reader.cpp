@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "le_fields.h"
 #include "orno/bank.h"
 #include "orno/bank_writer.h"
 #include "orno/exception.h"
 #include "orno/file_handle.h"
 #include "orno/storage.h"
 #include "win32/kernel.h"
-#include "le_fields.h"
 
 namespace Orno {
 

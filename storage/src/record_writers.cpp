@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "le_fields.h"
 #include "orno/bank.h"
 #include "orno/file_handle.h"
 #include "orno/storage.h"
 #include "orno/stream.h"
-#include "le_fields.h"
 
 namespace Orno {
 

@@ -1,7 +1,8 @@
 #include "orno/stream.h"
-#include "le_fields.h"
 
 #include <cstring>
+
+#include "le_fields.h"
 
 namespace Orno {
 

@@ -1,10 +1,11 @@
 // MD5 (RFC 1321): one compression function shared by both forms.
 #include "md5.h"
-#include "le_fields.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
+
+#include "le_fields.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "dbghelp.h"
 #include "dbghelp_internal.h"
+#include "le_fields.h"
 #include "win32/files.h"
 #include "win32/kernel.h"
-#include "le_fields.h"
 
 namespace vistrel::dbghelp {
 namespace {

@@ -12,6 +12,7 @@
 #include "com/object.h"
 #include "desktop/desktop.h"
 #include "dsound.h"
+#include "le_fields.h"
 
 namespace {
 
@@ -300,8 +301,8 @@ class SoundBuffer final : public ComObject<IDirectSoundBuffer, &IID_IDirectSound
         left = (frame[0] - 128) << 8;
         right = channels == 2 ? (frame[1] - 128) << 8 : left;
       } else {
-        left = static_cast<std::int16_t>(frame[0] | (frame[1] << 8));
-        right = channels == 2 ? static_cast<std::int16_t>(frame[2] | (frame[3] << 8)) : left;
+        left = le_get<std::int16_t>(frame);
+        right = channels == 2 ? le_get<std::int16_t>(frame + 2) : left;
       }
       if (gain_ != 65536) {
         left = static_cast<int>(left * gain_ / 65536);
@@ -372,8 +373,7 @@ void Mixer::pull(std::uint8_t* out, int bytes) {
     if (dev.wBitsPerSample == 8) {
       out[i] = static_cast<std::uint8_t>((v >> 8) + 128);
     } else {
-      out[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-      out[2 * i + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+      le_put(out + 2 * i, static_cast<std::int16_t>(v));
     }
   }
   int written = dev.wBitsPerSample == 8 ? samples : samples * 2;

@@ -5,11 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "le_fields.h"
 #include "mmsystem.h"
 #include "win32/errors.h"
 #include "win32/files.h"
 #include "win32/kernel.h"
-#include "le_fields.h"
 
 namespace {
 

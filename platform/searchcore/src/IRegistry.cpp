@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "win32/errors.h"
 #include "le_fields.h"
+#include "win32/errors.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "gdi_internal.h"
+#include "le_fields.h"
 #include "print_device.h"
 #include "resource_image.h"
 #include "win32/errors.h"
 #include "win32/paths.h"
-#include "le_fields.h"
 
 namespace vistrel::win32::gdi {
 namespace {

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <random>
 
+#include "le_fields.h"
 #include "win32/errors.h"
 #include "win32/kernel.h"
 #include "win32/machine.h"
-#include "le_fields.h"
 
 namespace vistrel::win32::registry {
 

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <strings.h>
 
-#include "win32/errors.h"
 #include "le_fields.h"
+#include "win32/errors.h"
 
 namespace vistrel::win32::res {
 

@@ -1,7 +1,6 @@
 // Bitmaps, icons and cursors loaded from resource modules, and drawing of
 // icons with their alpha.
 #include "resource_image.h"
-#include "le_fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,8 @@
 #include <set>
 #include <string>
 #include <tuple>
+
+#include "le_fields.h"
 
 namespace vistrel::win32::img {
 namespace {
