@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "le_fields.h"
 #include "windows.h"
 
 namespace {
@@ -121,7 +122,7 @@ void CSiteConfigReader::Parse() {
   // UTF-16LE code units up to the first zero unit.
   std::u16string text;
   for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
-    char16_t unit = static_cast<char16_t>(buffer[i] | buffer[i + 1] << 8);
+    char16_t unit = le_get16(buffer.data() + i);
     if (unit == 0) break;
     text.push_back(unit);
   }

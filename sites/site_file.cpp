@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "le_fields.h"
 #include "site_config_reader.h"
 #include "windows.h"
 
@@ -32,7 +33,7 @@ class OpenFile {
   bool readInt32(LONG& value) {
     BYTE b[4];
     if (!read(b, 4)) return false;
-    value = static_cast<LONG>(DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24);
+    value = static_cast<LONG>(le_get32(b));
     return true;
   }
 
@@ -42,8 +43,7 @@ class OpenFile {
 
 SiteFileHeader parseHeader(const BYTE (&raw)[16]) {
   auto int32 = [&](int at) {
-    return static_cast<LONG>(DWORD(raw[at]) | DWORD(raw[at + 1]) << 8 | DWORD(raw[at + 2]) << 16 |
-                             DWORD(raw[at + 3]) << 24);
+    return static_cast<LONG>(le_get32(raw + at));
   };
   SiteFileHeader header;
   header.reserved0 = raw[0];

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "le_fields.h"
+
 namespace sitetable {
 
 namespace {
@@ -21,14 +23,11 @@ std::size_t recordOffset(const Region& array, std::size_t recordSize, int index)
 }  // namespace
 
 LONG readInt32(const SiteTableImage& image, std::size_t offset) {
-  const BYTE* p = image.bytes + offset;
-  return static_cast<LONG>(DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24);
+  return static_cast<LONG>(le_get32(image.bytes + offset));
 }
 
 void writeInt32(SiteTableImage& image, std::size_t offset, LONG value) {
-  DWORD v = static_cast<DWORD>(value);
-  BYTE* p = image.bytes + offset;
-  p[0] = BYTE(v), p[1] = BYTE(v >> 8), p[2] = BYTE(v >> 16), p[3] = BYTE(v >> 24);
+  le_put32(image.bytes + offset, static_cast<DWORD>(value));
 }
 
 RegSiteRecord regSiteRecord(const SiteTableImage& image, int index) {

@@ -14,12 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct Outcome {
   int status;
   std::string err;
 };
 
-Run runProgram(const std::string& home, const std::string& errFile) {
+Outcome runProgram(const std::string& home, const std::string& errFile) {
   const std::string command = "VISTREL_HOME='" + home + "' VISTREL_DESKTOP=headless '" +
                               std::string(VISTREL_BIN_DIR) + "/Vistrel' >/dev/null 2>'" + errFile + "'";
   const int status = std::system(command.c_str());
@@ -45,7 +45,7 @@ TEST(ProgramStart, UnusableMachineHomeIsReportedAndFails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.home);
-    Run r = runProgram(c.home, err);
+    Outcome r = runProgram(c.home, err);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
@@ -54,7 +54,7 @@ TEST(ProgramStart, UnusableMachineHomeIsReportedAndFails) {
 
 TEST(ProgramStart, UsableMachineHomeStarts) {
   vistrel::test::TempHome scratch;
-  Run r = runProgram(scratch.path() + "/machine", scratch.path() + "/stderr.txt");
+  Outcome r = runProgram(scratch.path() + "/machine", scratch.path() + "/stderr.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_directory(scratch.path() + "/machine"));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "le_fields.h"
+
 namespace vox {
 
 namespace {
@@ -81,8 +83,8 @@ int ADPCM_Hybrid::Decode(const unsigned char* in, short* out, int samples, bool 
   const unsigned char* codes = in;
   if (header) {
     // Taken as they are: a step of 0 or below is lifted by the first update.
-    predictor_ = static_cast<std::int16_t>(in[0] | in[1] << 8);
-    step_ = static_cast<std::int16_t>(in[2] | in[3] << 8);
+    predictor_ = le_get<std::int16_t>(in);
+    step_ = le_get<std::int16_t>(in + 2);
     codes = in + 4;
   } else {
     predictor_ = 0;

@@ -19,6 +19,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "le_fields.h"
 #include "vox_g726.h"
 
 typedef void* (*CreateFn)(void);
@@ -125,39 +126,29 @@ static int defaultLibraryPath(char* path, size_t size) {
   return snprintf(path, size, "%s/../lib/libvox_g726.so", exe) < (int)size;
 }
 
-static void put16(unsigned char* p, unsigned v) {
-  p[0] = (unsigned char)(v & 0xFF);
-  p[1] = (unsigned char)((v >> 8) & 0xFF);
-}
-
-static void put32(unsigned char* p, uint32_t v) {
-  put16(p, v & 0xFFFF);
-  put16(p + 2, v >> 16);
-}
-
 /* The 44-byte header of a PCM WAV file: RIFF chunk, "fmt " chunk, "data"
  * chunk header. */
 static void wavHeader(unsigned char h[44], uint32_t sampleRate, uint32_t dataBytes) {
   memcpy(h, "RIFF", 4);
-  put32(h + 4, 36 + dataBytes);
+  le_put32(h + 4, 36 + dataBytes);
   memcpy(h + 8, "WAVE", 4);
   memcpy(h + 12, "fmt ", 4);
-  put32(h + 16, 16);
-  put16(h + 20, 1); /* PCM */
-  put16(h + 22, 1); /* mono */
-  put32(h + 24, sampleRate);
-  put32(h + 28, sampleRate * 2);
-  put16(h + 32, 2);
-  put16(h + 34, 16);
+  le_put32(h + 16, 16);
+  le_put16(h + 20, 1); /* PCM */
+  le_put16(h + 22, 1); /* mono */
+  le_put32(h + 24, sampleRate);
+  le_put32(h + 28, sampleRate * 2);
+  le_put16(h + 32, 2);
+  le_put16(h + 34, 16);
   memcpy(h + 36, "data", 4);
-  put32(h + 40, dataBytes);
+  le_put32(h + 40, dataBytes);
 }
 
 static int writeSamples(FILE* out, const short* samples, int count, uint32_t* dataBytes) {
   unsigned char buf[2 * 1024];
   while (count > 0) {
     const int n = count < 1024 ? count : 1024;
-    for (int i = 0; i < n; ++i) put16(buf + 2 * i, (uint16_t)samples[i]);
+    for (int i = 0; i < n; ++i) le_put16(buf + 2 * i, (uint16_t)samples[i]);
     if (fwrite(buf, 2, (size_t)n, out) != (size_t)n) return 0;
     if (*dataBytes > UINT32_MAX - 44 - 2u * (uint32_t)n) {
       fprintf(stderr, "vox_decode: output too long for a WAV file\n");
@@ -215,7 +206,7 @@ static int decode(const struct Library* lib, void* obj, const struct Format* f, 
         unsigned char* bytes = (unsigned char*)pcm;
         ok = lib->swap(obj, buf, bytes, (int)(got & ~(size_t)1), &outBytes);
         for (int i = 0; ok && i < outBytes / 2; ++i)
-          pcm[i] = (short)(uint16_t)(bytes[2 * i] | bytes[2 * i + 1] << 8);
+          pcm[i] = (short)le_get16(bytes + 2 * i);
         break;
       }
     }

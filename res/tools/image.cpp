@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "le_fields.h"
+
 namespace vistrel::res {
 
 Pixel shade(Pixel p, int amount) {
@@ -300,14 +302,6 @@ const std::vector<std::string>& glyphNames() {
 
 namespace {
 
-void put16(std::vector<unsigned char>& o, std::uint16_t v) {
-  o.push_back(static_cast<unsigned char>(v));
-  o.push_back(static_cast<unsigned char>(v >> 8));
-}
-void put32(std::vector<unsigned char>& o, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) o.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
 // BITMAPFILEHEADER (14 bytes) and BITMAPINFOHEADER (40 bytes).
 constexpr std::uint32_t kFileHeader = 14, kInfoHeader = 40;
 
@@ -318,20 +312,20 @@ std::vector<unsigned char> bmp(const Image& img, int bits) {
   o.reserve(kFileHeader + kInfoHeader + imageSize);
   o.push_back('B');
   o.push_back('M');
-  put32(o, kFileHeader + kInfoHeader + imageSize);
-  put32(o, 0);
-  put32(o, kFileHeader + kInfoHeader);
-  put32(o, kInfoHeader);
-  put32(o, static_cast<std::uint32_t>(img.width));
-  put32(o, static_cast<std::uint32_t>(img.height));
-  put16(o, 1);
-  put16(o, static_cast<std::uint16_t>(bits));
-  put32(o, 0);  // BI_RGB
-  put32(o, imageSize);
-  put32(o, 2835);  // 72 dpi
-  put32(o, 2835);
-  put32(o, 0);
-  put32(o, 0);
+  le_append32(o, kFileHeader + kInfoHeader + imageSize);
+  le_append32(o, 0);
+  le_append32(o, kFileHeader + kInfoHeader);
+  le_append32(o, kInfoHeader);
+  le_append32(o, static_cast<std::uint32_t>(img.width));
+  le_append32(o, static_cast<std::uint32_t>(img.height));
+  le_append16(o, 1);
+  le_append16(o, static_cast<std::uint16_t>(bits));
+  le_append32(o, 0);  // BI_RGB
+  le_append32(o, imageSize);
+  le_append32(o, 2835);  // 72 dpi
+  le_append32(o, 2835);
+  le_append32(o, 0);
+  le_append32(o, 0);
   for (int y = img.height - 1; y >= 0; --y) {
     std::size_t rowStart = o.size();
     for (int x = 0; x < img.width; ++x) {

@@ -142,26 +142,17 @@ struct Compiler {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
-  std::vector<std::string> sources;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc) output = argv[++i];
-    else sources.push_back(a);
-  }
-  if (output.empty()) {
-    std::fprintf(stderr, "usage: rescomp -o <pack> <source.str|.dlg|.pack>...\n");
-    return 2;
-  }
+  auto args = res::parseArguments(argc, argv, "rescomp -o <pack> <source.str|.dlg|.pack>...");
+  if (!args) return 2;
   try {
     Compiler c;
-    for (const auto& s : sources) {
+    for (const auto& s : args->sources) {
       if (endsWith(s, ".str")) c.strings(s);
       else if (endsWith(s, ".dlg")) c.dialogs(s);
       else if (endsWith(s, ".pack")) c.pack(s);
       else throw res::SourceError(s + ": unknown kind of source");
     }
-    res::writeFile(output, wres::writePack(c.entries));
+    res::writeFile(args->output, wres::writePack(c.entries));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rescomp: %s\n", e.what());
     return 1;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "image.h"
+#include "le_fields.h"
 #include "source_text.h"
 #include "win32/resource.h"
 
@@ -265,8 +266,9 @@ struct Generator {
       } else {
         auto [hx, hy] = t.pair("hot", ',');
         if (hx >= s.w || hy >= s.h) s.fail("hot spot outside the cursor");
-        std::vector<unsigned char> data = {static_cast<unsigned char>(hx), static_cast<unsigned char>(hx >> 8),
-                                           static_cast<unsigned char>(hy), static_cast<unsigned char>(hy >> 8)};
+        std::vector<unsigned char> data;
+        le_append16(data, static_cast<std::uint16_t>(hx));
+        le_append16(data, static_cast<std::uint16_t>(hy));
         data.insert(data.end(), bmp.begin(), bmp.end());
         add(kCursor, s.name, std::move(data), s);
       }
@@ -279,22 +281,13 @@ struct Generator {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string output;
-  std::vector<std::string> sources;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc) output = argv[++i];
-    else sources.push_back(a);
-  }
-  if (output.empty()) {
-    std::fprintf(stderr, "usage: skingen -o <pack> <description.skin>...\n");
-    return 2;
-  }
+  auto args = res::parseArguments(argc, argv, "skingen -o <pack> <description.skin>...");
+  if (!args) return 2;
   try {
     Generator g;
-    for (const auto& file : sources)
+    for (const auto& file : args->sources)
       for (const auto& s : parse(file)) g.run(s);
-    res::writeFile(output, wres::writePack(g.entries));
+    res::writeFile(args->output, wres::writePack(g.entries));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skingen: %s\n", e.what());
     return 1;

@@ -6,50 +6,6 @@
 
 namespace vistrel::res {
 
-std::vector<Word> splitLine(std::string_view line) {
-  std::vector<Word> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '#') break;
-    Word w;
-    if (c == '"') {
-      w.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d == '\\') {
-          if (i >= line.size()) break;
-          char e = line[i++];
-          switch (e) {
-            case 'n': w.text += '\n'; break;
-            case 't': w.text += '\t'; break;
-            case '"': w.text += '"'; break;
-            case '\\': w.text += '\\'; break;
-            default: throw std::invalid_argument(std::string("unknown escape \\") + e);
-          }
-          continue;
-        }
-        w.text += d;
-      }
-      if (!closed) throw std::invalid_argument("text without its closing quote");
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"') w.text += line[i++];
-    }
-    words.push_back(std::move(w));
-  }
-  return words;
-}
-
 std::optional<std::uint32_t> parseNumber(std::string_view text) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -85,6 +41,20 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
     if (!out) throw SourceError(path + ": cannot be written");
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) throw SourceError(path + ": cannot be written");
+}
+
+std::optional<ToolArguments> parseArguments(int argc, char** argv, const char* usage) {
+  ToolArguments args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "-o" && i + 1 < argc) args.output = argv[++i];
+    else args.sources.push_back(a);
+  }
+  if (args.output.empty()) {
+    std::fprintf(stderr, "usage: %s\n", usage);
+    return std::nullopt;
+  }
+  return args;
 }
 
 }  // namespace vistrel::res

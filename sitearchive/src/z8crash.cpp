@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbghelp.h"
+#include "le_fields.h"
 #include "windows.h"
 #include "z8time.h"
 
@@ -127,10 +128,7 @@ long Z8CrashReporter::writeReport(EXCEPTION_POINTERS* exception, const Z8String&
     if (file != INVALID_HANDLE_VALUE) {
       std::vector<std::uint8_t> bytes;
       bytes.reserve((text.length() + 1) * 2);
-      for (char16_t c : text.text()) {
-        bytes.push_back(static_cast<std::uint8_t>(c));
-        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-      }
+      for (char16_t c : text.text()) le_append16(bytes, c);
       bytes.push_back(0);
       bytes.push_back(0);
       DWORD written = 0;

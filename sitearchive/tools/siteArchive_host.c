@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "le_fields.h"
 #include "orno_siteArchive.h"
 
 static int number(const char* text, unsigned long* value) {
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
   orno_siteArchive_setSwBuild(archive, "2010050301");
   orno_siteArchive_setItem(archive, &site);
 
-  length = (unsigned)buffer[0] | (unsigned)buffer[1] << 8 | (unsigned)buffer[2] << 16 | (unsigned)buffer[3] << 24;
+  length = le_get32(buffer);
   printf("archive: %u bytes\n", length);
   if (length == 0) {
     orno_siteArchive_destroyObject(archive);

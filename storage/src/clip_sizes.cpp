@@ -1,5 +1,6 @@
 #include "orno/clip_sizes.h"
 
+#include "le_fields.h"
 #include "orno/exception.h"
 #include "orno/file_handle.h"
 
@@ -94,18 +95,14 @@ bool ClipCopyFileSizes::writeTo(PFileHandle& handle) const {
   // One write of the whole record, so that it is never left half written.
   std::uint8_t bytes[storedSize];
   for (int i = 0; i < partCount; ++i)
-    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<std::uint8_t>(words_[i] >> (8 * b));
+    le_put32(bytes + 4 * i, static_cast<std::uint32_t>(words_[i]));
   return handle.write(bytes, storedSize, false);
 }
 
 bool ClipCopyFileSizes::readFrom(PFileHandle& handle) {
   std::uint8_t bytes[storedSize];
   if (!handle.read(bytes, storedSize)) return false;
-  for (int i = 0; i < partCount; ++i) {
-    std::uint64_t value = 0;
-    for (int b = 3; b >= 0; --b) value = (value << 8) | bytes[4 * i + b];
-    words_[i] = value;
-  }
+  for (int i = 0; i < partCount; ++i) words_[i] = le_get32(bytes + 4 * i);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "orno/file_handle.h"
 
+#include "le_fields.h"
 #include "orno/disk.h"
 #include "orno/file_handler.h"
 #include "orno/pfile.h"
@@ -130,28 +131,28 @@ bool readU8(PFileHandle& handle, std::uint8_t& value) { return handle.read(&valu
 bool readU16(PFileHandle& handle, std::uint16_t& value) {
   std::uint8_t b[2];
   if (!handle.read(b, sizeof b)) return false;
-  value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  value = le_get16(b);
   return true;
 }
 
 bool readU32(PFileHandle& handle, std::uint32_t& value) {
   std::uint8_t b[4];
   if (!handle.read(b, sizeof b)) return false;
-  value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  value = le_get32(b);
   return true;
 }
 
 bool writeU8(PFileHandle& handle, std::uint8_t value, bool append) { return handle.write(&value, 1, append); }
 
 bool writeU16(PFileHandle& handle, std::uint16_t value, bool append) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  std::uint8_t b[2];
+  le_put16(b, value);
   return handle.write(b, sizeof b, append);
 }
 
 bool writeU32(PFileHandle& handle, std::uint32_t value, bool append) {
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  std::uint8_t b[4];
+  le_put32(b, value);
   return handle.write(b, sizeof b, append);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "le_fields.h"
 #include "orno/bank.h"
 #include "orno/bank_writer.h"
 #include "orno/exception.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr const char* checkText = "BankReader::checkBank()";
 constexpr std::uint32_t segmentWriteMode = PFileHandle::modeWrite | PFileHandle::modeWriteCache;
-
-std::uint32_t getLE32(const std::uint8_t* in) {
-  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
-}
 
 }  // namespace
 
@@ -208,8 +205,8 @@ bool readPreEventSegments(Bank* bank, PreEventSegment* segments, int count, std:
   if (!handle.seek(PFileHandle::fromStart, PreEventSegment::tableOffset) || !handle.read(bytes, length)) return false;
   for (int i = 0; i < count; ++i) {
     PreEventSegment& s = segments[i];
-    s.start = getLE32(bytes + 8 * i);
-    s.end = getLE32(bytes + 8 * i + 4);
+    s.start = le_get32(bytes + 8 * i);
+    s.end = le_get32(bytes + 8 * i + 4);
     // A stretch of whole entries, inside the index file.
     if (s.end < s.start || s.start % FrameReader::entrySize || s.end % FrameReader::entrySize) return false;
     if (indexSize && std::uint64_t{s.end} + FrameReader::entrySize > indexSize) return false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "le_fields.h"
 #include "orno/bank.h"
 #include "orno/file_handle.h"
 #include "orno/storage.h"
@@ -11,17 +12,6 @@ namespace Orno {
 
 namespace {
 
-void put16(std::uint8_t* out, std::uint16_t v) {
-  out[0] = static_cast<std::uint8_t>(v);
-  out[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint16_t get16(const std::uint8_t* in) { return static_cast<std::uint16_t>(in[0] | in[1] << 8); }
-std::uint32_t get32(const std::uint8_t* in) {
-  return std::uint32_t{in[0]} | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16 | std::uint32_t{in[3]} << 24;
-}
 void putRange(std::uint8_t* out, const RecordKeyRange& range) {
   MemoryStream stream(out, RecordKeyRange::storedSize);
   range.begin.serialize(stream);
@@ -240,39 +230,39 @@ void ClipRecord::serialize(std::uint8_t* out) const {
   putRange(out, range);
   out[24] = camera;
   out[25] = recordType;
-  put16(out + 26, bankNumber);
+  le_put16(out + 26, bankNumber);
 }
 
 bool ClipRecord::deserialize(const std::uint8_t* in) {
   if (!getRange(in, range)) return false;
   camera = in[24];
   recordType = in[25];
-  bankNumber = get16(in + 26);
+  bankNumber = le_get16(in + 26);
   return true;
 }
 
 void ClipSlot::serialize(std::uint8_t* out) const {
   std::memset(out, 0, storedSize);
-  put16(out, static_cast<std::uint16_t>(number));
+  le_put16(out, static_cast<std::uint16_t>(number));
   out[2] = inUse;
   out[3] = recordType;
-  put16(out + 4, bankNumber);
+  le_put16(out + 4, bankNumber);
   putRange(out + 6, range);
-  put32(out + 30, start);
-  put32(out + 34, writePosition);
-  put32(out + 38, size);
+  le_put32(out + 30, start);
+  le_put32(out + 34, writePosition);
+  le_put32(out + 38, size);
   out[42] = lastCamera;
 }
 
 bool ClipSlot::deserialize(const std::uint8_t* in) {
-  number = static_cast<std::int16_t>(get16(in));
+  number = static_cast<std::int16_t>(le_get16(in));
   inUse = in[2];
   recordType = in[3];
-  bankNumber = get16(in + 4);
+  bankNumber = le_get16(in + 4);
   if (!getRange(in + 6, range)) return false;
-  start = get32(in + 30);
-  writePosition = get32(in + 34);
-  size = get32(in + 38);
+  start = le_get32(in + 30);
+  writePosition = le_get32(in + 34);
+  size = le_get32(in + 38);
   lastCamera = in[42];
   return true;
 }

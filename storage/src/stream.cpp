@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "le_fields.h"
+
 namespace Orno {
 
 bool Stream::writeZeros(std::uint32_t count) {
@@ -47,13 +49,14 @@ bool MemoryStream::writeZeros(std::uint32_t count) {
 bool putU8(Stream& stream, std::uint8_t value) { return stream.write(&value, 1); }
 
 bool putU16(Stream& stream, std::uint16_t value) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  std::uint8_t b[2];
+  le_put16(b, value);
   return stream.write(b, 2);
 }
 
 bool putU32(Stream& stream, std::uint32_t value) {
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  std::uint8_t b[4];
+  le_put32(b, value);
   return stream.write(b, 4);
 }
 
@@ -62,15 +65,14 @@ bool getU8(Stream& stream, std::uint8_t& value) { return stream.read(&value, 1);
 bool getU16(Stream& stream, std::uint16_t& value) {
   std::uint8_t b[2];
   if (!stream.read(b, 2)) return false;
-  value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  value = le_get16(b);
   return true;
 }
 
 bool getU32(Stream& stream, std::uint32_t& value) {
   std::uint8_t b[4];
   if (!stream.read(b, 4)) return false;
-  value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-          (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  value = le_get32(b);
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "dbghelp.h"
 #include "dbghelp_internal.h"
+#include "le_fields.h"
 #include "win32/files.h"
 #include "win32/kernel.h"
 
@@ -46,9 +47,9 @@ class Out {
  public:
   std::uint32_t position() const { return static_cast<std::uint32_t>(bytes_.size()); }
   void u8(std::uint8_t v) { bytes_.push_back(v); }
-  void u16(std::uint16_t v) { put(v, 2); }
-  void u32(std::uint32_t v) { put(v, 4); }
-  void u64(std::uint64_t v) { put(v, 8); }
+  void u16(std::uint16_t v) { le_append16(bytes_, v); }
+  void u32(std::uint32_t v) { le_append32(bytes_, v); }
+  void u64(std::uint64_t v) { le_append64(bytes_, v); }
   void zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
   void raw(const void* data, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -58,7 +59,7 @@ class Out {
     while (bytes_.size() % 4) bytes_.push_back(0);
   }
   void patch32(std::uint32_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    le_put32(bytes_.data() + at, v);
   }
   // A length-prefixed UTF-16 string; returns its position.
   std::uint32_t string(const std::u16string& text) {
@@ -72,9 +73,6 @@ class Out {
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  private:
-  void put(std::uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
   std::vector<std::uint8_t> bytes_;
 };
 

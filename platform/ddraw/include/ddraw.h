@@ -29,12 +29,12 @@
 //   YUY2 and YV12. Both can be changed for tests (vistrel::ddraw::testing).
 #pragma once
 
-#include "ole2.h"
+#include "unknwn.h"
 #include "win32/types.h"
 
 // ---- results -----------------------------------------------------------------
 
-constexpr HRESULT MAKE_DDHRESULT(DWORD code) { return static_cast<HRESULT>(0x88760000u | code); }
+constexpr HRESULT MAKE_DDHRESULT(DWORD code) { return MAKE_HRESULT(1, 0x876, code); }
 
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT DD_FALSE = S_FALSE;

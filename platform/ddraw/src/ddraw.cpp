@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "com/object.h"
 #include "convert.h"
 #include "ddraw.h"
 #include "desktop/desktop.h"
@@ -274,30 +275,7 @@ void fillRgb(const View& dst, const RECT& r, std::uint32_t colour) {
 
 // ---- COM plumbing ----------------------------------------------------------
 
-template <class I>
-class ComObject : public I {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown)) {
-      AddRef();
-      *object = static_cast<I*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
- protected:
-  virtual ~ComObject() = default;
-  std::atomic<ULONG> refs_{1};
-};
+using vistrel::com::ComObject;
 
 class Surface;
 
@@ -803,7 +781,7 @@ void loseAll(bool evenSystemMemory) {
   }
 }
 
-class DirectDraw final : public ComObject<IDirectDraw7> {
+class DirectDraw final : public ComObject<IDirectDraw7, &IID_IDirectDraw7> {
  public:
   DirectDraw() {
     device_->mode = currentMode();
@@ -811,17 +789,6 @@ class DirectDraw final : public ComObject<IDirectDraw7> {
     auto& all = devices();
     all.erase(std::remove_if(all.begin(), all.end(), [](auto& w) { return w.expired(); }), all.end());
     all.push_back(device_);
-  }
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDirectDraw7)) {
-      AddRef();
-      *object = static_cast<IDirectDraw7*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
   }
 
   HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) override {

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "mmsystem.h"
-#include "ole2.h"
+#include "unknwn.h"
 #include "win32/types.h"
 
 // ---- results -----------------------------------------------------------------

@@ -9,8 +9,10 @@
 #include <mutex>
 #include <vector>
 
+#include "com/object.h"
 #include "desktop/desktop.h"
 #include "dsound.h"
+#include "le_fields.h"
 
 namespace {
 
@@ -46,20 +48,7 @@ std::int64_t gainOf(LONG volume) {
 std::atomic<HRESULT> g_failNextCreate{0};
 std::atomic<int> g_liveBuffers{0};
 
-template <class I>
-class ComObject : public I {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~ComObject() = default;
-  std::atomic<ULONG> refs_{1};
-};
+using vistrel::com::ComObject;
 
 class SoundBuffer;
 
@@ -140,7 +129,7 @@ class Mixer {
   std::vector<std::int32_t> mix_;
 };
 
-class SoundBuffer final : public ComObject<IDirectSoundBuffer> {
+class SoundBuffer final : public ComObject<IDirectSoundBuffer, &IID_IDirectSoundBuffer> {
  public:
   // Secondary buffer.
   SoundBuffer(const WAVEFORMATEX& format, DWORD size, DWORD flags)
@@ -151,17 +140,6 @@ class SoundBuffer final : public ComObject<IDirectSoundBuffer> {
   // Primary buffer: the device's format; holds no data.
   SoundBuffer(DWORD flags, std::shared_ptr<DWORD> cooperativeLevel)
       : primary_(true), flags_(flags), format_(Mixer::instance().primaryFormat()), level_(std::move(cooperativeLevel)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDirectSoundBuffer)) {
-      AddRef();
-      *object = static_cast<IDirectSoundBuffer*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
 
   HRESULT GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor) override {
     if (primary_) {
@@ -323,8 +301,8 @@ class SoundBuffer final : public ComObject<IDirectSoundBuffer> {
         left = (frame[0] - 128) << 8;
         right = channels == 2 ? (frame[1] - 128) << 8 : left;
       } else {
-        left = static_cast<std::int16_t>(frame[0] | (frame[1] << 8));
-        right = channels == 2 ? static_cast<std::int16_t>(frame[2] | (frame[3] << 8)) : left;
+        left = le_get<std::int16_t>(frame);
+        right = channels == 2 ? le_get<std::int16_t>(frame + 2) : left;
       }
       if (gain_ != 65536) {
         left = static_cast<int>(left * gain_ / 65536);
@@ -395,27 +373,15 @@ void Mixer::pull(std::uint8_t* out, int bytes) {
     if (dev.wBitsPerSample == 8) {
       out[i] = static_cast<std::uint8_t>((v >> 8) + 128);
     } else {
-      out[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
-      out[2 * i + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+      le_put(out + 2 * i, static_cast<std::int16_t>(v));
     }
   }
   int written = dev.wBitsPerSample == 8 ? samples : samples * 2;
   std::memset(out + written, dev.wBitsPerSample == 8 ? 0x80 : 0, static_cast<std::size_t>(bytes - written));
 }
 
-class DirectSound final : public ComObject<IDirectSound> {
+class DirectSound final : public ComObject<IDirectSound, &IID_IDirectSound> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDirectSound)) {
-      AddRef();
-      *object = static_cast<IDirectSound*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, IUnknown* outer) override {
     if (buffer == nullptr) return DSERR_INVALIDPARAM;
     *buffer = nullptr;

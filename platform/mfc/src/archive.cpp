@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "afxarch.h"
+#include "le_fields.h"
 
 static_assert(sizeof(BYTE) == 1 && sizeof(WORD) == 2 && sizeof(LONG) == 4 && sizeof(DWORD) == 4);
 static_assert(sizeof(LONGLONG) == 8 && sizeof(ULONGLONG) == 8 && sizeof(float) == 4 && sizeof(double) == 8);
@@ -12,18 +13,6 @@ namespace {
 // Strings are read in pieces of this size, so a corrupt length never
 // allocates more than the data that is actually there.
 constexpr UINT kStringChunk = 65536;
-
-template <class U>
-void putLE(BYTE* out, U v) {
-  for (std::size_t i = 0; i < sizeof(U); ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
-}
-
-template <class U>
-U getLE(const BYTE* in) {
-  U v = 0;
-  for (std::size_t i = 0; i < sizeof(U); ++i) v |= static_cast<U>(static_cast<U>(in[i]) << (8 * i));
-  return v;
-}
 
 }  // namespace
 
@@ -163,7 +152,7 @@ CArchive& CArchive::operator<<(BYTE v) {
 CArchive& CArchive::operator<<(WORD v) {
   mustStore();
   BYTE b[2];
-  putLE(b, v);
+  le_put(b, v);
   storeBytes(b, 2);
   return *this;
 }
@@ -171,7 +160,7 @@ CArchive& CArchive::operator<<(WORD v) {
 CArchive& CArchive::operator<<(DWORD v) {
   mustStore();
   BYTE b[4];
-  putLE(b, v);
+  le_put(b, v);
   storeBytes(b, 4);
   return *this;
 }
@@ -179,7 +168,7 @@ CArchive& CArchive::operator<<(DWORD v) {
 CArchive& CArchive::operator<<(ULONGLONG v) {
   mustStore();
   BYTE b[8];
-  putLE(b, v);
+  le_put(b, v);
   storeBytes(b, 8);
   return *this;
 }
@@ -213,7 +202,7 @@ CArchive& CArchive::operator>>(WORD& v) {
   mustLoad();
   BYTE b[2];
   loadBytes(b, 2);
-  v = getLE<WORD>(b);
+  v = le_get<WORD>(b);
   return *this;
 }
 
@@ -228,7 +217,7 @@ CArchive& CArchive::operator>>(DWORD& v) {
   mustLoad();
   BYTE b[4];
   loadBytes(b, 4);
-  v = getLE<DWORD>(b);
+  v = le_get<DWORD>(b);
   return *this;
 }
 
@@ -243,7 +232,7 @@ CArchive& CArchive::operator>>(ULONGLONG& v) {
   mustLoad();
   BYTE b[8];
   loadBytes(b, 8);
-  v = getLE<ULONGLONG>(b);
+  v = le_get<ULONGLONG>(b);
   return *this;
 }
 
@@ -319,7 +308,7 @@ CArchive& CArchive::operator>>(CString& s) {
   if (wide) {
     std::u16string units(static_cast<std::size_t>(length), u'\0');
     for (std::size_t i = 0; i < units.size(); ++i)
-      units[i] = static_cast<char16_t>(getLE<WORD>(reinterpret_cast<const BYTE*>(data.data()) + 2 * i));
+      units[i] = static_cast<char16_t>(le_get<WORD>(reinterpret_cast<const BYTE*>(data.data()) + 2 * i));
     const std::string text = vistrel::mfc::utf16ToUtf8(units.data(), units.size());
     if (text.size() > 0x7FFFFFFFu) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
     s = CString(text.data(), static_cast<int>(text.size()));

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "le_fields.h"
 #include "mmsystem.h"
 #include "win32/errors.h"
 #include "win32/files.h"
@@ -57,8 +58,8 @@ struct MmioFile {
     return true;
   }
   bool writeDword(DWORD v) {
-    char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-                 static_cast<char>((v >> 24) & 0xFF)};
+    char b[4];
+    le_put32(b, v);
     return write(b, 4);
   }
   // Moves the position; the buffer is flushed first when the move leaves it.

@@ -1,6 +1,7 @@
-// COM and OLE as the site configuration reader uses them: IUnknown and
-// interface identifiers, apartment initialisation, object creation, the
-// counted text BSTR, VARIANT values and per-thread error information.
+// COM and OLE as the site configuration reader uses them: apartment
+// initialisation, object creation, the counted text BSTR, VARIANT values and
+// per-thread error information. IUnknown and the interface identifiers are
+// the shared ones of platform/com (unknwn.h).
 //
 // Apartments: OleInitialize / CoInitialize count per thread; the first call
 // on a thread gives S_OK, later ones S_FALSE, and each is taken back by one
@@ -13,48 +14,18 @@
 // original platform) is UTF-8 here.
 #pragma once
 
-#include <cstring>
-
+#include "unknwn.h"
 #include "win32/types.h"
 
-// Interface and class identifiers.
-using IID = GUID;
-using CLSID = GUID;
-using REFIID = const IID&;
-using REFCLSID = const CLSID&;
-using REFGUID = const GUID&;
-
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
-
-// {00000000-0000-0000-C000-000000000046}
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 // {1CF2B120-547D-101B-8E65-08002B2BD119}
 inline constexpr IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 
-// Status codes of COM and OLE automation (beyond those in win32/types.h).
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
-constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+// Status codes of COM and OLE automation (beyond those in unknwn.h).
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
 constexpr HRESULT DISP_E_BADVARTYPE = static_cast<HRESULT>(0x80020008u);
 constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000Au);
-
-// An HRESULT in the Win32 facility for a system error code.
-constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
-  return code == 0 ? S_OK : static_cast<HRESULT>((code & 0xFFFFu) | 0x80070000u);
-}
-
-// The base of every interface. Reference counts start at 1 for the pointer
-// a creating call hands out; Release frees the object at zero.
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-};
-using LPUNKNOWN = IUnknown*;
 
 // Class contexts of CoCreateInstance (all are served in-process here).
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;

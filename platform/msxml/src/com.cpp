@@ -54,8 +54,8 @@ void apartmentUninit() {
 
 }  // namespace
 
-ComObject::ComObject() { ++g_liveObjects; }
-ComObject::~ComObject() { --g_liveObjects; }
+LiveObject::LiveObject() { ++g_liveObjects; }
+LiveObject::~LiveObject() { --g_liveObjects; }
 
 HRESULT putBstr(BSTR* out, const std::string& utf8) {
   if (!out) return E_POINTER;

@@ -198,22 +198,9 @@ HRESULT evaluate(const TreeRef& tree, xmlNodePtr context, BSTR query, std::vecto
 
 // IXMLDOMNode for every node kind; I is the most derived interface offered.
 template <class I>
-class NodeImpl : public ComObject, public NodeCore, public I {
+class NodeImpl : public com::ComObject<I, &IID_IXMLDOMNode>, private LiveObject, public NodeCore {
  public:
   NodeImpl(TreeRef tree, xmlNodePtr node) : tree_(std::move(tree)), node_(node) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IXMLDOMNode) || offers(riid)) {
-      *object = static_cast<I*>(this);
-      addRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return addRef(); }
-  ULONG Release() override { return release(); }
 
   xmlNodePtr xnode() const override { return node_; }
   TreeRef tree() const override { return tree_; }
@@ -322,8 +309,6 @@ class NodeImpl : public ComObject, public NodeCore, public I {
   }
 
  protected:
-  virtual bool offers(REFIID riid) const { return false; }
-
   TreeRef tree_;
   xmlNodePtr node_;
 };

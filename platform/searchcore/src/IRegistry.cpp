@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "le_fields.h"
 #include "win32/errors.h"
 
 namespace {
@@ -52,8 +53,7 @@ bool IRegistry::Query(const char* name, DWORD* value) {
   if (rc == ERROR_SUCCESS && (type != REG_DWORD || size != 4)) rc = static_cast<LSTATUS>(ERROR_INVALID_DATA);
   if (rc == static_cast<LSTATUS>(ERROR_MORE_DATA)) rc = static_cast<LSTATUS>(ERROR_INVALID_DATA);
   if (failed(rc)) return false;
-  *value = static_cast<DWORD>(data[0]) | (static_cast<DWORD>(data[1]) << 8) | (static_cast<DWORD>(data[2]) << 16) |
-           (static_cast<DWORD>(data[3]) << 24);
+  *value = le_get32(data);
   return true;
 }
 
@@ -99,8 +99,8 @@ bool IRegistry::Set(const char* name, const char* text) {
 
 bool IRegistry::Set(const char* name, DWORD value) {
   if (!key_) return false;
-  const BYTE data[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                        static_cast<BYTE>(value >> 24)};
+  BYTE data[4];
+  le_put32(data, value);
   return !failed(RegSetValueEx(key_, name, 0, REG_DWORD, data, sizeof data));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bus.h"
+#include "le_fields.h"
 
 namespace vistrel::win32::bus::wire {
 namespace {
@@ -39,18 +40,6 @@ static_assert(kRecClassLen + 4 == kRecordFixedSize, "window record layout");
 constexpr std::uint32_t kFlagVisible = 1;
 constexpr std::uint32_t kFlagTopLevel = 2;
 
-template <class T>
-void put(std::uint8_t* at, T value) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-}
-
-template <class T>
-T get(const std::uint8_t* at) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(at[i]) << (8 * i);
-  return static_cast<T>(v);
-}
-
 void fail(std::string* why, const char* text) {
   if (why) *why = text;
 }
@@ -59,23 +48,23 @@ void fail(std::string* why, const char* text) {
 
 std::vector<std::uint8_t> encodeFrame(const Frame& f) {
   std::vector<std::uint8_t> out(kFrameSize, 0);
-  put<std::uint32_t>(out.data(), static_cast<std::uint32_t>(kBodySize));
+  le_put<std::uint32_t>(out.data(), static_cast<std::uint32_t>(kBodySize));
   std::uint8_t* b = out.data() + 4;
-  put<std::uint32_t>(b + kOffMagic, kFrameMagic);
-  put<std::uint16_t>(b + kOffVersion, kVersion);
-  put<std::uint16_t>(b + kOffKind, static_cast<std::uint16_t>(f.kind));
-  put<std::uint64_t>(b + kOffId, f.id);
-  put<std::uint64_t>(b + kOffHwnd, f.hwnd);
-  put<std::uint32_t>(b + kOffMsg, f.msg);
-  put<std::uint32_t>(b + kOffStatus, static_cast<std::uint32_t>(f.status));
-  put<std::uint64_t>(b + kOffWParam, f.wParam);
-  put<std::uint64_t>(b + kOffLParam, f.lParam);
+  le_put<std::uint32_t>(b + kOffMagic, kFrameMagic);
+  le_put<std::uint16_t>(b + kOffVersion, kVersion);
+  le_put<std::uint16_t>(b + kOffKind, static_cast<std::uint16_t>(f.kind));
+  le_put<std::uint64_t>(b + kOffId, f.id);
+  le_put<std::uint64_t>(b + kOffHwnd, f.hwnd);
+  le_put<std::uint32_t>(b + kOffMsg, f.msg);
+  le_put<std::uint32_t>(b + kOffStatus, static_cast<std::uint32_t>(f.status));
+  le_put<std::uint64_t>(b + kOffWParam, f.wParam);
+  le_put<std::uint64_t>(b + kOffLParam, f.lParam);
   return out;
 }
 
 Decoded decodeFrame(const std::uint8_t* data, std::size_t size, Frame& out, std::size_t& consumed, std::string* why) {
   if (size < 4) return Decoded::NeedMore;
-  const std::uint32_t length = get<std::uint32_t>(data);
+  const std::uint32_t length = le_get<std::uint32_t>(data);
   if (length < kBodySize || length > kMaxBodySize) {
     fail(why, "frame length out of range");
     return Decoded::Bad;
@@ -83,32 +72,32 @@ Decoded decodeFrame(const std::uint8_t* data, std::size_t size, Frame& out, std:
   // Refuse a foreign stream as soon as its first bytes show it, not only
   // once a whole (possibly never-coming) body has arrived.
   const std::uint8_t* b = data + 4;
-  if (size >= 4 + kOffVersion && get<std::uint32_t>(b + kOffMagic) != kFrameMagic) {
+  if (size >= 4 + kOffVersion && le_get<std::uint32_t>(b + kOffMagic) != kFrameMagic) {
     fail(why, "not a bus frame");
     return Decoded::Bad;
   }
   if (size < 4 + static_cast<std::size_t>(length)) return Decoded::NeedMore;
-  if (get<std::uint16_t>(b + kOffVersion) != kVersion) {
+  if (le_get<std::uint16_t>(b + kOffVersion) != kVersion) {
     fail(why, "unknown frame version");
     return Decoded::Bad;
   }
-  const std::uint16_t kind = get<std::uint16_t>(b + kOffKind);
+  const std::uint16_t kind = le_get<std::uint16_t>(b + kOffKind);
   if (kind < static_cast<std::uint16_t>(Kind::Post) || kind > static_cast<std::uint16_t>(Kind::Reply)) {
     fail(why, "unknown frame kind");
     return Decoded::Bad;
   }
-  const std::uint32_t status = get<std::uint32_t>(b + kOffStatus);
+  const std::uint32_t status = le_get<std::uint32_t>(b + kOffStatus);
   if (status > static_cast<std::uint32_t>(Status::NoReceiver)) {
     fail(why, "unknown reply status");
     return Decoded::Bad;
   }
   out.kind = static_cast<Kind>(kind);
-  out.id = get<std::uint64_t>(b + kOffId);
-  out.hwnd = get<std::uint64_t>(b + kOffHwnd);
-  out.msg = get<std::uint32_t>(b + kOffMsg);
+  out.id = le_get<std::uint64_t>(b + kOffId);
+  out.hwnd = le_get<std::uint64_t>(b + kOffHwnd);
+  out.msg = le_get<std::uint32_t>(b + kOffMsg);
   out.status = static_cast<Status>(status);
-  out.wParam = get<std::uint64_t>(b + kOffWParam);
-  out.lParam = get<std::uint64_t>(b + kOffLParam);
+  out.wParam = le_get<std::uint64_t>(b + kOffWParam);
+  out.lParam = le_get<std::uint64_t>(b + kOffLParam);
   consumed = 4 + static_cast<std::size_t>(length);
   return Decoded::Ok;
 }
@@ -120,22 +109,22 @@ std::vector<std::uint8_t> encodeRecords(int pid, const std::vector<WindowRecord>
   }
   std::vector<std::uint8_t> out(total, 0);
   std::uint8_t* p = out.data();
-  put<std::uint32_t>(p + kHdrMagic, kRecordMagic);
-  put<std::uint16_t>(p + kHdrVersion, kVersion);
-  put<std::uint16_t>(p + kHdrReserved, 0);
-  put<std::uint32_t>(p + kHdrPid, static_cast<std::uint32_t>(pid));
-  put<std::uint32_t>(p + kHdrCount, static_cast<std::uint32_t>(records.size()));
+  le_put<std::uint32_t>(p + kHdrMagic, kRecordMagic);
+  le_put<std::uint16_t>(p + kHdrVersion, kVersion);
+  le_put<std::uint16_t>(p + kHdrReserved, 0);
+  le_put<std::uint32_t>(p + kHdrPid, static_cast<std::uint32_t>(pid));
+  le_put<std::uint32_t>(p + kHdrCount, static_cast<std::uint32_t>(records.size()));
   p += kRecordHeaderSize;
   for (const auto& r : records) {
     // Texts longer than a window text can usefully be are cut, so a reader's
     // limit never makes the whole file unreadable.
     const std::size_t titleLen = std::min(r.title.size(), kMaxTextSize);
     const std::size_t classLen = std::min(r.className.size(), kMaxTextSize);
-    put<std::uint64_t>(p + kRecHwnd, r.hwnd);
-    put<std::uint32_t>(p + kRecThread, r.threadId);
-    put<std::uint32_t>(p + kRecFlags, (r.visible ? kFlagVisible : 0) | (r.topLevel ? kFlagTopLevel : 0));
-    put<std::uint32_t>(p + kRecTitleLen, static_cast<std::uint32_t>(titleLen));
-    put<std::uint32_t>(p + kRecClassLen, static_cast<std::uint32_t>(classLen));
+    le_put<std::uint64_t>(p + kRecHwnd, r.hwnd);
+    le_put<std::uint32_t>(p + kRecThread, r.threadId);
+    le_put<std::uint32_t>(p + kRecFlags, (r.visible ? kFlagVisible : 0) | (r.topLevel ? kFlagTopLevel : 0));
+    le_put<std::uint32_t>(p + kRecTitleLen, static_cast<std::uint32_t>(titleLen));
+    le_put<std::uint32_t>(p + kRecClassLen, static_cast<std::uint32_t>(classLen));
     p += kRecordFixedSize;
     if (titleLen) std::memcpy(p, r.title.data(), titleLen);
     p += titleLen;
@@ -148,10 +137,10 @@ std::vector<std::uint8_t> encodeRecords(int pid, const std::vector<WindowRecord>
 bool decodeRecords(const std::uint8_t* data, std::size_t size, int& pid, std::vector<WindowRecord>& records) {
   records.clear();
   if (size < kRecordHeaderSize) return false;
-  if (get<std::uint32_t>(data + kHdrMagic) != kRecordMagic || get<std::uint16_t>(data + kHdrVersion) != kVersion)
+  if (le_get<std::uint32_t>(data + kHdrMagic) != kRecordMagic || le_get<std::uint16_t>(data + kHdrVersion) != kVersion)
     return false;
-  pid = static_cast<int>(get<std::uint32_t>(data + kHdrPid));
-  const std::uint32_t count = get<std::uint32_t>(data + kHdrCount);
+  pid = static_cast<int>(le_get<std::uint32_t>(data + kHdrPid));
+  const std::uint32_t count = le_get<std::uint32_t>(data + kHdrCount);
   // Each record takes at least its fixed part: a count the file cannot hold
   // is damage, not a reason to reserve memory.
   if (count > (size - kRecordHeaderSize) / kRecordFixedSize) return false;
@@ -162,14 +151,14 @@ bool decodeRecords(const std::uint8_t* data, std::size_t size, int& pid, std::ve
     if (size - at < kRecordFixedSize) return false;
     const std::uint8_t* p = data + at;
     WindowRecord r;
-    r.hwnd = get<std::uint64_t>(p + kRecHwnd);
+    r.hwnd = le_get<std::uint64_t>(p + kRecHwnd);
     r.pid = pid;
-    r.threadId = get<std::uint32_t>(p + kRecThread);
-    const std::uint32_t flags = get<std::uint32_t>(p + kRecFlags);
+    r.threadId = le_get<std::uint32_t>(p + kRecThread);
+    const std::uint32_t flags = le_get<std::uint32_t>(p + kRecFlags);
     r.visible = (flags & kFlagVisible) != 0;
     r.topLevel = (flags & kFlagTopLevel) != 0;
-    const std::uint32_t titleLen = get<std::uint32_t>(p + kRecTitleLen);
-    const std::uint32_t classLen = get<std::uint32_t>(p + kRecClassLen);
+    const std::uint32_t titleLen = le_get<std::uint32_t>(p + kRecTitleLen);
+    const std::uint32_t classLen = le_get<std::uint32_t>(p + kRecClassLen);
     at += kRecordFixedSize;
     if (titleLen > kMaxTextSize || classLen > kMaxTextSize || size - at < std::size_t{titleLen} + classLen)
       return false;

@@ -10,71 +10,17 @@
 #include <set>
 
 #include "dialog_flags.h"
+#include "line_words.h"
 #include "win32/dialog.h"
 
 namespace vistrel::win32 {
 namespace {
 
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
+using Token = text::Word;
 
 struct Failure {
   std::string what;
 };
-
-// Splits one line into words and quoted texts; '#' outside quotes ends it.
-std::vector<Token> tokenize(std::string_view line) {
-  std::vector<Token> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '#') break;
-    if (c == '"') {
-      Token t;
-      t.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d != '\\') {
-          t.text += d;
-          continue;
-        }
-        if (i >= line.size()) break;
-        char e = line[i++];
-        switch (e) {
-          case '"': t.text += '"'; break;
-          case '\\': t.text += '\\'; break;
-          case 'n': t.text += '\n'; break;
-          case 't': t.text += '\t'; break;
-          default: throw Failure{std::string("unknown escape \\") + e + " in a text"};
-        }
-      }
-      if (!closed) throw Failure{"text not closed with '\"'"};
-      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
-        throw Failure{"a blank must follow a closing '\"'"};
-      out.push_back(std::move(t));
-      continue;
-    }
-    Token t;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-      if (line[i] == '"') throw Failure{"'\"' inside a word"};
-      t.text += line[i++];
-    }
-    out.push_back(std::move(t));
-  }
-  return out;
-}
 
 // Decimal (optionally signed) or 0x hex, the whole word.
 std::optional<std::int64_t> number(const std::string& s) {
@@ -171,7 +117,7 @@ bool parseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& ou
       std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
       pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
       ++lineNo;
-      auto t = tokenize(line);
+      auto t = text::splitWords(line);
       if (t.empty()) continue;
       if (t[0].quoted) throw Failure{"a statement cannot start with a text"};
       const std::string& key = t[0].text;
@@ -261,6 +207,9 @@ bool parseDialogTemplates(std::string_view text, std::vector<DialogTemplate>& ou
     }
   } catch (const Failure& f) {
     error = "line " + std::to_string(lineNo) + ": " + f.what;
+    return false;
+  } catch (const text::WordError& e) {
+    error = "line " + std::to_string(lineNo) + ": " + e.what();
     return false;
   }
   for (auto& d : result) out.push_back(std::move(d));

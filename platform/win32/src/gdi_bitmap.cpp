@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "gdi_internal.h"
+#include "le_fields.h"
 #include "print_device.h"
 #include "win32/errors.h"
 #include "win32/paths.h"
@@ -409,13 +410,6 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, U
 namespace vistrel::win32 {
 namespace {
 
-void put16(BYTE* p, unsigned v) { p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF; }
-void put32(BYTE* p, std::uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF; }
-unsigned get16(const BYTE* p) { return p[0] | (p[1] << 8); }
-std::uint32_t get32(const BYTE* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 std::string hostPathOf(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   std::string host;
@@ -425,50 +419,50 @@ std::string hostPathOf(const std::string& path) {
 }  // namespace
 
 void storeBitmapFileHeader(const BITMAPFILEHEADER& h, BYTE out[kBitmapFileHeaderBytes]) {
-  put16(out, h.bfType);
-  put32(out + 2, h.bfSize);
-  put16(out + 6, h.bfReserved1);
-  put16(out + 8, h.bfReserved2);
-  put32(out + 10, h.bfOffBits);
+  le_put16(out, h.bfType);
+  le_put32(out + 2, h.bfSize);
+  le_put16(out + 6, h.bfReserved1);
+  le_put16(out + 8, h.bfReserved2);
+  le_put32(out + 10, h.bfOffBits);
 }
 
 BITMAPFILEHEADER loadBitmapFileHeader(const BYTE in[kBitmapFileHeaderBytes]) {
   BITMAPFILEHEADER h;
-  h.bfType = static_cast<WORD>(get16(in));
-  h.bfSize = get32(in + 2);
-  h.bfReserved1 = static_cast<WORD>(get16(in + 6));
-  h.bfReserved2 = static_cast<WORD>(get16(in + 8));
-  h.bfOffBits = get32(in + 10);
+  h.bfType = static_cast<WORD>(le_get16(in));
+  h.bfSize = le_get32(in + 2);
+  h.bfReserved1 = static_cast<WORD>(le_get16(in + 6));
+  h.bfReserved2 = static_cast<WORD>(le_get16(in + 8));
+  h.bfOffBits = le_get32(in + 10);
   return h;
 }
 
 void storeBitmapInfoHeader(const BITMAPINFOHEADER& h, BYTE out[kBitmapInfoHeaderBytes]) {
-  put32(out, h.biSize);
-  put32(out + 4, static_cast<std::uint32_t>(h.biWidth));
-  put32(out + 8, static_cast<std::uint32_t>(h.biHeight));
-  put16(out + 12, h.biPlanes);
-  put16(out + 14, h.biBitCount);
-  put32(out + 16, h.biCompression);
-  put32(out + 20, h.biSizeImage);
-  put32(out + 24, static_cast<std::uint32_t>(h.biXPelsPerMeter));
-  put32(out + 28, static_cast<std::uint32_t>(h.biYPelsPerMeter));
-  put32(out + 32, h.biClrUsed);
-  put32(out + 36, h.biClrImportant);
+  le_put32(out, h.biSize);
+  le_put32(out + 4, static_cast<std::uint32_t>(h.biWidth));
+  le_put32(out + 8, static_cast<std::uint32_t>(h.biHeight));
+  le_put16(out + 12, h.biPlanes);
+  le_put16(out + 14, h.biBitCount);
+  le_put32(out + 16, h.biCompression);
+  le_put32(out + 20, h.biSizeImage);
+  le_put32(out + 24, static_cast<std::uint32_t>(h.biXPelsPerMeter));
+  le_put32(out + 28, static_cast<std::uint32_t>(h.biYPelsPerMeter));
+  le_put32(out + 32, h.biClrUsed);
+  le_put32(out + 36, h.biClrImportant);
 }
 
 BITMAPINFOHEADER loadBitmapInfoHeader(const BYTE in[kBitmapInfoHeaderBytes]) {
   BITMAPINFOHEADER h;
-  h.biSize = get32(in);
-  h.biWidth = static_cast<LONG>(get32(in + 4));
-  h.biHeight = static_cast<LONG>(get32(in + 8));
-  h.biPlanes = static_cast<WORD>(get16(in + 12));
-  h.biBitCount = static_cast<WORD>(get16(in + 14));
-  h.biCompression = get32(in + 16);
-  h.biSizeImage = get32(in + 20);
-  h.biXPelsPerMeter = static_cast<LONG>(get32(in + 24));
-  h.biYPelsPerMeter = static_cast<LONG>(get32(in + 28));
-  h.biClrUsed = get32(in + 32);
-  h.biClrImportant = get32(in + 36);
+  h.biSize = le_get32(in);
+  h.biWidth = static_cast<LONG>(le_get32(in + 4));
+  h.biHeight = static_cast<LONG>(le_get32(in + 8));
+  h.biPlanes = static_cast<WORD>(le_get16(in + 12));
+  h.biBitCount = static_cast<WORD>(le_get16(in + 14));
+  h.biCompression = le_get32(in + 16);
+  h.biSizeImage = le_get32(in + 20);
+  h.biXPelsPerMeter = static_cast<LONG>(le_get32(in + 24));
+  h.biYPelsPerMeter = static_cast<LONG>(le_get32(in + 28));
+  h.biClrUsed = le_get32(in + 32);
+  h.biClrImportant = le_get32(in + 36);
   return h;
 }
 

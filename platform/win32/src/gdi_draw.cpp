@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "gdi_internal.h"
+#include "le_fields.h"
 #include "print_device.h"
 #include "win32/errors.h"
 
@@ -24,7 +25,7 @@ Px Canvas::get(int x, int y) const {
       return p[0] | (p[1] << 8) | (p[2] << 16);
     }
     case 16: {
-      unsigned v = r[2 * x] | (r[2 * x + 1] << 8);
+      unsigned v = le_get16(r + 2 * x);
       unsigned r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
       return ((r5 << 3 | r5 >> 2) << 16) | ((g5 << 3 | g5 >> 2) << 8) | (b5 << 3 | b5 >> 2);
     }
@@ -74,8 +75,7 @@ void Canvas::put(int x, int y, Px v) const {
       return;
     case 16: {
       unsigned w = (((v >> 19) & 31) << 10) | (((v >> 11) & 31) << 5) | ((v >> 3) & 31);
-      r[2 * x] = w & 0xFF;
-      r[2 * x + 1] = (w >> 8) & 0xFF;
+      le_put16(r + 2 * x, static_cast<std::uint16_t>(w));
       return;
     }
     case 8:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "le_fields.h"
 #include "win32/errors.h"
 #include "win32/kernel.h"
 #include "win32/machine.h"
@@ -196,8 +197,7 @@ void appendValue(std::string& out, const Value& v) {
     if (v.type == 2) out += "expand:";
     appendQuoted(out, bytes.substr(0, bytes.size() - 1));
   } else if (v.type == 4 && v.data.size() == 4) {
-    std::uint32_t d = static_cast<std::uint32_t>(v.data[0]) | (static_cast<std::uint32_t>(v.data[1]) << 8) |
-                      (static_cast<std::uint32_t>(v.data[2]) << 16) | (static_cast<std::uint32_t>(v.data[3]) << 24);
+    std::uint32_t d = le_get32(v.data.data());
     char buf[16];
     std::snprintf(buf, sizeof buf, "dword:%08x", d);
     out += buf;
@@ -247,7 +247,7 @@ bool parseValue(std::string_view line, Value& v) {
       d = d * 16 + static_cast<std::uint32_t>(h);
     }
     v.type = 4;
-    for (int i = 0; i < 4; ++i) v.data.push_back(static_cast<BYTE>(d >> (8 * i)));
+    le_append32(v.data, d);
     return true;
   }
   if (rest.starts_with("hex(")) {

@@ -9,19 +9,12 @@
 #include <mutex>
 #include <strings.h>
 
+#include "le_fields.h"
 #include "win32/errors.h"
 
 namespace vistrel::win32::res {
 
 namespace {
-
-void put32(std::vector<unsigned char>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void put16(std::vector<unsigned char>& out, std::uint16_t v) {
-  out.push_back(static_cast<unsigned char>(v));
-  out.push_back(static_cast<unsigned char>(v >> 8));
-}
 
 struct Reader {
   const unsigned char* p;
@@ -36,13 +29,13 @@ struct Reader {
   bool u32(std::uint32_t& v) {
     const unsigned char* b;
     if (!take(4, b)) return false;
-    v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+    v = le_get32(b);
     return true;
   }
   bool u16(std::uint16_t& v) {
     const unsigned char* b;
     if (!take(2, b)) return false;
-    v = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    v = le_get16(b);
     return true;
   }
 };
@@ -129,13 +122,13 @@ bool sameName(std::string_view a, const char* b) {
 
 std::vector<unsigned char> writePack(const std::vector<Entry>& entries) {
   std::vector<unsigned char> out(std::begin(kPackMagic), std::end(kPackMagic));
-  put32(out, static_cast<std::uint32_t>(entries.size()));
+  le_append32(out, static_cast<std::uint32_t>(entries.size()));
   for (const auto& e : entries) {
-    put32(out, e.type);
-    put32(out, e.id);
-    put16(out, static_cast<std::uint16_t>(e.name.size()));
+    le_append32(out, e.type);
+    le_append32(out, e.id);
+    le_append16(out, static_cast<std::uint16_t>(e.name.size()));
     out.insert(out.end(), e.name.begin(), e.name.end());
-    put32(out, static_cast<std::uint32_t>(e.data.size()));
+    le_append32(out, static_cast<std::uint32_t>(e.data.size()));
     out.insert(out.end(), e.data.begin(), e.data.end());
   }
   return out;

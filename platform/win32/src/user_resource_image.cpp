@@ -11,6 +11,8 @@
 #include <string>
 #include <tuple>
 
+#include "le_fields.h"
+
 namespace vistrel::win32::img {
 namespace {
 
@@ -26,10 +28,6 @@ HICON keep(std::unique_ptr<IconImage> image) {
   const IconImage* p = image.release();
   icons().insert(p);
   return reinterpret_cast<HICON>(const_cast<IconImage*>(p));
-}
-
-std::uint32_t get32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 int stride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
@@ -52,7 +50,7 @@ bool readPixels(const BitmapFileBytes& bmp, std::vector<std::uint32_t>& argb) {
     for (int x = 0; x < bmp.width; ++x) {
       std::uint32_t px;
       if (bmp.bpp == 32) {
-        px = get32(row + x * 4);
+        px = le_get32(row + x * 4);
       } else {
         const unsigned char* p = row + x * 3;
         px = 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0];
@@ -142,8 +140,8 @@ HICON loadResourceIcon(HINSTANCE instance, LPCSTR name, bool cursor, int cx, int
       SetLastError(ERROR_BAD_FORMAT);
       return nullptr;
     }
-    image->hotX = data[0] | (data[1] << 8);
-    image->hotY = data[2] | (data[3] << 8);
+    image->hotX = le_get16(data);
+    image->hotY = le_get16(data + 2);
     data += 4;
     size -= 4;
   }

@@ -5,22 +5,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "le_fields.h"
+
 namespace {
 
 static_assert(sizeof(MD5Context) == 4 * 4 + 2 * 4 + 16 * 4 + 4);
 static_assert(sizeof(CMD5) == 2 * 4 + 4 * 4 + 64);
-
-inline std::uint32_t loadLe32(const unsigned char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-
-inline void storeLe32(unsigned char* p, std::uint32_t v) {
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
 
 // The rounds. F and G use forms with one operation less on the critical
 // path; G adds its two disjoint halves separately, so the addition of the
@@ -136,7 +126,7 @@ inline void compressWith(std::uint32_t state[4], const unsigned char* data, std:
 
 // Runs the compression function over `blocks` consecutive 64-byte blocks.
 void compress(std::uint32_t state[4], const unsigned char* data, std::size_t blocks) {
-  compressWith(state, data, blocks, 64, [](const unsigned char* p, int j) { return loadLe32(p + 4 * j); });
+  compressWith(state, data, blocks, 64, [](const unsigned char* p, int j) { return le_get32(p + 4 * j); });
 }
 
 // The same over blocks whose bytes lie `step` bytes apart: message byte i of
@@ -203,10 +193,10 @@ void finish(std::uint32_t state[4], unsigned char* buffer, std::size_t held, con
     held = 0;
   }
   std::memset(buffer + held, 0, 56 - held);
-  storeLe32(buffer + 56, bits[0]);
-  storeLe32(buffer + 60, bits[1]);
+  le_put32(buffer + 56, bits[0]);
+  le_put32(buffer + 60, bits[1]);
   compress(state, buffer, 1);
-  for (int i = 0; i < 4; ++i) storeLe32(digest + 4 * i, state[i]);
+  for (int i = 0; i < 4; ++i) le_put32(digest + 4 * i, state[i]);
 }
 
 // The context record keeps its block as words packed least significant
