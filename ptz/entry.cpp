@@ -53,6 +53,9 @@ int Result(bool value) { return value ? 1 : 0; }
 int Result(int value) { return value; }
 int Result(unsigned long value) { return static_cast<int>(value); }
 
+constexpr int kFirstOp = PTZOP_CREATE_CHANNELS;
+constexpr int kLastOp = PTZOP_SHUTDOWN;
+
 struct Args {
   int a, b, c;
 };
@@ -82,11 +85,8 @@ struct OpRow {
 #define PTZ_ENTRY_SETUP_NUMBER(method) \
   OpRow{Where::setup, [](DrPTZ_Virtual& v, const Args& x) -> int { v.method(x.a); return 1; }}
 #define PTZ_ENTRY_OWN(method) OpRow{Where::own, nullptr}
-#define PTZ_ENTRY_OP(op, name, form, code, method) t[op - PTZOP_CREATE_CHANNELS] = PTZ_ENTRY_##form(method);
+#define PTZ_ENTRY_OP(op, name, form, code, method) t[op - kFirstOp] = PTZ_ENTRY_##form(method);
 #define PTZ_ENTRY_CMD(name, code, form, method, runs)
-
-constexpr int kFirstOp = PTZOP_CREATE_CHANNELS;
-constexpr int kLastOp = PTZOP_SHUTDOWN;
 
 // The operation table by number; the numbers without a row do nothing.
 constexpr std::array<OpRow, kLastOp - kFirstOp + 1> kOps = [] {
