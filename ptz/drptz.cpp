@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "dispatch.h"
 #include "drcore/dr_thread.h"
+#include "operations.h"
 #include "os/dr_clock.h"
 #include "os/dr_comm.h"
 
@@ -20,7 +20,7 @@ bool IsElmo(int protocol) { return protocol == 30 || protocol == 57 || protocol 
 DrPTZ::DrPTZ()
     : m_bCtrlOn(false), m_nMovePulse(100), m_nZoomPulse(100), m_nFocusPulse(100), m_nIrisPulse(100), m_nBegin(0),
       m_nStatus(0), m_bCancel(false), m_nSpeed(7), m_nZoomSpeed(0), m_bMoveZoom(false), m_info{}, m_nLastBaud(0),
-      m_nSeqIndex(-1), m_bSeqStarted(false), m_nDwell(0), m_nLastCmd(0x13) {
+      m_nSeqIndex(-1), m_bSeqStarted(false), m_nDwell(0), m_nLastCmd(ptz::CMD_STOP) {
   // The record names no port until SetInfo.
   m_info.port = -1;
 }
@@ -341,13 +341,13 @@ void DrPTZ::SpeedyMoveToN(int speed, bool pulse) { SpeedStep(speed, pulse, &DrPT
 void DrPTZ::SpeedyMoveToNE(int speed, bool pulse) { SpeedStep(speed, pulse, &DrPTZ::MoveToNE); }
 void DrPTZ::SpeedyMoveToE(int speed, bool pulse) { SpeedStep(speed, pulse, &DrPTZ::MoveToE); }
 void DrPTZ::SpeedyMoveToSE(int speed, bool pulse) {
-  if (ElmoRule(0x28, speed)) SpeedStep(speed, pulse, &DrPTZ::MoveToSE);
+  if (ElmoRule(ptz::CMD_SPEEDY_MOVE_SE, speed)) SpeedStep(speed, pulse, &DrPTZ::MoveToSE);
 }
 void DrPTZ::SpeedyMoveToS(int speed, bool pulse) {
-  if (ElmoRule(0x29, speed)) SpeedStep(speed, pulse, &DrPTZ::MoveToS);
+  if (ElmoRule(ptz::CMD_SPEEDY_MOVE_S, speed)) SpeedStep(speed, pulse, &DrPTZ::MoveToS);
 }
 void DrPTZ::SpeedyMoveToSW(int speed, bool pulse) {
-  if (ElmoRule(0x2a, speed)) SpeedStep(speed, pulse, &DrPTZ::MoveToSW);
+  if (ElmoRule(ptz::CMD_SPEEDY_MOVE_SW, speed)) SpeedStep(speed, pulse, &DrPTZ::MoveToSW);
 }
 void DrPTZ::SpeedyMoveToW(int speed, bool pulse) { SpeedStep(speed, pulse, &DrPTZ::MoveToW); }
 void DrPTZ::SpeedyMoveToNW(int speed, bool pulse) { SpeedStep(speed, pulse, &DrPTZ::MoveToNW); }
@@ -399,86 +399,17 @@ void DrPTZ::ExecuteCommand(int cmd, int p1) { ExecuteCommand(cmd, p1, -1, -1, -1
 void DrPTZ::ExecuteCommand(int cmd, int p1, int p2, int p3, int p4) {
   // The maker's receiver keeps a speed move running by itself: the same
   // speed command again is not sent.
-  if (m_info.protocol == 0 && cmd >= 0x1f && cmd <= 0x2c && cmd == m_nLastCmd) return;
-  const bool b1 = p1 != 0, b2 = p2 != 0, b3 = p3 != 0;
-  if (cmd >= 0x0b && cmd <= 0x12) (this->*ptz::kMoves[cmd - 0x0b])(b1);
-  else if (cmd >= 0x25 && cmd <= 0x2c) (this->*ptz::kSpeedyMoves[cmd - 0x25])(p1, b2);
-  else if (cmd >= 0xa0 && cmd <= 0xa7) (this->*ptz::kMoveZooms[cmd - 0xa0])(b1, b2, p3);
-  else if (cmd >= 0xa8 && cmd <= 0xaf) (this->*ptz::kSpeedyMoveZooms[cmd - 0xa8])(p1, b2, b3, p4);
-  else {
-    switch (cmd) {
-      case 0x02: ZoomIn(b1); break;
-      case 0x03: ZoomOut(b1); break;
-      case 0x04: ZoomStop(); break;
-      case 0x05: FocusFar(b1); break;
-      case 0x06: FocusNear(b1); break;
-      case 0x07: FocusStop(); break;
-      case 0x08: IrisOpen(b1); break;
-      case 0x09: IrisClose(b1); break;
-      case 0x0a: IrisStop(); break;
-      case 0x13: Stop(); break;
-      case 0x1e: m_nSpeed = p1; break;
-      case 0x1f: SpeedyZoomIn(p1, b2); break;
-      case 0x20: SpeedyZoomOut(p1, b2); break;
-      case 0x21: SpeedyFocusFar(p1, b2); break;
-      case 0x22: SpeedyFocusNear(p1, b2); break;
-      case 0x23: SpeedyIrisOpen(p1, b2); break;
-      case 0x24: SpeedyIrisClose(p1, b2); break;
-      case 0x32: TurnOnLight(); break;
-      case 0x33: TurnOffLight(); break;
-      case 0x34: TurnOnCamera(); break;
-      case 0x35: TurnOffCamera(); break;
-      case 0x36: TurnOnPump(); break;
-      case 0x37: TurnOffPump(); break;
-      case 0x38: TurnOnWiper(); break;
-      case 0x39: TurnOffWiper(); break;
-      case 0x3a: TurnOnAux(); break;
-      case 0x3b: TurnOffAux(); break;
-      case 0x3c: TurnOnAlarmOut(p1); break;
-      case 0x3d: TurnOffAlarmOut(p1); break;
-      case 0x3e: SelfTestMode(); break;
-      case 0x46: MoveToOrigin(); break;
-      case 0x47: StartAutoPan(); break;
-      case 0x48: StopAutoPan(); break;
-      case 0x49: StartScan(p1); break;
-      case 0x4a: StopScan(p1); break;
-      case 0x4b: StartPattern(p1); break;
-      case 0x4c: StopPattern(p1); break;
-      case 0x4d: StartTour(p1); break;
-      case 0x4e: StopTour(p1); break;
-      case 0x4f: PatternMenu(); break;
-      case 0x50: PresetMenu(); break;
-      case 0x51: ScanMenu(); break;
-      case 0x5a: SetPreset(p1); break;
-      case 0x5c: GotoPreset(p1); break;
-      case 0x5f: StartPresetSequence(p1); break;
-      case 0x60: StopPresetSequence(); break;
-      case 0x61: ApplyPresetSequence(p1); break;
-      case 0x62: ApplyAllPresetSequence(); break;
-      case 0x63: TourMenu(); break;
-      case 0x6e: StartSensorAssociation(); break;
-      case 0x6f: StopSensorAssociation(); break;
-      case 0x70: ApplySensorAssociation(p1); break;
-      case 0x71: ApplyAllSensorAssociation(); break;
-      case 0x78: MenuOn(); break;
-      case 0x79: MenuOff(); break;
-      case 0x7a: MenuUp(); break;
-      case 0x7b: MenuDown(); break;
-      case 0x7c: MenuRight(); break;
-      case 0x7d: MenuLeft(); break;
-      case 0x7e: MenuEnter(); break;
-      case 0x7f: MenuEsc(); break;
-      case 0x80: OnNumberKey(p1); break;
-      case 0x81: m_bCtrlOn = b1; break;
-      case 0x8c: Initialize(); break;
-      case 0x8d: m_info.address = p1; break;
-      case 0x96: SpecialMenuEnter(); break;
-      case 0x97: MenuReturn(); break;
-      case 0x98: CameraAllReset(); break;
-      case 0x99: TurnOnAux2(); break;
-      case 0x9a: TurnOffAux2(); break;
-      default: break;
-    }
+  if (m_info.protocol == 0 && cmd >= ptz::CMD_SPEEDY_ZOOM_IN && cmd <= ptz::CMD_SPEEDY_MOVE_NW && cmd == m_nLastCmd)
+    return;
+  switch (cmd) {
+    // The codes the base class runs otherwise than a channel, or not at all.
+    case ptz::CMD_START_AUTO_PAN: StartAutoPan(); break;
+    case ptz::CMD_STOP_AUTO_PAN: StopAutoPan(); break;
+    case ptz::CMD_SET_CTRL_ON: m_bCtrlOn = p1 != 0; break;
+    case ptz::CMD_DEL_PRESET: break;
+    default:
+      if (const ptz::CommandRow* row = ptz::FindCommand(ptz::Runner::base, cmd)) row->run(*this, {p1, p2, p3, p4});
+      break;
   }
   m_nLastCmd = cmd;
 }

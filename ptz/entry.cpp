@@ -1,5 +1,6 @@
 // RunPTZOperation: the flat operation entry over the channel array and the
 // standalone channel.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,16 +48,54 @@ void DeleteChannels() {
   g_ptzCount = 0;
 }
 
-int Answer(bool value) { return value ? 1 : 0; }
+// An answer as the entry returns it: a bool as 0 or 1.
+int Result(bool value) { return value ? 1 : 0; }
+int Result(int value) { return value; }
+int Result(unsigned long value) { return static_cast<int>(value); }
 
-// A question asked of the channel's protocol object; 0 without one.
-template <class F>
-int Ask(int ch, F question) {
-  DrPTZ_Virtual* channel = Channel(ch);
-  if (!channel) return 0;
-  DrPTZ* p = channel->Protocol();
-  return p ? question(*p) : 0;
-}
+constexpr int kFirstOp = PTZOP_CREATE_CHANNELS;
+constexpr int kLastOp = PTZOP_SHUTDOWN;
+
+struct Args {
+  int a, b, c;
+};
+
+// Where an operation runs: on a channel of the array, on the standalone
+// channel (argument ch passed as a), in the entry itself, or nowhere.
+enum class Where { nothing, channel, setup, own };
+
+struct OpRow {
+  Where where;
+  int (*run)(DrPTZ_Virtual& v, const Args& x);
+};
+
+#define PTZ_ENTRY_ROW(body) OpRow{Where::channel, [](DrPTZ_Virtual& v, const Args& x) -> int { body; }}
+#define PTZ_ENTRY_PULSE(method) PTZ_ENTRY_ROW(v.method(x.a == 1); return 1)
+#define PTZ_ENTRY_SPEEDY(method) PTZ_ENTRY_ROW(v.method(x.a, x.b == 1); return 1)
+#define PTZ_ENTRY_SPEEDY_ZOOM(method) PTZ_ENTRY_ROW(v.method(x.a, x.b == 1, x.c >= 0, std::abs(x.c)); return 1)
+#define PTZ_ENTRY_NUMBER(method) PTZ_ENTRY_ROW(v.method(x.a); return 1)
+#define PTZ_ENTRY_OPTIONAL_NUMBER(method) \
+  PTZ_ENTRY_ROW(if (x.a == -1) v.method(); else v.method(x.a); return 1)
+#define PTZ_ENTRY_NONE(method) PTZ_ENTRY_ROW(v.method(); return 1)
+#define PTZ_ENTRY_SWITCH(method) PTZ_ENTRY_ROW(v.method(x.a == 1); return 1)
+#define PTZ_ENTRY_CHANNEL_SWITCH(method) PTZ_ENTRY_SWITCH(method)
+#define PTZ_ENTRY_CHANNEL_ASK(method) PTZ_ENTRY_ROW(return Result(v.method()))
+#define PTZ_ENTRY_ASK(method) \
+  PTZ_ENTRY_ROW(DrPTZ* p = v.Protocol(); return p ? Result(p->method()) : 0)
+#define PTZ_ENTRY_SETUP_NUMBER(method) \
+  OpRow{Where::setup, [](DrPTZ_Virtual& v, const Args& x) -> int { v.method(x.a); return 1; }}
+#define PTZ_ENTRY_OWN(method) OpRow{Where::own, nullptr}
+#define PTZ_ENTRY_OP(op, name, form, code, method) t[op - kFirstOp] = PTZ_ENTRY_##form(method);
+#define PTZ_ENTRY_CMD(name, code, form, method, runs)
+
+// The operation table by number; the numbers without a row do nothing.
+constexpr std::array<OpRow, kLastOp - kFirstOp + 1> kOps = [] {
+  std::array<OpRow, kLastOp - kFirstOp + 1> t{};
+  ORNOPTZ_OPERATIONS(PTZ_ENTRY_OP, PTZ_ENTRY_CMD)
+  return t;
+}();
+
+void CopyRecord(intptr_t from, PTZ_INFO128& to) { std::memcpy(&to, reinterpret_cast<const void*>(from), sizeof to); }
 
 }  // namespace
 
@@ -73,209 +112,96 @@ DrPTZ_Virtual* ChannelForTest(int ch) { return ch == -1 ? &g_ptzSetupChannel.cha
 }  // namespace ptz
 
 extern "C" int RunPTZOperation(int op, int ch, int a, int b, int c, intptr_t d, void* out) {
-  if (op < 1000 || op > 1144) return 0;
+  if (op < kFirstOp || op > kLastOp) return 0;
   static const bool stopAtExit = std::atexit(&StopAllWorkers) == 0;
   (void)stopAtExit;
   DrPTZ_Virtual& setup = g_ptzSetupChannel.channel;
+  const OpRow& row = kOps[op - kFirstOp];
 
-  // Operations that need no channel of the array.
+  switch (row.where) {
+    case Where::nothing: return 0;
+    case Where::setup: return row.run(setup, Args{ch, 0, 0});
+    case Where::channel:
+    case Where::own: break;
+  }
+
+  // The entry's own operations that need no channel of the array.
   switch (op) {
-    case 1000:
+    case PTZOP_CREATE_CHANNELS:
       DeleteChannels();
       if (ch > 0) {
         g_ptzChannels = new (std::nothrow) DrPTZ_Virtual[ch];
         if (g_ptzChannels) g_ptzCount = ch;
       }
       return 0;
-    case 1001:
-    case 1009:
-      return 0;
-    case 1002:
+    case PTZOP_DELETE_CHANNELS:
       DeleteChannels();
       return 0;
-    case 1010:
+    case PTZOP_ALWAYS_ONE:
       return 1;
-    case 1013:
+    case PTZOP_SETUP_PROTOCOL_COUNT:
       return setup.CatalogueCount();
-    case 1039:
+    case PTZOP_SET_COMM_MAN:
       DrPTZ::SetCommMan(reinterpret_cast<void*>(d));
       return 1;
-    case 1041: {
+    case PTZOP_CONFIGURE_SETUP: {
       if (!d) return 0;
       PTZ_INFO128 info;
-      std::memcpy(&info, reinterpret_cast<const void*>(d), sizeof info);
+      CopyRecord(d, info);
       setup.Configure(info, ch == 1);
       return 1;
     }
-    case 1104:
-      setup.TurnOnAlarmOut(ch);
-      return 1;
-    case 1106:
-      setup.TurnOffAlarmOut(ch);
-      return 1;
-    case 1133:
+    case PTZOP_ALL_RINGS_EMPTY:
       for (int i = 0; i < g_ptzCount; ++i)
         if (!g_ptzChannels[i].RingEmpty()) return 0;
       return 1;
-    case 1144:
+    case PTZOP_SHUTDOWN:
       for (int i = 0; i < g_ptzCount; ++i) g_ptzChannels[i].Shutdown();
       return 1;
     default:
       break;
   }
-  if (op >= 1052 && op <= 1059) return 0;
 
   DrPTZ_Virtual* channel = Channel(ch);
   if (!channel) return 0;
   DrPTZ_Virtual& v = *channel;
 
-  if (op >= 1070 && op <= 1085) {
-    const int dir = (op - 1070) / 2;
-    if ((op - 1070) % 2 == 0) v.Move(dir, a == 1);
-    else v.SpeedyMove(dir, a, b == 1);
-    return 1;
-  }
-  if (op >= 1136 && op <= 1143) {
-    const int zoom = std::abs(c);
-    if (op == 1138) {
+  if (row.where == Where::channel) {
+    if (op == PTZOP_SPEEDY_MOVE_E_ZOOM) {
       char trace[64];
-      std::snprintf(trace, sizeof trace, "[%d],[%d]\n", a, zoom);
+      std::snprintf(trace, sizeof trace, "[%d],[%d]\n", a, std::abs(c));
       OutputDebugStringA(trace);
     }
-    v.SpeedyMoveZoom(op - 1136, a, b == 1, c >= 0, zoom);
-    return 1;
+    return row.run(v, Args{a, b, c});
   }
 
   switch (op) {
-    case 1003: v.PostCommand(a, b, c, -1, 0); return 0;
-    case 1004: return Ask(ch, [](DrPTZ& p) { return Answer(p.NeedMenuCommandWhenMenuOn()); });
-    case 1005: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasScanOnOff()); });
-    case 1006: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasPresetDelete()); });
-    case 1007: return Answer(v.ReadSensorValue());
-    case 1008: v.ConfigureNone(a == 1); return 0;
-    case 1011: {
+    case PTZOP_POST_COMMAND: v.PostCommand(a, b, c, -1, 0); return 0;
+    case PTZOP_CONFIGURE_NONE: v.ConfigureNone(a == 1); return 0;
+    case PTZOP_PROTOCOL_INFO: {
       if (!out || a < 0 || a >= v.CatalogueCount()) return 0;
       std::memcpy(out, &v.Catalogue()[a], sizeof(PTZ_PROTOCOL_INFO));
       return 1;
     }
-    case 1012: return v.CatalogueCount();
-    case 1014: return Ask(ch, [](DrPTZ& p) { return Answer(p.CanSensorHasNoPreset()); });
-    case 1015: return Ask(ch, [](DrPTZ& p) { return p.NumSensor(); });
-    case 1016: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasSensorAssociation()); });
-    case 1017: return Ask(ch, [](DrPTZ& p) { return static_cast<int>(p.MaxDwell()); });
-    case 1018: return Ask(ch, [](DrPTZ& p) { return p.NumPreset(); });
-    case 1019: return Ask(ch, [](DrPTZ& p) { return Answer(p.IsFixedNumPresetSequence()); });
-    case 1020: return Ask(ch, [](DrPTZ& p) { return Answer(p.IsPresetDwellIndependant()); });
-    case 1021: return Ask(ch, [](DrPTZ& p) { return p.NumPresetSequence(); });
-    case 1022: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasCtrlKey()); });
-    case 1023: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasEscKey()); });
-    case 1024: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasMenuOnOff()); });
-    case 1025: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasAuxOnOff()); });
-    case 1026: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasWiperOnOff()); });
-    case 1027: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasPumpOnOff()); });
-    case 1028: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasLightOnOff()); });
-    case 1029: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasCameraOnOff()); });
-    case 1030: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasTourOnOff()); });
-    case 1031: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasPatternOnOff()); });
-    case 1032: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasMultiScan()); });
-    case 1033: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasAutoPan()); });
-    case 1034: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasMoveToOrigin()); });
-    case 1035: return Ask(ch, [](DrPTZ& p) { return Answer(p.IsSpeedAdjustable()); });
-    case 1036: return Ask(ch, [](DrPTZ& p) { return Answer(p.IsLilin()); });
-    case 1037: return Ask(ch, [](DrPTZ& p) { return Answer(p.IsPresetStatus()); });
-    case 1038: return Ask(ch, [](DrPTZ& p) { return p.GetPresetNumber(); });
-    case 1040: {
+    case PTZOP_GET_INFO: {
       DrPTZ* p = v.Protocol();
       if (!p || !out) return 0;
       std::memcpy(out, &p->Info(), sizeof(PTZ_INFO128));
       return 1;
     }
-    case 1042: {
+    case PTZOP_CONFIGURE: {
       if (!d) return 0;
       PTZ_INFO128 info;
-      std::memcpy(&info, reinterpret_cast<const void*>(d), sizeof info);
+      CopyRecord(d, info);
       v.Configure(info, a == 1);
       return 1;
     }
-    case 1043: v.SetPreset(a); return 1;
-    case 1044: v.DelPreset(a); return 1;
-    case 1045: v.GotoPreset(a); return 1;
-    case 1046: v.ZoomIn(a == 1); return 1;
-    case 1047: v.SpeedyZoomIn(a, b == 1); return 1;
-    case 1048: v.ZoomOut(a == 1); return 1;
-    case 1049: v.SpeedyZoomOut(a, b == 1); return 1;
-    case 1050: v.ZoomStop(); return 1;
-    case 1051: return Ask(ch, [](DrPTZ& p) { return Answer(p.HasMenuEnter()); });
-    case 1060: v.FocusFar(a == 1); return 1;
-    case 1061: v.SpeedyFocusFar(a, b == 1); return 1;
-    case 1062: v.FocusNear(a == 1); return 1;
-    case 1063: v.SpeedyFocusNear(a, b == 1); return 1;
-    case 1064: v.FocusStop(); return 1;
-    case 1065: v.IrisOpen(a == 1); return 1;
-    case 1066: v.SpeedyIrisOpen(a, b == 1); return 1;
-    case 1067: v.IrisClose(a == 1); return 1;
-    case 1068: v.SpeedyIrisClose(a, b == 1); return 1;
-    case 1069: v.IrisStop(); return 1;
-    case 1086: v.Stop(); return 1;
-    case 1087: v.MoveToOrigin(); return 1;
-    case 1088:
-      if (a == -1) v.StartAutoPan();
-      else v.StartAutoPan(a);
-      return 1;
-    case 1089:
-      if (a == -1) v.StopAutoPan();
-      else v.StopAutoPan(a);
-      return 1;
-    case 1090: v.StartPresetSequence(a); return 1;
-    case 1091: v.StopPresetSequence(); return 1;
-    case 1092: v.StartSensorAssociation(); return 1;
-    case 1093: v.StopSensorAssociation(); return 1;
-    case 1094: v.TurnOnCamera(); return 1;
-    case 1095: v.TurnOnLight(); return 1;
-    case 1096: v.TurnOnPump(); return 1;
-    case 1097: v.TurnOnWiper(); return 1;
-    case 1098: v.TurnOnAux(); return 1;
-    case 1099: v.TurnOffCamera(); return 1;
-    case 1100: v.TurnOffLight(); return 1;
-    case 1101: v.TurnOffPump(); return 1;
-    case 1102: v.TurnOffWiper(); return 1;
-    case 1103: v.TurnOffAux(); return 1;
-    case 1105: v.TurnOnAlarmOut(a); return 1;
-    case 1107: v.TurnOffAlarmOut(a); return 1;
-    case 1108: v.SelfTestMode(); return 1;
-    case 1109: v.SetSpeed(a); return 1;
-    case 1110: return v.Speed();
-    case 1111: v.ApplyPresetSequence(a); return 1;
-    case 1112: v.ApplyAllPresetSequence(); return 1;
-    case 1113: v.ApplySensorAssociation(a); return 1;
-    case 1114: v.ApplyAllSensorAssociation(); return 1;
-    case 1115:
-      if (a == -1) v.StartScan();
-      else v.StartScan(a);
-      return 1;
-    case 1116: v.StopScan(a); return 1;
-    case 1117: v.StartPattern(a); return 1;
-    case 1118: v.StopPattern(a); return 1;
-    case 1119: v.StartTour(a); return 1;
-    case 1120: v.StopTour(a); return 1;
-    case 1121: v.MenuOn(); return 1;
-    case 1122: v.MenuOff(); return 1;
-    case 1123: v.MenuUp(); return 1;
-    case 1124: v.MenuRight(); return 1;
-    case 1125: v.MenuDown(); return 1;
-    case 1126: v.MenuLeft(); return 1;
-    case 1127: v.MenuEnter(); return 1;
-    case 1128: v.MenuEsc(); return 1;
-    case 1129: v.SetCtrlOn(a == 1); return 1;
-    case 1130: v.OnNumberKey(a); return 1;
-    case 1131:
+    case PTZOP_START:
       if (!v.IsRunning()) v.Start();
       return 1;
-    case 1132:
+    case PTZOP_STOP_THREAD:
       if (v.IsRunning()) v.StopThread();
       return 1;
-    case 1134: v.SetEnabled(a == 1); return 1;
-    case 1135: return Answer(v.IsCtrlOn());
     default: return 0;
   }
 }

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "dispatch.h"
 #include "factory.h"
 #include "windows.h"
 
@@ -57,35 +56,35 @@ void DrPTZ_Virtual::PostCommand(int cmd, int p1, int p2, int p3, int p4) {
 
 void DrPTZ_Virtual::SpeedyZoomIn(int speed, bool pulse) {
   if (speed == -1) ZoomIn(pulse);
-  else PostCommand(0x1f, speed, pulse, -1, 0);
+  else PostCommand(ptz::CMD_SPEEDY_ZOOM_IN, speed, pulse, -1, 0);
 }
 void DrPTZ_Virtual::SpeedyZoomOut(int speed, bool pulse) {
   if (speed == -1) ZoomOut(pulse);
-  else PostCommand(0x20, speed, pulse, -1, 0);
+  else PostCommand(ptz::CMD_SPEEDY_ZOOM_OUT, speed, pulse, -1, 0);
 }
 void DrPTZ_Virtual::SpeedyFocusFar(int speed, bool pulse) {
   if (speed == -1) FocusFar(pulse);
-  else PostCommand(0x21, speed, pulse, -1, 0);
+  else PostCommand(ptz::CMD_SPEEDY_FOCUS_FAR, speed, pulse, -1, 0);
 }
 void DrPTZ_Virtual::SpeedyFocusNear(int speed, bool pulse) {
   if (speed == -1) FocusNear(pulse);
-  else PostCommand(0x22, speed, pulse, -1, 0);
+  else PostCommand(ptz::CMD_SPEEDY_FOCUS_NEAR, speed, pulse, -1, 0);
 }
 void DrPTZ_Virtual::SpeedyIrisOpen(int speed, bool pulse) {
   if (speed == -1) IrisOpen(pulse);
-  else PostCommand(0x23, speed, pulse, -1, 0);
+  else PostCommand(ptz::CMD_SPEEDY_IRIS_OPEN, speed, pulse, -1, 0);
 }
 void DrPTZ_Virtual::SpeedyIrisClose(int speed, bool pulse) {
   if (speed == -1) IrisClose(pulse);
-  else PostCommand(0x24, speed, pulse, -1, 0);
+  else PostCommand(ptz::CMD_SPEEDY_IRIS_CLOSE, speed, pulse, -1, 0);
 }
 void DrPTZ_Virtual::SpeedyMove(int dir, int speed, bool pulse) {
   if (speed == -1) Move(dir, pulse);
-  else PostCommand(0x25 + dir, speed, pulse, -1, 0);
+  else PostCommand(ptz::CMD_SPEEDY_MOVE_N + dir, speed, pulse, -1, 0);
 }
 void DrPTZ_Virtual::SpeedyMoveZoom(int dir, int speed, bool pulse, bool zoomIn, int zoom) {
   if (speed == -1) Move(dir, pulse);
-  else PostCommand(0xa8 + dir, speed, pulse, zoomIn, zoom);
+  else PostCommand(ptz::CMD_SPEEDY_MOVE_N_ZOOM + dir, speed, pulse, zoomIn, zoom);
 }
 
 // ---- configuration and state ---------------------------------------------------------
@@ -124,7 +123,7 @@ void DrPTZ_Virtual::Configure(PTZ_INFO128& info, bool enable) {
   m_deviceLock.Unlock();
   // Posted after the device lock is released (the post may start the
   // worker, which takes the device lock after the queue lock).
-  if (initialise) PostCommand(0x8c, 0);
+  if (initialise) PostCommand(ptz::CMD_INITIALIZE, 0);
 }
 
 void DrPTZ_Virtual::SetEnabled(bool enable) { DrWriteFlag(&m_bEnabled, enable); }
@@ -187,7 +186,7 @@ bool DrPTZ_Virtual::RunSequenceStep() {
     m_deviceLock.Unlock();
     return true;
   }
-  Execute(0x5e, m_pPTZ->getNextPresetNumber(), -1, -1, -1);
+  Execute(ptz::CMD_SEQUENCE_STEP, m_pPTZ->getNextPresetNumber(), -1, -1, -1);
   m_deviceLock.Unlock();
   // A sequence whose dwell does not count down is stepped at most once a
   // second, so it never holds the line back to back.
@@ -276,88 +275,19 @@ int DrPTZ_Virtual::Run(int) {
 void DrPTZ_Virtual::Execute(int cmd, int p1, int p2, int p3, int p4) {
   DrPTZ* p = m_pPTZ;
   if (!p || p->Info().port == -1) return;  // a channel without a port consumes commands
-  bool keepSequence = false;
-  const bool b1 = p1 != 0, b2 = p2 != 0, b3 = p3 != 0;
-  auto off = [this] { m_bRepeat = false; };
-  auto continuous = [this](int pulse) { m_bRepeat = pulse == 0; };
-  if (cmd >= 0x0b && cmd <= 0x12) {
-    (p->*ptz::kMoves[cmd - 0x0b])(b1);
-    continuous(p1);
-  } else if (cmd >= 0x25 && cmd <= 0x2c) {
-    (p->*ptz::kSpeedyMoves[cmd - 0x25])(p1, b2);
-    continuous(p2);
-  } else if (cmd >= 0xa8 && cmd <= 0xaf) {
-    (p->*ptz::kSpeedyMoveZooms[cmd - 0xa8])(p1, b2, b3, p4);
-    continuous(p2);
-  } else {
-    switch (cmd) {
-      case 0x02: p->ZoomIn(b1); continuous(p1); break;
-      case 0x03: p->ZoomOut(b1); continuous(p1); break;
-      case 0x04: p->ZoomStop(); off(); break;
-      case 0x05: p->FocusFar(b1); continuous(p1); break;
-      case 0x06: p->FocusNear(b1); continuous(p1); break;
-      case 0x07: p->FocusStop(); off(); break;
-      case 0x08: p->IrisOpen(b1); continuous(p1); break;
-      case 0x09: p->IrisClose(b1); continuous(p1); break;
-      case 0x0a: p->IrisStop(); off(); break;
-      case 0x13: p->Stop(); off(); break;
-      case 0x1e: p->SetSpeed(p1); off(); keepSequence = true; break;
-      case 0x1f: p->SpeedyZoomIn(p1, b2); continuous(p2); break;
-      case 0x20: p->SpeedyZoomOut(p1, b2); continuous(p2); break;
-      case 0x21: p->SpeedyFocusFar(p1, b2); continuous(p2); break;
-      case 0x22: p->SpeedyFocusNear(p1, b2); continuous(p2); break;
-      case 0x23: p->SpeedyIrisOpen(p1, b2); continuous(p2); break;
-      case 0x24: p->SpeedyIrisClose(p1, b2); continuous(p2); break;
-      case 0x32: p->TurnOnLight(); off(); break;
-      case 0x33: p->TurnOffLight(); off(); break;
-      case 0x34: p->TurnOnCamera(); off(); break;
-      case 0x35: p->TurnOffCamera(); off(); break;
-      case 0x36: p->TurnOnPump(); off(); break;
-      case 0x37: p->TurnOffPump(); off(); break;
-      case 0x38: p->TurnOnWiper(); off(); break;
-      case 0x39: p->TurnOffWiper(); off(); break;
-      case 0x3a: p->TurnOnAux(); off(); break;
-      case 0x3b: p->TurnOffAux(); off(); break;
-      case 0x3c: p->TurnOnAlarmOut(p1); off(); break;
-      case 0x3d: p->TurnOffAlarmOut(p1); off(); break;
-      case 0x3e: p->SelfTestMode(); off(); break;
-      case 0x46: p->MoveToOrigin(); off(); break;
-      case 0x47: p->StartAutoPan(p1); off(); break;
-      case 0x48: p->StopAutoPan(p1); off(); break;
-      case 0x49: p->StartScan(p1); off(); break;
-      case 0x4a: p->StopScan(p1); off(); break;
-      case 0x4b: p->StartPattern(p1); off(); break;
-      case 0x4c: p->StopPattern(p1); off(); break;
-      case 0x4d: p->StartTour(p1); off(); break;
-      case 0x4e: p->StopTour(p1); off(); break;
-      case 0x5a: p->SetPreset(p1); off(); break;
-      case 0x5b: p->DelPreset(p1); off(); break;
-      case 0x5c: p->GotoPreset(p1); off(); break;
-      case 0x5e: p->GotoPreset(p1); off(); keepSequence = true; break;
-      case 0x5f: p->StartPresetSequence(p1); off(); keepSequence = true; break;
-      case 0x60: p->StopPresetSequence(); off(); break;
-      case 0x61: p->ApplyPresetSequence(p1); off(); break;
-      case 0x62: p->ApplyAllPresetSequence(); off(); break;
-      case 0x6e: p->StartSensorAssociation(); off(); break;
-      case 0x6f: p->StopSensorAssociation(); off(); break;
-      case 0x70: p->ApplySensorAssociation(p1); off(); break;
-      case 0x71: p->ApplyAllSensorAssociation(); off(); break;
-      case 0x78: p->MenuOn(); off(); break;
-      case 0x79: p->MenuOff(); off(); break;
-      case 0x7a: p->MenuUp(); off(); break;
-      case 0x7b: p->MenuDown(); off(); break;
-      case 0x7c: p->MenuRight(); off(); break;
-      case 0x7d: p->MenuLeft(); off(); break;
-      case 0x7e: p->MenuEnter(); off(); break;
-      case 0x7f: p->MenuEsc(); off(); break;
-      case 0x80: p->OnNumberKey(p1); off(); break;
-      case 0x81: p->SetCtrlOn(p1 == 1); off(); break;
-      case 0x8c: p->Initialize(); off(); break;
-      case 0x8d: p->SetID(p1); off(); break;
-      default: break;  // outside the vocabulary: no call, repeat flag unchanged
+  // Outside the vocabulary: no call, repeat flag unchanged.
+  if (const ptz::CommandRow* row = ptz::FindCommand(ptz::Runner::channel, cmd)) {
+    row->run(*p, {p1, p2, p3, p4});
+    switch (row->pulse) {
+      case ptz::Pulse::first: m_bRepeat = p1 == 0; break;
+      case ptz::Pulse::second: m_bRepeat = p2 == 0; break;
+      case ptz::Pulse::none: m_bRepeat = false; break;
     }
   }
   if (p->CommandRepeatTime() == 0) m_bRepeat = false;
+  // A speed change, a sequence's start and its own steps leave it running.
+  const bool keepSequence =
+      cmd == ptz::CMD_SET_SPEED || cmd == ptz::CMD_START_PRESET_SEQUENCE || cmd == ptz::CMD_SEQUENCE_STEP;
   if (p->isPresetSequenceStarted() && !keepSequence) p->StopPresetSequence();
   p->SetLastCmd(cmd);
 }

@@ -8,6 +8,7 @@
 #include "catalogue.h"
 #include "drcore/drcore.h"
 #include "drptz.h"
+#include "operations.h"
 
 struct PTZ_QUEUED_COMMAND {
   int32_t cmd;
@@ -32,26 +33,26 @@ class DrPTZ_Virtual : public DrThread {
   virtual void Configure(PTZ_INFO128& info, bool enable);
   virtual void SetEnabled(bool enable);
   virtual void Start();
-  virtual void SetPreset(int n) { PostCommand(0x5a, n); }
-  virtual void GotoPreset(int n) { PostCommand(0x5c, n); }
-  virtual void DelPreset(int n) { PostCommand(0x5b, n); }
-  virtual void ZoomIn(bool pulse) { PostCommand(0x02, pulse); }
-  virtual void ZoomOut(bool pulse) { PostCommand(0x03, pulse); }
+  virtual void SetPreset(int n) { PostCommand(ptz::CMD_SET_PRESET, n); }
+  virtual void GotoPreset(int n) { PostCommand(ptz::CMD_GOTO_PRESET, n); }
+  virtual void DelPreset(int n) { PostCommand(ptz::CMD_DEL_PRESET, n); }
+  virtual void ZoomIn(bool pulse) { PostCommand(ptz::CMD_ZOOM_IN, pulse); }
+  virtual void ZoomOut(bool pulse) { PostCommand(ptz::CMD_ZOOM_OUT, pulse); }
   virtual void SpeedyZoomIn(int speed, bool pulse);
   virtual void SpeedyZoomOut(int speed, bool pulse);
-  virtual void ZoomStop() { PostCommand(0x04, 0); }
-  virtual void FocusFar(bool pulse) { PostCommand(0x05, pulse); }
-  virtual void FocusNear(bool pulse) { PostCommand(0x06, pulse); }
+  virtual void ZoomStop() { PostCommand(ptz::CMD_ZOOM_STOP, 0); }
+  virtual void FocusFar(bool pulse) { PostCommand(ptz::CMD_FOCUS_FAR, pulse); }
+  virtual void FocusNear(bool pulse) { PostCommand(ptz::CMD_FOCUS_NEAR, pulse); }
   virtual void SpeedyFocusFar(int speed, bool pulse);
   virtual void SpeedyFocusNear(int speed, bool pulse);
-  virtual void FocusStop() { PostCommand(0x07, 0); }
-  virtual void IrisOpen(bool pulse) { PostCommand(0x08, pulse); }
-  virtual void IrisClose(bool pulse) { PostCommand(0x09, pulse); }
+  virtual void FocusStop() { PostCommand(ptz::CMD_FOCUS_STOP, 0); }
+  virtual void IrisOpen(bool pulse) { PostCommand(ptz::CMD_IRIS_OPEN, pulse); }
+  virtual void IrisClose(bool pulse) { PostCommand(ptz::CMD_IRIS_CLOSE, pulse); }
   virtual void SpeedyIrisOpen(int speed, bool pulse);
   virtual void SpeedyIrisClose(int speed, bool pulse);
-  virtual void IrisStop() { PostCommand(0x0a, 0); }
+  virtual void IrisStop() { PostCommand(ptz::CMD_IRIS_STOP, 0); }
   // dir 0..7: N, NE, E, SE, S, SW, W, NW.
-  void Move(int dir, bool pulse) { PostCommand(0x0b + dir, pulse); }
+  void Move(int dir, bool pulse) { PostCommand(ptz::CMD_MOVE_N + dir, pulse); }
   void SpeedyMove(int dir, int speed, bool pulse);
   void SpeedyMoveZoom(int dir, int speed, bool pulse, bool zoomIn, int zoom);
   virtual void MoveToN(bool pulse) { Move(0, pulse); }
@@ -94,54 +95,54 @@ class DrPTZ_Virtual : public DrThread {
   virtual void SpeedyMoveToNWZoom(int speed, bool pulse, bool zoomIn, int zoom) {
     SpeedyMoveZoom(7, speed, pulse, zoomIn, zoom);
   }
-  virtual void TurnOnCamera() { PostCommand(0x34, 0); }
-  virtual void TurnOnLight() { PostCommand(0x32, 0); }
-  virtual void TurnOnPump() { PostCommand(0x36, 0); }
-  virtual void TurnOnWiper() { PostCommand(0x38, 0); }
-  virtual void TurnOnAux() { PostCommand(0x3a, 0); }
-  virtual void TurnOffCamera() { PostCommand(0x35, 0); }
-  virtual void TurnOffLight() { PostCommand(0x33, 0); }
-  virtual void TurnOffPump() { PostCommand(0x37, 0); }
-  virtual void TurnOffWiper() { PostCommand(0x39, 0); }
-  virtual void TurnOffAux() { PostCommand(0x3b, 0); }
-  virtual void SelfTestMode() { PostCommand(0x3e, 0); }
-  virtual void MenuUp() { PostCommand(0x7a, 0); }
-  virtual void MenuRight() { PostCommand(0x7c, 0); }
-  virtual void MenuDown() { PostCommand(0x7b, 0); }
-  virtual void MenuLeft() { PostCommand(0x7d, 0); }
-  virtual void MenuEnter() { PostCommand(0x7e, 0); }
-  virtual void MenuOn() { PostCommand(0x78, 0); }
-  virtual void MenuOff() { PostCommand(0x79, 0); }
-  virtual void MenuEsc() { PostCommand(0x7f, 0); }
-  virtual void Stop() { PostCommand(0x13, 0); }
-  virtual void MoveToOrigin() { PostCommand(0x46, 0); }
-  virtual void StartAutoPan(int n) { PostCommand(0x47, n); }
-  virtual void StartAutoPan() { PostCommand(0x47, 0); }
-  virtual void StopAutoPan(int n) { PostCommand(0x48, n); }
-  virtual void StopAutoPan() { PostCommand(0x48, 0); }
-  virtual void StartPresetSequence(int n) { PostCommand(0x5f, n); }
-  virtual void StopPresetSequence() { PostCommand(0x60, 0); }
-  virtual void StartSensorAssociation() { PostCommand(0x6e, 0); }
-  virtual void StopSensorAssociation() { PostCommand(0x6f, 0); }
-  virtual void SetSpeed(int speed) { PostCommand(0x1e, speed); }
-  virtual void StartScan(int n) { PostCommand(0x49, n); }
-  virtual void StartScan() { PostCommand(0x49, 0); }
-  virtual void StopScan(int n) { PostCommand(0x4a, n); }
-  virtual void StopScan() { PostCommand(0x4a, 0); }
-  virtual void StartPattern(int n) { PostCommand(0x4b, n); }
-  virtual void StopPattern(int n) { PostCommand(0x4c, n); }
-  virtual void StartTour(int n) { PostCommand(0x4d, n); }
-  virtual void StopTour(int n) { PostCommand(0x4e, n); }
-  virtual void TurnOnAlarmOut(int n) { PostCommand(0x3c, n); }
-  virtual void TurnOffAlarmOut(int n) { PostCommand(0x3d, n); }
-  virtual void ApplyPresetSequence(int n) { PostCommand(0x61, n); }
-  virtual void ApplyAllPresetSequence() { PostCommand(0x62, 0); }
-  virtual void ApplySensorAssociation(int n) { PostCommand(0x70, n); }
-  virtual void ApplyAllSensorAssociation() { PostCommand(0x71, 0); }
+  virtual void TurnOnCamera() { PostCommand(ptz::CMD_TURN_ON_CAMERA, 0); }
+  virtual void TurnOnLight() { PostCommand(ptz::CMD_TURN_ON_LIGHT, 0); }
+  virtual void TurnOnPump() { PostCommand(ptz::CMD_TURN_ON_PUMP, 0); }
+  virtual void TurnOnWiper() { PostCommand(ptz::CMD_TURN_ON_WIPER, 0); }
+  virtual void TurnOnAux() { PostCommand(ptz::CMD_TURN_ON_AUX, 0); }
+  virtual void TurnOffCamera() { PostCommand(ptz::CMD_TURN_OFF_CAMERA, 0); }
+  virtual void TurnOffLight() { PostCommand(ptz::CMD_TURN_OFF_LIGHT, 0); }
+  virtual void TurnOffPump() { PostCommand(ptz::CMD_TURN_OFF_PUMP, 0); }
+  virtual void TurnOffWiper() { PostCommand(ptz::CMD_TURN_OFF_WIPER, 0); }
+  virtual void TurnOffAux() { PostCommand(ptz::CMD_TURN_OFF_AUX, 0); }
+  virtual void SelfTestMode() { PostCommand(ptz::CMD_SELF_TEST, 0); }
+  virtual void MenuUp() { PostCommand(ptz::CMD_MENU_UP, 0); }
+  virtual void MenuRight() { PostCommand(ptz::CMD_MENU_RIGHT, 0); }
+  virtual void MenuDown() { PostCommand(ptz::CMD_MENU_DOWN, 0); }
+  virtual void MenuLeft() { PostCommand(ptz::CMD_MENU_LEFT, 0); }
+  virtual void MenuEnter() { PostCommand(ptz::CMD_MENU_ENTER, 0); }
+  virtual void MenuOn() { PostCommand(ptz::CMD_MENU_ON, 0); }
+  virtual void MenuOff() { PostCommand(ptz::CMD_MENU_OFF, 0); }
+  virtual void MenuEsc() { PostCommand(ptz::CMD_MENU_ESC, 0); }
+  virtual void Stop() { PostCommand(ptz::CMD_STOP, 0); }
+  virtual void MoveToOrigin() { PostCommand(ptz::CMD_MOVE_TO_ORIGIN, 0); }
+  virtual void StartAutoPan(int n) { PostCommand(ptz::CMD_START_AUTO_PAN, n); }
+  virtual void StartAutoPan() { PostCommand(ptz::CMD_START_AUTO_PAN, 0); }
+  virtual void StopAutoPan(int n) { PostCommand(ptz::CMD_STOP_AUTO_PAN, n); }
+  virtual void StopAutoPan() { PostCommand(ptz::CMD_STOP_AUTO_PAN, 0); }
+  virtual void StartPresetSequence(int n) { PostCommand(ptz::CMD_START_PRESET_SEQUENCE, n); }
+  virtual void StopPresetSequence() { PostCommand(ptz::CMD_STOP_PRESET_SEQUENCE, 0); }
+  virtual void StartSensorAssociation() { PostCommand(ptz::CMD_START_SENSOR_ASSOCIATION, 0); }
+  virtual void StopSensorAssociation() { PostCommand(ptz::CMD_STOP_SENSOR_ASSOCIATION, 0); }
+  virtual void SetSpeed(int speed) { PostCommand(ptz::CMD_SET_SPEED, speed); }
+  virtual void StartScan(int n) { PostCommand(ptz::CMD_START_SCAN, n); }
+  virtual void StartScan() { PostCommand(ptz::CMD_START_SCAN, 0); }
+  virtual void StopScan(int n) { PostCommand(ptz::CMD_STOP_SCAN, n); }
+  virtual void StopScan() { PostCommand(ptz::CMD_STOP_SCAN, 0); }
+  virtual void StartPattern(int n) { PostCommand(ptz::CMD_START_PATTERN, n); }
+  virtual void StopPattern(int n) { PostCommand(ptz::CMD_STOP_PATTERN, n); }
+  virtual void StartTour(int n) { PostCommand(ptz::CMD_START_TOUR, n); }
+  virtual void StopTour(int n) { PostCommand(ptz::CMD_STOP_TOUR, n); }
+  virtual void TurnOnAlarmOut(int n) { PostCommand(ptz::CMD_TURN_ON_ALARM_OUT, n); }
+  virtual void TurnOffAlarmOut(int n) { PostCommand(ptz::CMD_TURN_OFF_ALARM_OUT, n); }
+  virtual void ApplyPresetSequence(int n) { PostCommand(ptz::CMD_APPLY_PRESET_SEQUENCE, n); }
+  virtual void ApplyAllPresetSequence() { PostCommand(ptz::CMD_APPLY_ALL_PRESET_SEQUENCE, 0); }
+  virtual void ApplySensorAssociation(int n) { PostCommand(ptz::CMD_APPLY_SENSOR_ASSOCIATION, n); }
+  virtual void ApplyAllSensorAssociation() { PostCommand(ptz::CMD_APPLY_ALL_SENSOR_ASSOCIATION, 0); }
   virtual bool ReadSensorValue();
-  virtual void SetCtrlOn(bool on) { PostCommand(0x81, on); }
+  virtual void SetCtrlOn(bool on) { PostCommand(ptz::CMD_SET_CTRL_ON, on); }
   virtual bool IsCtrlOn();
-  virtual void OnNumberKey(int key) { PostCommand(0x80, key); }
+  virtual void OnNumberKey(int key) { PostCommand(ptz::CMD_NUMBER_KEY, key); }
   virtual void PostCommand(int cmd, int p1, int p2, int p3, int p4);
   virtual void PostCommand(int cmd, int p1) { PostCommand(cmd, p1, -1, -1, 0); }
   virtual void SetCommMan(void* manager) { DrPTZ::SetCommMan(manager); }

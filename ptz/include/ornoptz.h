@@ -54,32 +54,15 @@ _Static_assert(offsetof(PTZ_PROTOCOL_INFO, name) == sizeof(void*) && sizeof(PTZ_
                "PTZ_PROTOCOL_INFO layout");
 #endif
 
-/* Operation numbers a host uses most (the full list: 1000..1144). */
-enum {
-  PTZOP_CREATE_CHANNELS = 1000,
-  PTZOP_DELETE_CHANNELS = 1002,
-  PTZOP_POST_COMMAND = 1003,
-  PTZOP_PROTOCOL_INFO = 1011,
-  PTZOP_PROTOCOL_COUNT = 1012,
-  PTZOP_SETUP_PROTOCOL_COUNT = 1013,
-  PTZOP_SET_COMM_MAN = 1039,
-  PTZOP_GET_INFO = 1040,
-  PTZOP_CONFIGURE_SETUP = 1041,
-  PTZOP_CONFIGURE = 1042,
-  PTZOP_SET_PRESET = 1043,
-  PTZOP_GOTO_PRESET = 1045,
-  PTZOP_ZOOM_IN = 1046,
-  PTZOP_ZOOM_OUT = 1048,
-  PTZOP_ZOOM_STOP = 1050,
-  PTZOP_MOVE_N = 1070,
-  PTZOP_MOVE_E = 1074,
-  PTZOP_STOP = 1086,
-  PTZOP_SELF_TEST = 1108,
-  PTZOP_START = 1131,
-  PTZOP_STOP_THREAD = 1132,
-  PTZOP_ALL_RINGS_EMPTY = 1133,
-  PTZOP_SHUTDOWN = 1144
-};
+/* Every operation number, as PTZOP_ and its name in ornoptz_ops.h (for
+ * example PTZOP_CREATE_CHANNELS = 1000, PTZOP_MOVE_N = 1070). */
+#include "ornoptz_ops.h"
+
+#define ORNOPTZ_OP_NUMBER(op, name, form, code, method) PTZOP_##name = op,
+#define ORNOPTZ_NO_NUMBER(name, code, form, method, runs)
+enum { ORNOPTZ_OPERATIONS(ORNOPTZ_OP_NUMBER, ORNOPTZ_NO_NUMBER) };
+#undef ORNOPTZ_OP_NUMBER
+#undef ORNOPTZ_NO_NUMBER
 
 ORNOPTZ_EXTERN_C ORNOPTZ_API int RunPTZOperation(int op, int ch, int a, int b, int c, intptr_t d, void* out);
 

@@ -301,6 +301,43 @@ TEST_F(PtzEntry, OperationsQueueTheirCommands) {
   EXPECT_EQ(out.address, 1);
 }
 
+// Every operation of the table that queues a command reaches the worker
+// with the table's code (the channel's posting operations are written by
+// hand beside the table).
+TEST_F(PtzEntry, EveryCommandOperationQueuesItsTableCode) {
+  struct Row {
+    int op;
+    const char* name;
+    const char* form;
+    int code;
+  };
+#define PTZ_TEST_OP(op, name, form, code, method) {op, #name, #form, code},
+#define PTZ_TEST_CMD(name, code, form, method, runs)
+  const Row rows[] = {ORNOPTZ_OPERATIONS(PTZ_TEST_OP, PTZ_TEST_CMD)};
+#undef PTZ_TEST_OP
+#undef PTZ_TEST_CMD
+  Open(3);
+  PTZ_INFO128 info = ptz_test::Record(3, 0, 1);
+  ASSERT_EQ(RunPTZOperation(PTZOP_CONFIGURE_SETUP, 1, 0, 0, 0, reinterpret_cast<intptr_t>(&info), nullptr), 1);
+  int commands = 0;
+  for (const Row& r : rows) {
+    if (r.code == 0) continue;
+    SCOPED_TRACE(r.name);
+    const bool setup = std::string(r.form) == "SETUP_NUMBER";
+    const int ch = setup ? -1 : 0;
+    // A code outside the table first, so that a lost post shows.
+    DrPTZ_Virtual& channel = *ptz::ChannelForTest(ch);
+    channel.DeviceLock().Lock();
+    channel.Protocol()->SetLastCmd(0x01);
+    channel.DeviceLock().Unlock();
+    EXPECT_EQ(RunPTZOperation(r.op, setup ? 2 : 0, 0, 0, 0, 0, nullptr), 1);
+    Drain(ch);
+    EXPECT_EQ(channel.Protocol()->LastCmd(), r.code);
+    ++commands;
+  }
+  EXPECT_EQ(commands, 86);
+}
+
 TEST_F(PtzEntry, CatalogueAndTheStandaloneChannel) {
   EXPECT_EQ(RunPTZOperation(1013, 0, 0, 0, 0, 0, nullptr), 89);
   EXPECT_EQ(RunPTZOperation(1133, 0, 0, 0, 0, 0, nullptr), 1);  // no channels

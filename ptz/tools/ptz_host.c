@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; ++i) {
     int op = 0, a = 0, b = 0, c = 0;
     sscanf(argv[i], "%d:%d:%d:%d", &op, &a, &b, &c);
-    if (op == 1007) {
+    if (op == PTZOP_READ_SENSOR) {
       int value = RunPTZOperation(op, 0, 0, 0, 0, 0, NULL);
       for (int waited = 0; !value && waited < 3000; waited += 20) {
         pause_ms(20);
