@@ -32,6 +32,8 @@
 
 #include "win32/types.h"
 
+struct sockaddr_un;
+
 namespace vistrel::win32 {
 class KObject;
 }
@@ -105,6 +107,16 @@ SendWait setSendWait(SendWait wait);
 std::string folder();
 // The peer-user rule: a peer is accepted only when it runs as our user.
 bool peerUserAllowed(std::uint32_t peerUid);
+// The user and process the kernel recorded for the other end of a Unix
+// socket; false when it cannot say.
+bool peerOf(int fd, std::uint32_t& uid, int& pid);
+// A Unix socket address for `path`; false (written to the debug output) when
+// the path is too long for one.
+bool unixAddress(const std::string& path, sockaddr_un& addr);
+// A non-blocking listening socket at `path`, mode 0600, bound under a
+// temporary name and renamed into place once it listens. -1 when it cannot
+// be made (written to the debug output).
+int listenPrivate(const std::string& path, int backlog);
 // Stops this process's listener, closes its connections and removes its
 // files. The next publish/post/send starts again (in the current home).
 // Runs by itself when the machine is reset and when the process exits.

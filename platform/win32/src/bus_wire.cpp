@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bus.h"
+#include "bus_fields.h"
 
 namespace vistrel::win32::bus::wire {
 namespace {
@@ -39,17 +40,8 @@ static_assert(kRecClassLen + 4 == kRecordFixedSize, "window record layout");
 constexpr std::uint32_t kFlagVisible = 1;
 constexpr std::uint32_t kFlagTopLevel = 2;
 
-template <class T>
-void put(std::uint8_t* at, T value) {
-  for (std::size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-}
-
-template <class T>
-T get(const std::uint8_t* at) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(at[i]) << (8 * i);
-  return static_cast<T>(v);
-}
+using fields::get;
+using fields::put;
 
 void fail(std::string* why, const char* text) {
   if (why) *why = text;
