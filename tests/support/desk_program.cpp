@@ -94,10 +94,27 @@ bool DeskProgram::running() {
 
 bool DeskProgram::waitForWindow(const std::string& title, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  const std::string wanted = "\"" + title + "\"\n";
+  // Lines end in: visible "CLASS" "TITLE"
+  std::string wanted = "\" \"";
+  for (char c : title) {
+    if (c == '"' || c == '\\') wanted += '\\';
+    wanted += c;
+  }
+  wanted += '"';
+  const auto shown = [&](const std::string& list) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = list.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = list.substr(start, end - start);
+      if (line.find(" visible \"") == std::string::npos) continue;
+      const bool named = line.size() >= wanted.size() &&
+                         line.compare(line.size() - wanted.size(), wanted.size(), wanted) == 0;
+      if (title.empty() || named) return true;
+    }
+    return false;
+  };
   while (running()) {
     const DeskRun run = desk({"windows"});
-    if (run.code == 0 && (title.empty() ? !run.out.empty() : run.out.find(wanted) != std::string::npos)) return true;
+    if (run.code == 0 && shown(run.out)) return true;
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -38,8 +38,10 @@ class DeskProgram {
   std::string file(const std::string& name) const { return home_ + "/" + name; }
   // True while the program runs.
   bool running();
-  // Waits until the program lists a top-level window titled `title` (any
+  // Waits until the program shows a top-level window titled `title` (any
   // window when empty). False when the time runs out or the program ended.
+  // Input reaches the window that has the focus: a program under test shows
+  // its window once it is ready for input.
   bool waitForWindow(const std::string& title = {}, int timeoutMs = 10000);
   // Runs vistrel-desk --pid <pid> ARGS with the program's VISTREL_HOME.
   DeskRun desk(const std::vector<std::string>& args) const;

@@ -63,7 +63,8 @@ constexpr std::size_t kRequestHeaderSize = 24;
 constexpr std::size_t kReplyHeaderSize = 20;
 constexpr std::size_t kMaxText = 65536;
 constexpr std::size_t kMaxMessage = 65536;
-constexpr std::uint64_t kMaxPayload = 512ull << 20;
+// The largest screen's pixels and their size fields.
+constexpr std::uint64_t kMaxPayload = 8 + 16384ull * 16384ull * 4;
 
 std::vector<std::uint8_t> encodeRequest(const Request& request);
 // The fixed part; false (with `why`) for a header that is not ours.

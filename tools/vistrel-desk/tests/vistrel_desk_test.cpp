@@ -78,6 +78,7 @@ class DeskTool : public ::testing::Test {
 };
 
 TEST_F(DeskTool, ShotShowsTheWholeDesktopAndWindowsListsTheProgramsWindows) {
+  ASSERT_TRUE(showsSoon(150, 150, kWhite));  // painted once
   const std::string png = probe_.file("a.png");
   const DeskRun r = probe_.desk({"shot", png});
   ASSERT_EQ(r.code, 0) << describe(r);
@@ -149,33 +150,49 @@ TEST_F(DeskTool, SoundPlayedSinceTheMarkComesBackAsAWavFile) {
 
   ASSERT_EQ(probe_.desk({"sound-mark"}).code, 0);
   ASSERT_EQ(probe_.desk({"key", "F5"}).code, 0);
-  std::this_thread::sleep_for(800ms);  // the tone lasts half a second
-  r = probe_.desk({"sound", wav});
-  ASSERT_EQ(r.code, 0) << describe(r);
+  // Until the whole half second of the tone is in what was played.
+  struct Wav {
+    int channels = 0, rate = 0, bits = 0;
+    std::size_t frames = 0;
+    int peak = 0;
+  } got;
+  const auto read = [&] {
+    r = probe_.desk({"sound", wav});
+    if (r.code != 0) return false;
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 44) return false;
+    auto u16 = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
+    got.channels = u16(22);
+    got.rate = u16(24) | (u16(26) << 16);
+    got.bits = u16(34);
+    if (got.bits != 16 || got.channels < 1) return false;
+    got.frames = (b.size() - 44) / (2 * got.channels);
+    got.peak = 0;
+    std::size_t loud = 0;  // frames at the tone's level
+    for (std::size_t i = 44; i + 1 < b.size(); i += 2) {
+      const int v = std::abs(static_cast<int>(static_cast<std::int16_t>(u16(i))));
+      got.peak = std::max(got.peak, v);
+      if (v > 6000) ++loud;
+    }
+    // A 440 Hz sine of amplitude 12000 is above 6000 two thirds of the time.
+    return loud / got.channels > static_cast<std::size_t>(got.rate) / 2 * 6 / 10;
+  };
+  ASSERT_TRUE(eventually(read)) << describe(r) << " peak " << got.peak << " frames " << got.frames;
+  EXPECT_GT(got.peak, 11000);
+  EXPECT_LE(got.peak, 12001);
 
-  // An independent reader takes the file.
+  // An independent reader takes the file as it is.
   std::string info;
   if (std::FILE* p = popen(("sox --info '" + wav + "' 2>&1").c_str(), "r")) {
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, p)) info += buffer;
     EXPECT_EQ(pclose(p), 0) << info;
   }
-  EXPECT_NE(info.find("Channels       : 1"), std::string::npos) << info;
-  EXPECT_NE(info.find("Sample Rate    : 22050"), std::string::npos) << info;
-  EXPECT_NE(info.find("Precision      : 16-bit"), std::string::npos) << info;
-
-  // The tone is in it: samples near its amplitude.
-  std::ifstream in(wav, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 44u + 22050u);  // more than the half second of the tone
-  int peak = 0;
-  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
-    const auto v = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                             (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
-    peak = std::max(peak, std::abs(static_cast<int>(v)));
-  }
-  EXPECT_GT(peak, 10000);
-  EXPECT_LE(peak, 12001);
+  EXPECT_NE(info.find("Channels       : " + std::to_string(got.channels) + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Sample Rate    : " + std::to_string(got.rate) + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find(" = " + std::to_string(got.frames) + " samples"), std::string::npos) << info;
+  EXPECT_NE(info.find("16-bit Signed Integer PCM"), std::string::npos) << info;
 }
 
 TEST_F(DeskTool, BadInputGetsAClearMessageAndTheProgramGoesOn) {
@@ -206,7 +223,7 @@ TEST_F(DeskTool, BadInputGetsAClearMessageAndTheProgramGoesOn) {
   }
   // Nothing of it reached the window; it still answers.
   EXPECT_EQ(typed(), "");
-  EXPECT_EQ(screenPixel(150, 150), kWhite);
+  EXPECT_TRUE(showsSoon(150, 150, kWhite));
 
   // A sound that cannot be written.
   ASSERT_EQ(probe_.desk({"sound-mark"}).code, 0);

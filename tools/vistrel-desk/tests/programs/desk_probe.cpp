@@ -131,10 +131,12 @@ int main() {
   if (!RegisterClassA(&wc) || !RegisterClassA(&tc)) return 3;
   textWindow = CreateWindowExA(0, "DeskProbeText", "typed:", WS_POPUP | WS_VISIBLE, 600, 100, 200, 40, nullptr,
                                nullptr, nullptr, nullptr);
-  HWND hwnd = CreateWindowExA(0, "DeskProbe", "Desk Probe", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExA(0, "DeskProbe", "Desk Probe", WS_POPUP, 100, 100, 400, 300, nullptr, nullptr, nullptr,
+                              nullptr);
   if (!hwnd || !textWindow) return 4;
+  // Shown once it has the focus: from then on, keys reach it.
   SetFocus(hwnd);
+  ShowWindow(hwnd, SW_SHOW);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
