@@ -61,6 +61,15 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 std::string deskTool() { return std::string(VISTREL_BIN_DIR) + "/vistrel-desk"; }
 
 DeskProgram::DeskProgram(const std::string& program, std::vector<std::string> args, std::vector<std::string> env) {

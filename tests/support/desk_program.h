@@ -10,7 +10,9 @@
 //   ASSERT_TRUE(vistrel::test::pngPixel(probe.file("a.png"), 110, 120, rgb));
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,11 @@ class DeskProgram {
   std::vector<std::string> env_;
   int pid_ = -1;
 };
+
+// Asks `condition` every 10 ms until it holds (true) or `limit` passes
+// (false): what a program shows comes after the input that caused it.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
 // Path of vistrel-desk in the build.
 std::string deskTool();

@@ -705,11 +705,18 @@ std::vector<WindowRecord> list() {
   std::sort(pids.begin(), pids.end());
   State& s = state();
   for (int pid : pids) {
-    bool connected;
+    std::shared_ptr<Conn> kept;
     {
       std::lock_guard<std::mutex> g(s.m);
       auto it = s.outgoing.find(pid);
-      connected = it != s.outgoing.end() && !it->second->broken && s.dir == dir;
+      if (it != s.outgoing.end() && !it->second->broken && s.dir == dir) kept = it->second;
+    }
+    // A kept connection proves the peer alive only while it is open: a peer
+    // that just died has hung up before our listener has seen it.
+    bool connected = false;
+    if (kept) {
+      pollfd p{kept->fd, POLLRDHUP, 0};
+      connected = ::poll(&p, 1, 0) == 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
     }
     if (!connected) {
       Probe probe;

@@ -27,21 +27,13 @@ namespace {
 
 using vistrel::test::DeskProgram;
 using vistrel::test::DeskRun;
+using vistrel::test::eventually;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00;
 constexpr std::uint32_t kDesktopBackground = 0x3A6EA5;
 
 std::string describe(const DeskRun& r) { return "exit " + std::to_string(r.code) + ": " + r.out + r.err; }
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 class DeskTool : public ::testing::Test {
  protected:
