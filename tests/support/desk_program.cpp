@@ -79,7 +79,12 @@ DeskProgram::DeskProgram(const std::string& program, std::vector<std::string> ar
   env_ = baseEnvironment();
   env_.push_back("VISTREL_HOME=" + home_);
   env_.push_back("VISTREL_DESKTOP=headless");
-  env_.insert(env_.end(), env.begin(), env.end());
+  // A setting of the caller's replaces ours or the inherited one.
+  for (const std::string& setting : env) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(env_, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env_.push_back(setting);
+  }
   pid_ = spawn(program, args, env_, file("program.out"), file("program.err"));
 }
 

@@ -26,7 +26,8 @@ struct DeskRun {
 
 class DeskProgram {
  public:
-  // Starts `program` with `args`; `env` adds NAME=VALUE settings.
+  // Starts `program` with `args`; `env` adds NAME=VALUE settings (one of
+  // them may choose another desktop back end than headless).
   explicit DeskProgram(const std::string& program, std::vector<std::string> args = {},
                        std::vector<std::string> env = {});
   // Ends the program and removes its home.

@@ -134,46 +134,58 @@ TEST_F(DeskTool, TextAndKeysArriveAsTheCharactersTheyType) {
   EXPECT_TRUE(eventually([&] { return typed() == ascii + "\xC3\xA9\xED\x95\x9C<13><9><8><27><3>A"; })) << typed();
 }
 
+// What a WAV file written by the tool holds.
+struct Wav {
+  int channels = 0, rate = 0, bits = 0;
+  std::size_t frames = 0;
+  int peak = 0;
+  std::size_t loud = 0;  // frames at the probe's tone level
+};
+
+bool readWav(const std::string& path, Wav& got) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 44) return false;
+  auto u16 = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
+  got = Wav{};
+  got.channels = u16(22);
+  got.rate = u16(24) | (u16(26) << 16);
+  got.bits = u16(34);
+  if (got.bits != 16 || got.channels < 1) return false;
+  got.frames = (b.size() - 44) / (2 * got.channels);
+  for (std::size_t i = 44; i + 1 < b.size(); i += 2) {
+    const int v = std::abs(static_cast<int>(static_cast<std::int16_t>(u16(i))));
+    got.peak = std::max(got.peak, v);
+    if (v > 6000) ++got.loud;
+  }
+  got.loud /= got.channels;
+  return true;
+}
+
+// Marks, presses F5 and fetches the sound until the whole half second of the
+// probe's tone is in it.
+void expectToneBack(DeskProgram& probe, const std::string& wav, Wav& got) {
+  ASSERT_EQ(probe.desk({"sound-mark"}).code, 0);
+  ASSERT_EQ(probe.desk({"key", "F5"}).code, 0);
+  DeskRun r;
+  // A 440 Hz sine of amplitude 12000 is above 6000 two thirds of the time.
+  const bool whole = eventually([&] {
+    r = probe.desk({"sound", wav});
+    return r.code == 0 && readWav(wav, got) && got.loud > static_cast<std::size_t>(got.rate) / 2 * 6 / 10;
+  });
+  ASSERT_TRUE(whole) << describe(r) << " peak " << got.peak << " loud frames " << got.loud;
+  EXPECT_GT(got.peak, 11000);
+  EXPECT_LE(got.peak, 12001);
+}
+
 TEST_F(DeskTool, SoundPlayedSinceTheMarkComesBackAsAWavFile) {
   const std::string wav = probe_.file("tone.wav");
   DeskRun r = probe_.desk({"sound", wav});
   EXPECT_EQ(r.code, 1) << describe(r);
   EXPECT_NE(r.err.find("mark"), std::string::npos) << r.err;
 
-  ASSERT_EQ(probe_.desk({"sound-mark"}).code, 0);
-  ASSERT_EQ(probe_.desk({"key", "F5"}).code, 0);
-  // Until the whole half second of the tone is in what was played.
-  struct Wav {
-    int channels = 0, rate = 0, bits = 0;
-    std::size_t frames = 0;
-    int peak = 0;
-  } got;
-  const auto read = [&] {
-    r = probe_.desk({"sound", wav});
-    if (r.code != 0) return false;
-    std::ifstream in(wav, std::ios::binary);
-    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 44) return false;
-    auto u16 = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
-    got.channels = u16(22);
-    got.rate = u16(24) | (u16(26) << 16);
-    got.bits = u16(34);
-    if (got.bits != 16 || got.channels < 1) return false;
-    got.frames = (b.size() - 44) / (2 * got.channels);
-    got.peak = 0;
-    std::size_t loud = 0;  // frames at the tone's level
-    for (std::size_t i = 44; i + 1 < b.size(); i += 2) {
-      const int v = std::abs(static_cast<int>(static_cast<std::int16_t>(u16(i))));
-      got.peak = std::max(got.peak, v);
-      if (v > 6000) ++loud;
-    }
-    // A 440 Hz sine of amplitude 12000 is above 6000 two thirds of the time.
-    return loud / got.channels > static_cast<std::size_t>(got.rate) / 2 * 6 / 10;
-  };
-  ASSERT_TRUE(eventually(read)) << describe(r) << " peak " << got.peak << " frames " << got.frames;
-  EXPECT_GT(got.peak, 11000);
-  EXPECT_LE(got.peak, 12001);
-
+  Wav got;
+  expectToneBack(probe_, wav, got);
   // An independent reader takes the file as it is.
   std::string info;
   if (std::FILE* p = popen(("sox --info '" + wav + "' 2>&1").c_str(), "r")) {
@@ -185,6 +197,28 @@ TEST_F(DeskTool, SoundPlayedSinceTheMarkComesBackAsAWavFile) {
   EXPECT_NE(info.find("Sample Rate    : " + std::to_string(got.rate) + "\n"), std::string::npos) << info;
   EXPECT_NE(info.find(" = " + std::to_string(got.frames) + " samples"), std::string::npos) << info;
   EXPECT_NE(info.find("16-bit Signed Integer PCM"), std::string::npos) << info;
+}
+
+// The same tool against a program on the SDL back end (offscreen video, the
+// disk audio driver writing to nowhere): the screen it composes for SDL and
+// the PCM SDL's audio thread pulled.
+TEST(DeskToolSdl, ShotClickAndSoundThroughTheSdlBackEnd) {
+  DeskProgram probe(vistrel::test::testProgram("desk_probe"), {},
+                    {"VISTREL_DESKTOP=sdl", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk",
+                     "SDL_DISKAUDIOFILE=/dev/null", "DISPLAY="});
+  ASSERT_TRUE(probe.waitForWindow("Desk Probe"));
+  std::ifstream err(probe.file("program.err"));
+  const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  if (said.find("running headless") != std::string::npos) GTEST_SKIP() << "SDL could not start here:\n" << said;
+
+  ASSERT_EQ(probe.desk({"click", "150", "150"}).code, 0);
+  const std::string png = probe.file("a.png");
+  std::uint32_t rgb = 0;
+  EXPECT_TRUE(eventually([&] {
+    return probe.desk({"shot", png}).code == 0 && vistrel::test::pngPixel(png, 150, 150, rgb) && rgb == kRed;
+  })) << std::hex << rgb;
+  Wav got;
+  expectToneBack(probe, probe.file("tone.wav"), got);
 }
 
 TEST_F(DeskTool, BadInputGetsAClearMessageAndTheProgramGoesOn) {
