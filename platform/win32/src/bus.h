@@ -4,8 +4,9 @@
 // Each process that has windows keeps, in the private folder homeDir()/bus
 // (mode 0700), a Unix socket "<pid>.sock" on which it receives messages and a
 // record file "<pid>.windows" (mode 0600, rewritten atomically) listing its
-// top-level and named windows. FindWindow and the enumerations read the
-// record files of the other live processes; PostMessage and SendMessage to a
+// top-level and named windows (a process with windows also listens on
+// "<pid>.desk" for tools: see bus_desk.h). FindWindow and the enumerations
+// read the record files of the other live processes; PostMessage and SendMessage to a
 // window of another process (an HWND carries its process id) go over that
 // process's socket. Only the integer values of a message travel; a pointer
 // in wParam or lParam means nothing on the other side.
