@@ -47,6 +47,7 @@ class SdlSound final : public SoundDevice {
     auto* sound = static_cast<SdlSound*>(self);
     sound->pull_(stream, len);
     sound->played_ += static_cast<std::uint64_t>(len);
+    sound->capture(stream, static_cast<std::size_t>(len));
   }
 
   SdlBackendImpl& backend_;

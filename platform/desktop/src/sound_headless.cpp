@@ -10,6 +10,35 @@ const std::vector<std::uint8_t>& SoundDevice::played() const {
   return none;
 }
 
+void SoundDevice::mark() {
+  std::lock_guard<std::mutex> lock(captureMutex_);
+  marked_ = true;
+  capture_ = Capture{};
+}
+
+bool SoundDevice::captured(Capture& out) const {
+  std::lock_guard<std::mutex> lock(captureMutex_);
+  if (!marked_) return false;
+  out = capture_;
+  return true;
+}
+
+void SoundDevice::capture(const std::uint8_t* data, std::size_t bytes) {
+  std::lock_guard<std::mutex> lock(captureMutex_);
+  if (!marked_ || bytes == 0) return;
+  Capture& c = capture_;
+  if (c.sampleRate != rate_ || c.channels != channels_ || c.bits != bits_) {
+    // Bytes of two formats cannot be told apart afterwards: keep the newer.
+    c.sampleRate = rate_;
+    c.channels = channels_;
+    c.bits = bits_;
+    c.pcm.clear();
+  }
+  c.bytesSinceMark += bytes;
+  const std::size_t room = kCaptureLimit - std::min(kCaptureLimit, c.pcm.size());
+  c.pcm.insert(c.pcm.end(), data, data + std::min(room, bytes));
+}
+
 namespace detail {
 
 bool soundFormatOk(int sampleRate, int channels, int bits) {
@@ -98,6 +127,7 @@ void HeadlessSound::pullNow(std::size_t bytes) {
     buffer_.assign(n, 0);
     pull(buffer_.data(), static_cast<int>(n));
     played_bytes_ += n;
+    capture(buffer_.data(), n);
     const std::size_t room = kRecordLimit - std::min(kRecordLimit, record_.size());
     record_.insert(record_.end(), buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(room, n)));
     bytes -= n;

@@ -121,6 +121,46 @@ TEST(DesktopSound, ClosingFromInsideThePullDoesNotHang) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST(DesktopSound, CaptureKeepsWhatWasPulledSinceTheMarkInOneFormat) {
+  HeadlessSound dev;
+  dev.setManual(true);
+  SoundDevice::Capture c;
+  EXPECT_FALSE(dev.captured(c));  // no mark yet
+  Counter counter;
+  ASSERT_TRUE(dev.open(8000, 1, 16, counter.pull()));
+  ASSERT_TRUE(dev.advance(100));
+  dev.mark();
+  ASSERT_TRUE(dev.captured(c));
+  EXPECT_TRUE(c.pcm.empty());
+  ASSERT_TRUE(dev.advance(300));
+  dev.close();
+  // Reopened in the same format, the capture goes on.
+  ASSERT_TRUE(dev.open(8000, 1, 16, counter.pull()));
+  ASSERT_TRUE(dev.advance(200));
+  ASSERT_TRUE(dev.captured(c));
+  EXPECT_EQ(c.sampleRate, 8000);
+  EXPECT_EQ(c.channels, 1);
+  EXPECT_EQ(c.bits, 16);
+  ASSERT_EQ(c.pcm.size(), 500u);
+  for (std::size_t i = 0; i < c.pcm.size(); ++i)
+    if (c.pcm[i] != static_cast<std::uint8_t>(100 + i)) FAIL() << "byte " << i;
+  // Another format: only its bytes are kept, all are counted.
+  ASSERT_TRUE(dev.open(22050, 2, 8, counter.pull()));
+  ASSERT_TRUE(dev.advance(64));
+  ASSERT_TRUE(dev.captured(c));
+  EXPECT_EQ(c.sampleRate, 22050);
+  EXPECT_EQ(c.channels, 2);
+  EXPECT_EQ(c.bits, 8);
+  EXPECT_EQ(c.pcm.size(), 64u);
+  EXPECT_EQ(c.pcm[0], static_cast<std::uint8_t>(600));
+  EXPECT_EQ(c.bytesSinceMark, 564u);
+  // A new mark starts empty.
+  dev.mark();
+  ASSERT_TRUE(dev.captured(c));
+  EXPECT_TRUE(c.pcm.empty());
+  EXPECT_EQ(c.bytesSinceMark, 0u);
+}
+
 TEST(DesktopSound, TheDesktopsDeviceIsTheHeadlessOne) {
   SoundDevice& dev = desktop().sound();
   dev.setManual(true);

@@ -2,6 +2,7 @@
 // thread, posts and sends to other processes' windows, and the list of the
 // windows of every live process of this user.
 #include "bus.h"
+#include "bus_desk.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -221,7 +222,7 @@ bool processGone(int pid) {
 
 void removePeerFiles(const std::string& dir, int pid) {
   if (pid == ourPid()) return;
-  for (const std::string& path : {socketPath(dir, pid), recordPath(dir, pid)}) {
+  for (const std::string& path : {socketPath(dir, pid), recordPath(dir, pid), desk::socketPath(dir, pid)}) {
     ::unlink(path.c_str());
     ::unlink((path + ".tmp").c_str());  // left by a crash in the middle of a write
   }
@@ -492,25 +493,9 @@ bool startLocked(State& s) {
   }
   std::string dir;
   if (!ensureFolder(dir)) return false;
-  // The socket is bound under a temporary name and renamed into place once
-  // it listens, so nobody ever finds it refusing and takes us for dead.
   const std::string path = socketPath(dir, ourPid());
-  const std::string temp = path + ".tmp";
-  sockaddr_un addr{};
-  if (!fillAddress(temp, addr)) return false;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    log(std::string("cannot make a socket: ") + std::strerror(errno));
-    return false;
-  }
-  ::unlink(temp.c_str());  // left by an earlier process that had our pid
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(temp.c_str(), 0600) != 0 ||
-      ::listen(fd, 64) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    log("cannot listen on " + path + ": " + std::strerror(errno));
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  }
+  const int fd = listenPrivate(path, 64);
+  if (fd < 0) return false;
   int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     ::close(fd);
@@ -628,6 +613,38 @@ std::string folder() {
 
 bool peerUserAllowed(std::uint32_t peerUid) { return peerUid == static_cast<std::uint32_t>(::geteuid()); }
 
+bool peerOf(int fd, std::uint32_t& uid, int& pid) {
+  ucred cred{};
+  if (!peerCredentials(fd, cred)) return false;
+  uid = cred.uid;
+  pid = static_cast<int>(cred.pid);
+  return true;
+}
+
+bool unixAddress(const std::string& path, sockaddr_un& addr) { return fillAddress(path, addr); }
+
+int listenPrivate(const std::string& path, int backlog) {
+  // Bound under a temporary name and renamed into place once it listens, so
+  // nobody ever finds it refusing and takes its owner for dead.
+  const std::string temp = path + ".tmp";
+  sockaddr_un addr{};
+  if (!fillAddress(temp, addr)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    log(std::string("cannot make a socket: ") + std::strerror(errno));
+    return -1;
+  }
+  ::unlink(temp.c_str());  // left by an earlier process that had our pid
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(temp.c_str(), 0600) != 0 ||
+      ::listen(fd, backlog) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+    log("cannot listen on " + path + ": " + std::strerror(errno));
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return -1;
+  }
+  return fd;
+}
+
 int ownerPid(HWND hwnd) {
   const auto v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hwnd));
   // Window handles are (pid << 24) | (index << 4); anything else (null,
@@ -688,11 +705,18 @@ std::vector<WindowRecord> list() {
   std::sort(pids.begin(), pids.end());
   State& s = state();
   for (int pid : pids) {
-    bool connected;
+    std::shared_ptr<Conn> kept;
     {
       std::lock_guard<std::mutex> g(s.m);
       auto it = s.outgoing.find(pid);
-      connected = it != s.outgoing.end() && !it->second->broken && s.dir == dir;
+      if (it != s.outgoing.end() && !it->second->broken && s.dir == dir) kept = it->second;
+    }
+    // A kept connection proves the peer alive only while it is open: a peer
+    // that just died has hung up before our listener has seen it.
+    bool connected = false;
+    if (kept) {
+      pollfd p{kept->fd, POLLRDHUP, 0};
+      connected = ::poll(&p, 1, 0) == 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
     }
     if (!connected) {
       Probe probe;

@@ -4,8 +4,9 @@
 // Each process that has windows keeps, in the private folder homeDir()/bus
 // (mode 0700), a Unix socket "<pid>.sock" on which it receives messages and a
 // record file "<pid>.windows" (mode 0600, rewritten atomically) listing its
-// top-level and named windows. FindWindow and the enumerations read the
-// record files of the other live processes; PostMessage and SendMessage to a
+// top-level and named windows (a process with windows also listens on
+// "<pid>.desk" for tools: see bus_desk.h). FindWindow and the enumerations
+// read the record files of the other live processes; PostMessage and SendMessage to a
 // window of another process (an HWND carries its process id) go over that
 // process's socket. Only the integer values of a message travel; a pointer
 // in wParam or lParam means nothing on the other side.
@@ -31,6 +32,8 @@
 #include <vector>
 
 #include "win32/types.h"
+
+struct sockaddr_un;
 
 namespace vistrel::win32 {
 class KObject;
@@ -105,6 +108,16 @@ SendWait setSendWait(SendWait wait);
 std::string folder();
 // The peer-user rule: a peer is accepted only when it runs as our user.
 bool peerUserAllowed(std::uint32_t peerUid);
+// The user and process the kernel recorded for the other end of a Unix
+// socket; false when it cannot say.
+bool peerOf(int fd, std::uint32_t& uid, int& pid);
+// A Unix socket address for `path`; false (written to the debug output) when
+// the path is too long for one.
+bool unixAddress(const std::string& path, sockaddr_un& addr);
+// A non-blocking listening socket at `path`, mode 0600, bound under a
+// temporary name and renamed into place once it listens. -1 when it cannot
+// be made (written to the debug output).
+int listenPrivate(const std::string& path, int backlog);
 // Stops this process's listener, closes its connections and removes its
 // files. The next publish/post/send starts again (in the current home).
 // Runs by itself when the machine is reset and when the process exits.

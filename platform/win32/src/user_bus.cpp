@@ -13,6 +13,7 @@
 
 #include "bus.h"
 #include "user_core.h"
+#include "user_desk.h"
 #include "user_internal.h"
 #include "win32/process.h"
 
@@ -122,6 +123,8 @@ void publishWindow(HWND h) {
   }
   ensureBus();
   bus::publish(r);
+  // A process whose windows are on the bus answers tools there too.
+  ensureDeskEntry();
 }
 
 void withdrawWindow(HWND h) { bus::withdraw(reinterpret_cast<std::uint64_t>(h)); }

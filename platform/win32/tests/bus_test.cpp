@@ -524,6 +524,7 @@ TEST_F(Win32Bus, DeadPeersAreDroppedAndTheirFilesRemoved) {
   dead.command("die");  // leaves its files behind, as a crash would
   EXPECT_EQ(dead.exitCode(), 0);
   ASSERT_TRUE(std::filesystem::exists(busFile(deadPid, ".windows")));
+  std::ofstream(busFile(deadPid, ".desk")) << "";  // as a program with a desktop leaves it
 
   // Records of processes that are gone or never listened: a finished child,
   // and a live process that is not on the bus (init).
@@ -546,6 +547,7 @@ TEST_F(Win32Bus, DeadPeersAreDroppedAndTheirFilesRemoved) {
     EXPECT_FALSE(std::filesystem::exists(busFile(pid, ".windows"))) << pid;
     EXPECT_FALSE(std::filesystem::exists(busFile(pid, ".sock"))) << pid;
   }
+  EXPECT_FALSE(std::filesystem::exists(busFile(deadPid, ".desk")));
   SetLastError(0);
   EXPECT_FALSE(bus::post(dead.hwnd(), 0x401, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,32 @@ class SoundDevice {
   virtual const std::vector<std::uint8_t>& played() const;
   virtual std::vector<std::uint8_t> playedCopy() const { return {}; }
 
+  // --- what was played since a mark (both devices) -------------------------
+  // Tools outside the process ask for the sound a program played: mark()
+  // starts a fresh capture of everything pulled from then on (its first
+  // kCaptureLimit bytes; later bytes are counted but not kept). When the
+  // device is opened again in another format, the capture starts over in
+  // that format, so the bytes kept are always of one format.
+  struct Capture {
+    int sampleRate = 0, channels = 0, bits = 0;  // 0 while nothing was pulled
+    std::vector<std::uint8_t> pcm;
+    std::uint64_t bytesSinceMark = 0;  // kept or not
+  };
+  static constexpr std::size_t kCaptureLimit = 64u << 20;
+  void mark();
+  // False when there was no mark.
+  bool captured(Capture& out) const;
+
  protected:
+  // Called by the devices with every block they pulled.
+  void capture(const std::uint8_t* data, std::size_t bytes);
+
   int rate_ = 0, channels_ = 0, bits_ = 0;
+
+ private:
+  mutable std::mutex captureMutex_;
+  bool marked_ = false;
+  Capture capture_;
 };
 
 // The mouse pointer's look: the system's shapes, an image of the program's
