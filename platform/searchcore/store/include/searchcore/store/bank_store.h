@@ -182,6 +182,7 @@ class BankStore {
   StoreError OpenFiles(const std::vector<std::string>& paths);
   void AddBankEntries(std::uint32_t bank, const std::uint8_t* entries, std::uint32_t count);
   void Finish();
+  std::size_t SeekFrom(std::int64_t time) const;
 
   StoreKind kind_ = StoreKind::kRecorderDisk;
   StoreTitles titles_;
