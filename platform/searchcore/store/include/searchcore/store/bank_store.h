@@ -28,8 +28,9 @@
 //                          bank count disagrees with its size
 //   4  kNoBankFiles        none of the given backup-media bank files opens
 //                          as a bank file (missing, short, no magic)
-//   5  kBankUnreadable     a bank's index or data file is missing or short
-//                          (the bank is skipped and counted)
+//   5  kBankUnreadable     a bank's index or data file is missing (the bank
+//                          is skipped and counted) or its index file is
+//                          short (the entries it lacks are counted)
 //  10  kEntryPastData      an index entry names a frame beyond the data file
 //  11  kEntryCopyDiffers   the copy at the head of the frame differs from
 //                          the index entry
@@ -42,8 +43,9 @@
 //  16  kOddAudio           an audio block of odd length
 //  17  kBadFrameKind       an unknown frame kind, camera or milliseconds byte
 //  18  kReadFailed         a read of the data file failed
-// Entries of codes 10, 12, 13 and 17 are found and skipped at opening; 11,
-// 14, 15, 16 and 18 when the frame is read.
+// Entries of codes 10, 12, 13 and 17, and pictures whose size code is
+// outside the table (14), are found and skipped at opening; codes 11, 14,
+// 15, 16 and 18 otherwise when the frame is read.
 #pragma once
 
 #include <array>
