@@ -330,6 +330,7 @@ std::vector<std::int32_t> BankStore::RecordedDays(std::int32_t cutoff) const {
 void BankStore::FillDayMap(std::int32_t dayStart, std::int8_t* map) const {
   std::fill(map, map + kDayMapBytes, 0);
   const std::int64_t dayEnd = NextLocalDayStart(dayStart);
+  std::vector<std::uint8_t> rankOf(kMaxCameras * kDayMapRowBytes, 0);
   for (std::size_t i = Seek(dayStart); i < frames_.size() && frames_[i].time < dayEnd; ++i) {
     const IInxData& f = frames_[i];
     const std::size_t minute = std::min<std::size_t>((f.time - dayStart) / 60, kDayMapRowBytes - 1);
@@ -337,15 +338,20 @@ void BankStore::FillDayMap(std::int32_t dayStart, std::int8_t* map) const {
     if (kind == kFrameKindAudio) {
       map[kDayMapAudioRow * kDayMapRowBytes + minute] = kRecordTypeAudio;
     } else if (IsPictureKind(kind)) {
+      // Rank 1-4: plain, text-in, motion, sensor alarm.
+      int rank = 1;
       std::int8_t type = kRecordTypeNormal;
       if (f.Marks() & kFrameMarkSensor)
-        type = kRecordTypeSensor;
+        rank = 4, type = kRecordTypeSensor;
       else if (f.Marks() & kFrameMarkMotion)
-        type = kRecordTypeMotion;
+        rank = 3, type = kRecordTypeMotion;
       else if (f.Marks() & kFrameMarkTextIn)
-        type = kRecordTypeTextIn;
-      std::int8_t& cell = map[static_cast<std::size_t>(f.GetCamID()) * kDayMapRowBytes + minute];
-      cell = std::max(cell, type);
+        rank = 2, type = kRecordTypeTextIn;
+      const std::size_t at = static_cast<std::size_t>(f.GetCamID()) * kDayMapRowBytes + minute;
+      if (rank > rankOf[at]) {
+        rankOf[at] = static_cast<std::uint8_t>(rank);
+        map[at] = type;
+      }
     }
   }
 }

@@ -1,5 +1,7 @@
 // The store writer: a full index starts the next bank, and the banks travel
 // through backup bank files and a restore unchanged.
+#include <algorithm>
+
 #include "store_fixture.h"
 
 namespace storetest {
@@ -47,6 +49,32 @@ TEST(StoreWriter, FullIndexStartsTheNextBankAndEveryFormReadsAlike) {
     EXPECT_EQ(f.size, 2u);
     EXPECT_EQ(store->titles().site, "Rollover");
   }
+}
+
+TEST(DayMap, MinuteTakesItsMostTellingPicture) {
+  Machine machine;
+  constexpr std::int32_t kDay = 1796601600;  // a UTC midnight
+  st::StoreWriter w;
+  ASSERT_TRUE(w.Create("D:\\KTBANK", st::StoreTitles{}, 1));
+  // Minute m holds pictures with the marks of marks[m], in this order.
+  const std::vector<std::vector<std::uint8_t>> marks = {
+      {0}, {0, kFrameMarkTextIn}, {kFrameMarkMotion, kFrameMarkTextIn, 0}, {kFrameMarkMotion, kFrameMarkSensor, 0}};
+  const auto picture = Picture(352, 288, 1);
+  for (std::size_t m = 0; m < marks.size(); ++m)
+    for (std::size_t k = 0; k < marks[m].size(); ++k)
+      ASSERT_TRUE(w.Append(Fields(0, static_cast<std::uint8_t>(kFrameKindKey | marks[m][k])),
+                           kDay + static_cast<std::int32_t>(60 * m + k), 0, picture.data(), picture.size()));
+  const std::uint8_t audio[2] = {};
+  ASSERT_TRUE(w.Append(Fields(0, kFrameKindAudio), kDay + 600, 0, audio, 2));
+  ASSERT_TRUE(w.Finish());
+  auto store = OpenOk("D:\\KTBANK");
+  std::vector<std::int8_t> map(st::kDayMapBytes, 9);
+  store->FillDayMap(kDay, map.data());
+  EXPECT_EQ(std::vector<std::int8_t>(map.begin(), map.begin() + 5),
+            (std::vector<std::int8_t>{st::kRecordTypeNormal, st::kRecordTypeTextIn, st::kRecordTypeMotion,
+                                      st::kRecordTypeSensor, 0}));
+  EXPECT_EQ(map[st::kDayMapAudioRow * st::kDayMapRowBytes + 10], st::kRecordTypeAudio);
+  EXPECT_EQ(std::count(map.begin(), map.end(), 0), static_cast<long>(st::kDayMapBytes - 5));
 }
 
 }  // namespace

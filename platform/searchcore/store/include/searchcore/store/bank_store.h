@@ -106,12 +106,14 @@ constexpr std::size_t kDayMapRowBytes = 1440;
 constexpr std::size_t kDayMapRows = 48;
 constexpr std::size_t kDayMapBytes = kDayMapRowBytes * kDayMapRows;  // 69,120
 constexpr std::size_t kDayMapAudioRow = 32;
-// Record types of a camera minute (0 = nothing recorded); a minute takes the
-// highest of the types of its pictures.
+// Record types of a camera minute (0 = nothing recorded; the time table
+// draws type 1 blue, 2 red, 3 green, 4 orange). A minute takes the type of
+// its most telling picture: sensor alarm before motion before text-in
+// before plain recording.
 constexpr std::int8_t kRecordTypeNormal = 1;
-constexpr std::int8_t kRecordTypeTextIn = 2;
+constexpr std::int8_t kRecordTypeSensor = 2;
 constexpr std::int8_t kRecordTypeMotion = 3;
-constexpr std::int8_t kRecordTypeSensor = 4;
+constexpr std::int8_t kRecordTypeTextIn = 4;
 // An audio row minute holding audio.
 constexpr std::int8_t kRecordTypeAudio = 1;
 
