@@ -10,6 +10,7 @@ PKGS=(
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-nanum
   xvfb xauth libyuv-dev
   libcairo2-dev libcups2-dev poppler-utils
+  libavcodec-dev libavutil-dev ffmpeg
 )
 missing=()
 for p in "${PKGS[@]}"; do
