@@ -12,9 +12,22 @@ IBankDB::IBankDB(int, bool) {}
 
 IBankDB::~IBankDB() { Close(); }
 
+namespace {
+
+// A drive given as "C", "C:" or "C:\\".
+bool isDriveText(const char* drive) {
+  if (!drive || !std::isalpha(static_cast<unsigned char>(drive[0]))) return false;
+  const char* rest = drive + 1;
+  if (*rest == ':') ++rest;
+  if (*rest == '\\' && rest[-1] == ':') ++rest;
+  return *rest == '\0';
+}
+
+}  // namespace
+
 int IBankDB::OpenWrite(const char* drive) {
   Close();
-  if (!drive || !std::isalpha(static_cast<unsigned char>(drive[0])) || (drive[1] != '\0' && drive[1] != ':')) return 0;
+  if (!isDriveText(drive)) return 0;
   std::string folder;
   folder += drive[0];
   folder += ":\\KTBANK";
