@@ -81,6 +81,7 @@ class ITime {
 
  private:
   bool Fields(struct tm& out) const;
+  int Field(int std::tm::*member, int offset) const;
 
   LONG m_time = 0;
 };

@@ -117,35 +117,17 @@ void ITime::PrintDateTime(CString& text, int dateFormat, int timeFormat) const {
   text = out;
 }
 
-int ITime::GetYear() const {
+int ITime::Field(int std::tm::*member, int offset) const {
   struct tm t {};
-  return Fields(t) ? t.tm_year + 1900 : 0;
+  return Fields(t) ? t.*member + offset : 0;
 }
 
-int ITime::GetMonth() const {
-  struct tm t {};
-  return Fields(t) ? t.tm_mon + 1 : 0;
-}
-
-int ITime::GetDay() const {
-  struct tm t {};
-  return Fields(t) ? t.tm_mday : 0;
-}
-
-int ITime::GetHour() const {
-  struct tm t {};
-  return Fields(t) ? t.tm_hour : 0;
-}
-
-int ITime::GetMinute() const {
-  struct tm t {};
-  return Fields(t) ? t.tm_min : 0;
-}
-
-int ITime::GetSecond() const {
-  struct tm t {};
-  return Fields(t) ? t.tm_sec : 0;
-}
+int ITime::GetYear() const { return Field(&std::tm::tm_year, 1900); }
+int ITime::GetMonth() const { return Field(&std::tm::tm_mon, 1); }
+int ITime::GetDay() const { return Field(&std::tm::tm_mday, 0); }
+int ITime::GetHour() const { return Field(&std::tm::tm_hour, 0); }
+int ITime::GetMinute() const { return Field(&std::tm::tm_min, 0); }
+int ITime::GetSecond() const { return Field(&std::tm::tm_sec, 0); }
 
 int ITime::GetDateFormat() {
   const DWORD v = readSetting("DateFormat", 0);
