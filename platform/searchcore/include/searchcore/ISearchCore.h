@@ -42,6 +42,17 @@
 //   or without a colon); a restored store is opened by passing its drive as
 //   the backup drive.
 // - deleteSection takes 32 camera flags as bytes (non-zero = camera chosen).
+// - getCurWidthHeight always takes a resolution code; a code without an
+//   entry leaves the caller's values (the display starts them at 640 x 480).
+// - The audio staging buffer belongs to the audio output object, which hands
+//   it over at BeginSearch; the core only writes blocks into it.
+// - The text-in switch is one byte, m_bTextInQuery, written at start-up, by
+//   the queries and by the exports.
+// - The two busy flags are m_bQueryMode (query or video save) and
+//   m_bClipCopy (clip copy); the "core busy" and "core state" bytes some
+//   callers test are these two.
+// - The per-camera transaction arrays the display keeps (current and shown)
+//   are the program's; the core only fills each camera's text-in block.
 // - Records carry named fields and bounded handles, never 32-bit offsets or
 //   raw pointers into the 32-bit layout.
 #pragma once
@@ -298,8 +309,11 @@ class ISearchCore {
   virtual void GetCamLocation(int camera, char text[searchcore::kTitleBytes]);
   virtual void GetSensorLocation(int sensor, char text[searchcore::kTitleBytes]);
   virtual void GetTitle(char text[searchcore::kTitleBytes]);
-  // First and last recorded time of the camera; (0, 0) when it has none or is
-  // excluded by setAvailableCamera.
+  // First and last recorded time of the camera; (0, 0) only when it has no
+  // recordings. A camera excluded by setAvailableCamera still gets its real
+  // period: the program deletes bookmarks that lie outside a camera's period
+  // when it loads them, and must not lose those of cameras the current user
+  // may not see.
   virtual void GetRecordingPeriod(LONG* start, LONG* end, int camera);
   virtual bool isTamsaCard();
   virtual bool isTamsaData();
