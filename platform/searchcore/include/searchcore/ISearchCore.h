@@ -62,11 +62,11 @@
 #include <cstdint>
 
 #include "afxtempl.h"
+#include "searchcore/IInxData.h"
+#include "searchcore/Resolution.h"
 #include "searchcore/Transaction.h"
 #include "win32/types.h"
 #include "win32/user.h"
-
-class IInxData;
 
 namespace searchcore {
 
@@ -157,35 +157,8 @@ static_assert(kDayMapBytes == 0x10E00);
 // The display's four picture pointers: entries 0-2 hold kFrameEntryBytes,
 // entry 3 kZoomEntryBytes; pictures are YV12 (Y, then V, then U planes).
 constexpr int kFrameTableEntries = 4;
-constexpr std::size_t kFrameEntryBytes = 3456000;  // 1920 x 1200 x 3/2
 constexpr std::size_t kZoomEntryBytes = 6912000;
 constexpr std::size_t kAudioStagingBytes = 32000;
-constexpr int kMaxPictureWidth = 1920;
-constexpr int kMaxPictureHeight = 1200;
-
-// True for a picture size the core accepts: both even and non-zero, and
-// w x h x 3/2 within one frame-table entry.
-constexpr bool IsAcceptedPictureSize(int width, int height) {
-  return width > 0 && height > 0 && width % 2 == 0 && height % 2 == 0 && width <= kMaxPictureWidth * 2 &&
-         static_cast<std::int64_t>(width) * height * 3 / 2 <= static_cast<std::int64_t>(kFrameEntryBytes);
-}
-
-// ---- Resolution table ----------------------------------------------------------
-struct PictureSize {
-  int width;
-  int height;
-};
-constexpr int kResolutionCodes = 18;
-constexpr std::array<PictureSize, kResolutionCodes> kResolutionTable{{
-    {160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
-    {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
-    {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576},
-}};
-constexpr int kResolutionFromHeader = 99;  // clip records: size from the header
-// Codes 3, 12 and 16 are field pictures.
-constexpr bool IsFieldPicture(int code) { return code == 3 || code == 12 || code == 16; }
-// The size of a resolution code (low 7 bits); false for codes without an entry.
-bool ResolutionSize(int code, int& width, int& height);
 
 // ---- On-screen data -----------------------------------------------------------
 // Flag word bits.
