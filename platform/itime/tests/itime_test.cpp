@@ -141,3 +141,36 @@ TEST_F(FormatDialog, OkStoresTheChoiceMadeWithClicksCancelKeepsTheSettings) {
   EXPECT_EQ(again.DoModal(), IDCANCEL);
   EXPECT_EQ(ITime::GetTimeFormat(), 1);
 }
+
+// The date and time pickers show a style's picker format the way ITime
+// prints that style, so the user sees one form in pickers and texts.
+TEST_F(FormatDialog, PickerFormatsShowWhatITimePrints) {
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND picker = CreateWindowExA(0, "SysDateTimePick32", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 20, parent, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(picker, nullptr);
+  SYSTEMTIME st{};
+  st.wYear = 2024;
+  st.wMonth = 3;
+  st.wDay = 5;
+  st.wHour = 14;
+  st.wMinute = 5;
+  st.wSecond = 9;
+  ASSERT_TRUE(SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st)));
+  auto shows = [&](const char* format) {
+    SendMessageA(picker, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>(format));
+    char text[64] = {};
+    GetWindowTextA(picker, text, sizeof text);
+    return std::string(text);
+  };
+  const char* dateFormats[ITime::kDateFormats] = {"yyy-MM-dd",       "MM'-'dd'-'yyy", "dd'-'MM'-'yyy",
+                                                  "yyy'/'MM'/'dd", "MM'/'dd'/'yyy", "dd'/'MM'/'yyy"};
+  for (int style = 0; style < ITime::kDateFormats; ++style)
+    EXPECT_EQ(shows(dateFormats[style]), date(kAfternoon, style)) << style;
+  ASSERT_TRUE(ITime::SetFormats(0, 0));
+  EXPECT_EQ(shows("HH':'mm':'ss"), time(kAfternoon, -1));
+  ASSERT_TRUE(ITime::SetFormats(0, 1));
+  EXPECT_EQ(shows("hh':'mm':'ss' 'tt"), time(kAfternoon, -1));
+  EXPECT_EQ(shows("tt' 'hh':'mm':'ss"), "PM 02:05:09");  // the Korean order
+  DestroyWindow(parent);
+}
