@@ -9,6 +9,7 @@ PKGS=(
   clang libclang-rt-14-dev tzdata
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-nanum
   xvfb xauth libyuv-dev
+  libavcodec-dev libavutil-dev ffmpeg
   libcairo2-dev libcups2-dev poppler-utils
 )
 missing=()
