@@ -56,22 +56,10 @@ Player::Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock) : pool_(poo
 Player::~Player() { stop(); }
 
 std::size_t Player::sortIndex(std::vector<IndexItem>& items) {
-  std::array<std::int64_t, 32> last;
-  last.fill(INT64_MIN);
-  std::size_t dropped = 0;
-  std::vector<IndexItem> kept;
-  kept.reserve(items.size());
-  for (const IndexItem& it : items) {
-    if (it.camera < 0 || it.camera >= 32 || it.timeMs < last[it.camera]) {
-      ++dropped;
-      continue;
-    }
-    last[it.camera] = it.timeMs;
-    kept.push_back(it);
-  }
-  std::stable_sort(kept.begin(), kept.end(), [](const IndexItem& a, const IndexItem& b) { return a.timeMs < b.timeMs; });
-  items = std::move(kept);
-  return dropped;
+  const std::size_t before = items.size();
+  std::erase_if(items, [](const IndexItem& it) { return it.camera < 0 || it.camera >= 32; });
+  std::stable_sort(items.begin(), items.end(), [](const IndexItem& a, const IndexItem& b) { return a.timeMs < b.timeMs; });
+  return before - items.size();
 }
 
 void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store) {

@@ -89,8 +89,8 @@ class Player {
   PlayStats stats;
 
   // Pure helpers shared with the loader.
-  // Orders items by time (stable) and drops those of a camera whose time
-  // goes back; returns how many were dropped.
+  // Orders items by time (stable) and drops those of no camera 0-31;
+  // returns how many were dropped.
   static std::size_t sortIndex(std::vector<IndexItem>& items);
 
  private:

@@ -7,12 +7,14 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
 namespace vistrel::searchcore::engine::testing {
 
 std::vector<std::vector<std::uint8_t>> encodeStream(int w, int h, int frames, int gop, int seed) {
+  av_log_set_level(AV_LOG_QUIET);
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) throw std::runtime_error("libx264 encoder missing");
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
