@@ -10,6 +10,7 @@ PKGS=(
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-nanum
   xvfb xauth libyuv-dev
   libavcodec-dev libavutil-dev ffmpeg
+  libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libcairo2-dev libcups2-dev poppler-utils
 )
 missing=()

@@ -1,0 +1,45 @@
+// The remote source: network settings, the login fields and the remote clip
+// copy. Remote recorders are not served yet: date requests are answered
+// with kMsgError, a remote clip copy with code kErrRemoteNoClips (the program
+// then copies locally) and a cancel with kMsgRemoteEnded.
+#include <cstring>
+
+#include "searchcore/ISearchCore.h"
+
+using namespace searchcore;
+
+void ISearchCore::SetNetwork(bool lan, const char* addressOrPhone, int port, int hostKind, int flags) {
+  m_bNetworkLan = lan;
+  std::memset(m_networkAddress, 0, sizeof m_networkAddress);
+  if (addressOrPhone) std::strncpy(m_networkAddress, addressOrPhone, sizeof m_networkAddress - 1);
+  m_nNetworkPort = port;
+  m_nNetworkHostKind = hostKind;
+  m_nNetworkFlags = flags;
+}
+
+bool ISearchCore::IsGuardUseModem() { return false; }
+
+bool ISearchCore::ReqRemoteRecDates(int kind, LONG arg) {
+  if (!m_bStarted) return false;
+  PostNotServed(kErrNotAvailable);
+  return true;
+}
+
+void ISearchCore::ReqClipCopyScopeList(BYTE* area, std::uint32_t packedBegin, std::uint32_t packedEnd, std::uint32_t cameraMask) {
+  PostNotServed(kErrRemoteNoClips);
+}
+
+void ISearchCore::ReqClipCopyMeasureSize(BYTE* area, std::uint32_t packedBegin, std::uint32_t packedEnd, std::uint32_t freeBytes,
+                                         BYTE textIn) {
+  PostNotServed(kErrRemoteNoClips);
+}
+
+void ISearchCore::ReqClipCopySize(BYTE* area) { PostNotServed(kErrRemoteNoClips); }
+
+void ISearchCore::ReqClipCopyPassword(BYTE* area, BYTE one, const char* password) {}
+
+void ISearchCore::ReqClipCopyData(BYTE* area, BYTE first) { PostNotServed(kErrRemoteNoClips); }
+
+void ISearchCore::ReqClipCopyCancel(BYTE* area) {
+  if (m_bStarted) Post(kMsgRemoteEnded);
+}
