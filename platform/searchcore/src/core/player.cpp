@@ -91,7 +91,7 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
 }
 
 double Player::fastScale() const {
-  const int d = frameDelay ? frameDelay->load() : 1000;
+  const int d = frameDelay ? __atomic_load_n(frameDelay, __ATOMIC_RELAXED) : 1000;
   return std::clamp(d, 0, 2047) / 4000.0;
 }
 
@@ -118,7 +118,7 @@ bool Player::readItem(const IndexItem& item, std::vector<std::uint8_t>& out) {
 void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
   (void)arg;
   if (index_.empty()) {
-    out_.ended(mode == 3 || mode == 4 || mode == 0 || mode == 1 || mode >= 10);
+    out_.ended(mode == 3 || mode == 4 || mode == 0 || mode == 1 || mode >= 10, cancel);
     return;
   }
   const std::int64_t pos = positionIdx_.load();
@@ -158,7 +158,7 @@ void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
           }
       }
       if (target == SIZE_MAX || !deliverOne(target, mode == 8 ? 3 : 4, cancel)) {
-        if (!cancel.cancelled()) out_.ended(false);
+        if (!cancel.cancelled()) out_.ended(false, cancel);
       }
       break;
     }
@@ -184,7 +184,7 @@ void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
         if (cancel.cancelled()) return;
         any |= deliverOne(i, 0, cancel);
       }
-      if (!any && !cancel.cancelled()) out_.ended(false);
+      if (!any && !cancel.cancelled()) out_.ended(false, cancel);
       break;
     }
     default: {
@@ -242,7 +242,7 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
 void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced) {
   (void)paced;
   if (from >= index_.size()) {
-    if (!cancel.cancelled()) out_.ended(true);
+    if (!cancel.cancelled()) out_.ended(true, cancel);
     return;
   }
   const bool decoding = decode.load();
@@ -377,7 +377,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
     if (p.job) pool_.wait(*p.job);
   if (!cancel.cancelled()) {
     positionIdx_ = static_cast<std::int64_t>(index_.size()) - 1;
-    out_.ended(true);
+    out_.ended(true, cancel);
   }
 }
 
@@ -493,7 +493,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
   }
   if (!cancel.cancelled()) {
     positionIdx_ = -1;
-    out_.ended(true);
+    out_.ended(true, cancel);
   }
 }
 

@@ -51,8 +51,7 @@ class PlayOutput {
   virtual bool textIn(const IndexItem& item, const std::vector<std::uint8_t>& block, Cancel& cancel) = 0;
   // End of playback: endForm true when the data ran out during continuous
   // play, false when a one-picture request found nothing to show.
-  virtual void ended(bool endForm) = 0;
-  virtual void error(int code) = 0;
+  virtual void ended(bool endForm, Cancel& cancel) = 0;
 };
 
 struct PlayStats {
@@ -80,7 +79,7 @@ class Player {
   std::int64_t positionMs() const { return positionMs_.load(); }
 
   // Settings read live by the running request.
-  std::atomic<int>* frameDelay = nullptr;  // ms, 0..2047; null reads as 1000
+  const std::int32_t* frameDelay = nullptr;  // ms, 0..2047, written by the UI; null reads as 1000
   std::atomic<int> skip{0};
   std::atomic<bool> playAllFrames{false};
   std::atomic<bool> decode{true};

@@ -53,14 +53,10 @@ class RecordingOutput : public PlayOutput {
     push({'t', item.camera, item.timeMs, clock->nowMs(), 0, 0, {}, false});
     return !cancel.cancelled();
   }
-  void ended(bool endForm) override {
+  void ended(bool endForm, Cancel&) override {
     std::lock_guard lock(m);
     ends.push_back(endForm);
     cv.notify_all();
-  }
-  void error(int code) override {
-    std::lock_guard lock(m);
-    errors.push_back(code);
   }
   void push(Event e) {
     std::lock_guard lock(m);
@@ -92,7 +88,6 @@ class RecordingOutput : public PlayOutput {
   std::condition_variable cv;
   std::vector<Event> events;
   std::vector<bool> ends;
-  std::vector<int> errors;
 };
 
 // A slow main window: each picture takes `delay` of real time.
@@ -159,7 +154,7 @@ struct Rig {
   DecoderPool pool;
   ManualClock manual{1000};
   SteadyClock steady;
-  std::atomic<int> delay{1000};
+  std::int32_t delay{1000};
   std::unique_ptr<RecordingOutput> out;
   std::unique_ptr<Player> player;
 
