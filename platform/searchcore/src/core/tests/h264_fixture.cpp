@@ -13,7 +13,7 @@ extern "C" {
 
 namespace vistrel::searchcore::engine::testing {
 
-std::vector<std::vector<std::uint8_t>> encodeStream(int w, int h, int frames, int gop, int seed) {
+std::vector<std::vector<std::uint8_t>> encodeStream(int w, int h, int frames, int gop, int seed, int noise) {
   av_log_set_level(AV_LOG_QUIET);
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) throw std::runtime_error("libx264 encoder missing");
@@ -50,7 +50,7 @@ std::vector<std::vector<std::uint8_t>> encodeStream(int w, int h, int frames, in
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         f->data[0][y * f->linesize[0] + x] =
-            static_cast<std::uint8_t>(((x / 8 + n) % (w / 8) == 0 ? 235 : 40 + (x + y + seed * 17) % 120) + rng() % 8);
+            static_cast<std::uint8_t>(((x / 8 + n) % (w / 8) == 0 ? 235 : 40 + (x + y + seed * 17) % 120) + rng() % noise);
     for (int y = 0; y < h / 2; ++y)
       for (int x = 0; x < w / 2; ++x) {
         f->data[1][y * f->linesize[1] + x] = static_cast<std::uint8_t>(60 + seed * 23 % 140);

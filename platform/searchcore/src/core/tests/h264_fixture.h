@@ -14,8 +14,9 @@
 namespace vistrel::searchcore::engine::testing {
 
 // `frames` access units of a w x h stream with a key picture every `gop`;
-// the picture content depends on `seed` and the frame number.
-std::vector<std::vector<std::uint8_t>> encodeStream(int w, int h, int frames, int gop, int seed);
+// the picture content depends on `seed` and the frame number, with luma
+// noise of `noise` levels (a camera's grain).
+std::vector<std::vector<std::uint8_t>> encodeStream(int w, int h, int frames, int gop, int seed, int noise = 8);
 
 class MemoryStore : public ItemStore {
  public:
