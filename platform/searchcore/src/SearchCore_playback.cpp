@@ -44,6 +44,7 @@
 
 #include "core/h264_decoder.h"
 #include "core/player.h"
+#include "playback_stats.h"
 #include "searchcore/IInxData.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/store/bank_store.h"
@@ -99,6 +100,7 @@ LONG errorFor(store::StoreError e) {
 }
 
 constexpr UINT kMsgReceipt = WM_APP + 0x104;
+eng::PlayClock* g_clockOverride = nullptr;
 constexpr char kReceiptClass[] = "VistrelSearchCoreReceipt";
 
 }  // namespace
@@ -108,7 +110,10 @@ constexpr char kReceiptClass[] = "VistrelSearchCoreReceipt";
 class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStore {
  public:
   PlaybackEngine(ISearchCore& core, int threads)
-      : core_(core), pool_(threads), player_(pool_, *this, clock_) {
+      : core_(core),
+        clock_(g_clockOverride ? *g_clockOverride : steady_),
+        pool_(threads),
+        player_(pool_, *this, clock_) {
     player_.frameDelay = &core.m_nFrameDelay;
     WNDCLASSA wc{};
     wc.lpfnWndProc = &PlaybackEngine::receiptProc;
@@ -329,8 +334,9 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   ISearchCore& core_;
+  eng::SteadyClock steady_;
+  eng::PlayClock& clock_;
   eng::DecoderPool pool_;
-  eng::SteadyClock clock_;
   eng::Player player_;
   HWND receiptWnd_ = nullptr;
   std::mutex mutex_;
@@ -347,6 +353,23 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::vector<std::uint8_t> textBlocks_[kMaxCameras];
   DWORD textNumber_ = 0;
 };
+
+namespace searchcore {
+
+namespace {
+// Names the core's engine type from a member of a class derived from the core.
+struct EngineAccess : ISearchCore {
+  static const eng::PlayStats* stats(const void* e) {
+    return e ? &static_cast<const PlaybackEngine*>(e)->stats() : nullptr;
+  }
+};
+}  // namespace
+
+const eng::PlayStats* PlaybackStats(const void* engine) { return EngineAccess::stats(engine); }
+
+void SetPlaybackClock(eng::PlayClock* clock) { g_clockOverride = clock; }
+
+}  // namespace searchcore
 
 // ---- Lifecycle ------------------------------------------------------------------
 

@@ -250,15 +250,22 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
   // starting point; pictures before it are decoded but not shown.
   std::size_t begin = from;
   if (decoding) {
-    std::array<bool, 32> done{};
-    for (std::size_t i = from + 1; i-- > 0 && i < index_.size();) {
+    // Scan back until every camera met has its key picture, and no further
+    // than kMaxGroupMs before the start.
+    constexpr std::int64_t kMaxGroupMs = 120'000;
+    std::array<bool, 32> seen{}, done{};
+    const std::int64_t startMs = index_[from].timeMs;
+    for (std::size_t i = from + 1; i-- > 0;) {
       const IndexItem& it = index_[i];
-      if (done[it.camera & 31] || !isVisible(it.camera)) continue;
+      const int cam = it.camera & 31;
+      if (startMs - it.timeMs > kMaxGroupMs) break;
+      if (!isPicture(it.kind) || !isVisible(cam) || done[cam]) continue;
+      seen[cam] = true;
       if (it.kind == ItemKind::KeyPicture) {
-        done[it.camera & 31] = true;
-        begin = std::min(begin, i);
+        done[cam] = true;
+        begin = i;
+        if (seen == done) break;
       }
-      if (i == 0) break;
     }
   }
 
