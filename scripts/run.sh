@@ -3,4 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# The demo recording (made by the build) is the recorder disk on drive C:,
+# the program's default local source, unless the caller maps C: elsewhere.
+export VISTREL_DRIVE_C="${VISTREL_DRIVE_C:-$PWD/build/demo/drive_c}"
 exec build/bin/Vistrel "$@"

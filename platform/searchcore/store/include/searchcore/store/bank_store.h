@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "searchcore/IInxData.h"
@@ -182,6 +183,11 @@ class BankStore {
   StoreTitles titles_;
   std::vector<std::unique_ptr<Bank>> banks_;
   std::vector<IInxData> frames_;
+  // Per frame: index of the key picture of its group (pictures only).
+  static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> keyOf_;
+  std::array<std::pair<std::int32_t, std::int32_t>, kMaxCameras> periods_{};
+  std::array<bool, kMaxCameras> hasPictures_{};
   std::uint32_t skippedBanks_ = 0;
   std::uint32_t skippedEntries_ = 0;
   std::array<std::uint32_t, 20> skippedByCode_{};

@@ -15,10 +15,12 @@
 //   motion <camera> <start> <end>             a motion event
 //   textin <camera> <time> <total in cents> <line count>
 //
-// Picture content: camera n's hue is (n x 360 / 32) degrees; a bright bar
+// Picture content: camera n's hue is (n x 137.5) mod 360 degrees; a bright bar
 // moves one step per frame: its left edge is at column
-// ((frame time in ms / 40) x 4) mod width. While a motion event lasts a
-// white square moves through the picture.
+// ((frame time in ms / 40) x 4) mod (width - 8), 8 columns wide. While a motion event lasts a
+// white square moves through the picture. Audio: camera n's tone of
+// (300 + 50 x n) Hz, amplitude 8000. A receipt's last line is
+// "TOTAL  <units>.<cents>".
 #pragma once
 
 #include <cstdint>

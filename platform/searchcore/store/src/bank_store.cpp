@@ -1,0 +1,321 @@
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "searchcore/store/bank_store.h"
+#include "searchcore/store/store_layout.h"
+#include "store_internal.h"
+
+namespace searchcore::store {
+
+const char* StoreErrorText(StoreError error) {
+  switch (error) {
+    case StoreError::kOk: return "no error";
+    case StoreError::kNoStore: return "the bank store folder is missing";
+    case StoreError::kNoDiskInfo: return "the bank table (diskinfo) is missing";
+    case StoreError::kBadDiskInfo: return "the bank table (diskinfo) is damaged";
+    case StoreError::kNoBankFiles: return "no readable bank file";
+    case StoreError::kBankUnreadable: return "a bank cannot be read";
+    case StoreError::kEntryPastData: return "an index entry points past the data file";
+    case StoreError::kEntryCopyDiffers: return "a frame does not match its index entry";
+    case StoreError::kPayloadTooLarge: return "a frame runs past the data area";
+    case StoreError::kTimeOutOfOrder: return "a frame time goes back";
+    case StoreError::kBadPictureSize: return "a picture size is invalid";
+    case StoreError::kBadTextIn: return "a text-in block is damaged";
+    case StoreError::kOddAudio: return "an audio block has an odd length";
+    case StoreError::kBadFrameKind: return "a frame kind is unknown";
+    case StoreError::kReadFailed: return "a frame cannot be read";
+  }
+  return "unknown error";
+}
+
+BankStore::BankStore() = default;
+BankStore::~BankStore() = default;
+
+std::size_t BankStore::bankCount() const { return banks_.size(); }
+
+std::uint32_t BankStore::skippedEntries(StoreError code) const {
+  const auto i = static_cast<std::size_t>(code);
+  return i < skippedByCode_.size() ? skippedByCode_[i] : 0;
+}
+
+namespace {
+
+std::string LastName(const std::string& folder) {
+  std::string f = folder;
+  while (!f.empty() && (f.back() == '\\' || f.back() == '/')) f.pop_back();
+  const std::size_t cut = f.find_last_of("\\/:");
+  std::string name = cut == std::string::npos ? f : f.substr(cut + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Reads the titles block at the head of a data area.
+bool ReadTitles(const StoreFile& file, std::uint64_t base, StoreTitles* titles) {
+  std::uint8_t block[kTitlesBlockSize];
+  if (!file.ReadAt(base, block, sizeof block) || GetLe32(block) != kTitlesMagic) return false;
+  titles->site = FieldText(block + kTitlesSiteOffset, kTitleField);
+  for (int c = 0; c < kMaxCameras; ++c)
+    titles->cameras[c] = FieldText(block + kTitlesCamerasOffset + c * kTitleField, kTitleField);
+  for (int s = 0; s < kMaxSensors; ++s)
+    titles->sensors[s] = FieldText(block + kTitlesSensorsOffset + s * kTitleField, kTitleField);
+  return true;
+}
+
+}  // namespace
+
+StoreError BankStore::Open(const std::string& folder, std::shared_ptr<const BankStore>* out) {
+  out->reset();
+  std::shared_ptr<BankStore> store(new BankStore());
+  store->kind_ = LastName(folder) == "KUBANK" ? StoreKind::kRestoredBackup : StoreKind::kRecorderDisk;
+  const StoreError e = store->OpenFolder(folder);
+  if (e != StoreError::kOk) return e;
+  *out = std::move(store);
+  return StoreError::kOk;
+}
+
+StoreError BankStore::OpenDrive(char drive, StoreKind kind, std::shared_ptr<const BankStore>* out) {
+  std::string folder;
+  folder += drive;
+  folder += kind == StoreKind::kRestoredBackup ? ":\\KUBANK" : ":\\KTBANK";
+  return Open(folder, out);
+}
+
+StoreError BankStore::OpenBankFiles(const std::vector<std::string>& paths, std::shared_ptr<const BankStore>* out) {
+  out->reset();
+  std::shared_ptr<BankStore> store(new BankStore());
+  store->kind_ = StoreKind::kBankFiles;
+  const StoreError e = store->OpenFiles(paths);
+  if (e != StoreError::kOk) return e;
+  *out = std::move(store);
+  return StoreError::kOk;
+}
+
+StoreError BankStore::OpenFolder(const std::string& folder) {
+  if (!IsFolder(folder)) return StoreError::kNoStore;
+  StoreFile diskInfo;
+  if (!diskInfo.OpenRead(StoreFilePath(folder, "diskinfo"))) return StoreError::kNoDiskInfo;
+  const std::uint64_t size = diskInfo.Size();
+  // 100 bytes of header and 100 bytes per slot; the header counts the banks
+  // whose records were taken, never more than the slots.
+  if (size < kDiskInfoHeaderSize || (size - kDiskInfoHeaderSize) % kDiskInfoPerBank != 0 || size > (64u << 20))
+    return StoreError::kBadDiskInfo;
+  std::vector<std::uint8_t> table(size);
+  if (!diskInfo.ReadAt(0, table.data(), table.size())) return StoreError::kNoDiskInfo;
+  const std::uint64_t slots = (size - kDiskInfoHeaderSize) / kDiskInfoPerBank;
+  const std::uint32_t count = GetLe32(&table[kDiskInfoCountOffset]);
+  if (GetLe32(&table[0]) != kStoreMagic || count > slots) return StoreError::kBadDiskInfo;
+
+  StoreFile sysInfo;
+  std::uint8_t sys[kSysInfoSize];
+  if (sysInfo.OpenRead(StoreFilePath(folder, "sysinfo")) && sysInfo.ReadAt(0, sys, sizeof sys))
+    titles_.recorderName = FieldText(sys + kSysNameOffset, kSysNameSize);
+
+  for (std::uint64_t slot = 0; slot < slots; ++slot) {
+    const std::uint8_t* recA = &table[kDiskInfoHeaderSize + slot * kBankRecordASize];
+    std::uint32_t entries = GetLe32(recA + kRecACount);
+    if (entries == 0) continue;  // a slot whose bank was never copied
+    auto bank = std::make_unique<Bank>();
+    StoreFile index;
+    if (entries > kMaxIndexEntries || !index.OpenRead(BankFilePath(folder, static_cast<std::uint32_t>(slot), "iix")) ||
+        !bank->data.OpenRead(BankFilePath(folder, static_cast<std::uint32_t>(slot), "idt"))) {
+      ++skippedBanks_;
+      continue;
+    }
+    // A short index file (an interrupted copy) keeps the entries it holds.
+    const std::uint64_t indexSize = index.Size();
+    const std::uint64_t present = indexSize > kIndexHeadSize ? (indexSize - kIndexHeadSize) / IInxEntry::kSize : 0;
+    if (present < entries) {
+      skippedEntries_ += static_cast<std::uint32_t>(entries - present);
+      skippedByCode_[static_cast<int>(StoreError::kBankUnreadable)] += static_cast<std::uint32_t>(entries - present);
+      entries = static_cast<std::uint32_t>(present);
+    }
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(entries) * IInxEntry::kSize);
+    if (!index.ReadAt(kIndexHeadSize, raw.data(), raw.size())) {
+      ++skippedBanks_;
+      continue;
+    }
+    bank->dataSize = std::min<std::uint64_t>(bank->data.Size(), kDataFileSize);
+    const auto position = static_cast<std::uint32_t>(banks_.size());
+    banks_.push_back(std::move(bank));
+    AddBankEntries(position, raw.data(), entries);
+  }
+  Finish();
+  return StoreError::kOk;
+}
+
+StoreError BankStore::OpenFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    auto bank = std::make_unique<Bank>();
+    std::uint8_t head[kBankFileRecordBOffset];
+    if (!bank->data.OpenRead(path) || !bank->data.ReadAt(0, head, sizeof head) || GetLe32(head) != kStoreMagic ||
+        bank->data.Size() < kBankFileDataOffset) {
+      ++skippedBanks_;
+      continue;
+    }
+    if (titles_.recorderName.empty()) titles_.recorderName = FieldText(head + kSysNameOffset, kSysNameSize);
+    std::uint32_t entries = GetLe32(head + kBankFileRecordAOffset + kRecACount);
+    if (entries > kMaxIndexEntries) {
+      ++skippedBanks_;
+      continue;
+    }
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(entries) * IInxEntry::kSize);
+    if (!bank->data.ReadAt(kBankFileIndexOffset + kIndexHeadSize, raw.data(), raw.size())) {
+      ++skippedBanks_;
+      continue;
+    }
+    bank->dataBase = kBankFileDataOffset;
+    bank->dataSize = std::min<std::uint64_t>(bank->data.Size() - kBankFileDataOffset, kDataFileSize);
+    const auto position = static_cast<std::uint32_t>(banks_.size());
+    banks_.push_back(std::move(bank));
+    AddBankEntries(position, raw.data(), entries);
+  }
+  if (banks_.empty()) return StoreError::kNoBankFiles;
+  Finish();
+  return StoreError::kOk;
+}
+
+void BankStore::AddBankEntries(std::uint32_t bank, const std::uint8_t* raw, std::uint32_t count) {
+  const std::uint64_t dataSize = banks_[bank]->dataSize;
+  std::int64_t previous = std::numeric_limits<std::int64_t>::min();
+  auto skip = [this](StoreError code) {
+    ++skippedEntries_;
+    ++skippedByCode_[static_cast<int>(code)];
+  };
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const IInxEntry e = IInxEntry::Decode(raw + static_cast<std::size_t>(i) * IInxEntry::kSize);
+    const std::uint8_t kind = e.Kind();
+    if (!IsKnownFrameKind(kind) || e.ticks > 249) {
+      skip(StoreError::kBadFrameKind);
+      continue;
+    }
+    if (IsPictureKind(kind) && e.SizeCode() >= 18 && e.SizeCode() != kSizeCodeFromHead) {
+      skip(StoreError::kBadPictureSize);
+      continue;
+    }
+    if (static_cast<std::uint64_t>(e.dataOffset) + IInxEntry::kSize > dataSize) {
+      skip(StoreError::kEntryPastData);
+      continue;
+    }
+    if (static_cast<std::uint64_t>(e.dataOffset) + IInxEntry::kSize + e.PayloadSize() > dataSize) {
+      skip(StoreError::kPayloadTooLarge);
+      continue;
+    }
+    const std::int64_t at = static_cast<std::int64_t>(e.time) * 250 + e.ticks;
+    if (at < previous) {
+      skip(StoreError::kTimeOutOfOrder);
+      continue;
+    }
+    previous = at;
+    frames_.push_back(e.ToRecord(bank));
+  }
+}
+
+void BankStore::Finish() {
+  std::stable_sort(frames_.begin(), frames_.end(), [](const IInxData& a, const IInxData& b) {
+    return a.time != b.time ? a.time < b.time : a.ticks < b.ticks;
+  });
+  keyOf_.assign(frames_.size(), kNoKey);
+  std::array<std::uint32_t, kMaxCameras> lastKey;
+  lastKey.fill(kNoKey);
+  periods_.fill({0, 0});
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    const IInxData& f = frames_[i];
+    if (!IsPictureKind(f.Kind())) continue;
+    const int cam = f.GetCamID();
+    if (IsKeyPictureKind(f.Kind())) lastKey[cam] = static_cast<std::uint32_t>(i);
+    keyOf_[i] = lastKey[cam];
+    if (periods_[cam].first == 0 && periods_[cam].second == 0) periods_[cam].first = f.time;
+    periods_[cam].second = f.time;
+    hasPictures_[cam] = true;
+  }
+  // Titles: the newest bank that carries a titles block.
+  for (std::size_t b = banks_.size(); b-- > 0;) {
+    StoreTitles t = titles_;
+    if (ReadTitles(banks_[b]->data, banks_[b]->dataBase, &t)) {
+      titles_ = std::move(t);
+      break;
+    }
+  }
+}
+
+std::size_t BankStore::Seek(std::int32_t time, std::uint8_t ticks) const {
+  const auto it = std::lower_bound(frames_.begin(), frames_.end(), std::pair<std::int32_t, std::uint8_t>(time, ticks),
+                                   [](const IInxData& f, const std::pair<std::int32_t, std::uint8_t>& key) {
+                                     return f.time != key.first ? f.time < key.first : f.ticks < key.second;
+                                   });
+  return static_cast<std::size_t>(it - frames_.begin());
+}
+
+std::size_t BankStore::NextOfCamera(std::size_t from, int camera) const {
+  for (std::size_t i = from; i < frames_.size(); ++i)
+    if (camera < 0 || frames_[i].GetCamID() == camera) return i;
+  return kNoFrame;
+}
+
+std::size_t BankStore::PrevOfCamera(std::size_t before, int camera) const {
+  for (std::size_t i = std::min(before, frames_.size()); i-- > 0;)
+    if (camera < 0 || frames_[i].GetCamID() == camera) return i;
+  return kNoFrame;
+}
+
+std::size_t BankStore::KeyPictureFor(std::size_t index) const {
+  if (index >= frames_.size() || keyOf_[index] == kNoKey) return kNoFrame;
+  return keyOf_[index];
+}
+
+std::vector<std::int32_t> BankStore::RecordedDays(std::int32_t cutoff) const {
+  std::vector<std::int32_t> days;
+  std::size_t i = 0;
+  while (i < frames_.size()) {
+    const std::int32_t day = LocalDayStart(frames_[i].time);
+    const std::int32_t next = NextLocalDayStart(day);
+    if (next > cutoff || cutoff == 0) days.push_back(day);
+    i = Seek(next);
+  }
+  return days;
+}
+
+void BankStore::FillDayMap(std::int32_t dayStart, std::int8_t* map) const {
+  std::fill(map, map + kDayMapBytes, 0);
+  const std::int32_t dayEnd = NextLocalDayStart(dayStart);
+  for (std::size_t i = Seek(dayStart); i < frames_.size() && frames_[i].time < dayEnd; ++i) {
+    const IInxData& f = frames_[i];
+    const std::size_t minute = std::min<std::size_t>((f.time - dayStart) / 60, kDayMapRowBytes - 1);
+    const std::uint8_t kind = f.Kind();
+    if (kind == kFrameKindAudio) {
+      map[kDayMapAudioRow * kDayMapRowBytes + minute] = kRecordTypeAudio;
+    } else if (IsPictureKind(kind)) {
+      std::int8_t type = kRecordTypeNormal;
+      if (f.Marks() & kFrameMarkSensor)
+        type = kRecordTypeSensor;
+      else if (f.Marks() & kFrameMarkMotion)
+        type = kRecordTypeMotion;
+      else if (f.Marks() & kFrameMarkTextIn)
+        type = kRecordTypeTextIn;
+      std::int8_t& cell = map[static_cast<std::size_t>(f.GetCamID()) * kDayMapRowBytes + minute];
+      cell = std::max(cell, type);
+    }
+  }
+}
+
+bool BankStore::RecordingPeriod(int camera, std::int32_t* first, std::int32_t* last) const {
+  *first = *last = 0;
+  if (camera < 0 || camera >= kMaxCameras || !hasPictures_[camera]) return false;
+  *first = periods_[camera].first;
+  *last = periods_[camera].second;
+  return true;
+}
+
+int BankStore::LastRecordedCamera(std::int32_t dayStart, std::int32_t* time) const {
+  const std::size_t end = Seek(NextLocalDayStart(dayStart));
+  for (std::size_t i = end; i-- > 0 && frames_[i].time >= dayStart;) {
+    if (!IsPictureKind(frames_[i].Kind())) continue;
+    if (time) *time = frames_[i].time;
+    return frames_[i].GetCamID();
+  }
+  if (time) *time = 0;
+  return -1;
+}
+
+}  // namespace searchcore::store

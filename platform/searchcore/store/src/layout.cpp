@@ -1,0 +1,62 @@
+#include <cstdio>
+#include <ctime>
+
+#include "searchcore/store/store_layout.h"
+#include "store_internal.h"
+
+namespace searchcore::store {
+
+std::string StoreFilePath(const std::string& folder, const char* name) { return folder + "\\" + name; }
+
+std::string BankFilePath(const std::string& folder, std::uint32_t number, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05u.%s", number, extension);
+  return StoreFilePath(folder, name);
+}
+
+namespace {
+std::string SiteWord(const std::string& site) {
+  std::string word = site.substr(0, site.find(' '));
+  if (word.size() > 16) word.resize(16);
+  return word;
+}
+}  // namespace
+
+std::string BackupHostFolder(char drive, const std::string& site) {
+  char path[64];
+  std::snprintf(path, sizeof path, "%c:\\%-16s%5s%5s", drive, SiteWord(site).c_str(), "00000", "00000");
+  return path;
+}
+
+std::string BackupBankFileName(const std::string& site, std::int32_t start, std::int32_t end, int kind, int sequence) {
+  char name[96];
+  std::snprintf(name, sizeof name, "%5s%5s%-16s%d%d%02d%06d.idt", "00000", "00000", SiteWord(site).c_str(), start, end,
+                kind % 100, sequence % 1000000);
+  return name;
+}
+
+bool SizeOfCode(int code, int* width, int* height) {
+  static constexpr int kSizes[18][2] = {{160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
+                                        {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
+                                        {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576}};
+  if (code < 0 || code >= 18) return false;
+  *width = kSizes[code][0];
+  *height = kSizes[code][1];
+  return true;
+}
+
+std::int32_t LocalDayStart(std::int32_t t) {
+  std::time_t tt = t;
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  return static_cast<std::int32_t>(std::mktime(&tm));
+}
+
+std::int32_t NextLocalDayStart(std::int32_t dayStart) {
+  // 26 hours later is always inside the next day, whatever the clock change.
+  return LocalDayStart(dayStart + 26 * 3600);
+}
+
+}  // namespace searchcore::store

@@ -1,0 +1,112 @@
+#include "content.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "searchcore/store/store_layout.h"
+
+namespace mkrec {
+
+void CameraColour(int camera, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v) {
+  // Hue camera x 137.5 degrees (neighbours far apart, no two of the 32
+  // alike) at fixed saturation and value, then BT.601.
+  const double h = std::fmod(camera * 137.5, 360.0) / 60.0, s = 0.7, val = 0.6;
+  const double c = val * s, x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1)), m = val - c;
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h) % 6) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  r = (r + m) * 255, g = (g + m) * 255, b = (b + m) * 255;
+  auto clamp = [](double d) { return static_cast<std::uint8_t>(std::clamp(std::lround(d), 0L, 255L)); };
+  *y = clamp(16 + 0.257 * r + 0.504 * g + 0.098 * b);
+  *u = clamp(128 - 0.148 * r - 0.291 * g + 0.439 * b);
+  *v = clamp(128 + 0.439 * r - 0.368 * g - 0.071 * b);
+}
+
+int BarColumn(std::int64_t ms, int width) { return static_cast<int>(((ms / 40) * 4) % (width - kBarWidth)); }
+
+void DrawPicture(int camera, int width, int height, std::int64_t ms, int motionStep, std::vector<std::uint8_t>* out) {
+  std::uint8_t y0, u0, v0;
+  CameraColour(camera, &y0, &u0, &v0);
+  const std::size_t luma = static_cast<std::size_t>(width) * height;
+  out->assign(luma + luma / 2, 0);
+  std::uint8_t* yp = out->data();
+  std::uint8_t* up = yp + luma;
+  std::uint8_t* vp = up + luma / 4;
+  std::fill(yp, yp + luma, y0);
+  std::fill(up, up + luma / 4, u0);
+  std::fill(vp, vp + luma / 4, v0);
+  auto box = [&](int x0, int y0b, int w, int h, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
+    for (int yy = y0b; yy < y0b + h && yy < height; ++yy)
+      for (int xx = x0; xx < x0 + w && xx < width; ++xx) yp[yy * width + xx] = y;
+    for (int yy = y0b / 2; yy < (y0b + h) / 2 && yy < height / 2; ++yy)
+      for (int xx = x0 / 2; xx < (x0 + w) / 2 && xx < width / 2; ++xx) {
+        up[yy * (width / 2) + xx] = u;
+        vp[yy * (width / 2) + xx] = v;
+      }
+  };
+  box(BarColumn(ms, width), 0, kBarWidth, height, 235, 128, 128);
+  if (motionStep >= 0) {
+    const int side = std::max(8, (height / 6) & ~1);
+    const int x = (motionStep * 8) % std::max(1, width - side);
+    box(x & ~1, (height / 2) & ~1, side, side, 255, 128, 128);
+  }
+}
+
+int ToneHz(int camera) { return 300 + 50 * camera; }
+
+void ToneSecond(int camera, std::int64_t second, std::vector<std::int16_t>* pcm) {
+  pcm->resize(8000);
+  const double f = ToneHz(camera);
+  for (int i = 0; i < 8000; ++i) {
+    // Whole-second tones keep the phase continuous from block to block.
+    (*pcm)[i] = static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2 * M_PI * f * i / 8000.0)));
+  }
+  (void)second;
+}
+
+std::vector<std::uint8_t> Receipt(int camera, std::int32_t time, int number, int* lines, std::int64_t* totalCents) {
+  using searchcore::store::PutLe32;
+  std::vector<std::string> text;
+  const int items = 2 + (number % 3);
+  std::int64_t total = 0;
+  char line[64];
+  std::snprintf(line, sizeof line, "RECEIPT %04d  CAM %02d", number, camera + 1);
+  text.push_back(line);
+  for (int i = 0; i < items; ++i) {
+    const std::int64_t cents = 100 * (i + 1) + 25 * ((number + i) % 4);
+    total += cents;
+    std::snprintf(line, sizeof line, "ITEM %d  %lld.%02lld", i + 1, static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    text.push_back(line);
+  }
+  std::snprintf(line, sizeof line, "TOTAL  %lld.%02lld", static_cast<long long>(total / 100),
+                static_cast<long long>(total % 100));
+  text.push_back(line);
+  std::vector<std::uint8_t> block(40, 0);
+  PutLe32(&block[0], 1);
+  PutLe32(&block[4], static_cast<std::uint32_t>(time));
+  PutLe32(&block[8], 0);
+  PutLe32(&block[12], static_cast<std::uint32_t>(camera));
+  PutLe32(&block[16], static_cast<std::uint32_t>(number));
+  PutLe32(&block[20], static_cast<std::uint32_t>(text.size()));
+  for (const std::string& t : text) {
+    std::uint8_t head[12];
+    PutLe32(head, static_cast<std::uint32_t>(t.size()));
+    PutLe32(head + 4, static_cast<std::uint32_t>(time));
+    PutLe32(head + 8, 0);
+    block.insert(block.end(), head, head + 12);
+    block.insert(block.end(), t.begin(), t.end());
+  }
+  *lines = static_cast<int>(text.size());
+  *totalCents = total;
+  return block;
+}
+
+}  // namespace mkrec

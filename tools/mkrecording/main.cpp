@@ -1,0 +1,338 @@
+// mkrecording: makes a recording for tests and the demo.
+//
+//   mkrecording --drive D [--backup-drive E] [--restore-drive F]
+//               [--cameras 1-32] [--start 2026-12-07T09:00:00 --length 60]
+//               [--clip START,SECONDS]... [--size 352x288 | --size CODE]
+//               [--fps 1-30] [--gop N] [--audio on|off] [--textin N]
+//               [--motion N] [--site TITLE] [--manifest PATH]
+//
+// Writes the recorder disk store "<drive>:\KTBANK"; with --backup-drive the
+// store's banks as backup-media bank files; with --restore-drive a restored
+// store "<drive>:\KUBANK" made from those bank files. Every camera records
+// every clip (--start/--length is one clip). --textin N puts N receipts in
+// every clip, --motion N puts N motion events on every camera in every clip.
+// The manifest (default "<drive>:\manifest.txt") says what was written.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content.h"
+#include "g726_encoder.h"
+#include "searchcore/store/h264_encoder.h"
+#include "searchcore/store/manifest.h"
+#include "searchcore/store/store_writer.h"
+#include "win32/files.h"
+#include "win32/kernel.h"
+
+namespace st = searchcore::store;
+
+namespace {
+
+struct Options {
+  char drive = 0, backupDrive = 0, restoreDrive = 0;
+  int cameras = 4;
+  std::vector<std::pair<std::int32_t, int>> clips;
+  std::int32_t start = 0;
+  int length = 0;
+  int width = 352, height = 288, sizeCode = 15;
+  int fps = 10, gop = 10;
+  bool audio = false;
+  int textIn = 0, motion = 0;
+  std::string site = "Vistrel Test Site";
+  std::string manifest;
+};
+
+constexpr int kSizes[18][2] = {{160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
+                               {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
+                               {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576}};
+
+bool ParseTime(const std::string& text, std::int32_t* out) {
+  std::tm tm{};
+  if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                  &tm.tm_sec) == 6) {
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    *out = static_cast<std::int32_t>(std::mktime(&tm));
+    return true;
+  }
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end) return false;
+  *out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool ParseSize(const std::string& text, Options* o) {
+  int w = 0, h = 0;
+  if (std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2) {
+    for (int c = 0; c < 18; ++c)
+      if (kSizes[c][0] == w && kSizes[c][1] == h) {
+        o->width = w, o->height = h, o->sizeCode = c;
+        return true;
+      }
+    return false;
+  }
+  char* end = nullptr;
+  const long c = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end || c < 0 || c >= 18) return false;
+  o->width = kSizes[c][0], o->height = kSizes[c][1], o->sizeCode = static_cast<int>(c);
+  return true;
+}
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "mkrecording: %s\n", why);
+  std::fprintf(stderr,
+               "usage: mkrecording --drive D [--backup-drive E] [--restore-drive F] [--cameras 1-32]\n"
+               "       [--start TIME --length SECONDS] [--clip TIME,SECONDS]... [--size WxH|CODE]\n"
+               "       [--fps 1-30] [--gop N] [--audio on|off] [--textin N] [--motion N]\n"
+               "       [--site TITLE] [--manifest PATH]\n"
+               "TIME is YYYY-MM-DDTHH:MM:SS (local) or seconds since 1970\n");
+  return 2;
+}
+
+bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
+  auto letter = [](const std::string& v, char* out) {
+    if (v.size() != 1 || !std::isalpha(static_cast<unsigned char>(v[0]))) return false;
+    *out = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+    return true;
+  };
+  auto number = [](const std::string& v, int lo, int hi, int* out) {
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (end == v.c_str() || *end || n < lo || n > hi) return false;
+    *out = static_cast<int>(n);
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) {
+      *error = "missing value of " + a;
+      return false;
+    }
+    const std::string v = argv[++i];
+    bool ok = true;
+    if (a == "--drive") ok = letter(v, &o->drive);
+    else if (a == "--backup-drive") ok = letter(v, &o->backupDrive);
+    else if (a == "--restore-drive") ok = letter(v, &o->restoreDrive);
+    else if (a == "--cameras") ok = number(v, 1, 32, &o->cameras);
+    else if (a == "--start") ok = ParseTime(v, &o->start);
+    else if (a == "--length") ok = number(v, 1, 86400, &o->length);
+    else if (a == "--clip") {
+      const std::size_t comma = v.find(',');
+      std::int32_t t = 0;
+      int len = 0;
+      ok = comma != std::string::npos && ParseTime(v.substr(0, comma), &t) && number(v.substr(comma + 1), 1, 86400, &len);
+      if (ok) o->clips.emplace_back(t, len);
+    } else if (a == "--size") ok = ParseSize(v, o);
+    else if (a == "--fps") ok = number(v, 1, 30, &o->fps);
+    else if (a == "--gop") ok = number(v, 1, 300, &o->gop);
+    else if (a == "--audio") ok = (v == "on" || v == "off") && ((o->audio = v == "on"), true);
+    else if (a == "--textin") ok = number(v, 0, 1000, &o->textIn);
+    else if (a == "--motion") ok = number(v, 0, 100, &o->motion);
+    else if (a == "--site") o->site = v;
+    else if (a == "--manifest") o->manifest = v;
+    else {
+      *error = "unknown option " + a;
+      return false;
+    }
+    if (!ok) {
+      *error = "bad value of " + a + ": " + v;
+      return false;
+    }
+  }
+  if (!o->drive) {
+    *error = "--drive is required";
+    return false;
+  }
+  if (o->length > 0) o->clips.emplace_back(o->start ? o->start : static_cast<std::int32_t>(std::time(nullptr)) - o->length,
+                                           o->length);
+  if (o->clips.empty()) {
+    *error = "no clip: give --start and --length or --clip";
+    return false;
+  }
+  std::sort(o->clips.begin(), o->clips.end());
+  for (std::size_t i = 1; i < o->clips.size(); ++i)
+    if (o->clips[i].first < o->clips[i - 1].first + o->clips[i - 1].second) {
+      *error = "clips overlap";
+      return false;
+    }
+  if (o->manifest.empty()) o->manifest = std::string(1, o->drive) + ":\\manifest.txt";
+  return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  const bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) && put == text.size();
+  return CloseHandle(h) && ok;
+}
+
+std::int32_t DayStart(std::int32_t t) {
+  std::time_t tt = t;
+  std::tm tm = *std::localtime(&tt);
+  tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  return static_cast<std::int32_t>(std::mktime(&tm));
+}
+
+struct CameraState {
+  std::unique_ptr<st::H264Encoder> video;
+  mkrec::G726Encoder audio;
+  st::Manifest::Frames frames;
+  int motionStep = 0;
+};
+
+int Run(const Options& o) {
+  st::StoreTitles titles;
+  titles.site = o.site;
+  titles.recorderName = o.site;
+  for (int c = 0; c < st::kMaxCameras; ++c) {
+    char t[40];
+    std::snprintf(t, sizeof t, "Camera %02d", c + 1);
+    titles.cameras[c] = t;
+  }
+  static const char* kPlaces[] = {"Entrance", "Till", "Stock Room", "Car Park"};
+  for (int c = 0; c < o.cameras; ++c) titles.cameras[c] = std::string(kPlaces[c % 4]) + " " + std::to_string(c + 1);
+  for (int s = 0; s < st::kMaxSensors; ++s) titles.sensors[s] = "Sensor " + std::to_string(s + 1);
+  titles.sensors[0] = "Front Door";
+  titles.sensors[1] = "Back Door";
+
+  st::Manifest m;
+  m.site = o.site;
+  const std::string folder = std::string(1, o.drive) + ":\\KTBANK";
+  st::StoreWriter writer;
+  if (!writer.Create(folder, titles, o.cameras)) {
+    std::fprintf(stderr, "mkrecording: cannot create %s\n", folder.c_str());
+    return 1;
+  }
+  m.stores.push_back({"KTBANK", folder});
+  const bool field = o.sizeCode == 3 || o.sizeCode == 12 || o.sizeCode == 16;
+  std::vector<CameraState> cams(o.cameras);
+  for (int c = 0; c < o.cameras; ++c) {
+    std::string error;
+    cams[c].video = st::H264Encoder::Create(o.width, o.height, o.fps, o.gop, &error);
+    if (!cams[c].video) {
+      std::fprintf(stderr, "mkrecording: %s\n", error.c_str());
+      return 1;
+    }
+    cams[c].frames.camera = c;
+    m.cameras.push_back({c, o.width, o.height, o.sizeCode, o.fps, o.gop, titles.cameras[c]});
+  }
+  for (int s = 0; s < st::kMaxSensors; ++s) m.sensors.push_back({s, titles.sensors[s]});
+
+  std::set<std::int32_t> days;
+  std::vector<std::uint8_t> picture, au, payload;
+  std::vector<std::int16_t> pcm;
+  std::vector<std::uint8_t> codes;
+  int receiptNumber = 0;
+  auto fail = [](const char* what) {
+    std::fprintf(stderr, "mkrecording: %s\n", what);
+    return 1;
+  };
+  for (const auto& [clipStart, clipLength] : o.clips) {
+    const std::int32_t clipEnd = clipStart + clipLength;
+    m.clips.push_back({-1, clipStart, clipEnd});
+    for (std::int32_t t = DayStart(clipStart); t < clipEnd; t = DayStart(t + 26 * 3600)) days.insert(t);
+    // Motion events: evenly spread, each a quarter of the clip (at least 1 s).
+    std::vector<st::Manifest::Span> events;
+    for (int e = 0; e < o.motion; ++e) {
+      const std::int32_t len = std::max(1, clipLength / 4);
+      const std::int32_t at = clipStart + (clipLength * (2 * e + 1)) / (2 * o.motion) - len / 2;
+      for (int c = 0; c < o.cameras; ++c) events.push_back({c, std::max(at, clipStart), std::min(at + len, clipEnd)});
+    }
+    // Receipts: evenly spread, camera by camera in turn.
+    std::map<std::int32_t, int> receipts;  // time -> camera
+    for (int r = 0; r < o.textIn; ++r)
+      receipts[clipStart + (clipLength * (2 * r + 1)) / (2 * o.textIn)] = (receiptNumber + r) % o.cameras;
+    const int frames = clipLength * o.fps;
+    std::int32_t lastSecond = clipStart - 1;
+    for (int k = 0; k < frames; ++k) {
+      const std::int64_t ms = static_cast<std::int64_t>(clipStart) * 1000 + static_cast<std::int64_t>(k) * 1000 / o.fps;
+      const auto time = static_cast<std::int32_t>(ms / 1000);
+      const auto ticks = static_cast<std::uint8_t>((ms % 1000) / 4);
+      if (time != lastSecond) {
+        lastSecond = time;
+        if (o.audio)
+          for (int c = 0; c < o.cameras; ++c) {
+            mkrec::ToneSecond(c, time, &pcm);
+            cams[c].audio.Encode(pcm, &codes);
+            IInxFrameFields f;
+            f.SetCamera(c);
+            f.kindByte = kFrameKindAudio;
+            if (!writer.Append(f, time, 0, codes.data(), codes.size())) return fail("cannot write audio");
+          }
+        if (auto r = receipts.find(time); r != receipts.end()) {
+          int lines = 0;
+          std::int64_t total = 0;
+          const std::vector<std::uint8_t> block = mkrec::Receipt(r->second, time, ++receiptNumber, &lines, &total);
+          IInxFrameFields f;
+          f.SetCamera(r->second);
+          f.kindByte = kFrameKindText;
+          if (!writer.Append(f, time, 0, block.data(), block.size())) return fail("cannot write text-in");
+          m.textIn.push_back({r->second, time, total, lines});
+        }
+      }
+      for (int c = 0; c < o.cameras; ++c) {
+        bool inMotion = false;
+        for (const auto& e : events) inMotion |= e.camera == c && time >= e.start && time < e.end;
+        bool textIn = false;
+        for (const auto& [rt, rc] : receipts) textIn |= rc == c && time >= rt && time < rt + 3;
+        mkrec::DrawPicture(c, o.width, o.height, ms, inMotion ? cams[c].motionStep++ : -1, &picture);
+        bool key = false;
+        if (!cams[c].video->Encode(picture.data(), &au, &key)) return fail("the encoder failed");
+        payload.resize(4);
+        st::MakePictureHead(o.width, o.height, payload.data());
+        payload.insert(payload.end(), au.begin(), au.end());
+        IInxFrameFields f;
+        f.SetCamera(c);
+        f.sizeCode = static_cast<std::uint8_t>(o.sizeCode);
+        f.kindByte = key ? (field ? kFrameKindKeyField : kFrameKindKey)
+                         : (field ? kFrameKindDependentField : kFrameKindDependent);
+        if (inMotion) f.kindByte |= kFrameMarkMotion;
+        if (textIn) f.kindByte |= kFrameMarkTextIn;
+        if (!writer.Append(f, time, ticks, payload.data(), payload.size())) return fail("cannot write a picture");
+        auto& fr = cams[c].frames;
+        if (fr.count++ == 0) fr.first = time;
+        fr.last = time;
+      }
+    }
+    if (o.audio)
+      for (int c = 0; c < o.cameras; ++c) m.audio.push_back({c, clipStart, clipEnd, static_cast<std::uint32_t>(clipLength)});
+    for (const auto& e : events) m.motion.push_back(e);
+  }
+  if (!writer.Finish()) return fail("cannot finish the store");
+  for (const auto& c : cams) m.frames.push_back(c.frames);
+  m.days.assign(days.begin(), days.end());
+
+  if (o.backupDrive) {
+    if (!st::WriteBackupBankFiles(folder, o.backupDrive, o.site, &m.bankFiles))
+      return fail("cannot write the backup bank files");
+    if (o.restoreDrive) {
+      const std::string restored = std::string(1, o.restoreDrive) + ":\\KUBANK";
+      if (!st::RestoreBankFiles(m.bankFiles, restored)) return fail("cannot write the restored store");
+      m.stores.push_back({"KUBANK", restored});
+    }
+  } else if (o.restoreDrive) {
+    return fail("--restore-drive needs --backup-drive");
+  }
+  if (!WriteText(o.manifest, m.Text())) return fail("cannot write the manifest");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (!ParseArgs(argc, argv, &o, &error)) return Usage(error.c_str());
+  return Run(o);
+}
