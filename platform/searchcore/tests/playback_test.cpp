@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -19,6 +21,8 @@
 #include "h264_fixture.h"
 #include "playback_stats.h"
 #include "searchcore/ISearchCore.h"
+#include "searchcore/store/bank_store.h"
+#include "searchcore/store/manifest.h"
 #include "searchcore/store/store_writer.h"
 #include "test_home.h"
 #include "vox_g726.h"
@@ -147,12 +151,13 @@ Made writeStore(const std::string& folder, const std::vector<ClipSpec>& clips, i
 // A main window on the test thread: records the core's notices and what
 // they announced, as the program's handlers would read it.
 struct Notice {
-  UINT message;
-  WPARAM w;
-  LPARAM l;
+  UINT message = 0;
+  WPARAM w = 0;
+  LPARAM l = 0;
   int camera = -1;
   LONG time = 0;
   int ms = 0;
+  std::int64_t clockMs = 0;  // the pacing clock when handled
   std::uint64_t hash = 0;
   std::vector<std::int16_t> pcm;
   bool textIn = false;
@@ -177,6 +182,7 @@ class MainWindow {
   BYTE* staging() { return staging_; }
 
   ISearchCore* core = nullptr;
+  eng::PlayClock* clock = nullptr;
   std::chrono::milliseconds handlerDelay{0};
   bool overwrittenEarly = false;
   std::vector<Notice> notices;
@@ -211,7 +217,11 @@ class MainWindow {
   static LRESULT CALLBACK proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
     if (!self || msg < WM_USER) return DefWindowProcA(wnd, msg, w, l);
-    Notice n{msg, w, l};
+    Notice n;
+    n.message = msg;
+    n.w = w;
+    n.l = l;
+    if (self->clock) n.clockMs = self->clock->nowMs();
     if (msg == kMsgImageReady && self->core) {
       const OSDData* o = self->core->GetOSDData(static_cast<int>(l));
       if (o) {
@@ -276,6 +286,7 @@ class Playback : public ::testing::Test {
     SetPlaybackClock(realClock ? nullptr : &manual);
     core = std::make_unique<TestCore>(main.hwnd());
     main.core = core.get();
+    main.clock = realClock ? nullptr : &manual;
     core->BeginSearch(main.table(), main.staging(), threads);
     core->SetLoadDrive("D", "E");
     return *core;
@@ -511,6 +522,163 @@ TEST_F(Playback, MissingOrDamagedStoresGiveTheirErrorNotice) {
   core->SetPlaybackMode(kModePlay, 0, 0, true);
   ASSERT_TRUE(main.pumpUntil([&] { return !main.notices.empty(); }));
   EXPECT_EQ(main.notices[0].l, kErrNotReady);
+}
+
+// ---- A day of 16 cameras from the recording maker ------------------------------------
+
+class MadeDay : public Playback {
+ protected:
+  store::Manifest manifest;
+  std::int32_t clip1 = kDay1 + 10 * 3600 + 30, clip2 = kDay1 + 10 * 3600 + 420;
+
+  void make(const std::string& size, int cameras = 16) {
+    const std::string m = (std::filesystem::path(home.path()) / "manifest.txt").string();
+    const std::string cmd = std::string(VISTREL_BIN_DIR) + "/mkrecording --drive D --cameras " + std::to_string(cameras) +
+                            " --clip " + std::to_string(clip1) + ",6 --clip " + std::to_string(clip2) + ",4 --clip " +
+                            std::to_string(kDay3 + 8 * 3600) + ",2 --size " + size +
+                            " --fps 5 --gop 5 --audio on --textin 2 --motion 1 --site Site --manifest '" + m +
+                            "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(m);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(store::Manifest::Parse(text.str(), &manifest, &error)) << error;
+  }
+  std::vector<Notice> pictures() const { return main.of(kMsgImageReady); }
+};
+
+TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
+  make("14");
+  start(3);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  std::vector<LONG> days(manifest.days.begin(), manifest.days.end());
+  EXPECT_EQ(datesOf(*core), days);
+  // Exactly the minutes the clips cover, on every camera; audio likewise.
+  auto covered = [&](int minute) {
+    for (const auto& c : manifest.clips)
+      if (c.start < kDay1 + (minute + 1) * 60 && c.end > kDay1 + minute * 60) return true;
+    return false;
+  };
+  for (int cam = 0; cam < 32; ++cam)
+    for (int minute = 0; minute < 1440; ++minute)
+      ASSERT_EQ(core->m_dayMap[cam * 1440 + minute] != 0, cam < 16 && covered(minute)) << cam << " " << minute;
+  for (int minute = 0; minute < 1440; ++minute)
+    ASSERT_EQ(core->m_dayMap[kDayMapAudioRow * 1440 + minute] != 0, covered(minute)) << minute;
+
+  core->VisibleOffCam(3);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, clip1));
+  auto pics = pictures();
+  // Every picture of the day's clips but camera 3's, in time order, with
+  // the times the recording maker gave them (5 per second).
+  std::map<int, std::vector<std::int64_t>> got;
+  std::int64_t last = 0;
+  for (auto& p : pics) {
+    const std::int64_t ms = static_cast<std::int64_t>(p.time) * 1000 + p.ms;
+    EXPECT_GE(ms, last);
+    last = ms;
+    got[p.camera].push_back(ms);
+  }
+  EXPECT_EQ(got.count(3), 0u);
+  ASSERT_EQ(got.size(), 15u);
+  for (auto& [cam, times] : got) {
+    std::vector<std::int64_t> want;
+    for (std::int32_t start : {clip1, clip2})
+      for (int k = 0; k < (start == clip1 ? 30 : 20); ++k) want.push_back(static_cast<std::int64_t>(start) * 1000 + k * 200);
+    EXPECT_EQ(times, want) << "camera " << cam;
+  }
+  EXPECT_EQ(main.of(kMsgPlaybackEnd).size(), 1u);
+  EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+}
+
+// Entry 0 holds what ffmpeg makes of the camera's recorded H.264 payloads.
+TEST_F(MadeDay, PicturesEqualFfmpegsDecodeOfTheRecordedPayloads) {
+  for (const char* size : {"15", "17", "2"}) {
+    SCOPED_TRACE(size);
+    std::filesystem::remove_all(diskD / "KTBANK");
+    manifest = {};
+    make(size, 2);
+    std::shared_ptr<const store::BankStore> bank;
+    ASSERT_EQ(store::BankStore::Open("D:\\KTBANK", &bank), store::StoreError::kOk);
+    store::FrameReader reader(bank);
+    const auto h264 = std::filesystem::path(home.path()) / "cam1.h264";
+    const auto yuv = std::filesystem::path(home.path()) / "cam1.yuv";
+    int w = 0, h = 0, n = 0;
+    {
+      std::ofstream out(h264, std::ios::binary);
+      for (const IInxData& r : bank->frames()) {
+        if (r.GetCamID() != 1 || !IsPictureKind(r.Kind()) || r.time >= clip2) continue;
+        store::Frame f;
+        ASSERT_EQ(reader.Read(r, &f), store::StoreError::kOk);
+        w = f.width, h = f.height;
+        out.write(reinterpret_cast<const char*>(f.data), static_cast<std::streamsize>(f.size));
+        ++n;
+      }
+    }
+    ASSERT_EQ(n, 30);
+    ASSERT_EQ(eng::testing::run("ffmpeg -nostdin -loglevel error -y -f h264 -i '" + h264.string() +
+                                "' -f rawvideo -pix_fmt yuv420p '" + yuv.string() + "'"),
+              0);
+    const auto ref = eng::testing::readFile(yuv);
+    const std::size_t y = static_cast<std::size_t>(w) * h, pic = y * 3 / 2;
+    ASSERT_EQ(ref.size(), pic * 30);
+    if (!core) start();
+    ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+    for (int c = 0; c < 32; ++c) c == 1 ? core->VisibleOnCam(c) : core->VisibleOffCam(c);
+    ASSERT_TRUE(playToEnd(kModePlayFrom, clip1));
+    auto pics = pictures();
+    ASSERT_GE(pics.size(), 30u);
+    for (int k = 0; k < 30; k += 7) {
+      // I420 from ffmpeg into YV12 plane order.
+      std::vector<BYTE> yv12(pic);
+      const BYTE* src = ref.data() + pic * k;
+      std::memcpy(yv12.data(), src, y);
+      std::memcpy(yv12.data() + y, src + y + y / 4, y / 4);
+      std::memcpy(yv12.data() + y + y / 4, src + y, y / 4);
+      EXPECT_EQ(pics[k].hash, hashBytes(yv12.data(), pic)) << "picture " << k;
+    }
+  }
+}
+
+TEST_F(MadeDay, PaceReverseAndSteps) {
+  make("14", 4);
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->setPlayAllFrame(true);
+  core->m_nFrameDelay = 500;  // fast forward at 8 times the recorded pace
+  ASSERT_TRUE(playToEnd(kModeFastForward, 0));
+  auto fwd = pictures();
+  ASSERT_EQ(fwd.size(), 4u * 50);
+  for (auto& p : fwd) {
+    const double rec = (static_cast<std::int64_t>(p.time) * 1000 + p.ms) - (static_cast<std::int64_t>(fwd[0].time) * 1000 + fwd[0].ms);
+    EXPECT_NEAR(static_cast<double>(p.clockMs - fwd[0].clockMs), rec * 0.125, 1.0);
+  }
+  // Back from the end: the same pictures the other way.
+  ASSERT_TRUE(playToEnd(kModeBack, 0));
+  auto back = pictures();
+  ASSERT_EQ(back.size(), fwd.size());
+  for (std::size_t i = 0; i < fwd.size(); ++i) {
+    const Notice& b = back[back.size() - 1 - i];
+    EXPECT_EQ(b.camera, fwd[i].camera);
+    EXPECT_EQ(b.time * 1000 + b.ms, fwd[i].time * 1000 + fwd[i].ms);
+    EXPECT_EQ(b.hash, fwd[i].hash) << i;
+  }
+  // Steps from the first pictures: one picture each, forward then back.
+  for (int c = 1; c < 4; ++c) core->VisibleOffCam(c);
+  main.notices.clear();
+  core->SetPlaybackMode(kModeFirst, 0, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) == 1; }));
+  const std::vector<std::pair<int, int>> steps = {{kModeNext, 1}, {kModeNext, 2}, {kModePrevious, 1}};
+  for (auto [mode, k] : steps) {
+    main.notices.clear();
+    core->SetPlaybackMode(mode, 0, 0, true);
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) == 1; }));
+    const Notice n = pictures()[0];
+    EXPECT_EQ(n.w, mode == kModeNext ? 3u : 4u);
+    EXPECT_EQ(n.camera, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(n.time) * 1000 + n.ms, static_cast<std::int64_t>(clip1) * 1000 + k * 200);
+    EXPECT_EQ(n.hash, fwd[static_cast<std::size_t>(k) * 4].hash);
+  }
 }
 
 }  // namespace

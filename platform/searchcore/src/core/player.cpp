@@ -383,7 +383,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
   for (auto& p : pending)
     if (p.job) pool_.wait(*p.job);
   if (!cancel.cancelled()) {
-    positionIdx_ = static_cast<std::int64_t>(index_.size()) - 1;
+    positionIdx_ = static_cast<std::int64_t>(index_.size());  // past the end: back play starts at the last
     out_.ended(true, cancel);
   }
 }
