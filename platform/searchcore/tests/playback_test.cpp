@@ -524,6 +524,51 @@ TEST_F(Playback, MissingOrDamagedStoresGiveTheirErrorNotice) {
   EXPECT_EQ(main.notices[0].l, kErrNotReady);
 }
 
+// Damaged frames are skipped and counted; the frames after them still play.
+TEST_F(Playback, DamagedFramesAreSkippedAndLaterFramesPlay) {
+  const std::int32_t t0 = kDay1 + 3600;
+  auto units = eng::testing::encodeStream(176, 144, 30, 5, 7);
+  store::StoreWriter w;
+  store::StoreTitles titles;
+  ASSERT_TRUE(w.Create("D:\\KTBANK", titles, 4));
+  auto append = [&](std::uint8_t kind, std::int32_t time, int ticks, std::vector<std::uint8_t> payload) {
+    IInxFrameFields f;
+    f.SetCamera(0);
+    f.kindByte = kind;
+    f.sizeCode = 14;
+    ASSERT_TRUE(w.Append(f, time, static_cast<std::uint8_t>(ticks), payload.data(), payload.size()));
+  };
+  for (int n = 0; n < 30; ++n) {
+    std::vector<std::uint8_t> p(4);
+    store::MakePictureHead(n == 10 ? 1922 : 176, n == 10 ? 1200 : 144, p.data());  // 10: beyond the table
+    if (n == 5)
+      p.resize(400, 0x3c);  // 5: a key picture that does not decode
+    else
+      p.insert(p.end(), units[n].begin(), units[n].end());
+    append(n % 5 == 0 ? kFrameKindKey : kFrameKindDependent, t0 + n / 10, (n % 10) * 25, p);
+    if (n == 12) {
+      append(kFrameKindAudio, t0 + 1, 60, std::vector<std::uint8_t>(3999, 1));  // odd length
+      auto text = textInBlock(t0 + 1, "TOTAL 1.00");
+      text[40] = 0xFF;  // the event's length runs past the block
+      append(kFrameKindText, t0 + 1, 61, text);
+    }
+  }
+  ASSERT_TRUE(w.Finish());
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->SetAudioOn(true);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  EXPECT_EQ(main.count(kMsgError), 0u);
+  EXPECT_EQ(main.count(kMsgTextInRedraw), 0u);
+  EXPECT_EQ(main.count(kMsgAudioBlock), 0u);
+  EXPECT_GE(core->stats()->damaged.load(), 4u);
+  // Frames 0-4 and every group from 15 on play, as recorded.
+  std::set<int> shown;
+  for (auto& n : main.of(kMsgImageReady)) shown.insert((n.time - t0) * 10 + n.ms / 100);
+  for (int n : {0, 1, 2, 3, 4, 15, 20, 25, 29}) EXPECT_TRUE(shown.count(n)) << n;
+  for (int n : {5, 6, 10, 11}) EXPECT_FALSE(shown.count(n)) << n;
+}
+
 // ---- A day of 16 cameras from the recording maker ------------------------------------
 
 class MadeDay : public Playback {

@@ -216,6 +216,35 @@ TEST(Player, PaceFollowsRecordedTimesScaledByFrameDelay) {
   }
 }
 
+TEST(Player, SkipAndDecodeOffThinOutOrStripThePictures) {
+  Recording rec(2, 12, 4, 30);
+  struct Case {
+    int skip;
+    bool decode;
+    std::size_t pictures;
+  } cases[] = {{0, true, 24}, {2, true, 8}, {10, true, 4}, {0, false, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("skip " + std::to_string(c.skip));
+    Rig rig(rec);
+    rig.player->skip = c.skip;
+    rig.player->decode = c.decode;
+    rig.player->request(3, 0, 0);
+    ASSERT_TRUE(rig.out->waitEnds(1));
+    auto pics = rig.out->pictures();
+    ASSERT_EQ(pics.size(), c.pictures);
+    for (auto& p : pics) {
+      // Without decoding the record comes without a picture.
+      if (c.decode) {
+        EXPECT_EQ(p.hash, rec.ref(p));
+      } else {
+        EXPECT_EQ(p.hash, hashOf(YuvPicture{}));
+      }
+      const int n = static_cast<int>(std::lround((p.timeMs - kBase - p.camera) * 30 / 1000.0));
+      EXPECT_EQ(n % (c.skip + 1), 0);
+    }
+  }
+}
+
 TEST(Player, BackwardPlayGivesTheForwardPicturesInReverse) {
   Recording rec(3, 14, 5, 30);
   Rig fwd(rec), back(rec, 3);
