@@ -34,6 +34,19 @@
 // +107: wParam 0 (end form) with lParam 1 when continuous play runs out of
 // recording; wParam 1 (stop form) when a first/last/step request finds no
 // picture to show.
+//
+// Readings of the playback settings:
+// - m_nFrameDelay paces fast forward and rewind: the recorded gaps scaled by
+//   m_nFrameDelay / 4000 (1000 = 4x, 500 = 8x, 250 = 16x, 0 = as fast as
+//   the main window takes pictures). Play, back and the go-to modes keep the
+//   recorded pace.
+// - setPlayAllFrame(false) lets fast forward and rewind show key pictures
+//   only; true shows every picture. Either way a main window slower than the
+//   pace makes pictures skipped (counted), never a queue.
+// - setSkip(n) shows one of every n + 1 pictures of each camera.
+// - Loading a source or a day happens inside ReqRecDates / ReqRecTimeInfo,
+//   so IsBusy() is false between requests and no +990/+991 progress is
+//   posted.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
