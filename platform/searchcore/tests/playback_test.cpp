@@ -20,6 +20,7 @@
 #include "core/player.h"
 #include "h264_fixture.h"
 #include "playback_stats.h"
+#include "searchcore/IBankDB.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/manifest.h"
@@ -567,6 +568,41 @@ TEST_F(Playback, DamagedFramesAreSkippedAndLaterFramesPlay) {
   for (auto& n : main.of(kMsgImageReady)) shown.insert((n.time - t0) * 10 + n.ms / 100);
   for (int n : {0, 1, 2, 3, 4, 15, 20, 25, 29}) EXPECT_TRUE(shown.count(n)) << n;
   for (int n : {5, 6, 10, 11}) EXPECT_FALSE(shown.count(n)) << n;
+}
+
+// Deleting recordings older than a time takes whole banks that ended before
+// it; the store then opens without them.
+TEST_F(Playback, BankDatabaseDeletesTheBanksOlderThanATime) {
+  std::vector<std::string> files;
+  for (auto [name, day] : {std::pair{"one", kDay1}, std::pair{"two", kDay3}}) {
+    std::filesystem::create_directories(diskE / name);
+    const std::string folder = std::string("E:\\") + name + "\\KTBANK";
+    writeStore(folder, {{0, day + 600, 10}});
+    std::vector<std::string> f;
+    ASSERT_TRUE(store::WriteBackupBankFiles(folder, 'E', name, &f));
+    files.insert(files.end(), f.begin(), f.end());
+  }
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_TRUE(store::RestoreBankFiles(files, "D:\\KTBANK"));
+  ASSERT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00000.idt"));
+
+  IBankDB db(1, false);
+  ASSERT_NE(db.OpenWrite("D"), 0);
+  ASSERT_NE(db.GetTBankMgr(), nullptr);
+  EXPECT_TRUE(db.GetTBankMgr()->DeleteBefore(kDay1));  // nothing that old
+  EXPECT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00000.idt"));
+  EXPECT_TRUE(db.GetTBankMgr()->DeleteBefore(kDay3));
+  EXPECT_FALSE(std::filesystem::exists(diskD / "KTBANK" / "00000.idt"));
+  EXPECT_FALSE(std::filesystem::exists(diskD / "KTBANK" / "00000.iix"));
+  EXPECT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00001.idt"));
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay3));
+  EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay3}));
+
+  // A damaged table is left as it is.
+  std::filesystem::resize_file(diskD / "KTBANK" / "diskinfo", 7);
+  EXPECT_FALSE(db.GetTBankMgr()->DeleteBefore(kDay3 + 86400));
+  EXPECT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00001.idt"));
 }
 
 // ---- A day of 16 cameras from the recording maker ------------------------------------
