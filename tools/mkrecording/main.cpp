@@ -27,6 +27,7 @@
 #include "g726_encoder.h"
 #include "searchcore/store/h264_encoder.h"
 #include "searchcore/store/manifest.h"
+#include "searchcore/store/store_layout.h"
 #include "searchcore/store/store_writer.h"
 #include "win32/files.h"
 #include "win32/kernel.h"
@@ -49,10 +50,6 @@ struct Options {
   std::string manifest;
 };
 
-constexpr int kSizes[18][2] = {{160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
-                               {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
-                               {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576}};
-
 bool ParseTime(const std::string& text, std::int32_t* out) {
   std::tm tm{};
   if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
@@ -73,17 +70,19 @@ bool ParseTime(const std::string& text, std::int32_t* out) {
 bool ParseSize(const std::string& text, Options* o) {
   int w = 0, h = 0;
   if (std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2) {
-    for (int c = 0; c < 18; ++c)
-      if (kSizes[c][0] == w && kSizes[c][1] == h) {
+    for (int c = 0; c < st::kSizeCodes; ++c) {
+      int cw = 0, ch = 0;
+      if (st::SizeOfCode(c, &cw, &ch) && cw == w && ch == h) {
         o->width = w, o->height = h, o->sizeCode = c;
         return true;
       }
+    }
     return false;
   }
   char* end = nullptr;
   const long c = std::strtol(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end || c < 0 || c >= 18) return false;
-  o->width = kSizes[c][0], o->height = kSizes[c][1], o->sizeCode = static_cast<int>(c);
+  if (end == text.c_str() || *end || !st::SizeOfCode(static_cast<int>(c), &o->width, &o->height)) return false;
+  o->sizeCode = static_cast<int>(c);
   return true;
 }
 
@@ -215,7 +214,7 @@ int Run(const Options& o) {
     return 1;
   }
   m.stores.push_back({"KTBANK", folder});
-  const bool field = o.sizeCode == 3 || o.sizeCode == 12 || o.sizeCode == 16;
+  const bool field = st::IsFieldSizeCode(o.sizeCode);
   std::vector<CameraState> cams(o.cameras);
   for (int c = 0; c < o.cameras; ++c) {
     std::string error;

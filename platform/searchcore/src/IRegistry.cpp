@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "win32/errors.h"
+#include "win32/utf8.h"
 
 namespace {
 
@@ -13,14 +14,6 @@ bool failed(LSTATUS rc) {
   return true;
 }
 
-// The length of the longest prefix of `text` of at most `limit` bytes that
-// does not end inside a UTF-8 character.
-std::size_t cutLength(const char* text, std::size_t length, std::size_t limit) {
-  if (length <= limit) return length;
-  std::size_t n = limit;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
 
 }  // namespace
 
@@ -85,7 +78,7 @@ bool IRegistry::Query(const char* name, char* buf, int size) {
   if (failed(rc)) return false;
   const char* text = reinterpret_cast<const char*>(data.data());
   std::size_t length = data.empty() ? 0 : strnlen(text, data.size());
-  std::size_t n = cutLength(text, length, static_cast<std::size_t>(size) - 1);
+  std::size_t n = vistrel::win32::utf8CutLength(text, length, static_cast<std::size_t>(size) - 1);
   if (n) std::memcpy(buf, text, n);
   buf[n] = '\0';
   return true;

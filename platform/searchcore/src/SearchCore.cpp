@@ -8,14 +8,6 @@ ISearchCore* g_pSearchCore = nullptr;
 
 namespace searchcore {
 
-bool ResolutionSize(int code, int& width, int& height) {
-  code &= 0x7F;
-  if (code >= kResolutionCodes) return false;
-  width = kResolutionTable[static_cast<std::size_t>(code)].width;
-  height = kResolutionTable[static_cast<std::size_t>(code)].height;
-  return true;
-}
-
 bool OSDData::pictureSize(int& w, int& h) const {
   if (width != 0 && height != 0) {
     w = width;

@@ -1,46 +1,47 @@
 #include "searchcore/Transaction.h"
 
-#include "le_fields.h"
+#include "searchcore/store/store_layout.h"
 
-namespace le = searchcore::le;
+using searchcore::store::GetLe32;
+using searchcore::store::PutLe32;
 
 static_assert(TransactionHeader::kBytes == 10 * 4);
 static_assert(EventDataHeader::kBytes == 3 * 4);
 
 TransactionHeader TransactionHeader::Read(const BYTE* b) {
   TransactionHeader h;
-  h.present = le::get32(b);
-  h.time = static_cast<LONG>(le::get32(b + 4));
-  h.key = static_cast<LONG>(le::get32(b + 8));
-  h.word4 = static_cast<LONG>(le::get32(b + 12));
-  h.word5 = static_cast<LONG>(le::get32(b + 16));
-  h.eventCount = static_cast<LONG>(le::get32(b + 20));
-  for (int i = 0; i < 4; ++i) h.reserved[i] = le::get32(b + 24 + 4 * i);
+  h.present = GetLe32(b);
+  h.time = static_cast<LONG>(GetLe32(b + 4));
+  h.key = static_cast<LONG>(GetLe32(b + 8));
+  h.word4 = static_cast<LONG>(GetLe32(b + 12));
+  h.word5 = static_cast<LONG>(GetLe32(b + 16));
+  h.eventCount = static_cast<LONG>(GetLe32(b + 20));
+  for (int i = 0; i < 4; ++i) h.reserved[i] = GetLe32(b + 24 + 4 * i);
   return h;
 }
 
 void TransactionHeader::Write(BYTE* b) const {
-  le::put32(b, present);
-  le::put32(b + 4, static_cast<std::uint32_t>(time));
-  le::put32(b + 8, static_cast<std::uint32_t>(key));
-  le::put32(b + 12, static_cast<std::uint32_t>(word4));
-  le::put32(b + 16, static_cast<std::uint32_t>(word5));
-  le::put32(b + 20, static_cast<std::uint32_t>(eventCount));
-  for (int i = 0; i < 4; ++i) le::put32(b + 24 + 4 * i, reserved[i]);
+  PutLe32(b, present);
+  PutLe32(b + 4, static_cast<std::uint32_t>(time));
+  PutLe32(b + 8, static_cast<std::uint32_t>(key));
+  PutLe32(b + 12, static_cast<std::uint32_t>(word4));
+  PutLe32(b + 16, static_cast<std::uint32_t>(word5));
+  PutLe32(b + 20, static_cast<std::uint32_t>(eventCount));
+  for (int i = 0; i < 4; ++i) PutLe32(b + 24 + 4 * i, reserved[i]);
 }
 
 EventDataHeader EventDataHeader::Read(const BYTE* b) {
   EventDataHeader h;
-  h.length = le::get32(b);
-  h.time = static_cast<LONG>(le::get32(b + 4));
-  h.ms = le::get32(b + 8);
+  h.length = GetLe32(b);
+  h.time = static_cast<LONG>(GetLe32(b + 4));
+  h.ms = GetLe32(b + 8);
   return h;
 }
 
 void EventDataHeader::Write(BYTE* b) const {
-  le::put32(b, length);
-  le::put32(b + 4, static_cast<std::uint32_t>(time));
-  le::put32(b + 8, ms);
+  PutLe32(b, length);
+  PutLe32(b + 4, static_cast<std::uint32_t>(time));
+  PutLe32(b + 8, ms);
 }
 
 void Transaction::clear() {

@@ -42,6 +42,17 @@
 //   or without a colon); a restored store is opened by passing its drive as
 //   the backup drive.
 // - deleteSection takes 32 camera flags as bytes (non-zero = camera chosen).
+// - getCurWidthHeight always takes a resolution code; a code without an
+//   entry leaves the caller's values (the display starts them at 640 x 480).
+// - The audio staging buffer belongs to the audio output object, which hands
+//   it over at BeginSearch; the core only writes blocks into it.
+// - The text-in switch is one byte, m_bTextInQuery, written at start-up, by
+//   the queries and by the exports.
+// - The two busy flags are m_bQueryMode (query or video save) and
+//   m_bClipCopy (clip copy); the "core busy" and "core state" bytes some
+//   callers test are these two.
+// - The per-camera transaction arrays the display keeps (current and shown)
+//   are the program's; the core only fills each camera's text-in block.
 // - Records carry named fields and bounded handles, never 32-bit offsets or
 //   raw pointers into the 32-bit layout.
 #pragma once
@@ -51,11 +62,11 @@
 #include <cstdint>
 
 #include "afxtempl.h"
+#include "searchcore/IInxData.h"
+#include "searchcore/Resolution.h"
 #include "searchcore/Transaction.h"
 #include "win32/types.h"
 #include "win32/user.h"
-
-class IInxData;
 
 namespace searchcore {
 
@@ -146,35 +157,8 @@ static_assert(kDayMapBytes == 0x10E00);
 // The display's four picture pointers: entries 0-2 hold kFrameEntryBytes,
 // entry 3 kZoomEntryBytes; pictures are YV12 (Y, then V, then U planes).
 constexpr int kFrameTableEntries = 4;
-constexpr std::size_t kFrameEntryBytes = 3456000;  // 1920 x 1200 x 3/2
 constexpr std::size_t kZoomEntryBytes = 6912000;
 constexpr std::size_t kAudioStagingBytes = 32000;
-constexpr int kMaxPictureWidth = 1920;
-constexpr int kMaxPictureHeight = 1200;
-
-// True for a picture size the core accepts: both even and non-zero, and
-// w x h x 3/2 within one frame-table entry.
-constexpr bool IsAcceptedPictureSize(int width, int height) {
-  return width > 0 && height > 0 && width % 2 == 0 && height % 2 == 0 && width <= kMaxPictureWidth * 2 &&
-         static_cast<std::int64_t>(width) * height * 3 / 2 <= static_cast<std::int64_t>(kFrameEntryBytes);
-}
-
-// ---- Resolution table ----------------------------------------------------------
-struct PictureSize {
-  int width;
-  int height;
-};
-constexpr int kResolutionCodes = 18;
-constexpr std::array<PictureSize, kResolutionCodes> kResolutionTable{{
-    {160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
-    {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
-    {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576},
-}};
-constexpr int kResolutionFromHeader = 99;  // clip records: size from the header
-// Codes 3, 12 and 16 are field pictures.
-constexpr bool IsFieldPicture(int code) { return code == 3 || code == 12 || code == 16; }
-// The size of a resolution code (low 7 bits); false for codes without an entry.
-bool ResolutionSize(int code, int& width, int& height);
 
 // ---- On-screen data -----------------------------------------------------------
 // Flag word bits.
@@ -298,8 +282,11 @@ class ISearchCore {
   virtual void GetCamLocation(int camera, char text[searchcore::kTitleBytes]);
   virtual void GetSensorLocation(int sensor, char text[searchcore::kTitleBytes]);
   virtual void GetTitle(char text[searchcore::kTitleBytes]);
-  // First and last recorded time of the camera; (0, 0) when it has none or is
-  // excluded by setAvailableCamera.
+  // First and last recorded time of the camera; (0, 0) only when it has no
+  // recordings. A camera excluded by setAvailableCamera still gets its real
+  // period: the program deletes bookmarks that lie outside a camera's period
+  // when it loads them, and must not lose those of cameras the current user
+  // may not see.
   virtual void GetRecordingPeriod(LONG* start, LONG* end, int camera);
   virtual bool isTamsaCard();
   virtual bool isTamsaData();

@@ -5,6 +5,7 @@
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/store_layout.h"
 #include "store_internal.h"
+#include "win32/files.h"
 
 namespace searchcore::store {
 
@@ -79,6 +80,49 @@ StoreError BankStore::OpenDrive(char drive, StoreKind kind, std::shared_ptr<cons
   folder += drive;
   folder += kind == StoreKind::kRestoredBackup ? ":\\KUBANK" : ":\\KTBANK";
   return Open(folder, out);
+}
+
+StoreError BankStore::OpenBackupDrive(char drive, std::shared_ptr<const BankStore>* out) {
+  out->reset();
+  const std::string restored = std::string(1, drive) + ":\\KUBANK";
+  if (IsFolder(restored)) return Open(restored, out);
+  const std::vector<std::string> files = FindBackupBankFiles(drive);
+  if (files.empty()) return StoreError::kNoStore;
+  return OpenBankFiles(files, out);
+}
+
+namespace {
+// Names in one folder matching `pattern`, with their attributes.
+std::vector<std::pair<std::string, DWORD>> List(const std::string& pattern) {
+  std::vector<std::pair<std::string, DWORD>> names;
+  WIN32_FIND_DATAA data{};
+  HANDLE h = FindFirstFileA(pattern.c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(data.cFileName, data.dwFileAttributes);
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+  return names;
+}
+}  // namespace
+
+std::vector<std::string> FindBackupBankFiles(char drive) {
+  std::vector<std::pair<std::int64_t, std::string>> found;
+  const std::string root = std::string(1, drive) + ":\\";
+  for (const auto& [folder, attributes] : List(root + "*")) {
+    const std::string host = root + folder;
+    if (attributes != FILE_ATTRIBUTE_DIRECTORY || host.size() != 29) continue;
+    for (const auto& [name, fileAttributes] : List(host + "\\*.idt")) {
+      if (fileAttributes & FILE_ATTRIBUTE_DIRECTORY || name.size() < 56 || name.size() > 58) continue;
+      const std::string start = name.substr(26, name.size() == 58 ? 10 : 9);
+      if (start.find_first_not_of("0123456789") != std::string::npos) continue;
+      found.emplace_back(std::stoll(start), host + "\\" + name);
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> paths;
+  for (auto& f : found) paths.push_back(std::move(f.second));
+  return paths;
 }
 
 StoreError BankStore::OpenBankFiles(const std::vector<std::string>& paths, std::shared_ptr<const BankStore>* out) {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "searchcore/Resolution.h"
 #include "searchcore/store/store_layout.h"
 #include "store_internal.h"
 
@@ -36,13 +37,8 @@ std::string BackupBankFileName(const std::string& site, std::int32_t start, std:
 }
 
 bool SizeOfCode(int code, int* width, int* height) {
-  static constexpr int kSizes[18][2] = {{160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
-                                        {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
-                                        {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576}};
-  if (code < 0 || code >= 18) return false;
-  *width = kSizes[code][0];
-  *height = kSizes[code][1];
-  return true;
+  if (code < 0 || code >= kResolutionCodes) return false;
+  return ResolutionSize(code, *width, *height);
 }
 
 std::int32_t LocalDayStart(std::int32_t t) {

@@ -14,9 +14,6 @@ struct BankStore::Bank {
   std::uint64_t dataSize = 0;  // bytes of the data area present
 };
 
-// Picture size of a size code 0-17; false for any other code.
-bool SizeOfCode(int code, int* width, int* height);
-
 // Local midnight of the day holding `t`, and of the day after it.
 std::int32_t LocalDayStart(std::int32_t t);
 std::int32_t NextLocalDayStart(std::int32_t dayStart);

@@ -223,6 +223,25 @@ TEST_F(Recording, GroupsOfPicturesStartAtTheirKeyAndReadBackwards) {
   EXPECT_EQ(store->KeyPictureFor(frames.size()), st::kNoFrame);
 }
 
+TEST_F(Recording, BackupDriveOpensItsRestoredStoreOrItsBankFiles) {
+  EXPECT_EQ(st::FindBackupBankFiles('E'), manifest_->bankFiles);
+  struct Case {
+    char drive;
+    st::StoreError code;
+    st::StoreKind kind;
+  };
+  for (const Case& c : {Case{'E', st::StoreError::kOk, st::StoreKind::kBankFiles},
+                        Case{'F', st::StoreError::kOk, st::StoreKind::kRestoredBackup},
+                        Case{'D', st::StoreError::kNoStore, st::StoreKind::kBankFiles}}) {
+    SCOPED_TRACE(c.drive);
+    std::shared_ptr<const st::BankStore> store;
+    ASSERT_EQ(st::BankStore::OpenBackupDrive(c.drive, &store), c.code);
+    if (c.code != st::StoreError::kOk) continue;
+    EXPECT_EQ(store->kind(), c.kind);
+    EXPECT_EQ(store->RecordedDays(), manifest_->days);
+  }
+}
+
 // Decodes a camera's access units of one clip with ffmpeg into raw I420.
 std::vector<std::uint8_t> DecodeWithFfmpeg(const st::BankStore& store, const std::string& home, int camera,
                                            std::int32_t from, std::int32_t to, int* pictures) {

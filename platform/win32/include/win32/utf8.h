@@ -2,6 +2,7 @@
 // UTF-8; Windows wide strings are UTF-16).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vistrel::win32 {
@@ -24,6 +25,15 @@ inline void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+// The length of the longest prefix of `text` (`length` bytes) of at most
+// `limit` bytes that does not end inside a UTF-8 character.
+inline std::size_t utf8CutLength(const char* text, std::size_t length, std::size_t limit) {
+  if (length <= limit) return length;
+  std::size_t n = limit;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
 }
 
 }  // namespace vistrel::win32

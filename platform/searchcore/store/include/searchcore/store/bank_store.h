@@ -125,8 +125,12 @@ class BankStore {
   static StoreError Open(const std::string& folder, std::shared_ptr<const BankStore>* out);
   // Opens "<drive>:\KTBANK" or "<drive>:\KUBANK".
   static StoreError OpenDrive(char drive, StoreKind kind, std::shared_ptr<const BankStore>* out);
-  // Opens the bank files of backup media (full paths, any order; each file
-  // is one bank, taken in the given order).
+  // Opens what a backup drive holds: the restored store "<drive>:\KUBANK"
+  // when it is there, otherwise the bank files of backup media found on
+  // the drive (FindBackupBankFiles); kNoStore when there is neither.
+  static StoreError OpenBackupDrive(char drive, std::shared_ptr<const BankStore>* out);
+  // Opens the bank files of backup media (full paths; each file is one
+  // bank, taken in the given order).
   static StoreError OpenBankFiles(const std::vector<std::string>& paths, std::shared_ptr<const BankStore>* out);
 
   ~BankStore();
@@ -229,6 +233,13 @@ class FrameReader {
   std::vector<std::unique_ptr<Window>> windows_;
   std::uint64_t useCounter_ = 0;
 };
+
+// The bank files of backup media on `drive`: in every host folder at the
+// drive root (a folder, no other attribute, whose full path is 29
+// characters), the "*.idt" files whose names are 56 to 58 characters;
+// ordered by the start time their names carry (equal times keep the order
+// of the file search).
+std::vector<std::string> FindBackupBankFiles(char drive);
 
 // Checks a text-in block (transaction header and events); true when every
 // event lies inside the block.

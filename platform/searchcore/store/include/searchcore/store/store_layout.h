@@ -125,6 +125,13 @@ inline void PutFieldText(std::uint8_t* p, std::size_t field, const std::string& 
   for (std::size_t i = 0; i < field; ++i) p[i] = i < n ? static_cast<std::uint8_t>(text[i]) : 0;
 }
 
+// Picture size of a size code 0-17 (the resolution table); false for any
+// other code.
+bool SizeOfCode(int code, int* width, int* height);
+constexpr int kSizeCodes = 18;
+// Codes 3, 12 and 16 are field pictures (kinds 14 and 15).
+constexpr bool IsFieldSizeCode(int code) { return code == 3 || code == 12 || code == 16; }
+
 // Store file names: "<folder>\sysinfo", "<folder>\00012.iix".
 std::string StoreFilePath(const std::string& folder, const char* name);
 std::string BankFilePath(const std::string& folder, std::uint32_t number, const char* extension);
