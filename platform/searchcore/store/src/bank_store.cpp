@@ -291,6 +291,12 @@ std::size_t BankStore::Seek(std::int32_t time, std::uint8_t ticks) const {
   return static_cast<std::size_t>(it - frames_.begin());
 }
 
+std::size_t BankStore::SeekFrom(std::int64_t time) const {
+  if (time > std::numeric_limits<std::int32_t>::max()) return frames_.size();
+  if (time < std::numeric_limits<std::int32_t>::min()) return 0;
+  return Seek(static_cast<std::int32_t>(time));
+}
+
 std::size_t BankStore::NextOfCamera(std::size_t from, int camera) const {
   for (std::size_t i = from; i < frames_.size(); ++i)
     if (camera < 0 || frames_[i].GetCamID() == camera) return i;
@@ -312,17 +318,19 @@ std::vector<std::int32_t> BankStore::RecordedDays(std::int32_t cutoff) const {
   std::vector<std::int32_t> days;
   std::size_t i = 0;
   while (i < frames_.size()) {
-    const std::int32_t day = LocalDayStart(frames_[i].time);
-    const std::int32_t next = NextLocalDayStart(day);
-    if (next > cutoff || cutoff == 0) days.push_back(day);
-    i = Seek(next);
+    const std::int64_t day = LocalDayStart(frames_[i].time);
+    const std::int64_t next = NextLocalDayStart(day);
+    // A midnight before 1902 is not a 32-bit time: such a day is left out.
+    if ((cutoff == 0 || next > cutoff) && day >= std::numeric_limits<std::int32_t>::min()) days.push_back(static_cast<std::int32_t>(day));
+    i = std::max(i + 1, SeekFrom(next));
   }
   return days;
 }
 
 void BankStore::FillDayMap(std::int32_t dayStart, std::int8_t* map) const {
   std::fill(map, map + kDayMapBytes, 0);
-  const std::int32_t dayEnd = NextLocalDayStart(dayStart);
+  const std::int64_t dayEnd = NextLocalDayStart(dayStart);
+  std::vector<std::uint8_t> rankOf(kMaxCameras * kDayMapRowBytes, 0);
   for (std::size_t i = Seek(dayStart); i < frames_.size() && frames_[i].time < dayEnd; ++i) {
     const IInxData& f = frames_[i];
     const std::size_t minute = std::min<std::size_t>((f.time - dayStart) / 60, kDayMapRowBytes - 1);
@@ -330,15 +338,20 @@ void BankStore::FillDayMap(std::int32_t dayStart, std::int8_t* map) const {
     if (kind == kFrameKindAudio) {
       map[kDayMapAudioRow * kDayMapRowBytes + minute] = kRecordTypeAudio;
     } else if (IsPictureKind(kind)) {
+      // Rank 1-4: plain, text-in, motion, sensor alarm.
+      int rank = 1;
       std::int8_t type = kRecordTypeNormal;
       if (f.Marks() & kFrameMarkSensor)
-        type = kRecordTypeSensor;
+        rank = 4, type = kRecordTypeSensor;
       else if (f.Marks() & kFrameMarkMotion)
-        type = kRecordTypeMotion;
+        rank = 3, type = kRecordTypeMotion;
       else if (f.Marks() & kFrameMarkTextIn)
-        type = kRecordTypeTextIn;
-      std::int8_t& cell = map[static_cast<std::size_t>(f.GetCamID()) * kDayMapRowBytes + minute];
-      cell = std::max(cell, type);
+        rank = 2, type = kRecordTypeTextIn;
+      const std::size_t at = static_cast<std::size_t>(f.GetCamID()) * kDayMapRowBytes + minute;
+      if (rank > rankOf[at]) {
+        rankOf[at] = static_cast<std::uint8_t>(rank);
+        map[at] = type;
+      }
     }
   }
 }
@@ -352,7 +365,7 @@ bool BankStore::RecordingPeriod(int camera, std::int32_t* first, std::int32_t* l
 }
 
 int BankStore::LastRecordedCamera(std::int32_t dayStart, std::int32_t* time) const {
-  const std::size_t end = Seek(NextLocalDayStart(dayStart));
+  const std::size_t end = SeekFrom(NextLocalDayStart(dayStart));
   for (std::size_t i = end; i-- > 0 && frames_[i].time >= dayStart;) {
     if (!IsPictureKind(frames_[i].Kind())) continue;
     if (time) *time = frames_[i].time;

@@ -41,16 +41,19 @@ bool SizeOfCode(int code, int* width, int* height) {
   return ResolutionSize(code, *width, *height);
 }
 
-std::int32_t LocalDayStart(std::int32_t t) {
-  std::time_t tt = t;
+std::int64_t LocalDayStart(std::int64_t t) {
+  std::time_t tt = static_cast<std::time_t>(t);
   std::tm tm{};
   localtime_r(&tt, &tm);
   tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
   tm.tm_isdst = -1;
-  return static_cast<std::int32_t>(std::mktime(&tm));
+  const std::time_t start = std::mktime(&tm);
+  // A day start the C library cannot give: whole UTC days instead.
+  if (start == static_cast<std::time_t>(-1) || start > tt) return t - (((t % 86400) + 86400) % 86400);
+  return start;
 }
 
-std::int32_t NextLocalDayStart(std::int32_t dayStart) {
+std::int64_t NextLocalDayStart(std::int64_t dayStart) {
   // 26 hours later is always inside the next day, whatever the clock change.
   return LocalDayStart(dayStart + 26 * 3600);
 }

@@ -14,8 +14,9 @@ struct BankStore::Bank {
   std::uint64_t dataSize = 0;  // bytes of the data area present
 };
 
-// Local midnight of the day holding `t`, and of the day after it.
-std::int32_t LocalDayStart(std::int32_t t);
-std::int32_t NextLocalDayStart(std::int32_t dayStart);
+// Local midnight of the day holding `t`, and of the day after it (64-bit:
+// the day after one near the end of the 32-bit clock lies beyond it).
+std::int64_t LocalDayStart(std::int64_t t);
+std::int64_t NextLocalDayStart(std::int64_t dayStart);
 
 }  // namespace searchcore::store

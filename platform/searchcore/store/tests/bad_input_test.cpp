@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "store_fixture.h"
 
@@ -186,6 +187,25 @@ TEST_F(BadInput, LargestPictureFromItsHeadReads) {
   ASSERT_EQ(reader.Read(store->frames()[i], &f), st::StoreError::kOk);
   EXPECT_EQ(f.width, 1920);
   EXPECT_EQ(f.height, 1200);
+}
+
+TEST(StoreClock, TimesAtBothEndsOfTheClockListTheirDays) {
+  Machine machine;
+  for (std::int32_t start : {std::numeric_limits<std::int32_t>::max() - 2, std::numeric_limits<std::int32_t>::min() + 86400,
+                             -100}) {
+    SCOPED_TRACE(start);
+    ASSERT_TRUE(SmallStore("D:\\KTBANK", start, 2));
+    auto store = OpenOk("D:\\KTBANK");
+    ASSERT_NE(store, nullptr);
+    const auto days = store->RecordedDays();
+    ASSERT_FALSE(days.empty());
+    EXPECT_LE(days.size(), 2u);
+    std::vector<std::int8_t> map(st::kDayMapBytes);
+    store->FillDayMap(days.back(), map.data());
+    std::int32_t last = 0;
+    EXPECT_EQ(store->LastRecordedCamera(days.back(), &last), 1);
+    EXPECT_EQ(last, start + 1);
+  }
 }
 
 // Two banks: the second a copy of a later store; damage to one bank leaves

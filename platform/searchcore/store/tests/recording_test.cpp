@@ -362,6 +362,26 @@ TEST(RecordingSizes, EveryPictureSizeRecordsAndDecodes) {
   }
 }
 
+TEST(RecordingCameras, ThirtyTwoCamerasKeepTheirNumbers) {
+  Machine machine;
+  st::Manifest m;
+  ASSERT_TRUE(machine.Make("--cameras 32 --fps 1 --gop 1 --size 160x120 --audio on --clip 1796634000,2", &m));
+  auto store = OpenOk("D:\\KTBANK");
+  ASSERT_NE(store, nullptr);
+  std::map<int, int> pictures, audio;
+  for (const IInxData& r : store->frames()) ++(IsPictureKind(r.Kind()) ? pictures : audio)[r.GetCamID()];
+  ASSERT_EQ(pictures.size(), 32u);
+  for (int c = 0; c < 32; ++c) {
+    EXPECT_EQ(pictures[c], 2) << c;
+    EXPECT_EQ(audio[c], 2) << c;
+  }
+  std::vector<std::int8_t> map(st::kDayMapBytes);
+  store->FillDayMap(m.days.at(0), map.data());
+  const int minute = (1796634000 - m.days[0]) / 60;
+  for (int c = 0; c < 32; ++c) EXPECT_EQ(map[c * st::kDayMapRowBytes + minute], st::kRecordTypeNormal) << c;
+  EXPECT_EQ(store->titles().cameras[31], m.cameras.at(31).title);
+}
+
 TEST(RecordingMaker, RefusesBadOptions) {
   Machine machine;
   const std::string bin = std::string(VISTREL_BIN_DIR) + "/mkrecording ";

@@ -28,8 +28,9 @@
 //                          bank count disagrees with its size
 //   4  kNoBankFiles        none of the given backup-media bank files opens
 //                          as a bank file (missing, short, no magic)
-//   5  kBankUnreadable     a bank's index or data file is missing or short
-//                          (the bank is skipped and counted)
+//   5  kBankUnreadable     a bank's index or data file is missing (the bank
+//                          is skipped and counted) or its index file is
+//                          short (the entries it lacks are counted)
 //  10  kEntryPastData      an index entry names a frame beyond the data file
 //  11  kEntryCopyDiffers   the copy at the head of the frame differs from
 //                          the index entry
@@ -42,8 +43,9 @@
 //  16  kOddAudio           an audio block of odd length
 //  17  kBadFrameKind       an unknown frame kind, camera or milliseconds byte
 //  18  kReadFailed         a read of the data file failed
-// Entries of codes 10, 12, 13 and 17 are found and skipped at opening; 11,
-// 14, 15, 16 and 18 when the frame is read.
+// Entries of codes 10, 12, 13 and 17, and pictures whose size code is
+// outside the table (14), are found and skipped at opening; codes 11, 14,
+// 15, 16 and 18 otherwise when the frame is read.
 #pragma once
 
 #include <array>
@@ -104,12 +106,14 @@ constexpr std::size_t kDayMapRowBytes = 1440;
 constexpr std::size_t kDayMapRows = 48;
 constexpr std::size_t kDayMapBytes = kDayMapRowBytes * kDayMapRows;  // 69,120
 constexpr std::size_t kDayMapAudioRow = 32;
-// Record types of a camera minute (0 = nothing recorded); a minute takes the
-// highest of the types of its pictures.
+// Record types of a camera minute (0 = nothing recorded; the time table
+// draws type 1 blue, 2 red, 3 green, 4 orange). A minute takes the type of
+// its most telling picture: sensor alarm before motion before text-in
+// before plain recording.
 constexpr std::int8_t kRecordTypeNormal = 1;
-constexpr std::int8_t kRecordTypeTextIn = 2;
+constexpr std::int8_t kRecordTypeSensor = 2;
 constexpr std::int8_t kRecordTypeMotion = 3;
-constexpr std::int8_t kRecordTypeSensor = 4;
+constexpr std::int8_t kRecordTypeTextIn = 4;
 // An audio row minute holding audio.
 constexpr std::int8_t kRecordTypeAudio = 1;
 
@@ -182,6 +186,7 @@ class BankStore {
   StoreError OpenFiles(const std::vector<std::string>& paths);
   void AddBankEntries(std::uint32_t bank, const std::uint8_t* entries, std::uint32_t count);
   void Finish();
+  std::size_t SeekFrom(std::int64_t time) const;
 
   StoreKind kind_ = StoreKind::kRecorderDisk;
   StoreTitles titles_;
