@@ -170,6 +170,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
         it.camera = r.GetCamID();
         it.sizeCode = r.SizeCode();
         it.flags = r.flags;
+        it.marks = r.Marks();
         const std::uint8_t k = r.Kind();
         if (IsKeyPictureKind(k))
           it.kind = eng::ItemKind::KeyPicture;
@@ -214,7 +215,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     o.flags = (item.flags & ~kOsdNumberMask) | (cam >= 16 ? kOsdCameraHigh : 0);
     o.resolution = item.sizeCode;
     o.camera = static_cast<BYTE>((cam & 0x0F) << 4);
-    o.status = 0;
+    o.status = item.marks & (kOsdStatusT | kOsdStatusS | kOsdStatusM);
     o.width = pic.width;
     o.height = pic.height;
     o.crop = 0;

@@ -162,6 +162,7 @@ struct Notice {
   std::uint64_t hash = 0;
   std::vector<std::int16_t> pcm;
   bool textIn = false;
+  BYTE status = 0;
 };
 
 class MainWindow {
@@ -230,6 +231,7 @@ class MainWindow {
         n.time = o->time;
         n.ms = o->subSecond * 4;
         n.textIn = o->hasTextIn();
+        n.status = o->status;
         int wd = 0, ht = 0;
         o->pictureSize(wd, ht);
         const std::size_t bytes = static_cast<std::size_t>(wd) * ht * 3 / 2;
@@ -670,6 +672,12 @@ TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
   }
   EXPECT_EQ(main.of(kMsgPlaybackEnd).size(), 1u);
   EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+  // Pictures inside a motion event carry "M", the others not.
+  for (auto& p : pics) {
+    bool motion = false;
+    for (const auto& m : manifest.motion) motion |= m.camera == p.camera && p.time >= m.start && p.time < m.end;
+    EXPECT_EQ((p.status & kOsdStatusM) != 0, motion) << p.camera << " " << p.time;
+  }
 }
 
 // Entry 0 holds what ffmpeg makes of the camera's recorded H.264 payloads.

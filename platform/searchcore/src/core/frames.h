@@ -27,6 +27,7 @@ struct IndexItem {
   std::uint16_t width = 0, height = 0;  // picture size (0: from the size code)
   std::uint8_t audioRate = 2;  // G.726 rate code of audio items (0..3: 16..40 kbit/s)
   std::uint32_t flags = 0;  // status and event marks as recorded
+  std::uint8_t marks = 0;   // the recorder's T / S / M marks (0x10, 0x40, 0x80)
 };
 
 // Largest picture the display's frame table holds.

@@ -4,6 +4,7 @@
 // decoding the same H.264 streams to nothing. Counters:
 //   per_thread_vs_ffmpeg = ffmpeg time / (our time x decoder threads)
 //   speedup = our time with 1 thread / our time with N threads
+// decode:0 plays without decoding: the cost of reading and handing over.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+
+#include <sys/resource.h>
 
 #include "h264_fixture.h"
 #include "player.h"
@@ -86,6 +89,7 @@ double oneThreadSeconds = 0;
 void BM_PlayAllCameras(benchmark::State& state) {
   Streams& s = streams();
   const int threads = static_cast<int>(state.range(0));
+  const bool decode = state.range(1) != 0;
   eng::DecoderPool pool(threads);
   eng::SteadyClock clock;
   NullOutput out;
@@ -93,8 +97,15 @@ void BM_PlayAllCameras(benchmark::State& state) {
   std::int32_t delay = 0;  // as fast as the output takes pictures
   player.frameDelay = &delay;
   player.playAllFrames = true;
-  double total = 0;
+  player.decode = decode;
+  double total = 0, cpu = 0;
+  auto cpuSeconds = [] {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  };
   for (auto _ : state) {
+    const double c0 = cpuSeconds();
     player.load(s.index, s.store);
     out.done = false;
     const auto t0 = std::chrono::steady_clock::now();
@@ -106,15 +117,25 @@ void BM_PlayAllCameras(benchmark::State& state) {
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(secs);
     total += secs;
+    cpu += cpuSeconds() - c0;
   }
   const double mean = total / static_cast<double>(state.iterations());
+  state.counters["pictures_per_s"] = kCameras * kFrames / mean;
+  state.counters["cpus_busy"] = cpu / total;  // processors the run kept busy
+  if (!decode) return;  // the reading and hand-over path alone
   if (threads == 1) oneThreadSeconds = mean;
   state.counters["per_thread_vs_ffmpeg"] = s.ffmpegSeconds / (mean * threads);
   if (oneThreadSeconds > 0) state.counters["speedup"] = oneThreadSeconds / mean;
-  state.counters["pictures_per_s"] = kCameras * kFrames / mean;
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlayAllCameras)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlayAllCameras)
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Args({1, 0})
+    ->ArgNames({"threads", "decode"})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();
