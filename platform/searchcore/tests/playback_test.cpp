@@ -187,6 +187,7 @@ class MainWindow {
   eng::PlayClock* clock = nullptr;
   std::chrono::milliseconds handlerDelay{0};
   bool overwrittenEarly = false;
+  bool queuedBehind = false;  // another picture notice waited while one was handled
   std::vector<Notice> notices;
 
   // Handles messages until `done` holds or `timeout` passes.
@@ -239,6 +240,8 @@ class MainWindow {
         if (self->handlerDelay.count()) {
           std::this_thread::sleep_for(self->handlerDelay);
           if (hashBytes(self->table_[0], bytes) != n.hash) self->overwrittenEarly = true;
+          MSG q;
+          if (PeekMessageA(&q, wnd, kMsgImageReady, kMsgImageReady, PM_NOREMOVE)) self->queuedBehind = true;
         }
       }
     } else if (msg == kMsgAudioBlock) {
@@ -422,6 +425,7 @@ TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
   main.handlerDelay = 25ms;  // the recording brings a picture every 11 ms
   ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
   EXPECT_FALSE(main.overwrittenEarly);
+  EXPECT_FALSE(main.queuedBehind);
   const eng::PlayStats* st = core->stats();
   ASSERT_NE(st, nullptr);
   EXPECT_GT(st->skippedLate.load(), 0u);
