@@ -355,6 +355,15 @@ TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
   LONG a = 0, b = 0;
   core->GetRecordingPeriod(&a, &b, 2);
   EXPECT_EQ(a, kDay3 + 60);
+  // A camera the user may not see has no period and is never delivered.
+  BYTE permitted[kMaxCameras];
+  std::memset(permitted, 1, sizeof permitted);
+  permitted[2] = 0;
+  core->setAvailableCamera(permitted);
+  core->GetRecordingPeriod(&a, &b, 2);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  core->VisibleOnCam(2);
   CList<LONG, LONG> local;
   core->GetLocalRecDates(local);
   EXPECT_EQ(local.GetCount(), 2);
@@ -372,6 +381,12 @@ TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
     EXPECT_EQ(pics[i].hash, made.hashes[0][10 + i]) << i;
   }
   EXPECT_EQ(core->m_nCurrentCamera, 0);
+
+  // A cut-off leaves out the days before it.
+  main.notices.clear();
+  ASSERT_TRUE(core->ReqRecDates(kDatesLocal, kDay1 + 86400));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDatesReady) > 0; }));
+  EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay3}));
 }
 
 TEST_F(Playback, AudioBlocksAreTheDecodedSecondsNoneLostOrRepeated) {
