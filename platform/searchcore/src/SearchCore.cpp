@@ -51,5 +51,5 @@ bool ISearchCore::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool ISearchCore::PostNotServed(LONG code) {
   if (!m_bStarted) return false;
-  return Post(searchcore::kMsgError, 0, static_cast<LPARAM>(code));
+  return Post(searchcore::kMsgError, static_cast<WPARAM>(code), static_cast<LPARAM>(code));
 }

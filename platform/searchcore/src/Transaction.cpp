@@ -46,7 +46,7 @@ void EventDataHeader::Write(BYTE* b) const {
 
 void Transaction::clear() {
   m_header = TransactionHeader{};
-  m_pEvents = nullptr;
+  m_events.clear();
   m_eventHeaders.clear();
   m_textOffsets.clear();
   m_nEventCount = 0;
@@ -80,23 +80,28 @@ void Transaction::setTransaction(int w1, LONG w2, int w3, LONG w4, int w5, int w
   m_header.eventCount = w6;
   m_firstStamp = {w2, static_cast<WORD>(w3 & 0xFFFF)};
   m_secondStamp = m_firstStamp;
-  m_pEvents = events;
-  m_eventHeaders.clear();
-  m_textOffsets.clear();
-  m_nEventCount = 0;
-  if (!events || w6 <= 0) return;
-  const auto* base = reinterpret_cast<const BYTE*>(events);
+  std::vector<EventDataHeader> headers;
+  std::vector<std::size_t> offsets;
   std::size_t offset = 0;
-  for (int i = 0; i < w6; ++i) {
+  const auto* base = reinterpret_cast<const BYTE*>(events);
+  for (int i = 0; base && i < w6; ++i) {
     if (eventBytes != kUnbounded && eventBytes - offset < EventDataHeader::kBytes) break;
     EventDataHeader h = EventDataHeader::Read(base + offset);
     const std::size_t text = offset + EventDataHeader::kBytes;
     if (eventBytes != kUnbounded && eventBytes - text < h.length) break;
-    m_eventHeaders.push_back(h);
-    m_textOffsets.push_back(text);
+    headers.push_back(h);
+    offsets.push_back(text);
     offset = text + h.length;
   }
+  // Copied before anything of this object changes: `events` may be our own.
+  std::vector<char> copy(events, events + (base ? offset : 0));
+  m_events.swap(copy);
+  m_eventHeaders.swap(headers);
+  m_textOffsets.swap(offsets);
   m_nEventCount = static_cast<int>(m_eventHeaders.size());
+  // Word 6 tells only the events that are here, so a copy made from the
+  // header words never walks past them.
+  m_header.eventCount = m_nEventCount;
   if (m_nEventCount > 0) {
     const EventDataHeader& last = m_eventHeaders.back();
     m_secondStamp = {last.time, static_cast<WORD>(last.ms & 0xFFFF)};
@@ -110,5 +115,5 @@ EventDataHeader* Transaction::eventDataHeader(int i) {
 
 char* Transaction::eventData(int i) {
   if (i < 0 || i >= m_nEventCount) return nullptr;
-  return m_pEvents + m_textOffsets[static_cast<std::size_t>(i)];
+  return m_events.data() + m_textOffsets[static_cast<std::size_t>(i)];
 }

@@ -3,6 +3,7 @@
 // the bank database and transactions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -298,17 +299,31 @@ TEST(SearchCoreTransaction, EventsAreReadableWithinTheirBlock) {
   EXPECT_EQ(t.key(), 7);
   EXPECT_EQ(t.m_secondStamp.seconds, 1002);
 
-  // A copy made the program's way reads the same events.
+  // The transaction keeps its own copy: the block may be reused at once.
+  std::fill(data.begin(), data.end(), 'X');
+  EXPECT_EQ(std::string(t.eventData(0), t.eventDataHeader(0)->length), "COFFEE 2.50");
+
+  // A copy made the program's way (header words and events()) reads the same
+  // events, also into itself.
   Transaction copy;
-  copy.setHeader(&t.header());
-  copy.setTransaction(1, t.time(), 0x10007, 0, 0, 3, t.events());
+  const TransactionHeader& h = t.header();
+  copy.setHeader(&h);
+  copy.setTransaction(h.present, h.time, h.key, h.word4, h.word5, h.eventCount, t.events());
   ASSERT_EQ(copy.m_nEventCount, 3);
   EXPECT_EQ(std::string(copy.eventData(2), copy.eventDataHeader(2)->length), "TOTAL 2.50");
+  copy.setTransaction(1, copy.time(), 0, 0, 0, 3, copy.events());
+  EXPECT_EQ(std::string(copy.eventData(2), 10), "TOTAL 2.50");
 
-  // Lengths that run past the block, and more events announced than stored.
+  // Lengths that run past the block, and more events announced than stored:
+  // word 6 then tells the events that are there, so copies stay inside them.
   std::vector<char> bad = events({"OK", "LONG"}, 4000);
   t.setTransaction(1, 1000, 0, 0, 0, 2, bad.data(), bad.size());
   EXPECT_EQ(t.m_nEventCount, 1);
+  EXPECT_EQ(t.header().eventCount, 1);
+  Transaction fromCut;
+  fromCut.setTransaction(1, 1000, 0, 0, 0, t.header().eventCount, t.events());
+  EXPECT_EQ(fromCut.m_nEventCount, 1);
+  data = events({"COFFEE 2.50", "", "TOTAL 2.50"});
   t.setTransaction(1, 1000, 0, 0, 0, 9, data.data(), data.size());
   EXPECT_EQ(t.m_nEventCount, 3);
   t.setTransaction(1, 1000, 0, 0, 0, 1, data.data(), 5);  // not even one header

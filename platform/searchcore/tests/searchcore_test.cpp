@@ -35,6 +35,8 @@ TEST(SearchCoreContract, CallsBeforeStartAreSilentRequestsAfterItGetAnErrorNotic
   const auto posted = main.take();
   ASSERT_EQ(posted.size(), 4u);
   EXPECT_EQ(posted[0].message, kMsgError);
+  EXPECT_EQ(posted[0].lParam, kErrNotAvailable);
+  EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(kErrNotAvailable));  // the number the general text shows
   EXPECT_EQ(posted[1].message, kMsgError);
   EXPECT_EQ(posted[2].message, kMsgError);
   EXPECT_EQ(posted[2].lParam, kErrRemoteNoClips);  // the program then copies locally

@@ -65,7 +65,7 @@ void FakeSearchCore::AnswerWith(const std::string& key) {
 void FakeSearchCore::Answer(const char* method, bool failed, long long firstArg) {
   if (failed) {
     const LONG code = m_failures[method];
-    if (code != 0) Post(kMsgError, 0, static_cast<LPARAM>(code));
+    if (code != 0) Post(kMsgError, static_cast<WPARAM>(code), static_cast<LPARAM>(code));
     return;
   }
   const std::string withArg = std::string(method) + ":" + std::to_string(firstArg);
@@ -98,6 +98,7 @@ FakeSearchCore::Step FakeSearchCore::Image(int camera, const OSDData& record, WP
   return Step{[camera, record](FakeSearchCore& f) {
                 f.SetOSD(camera, record);
                 f.m_nCurrentCamera = camera;
+                if (isCamera(camera)) f.m_camImageTime[camera] = record.time;
               },
               kMsgImageReady, wParam, static_cast<LPARAM>(camera)};
 }

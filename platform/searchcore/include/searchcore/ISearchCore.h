@@ -99,17 +99,20 @@ constexpr UINT kMsgEventTitle = WM_USER + 1992;
 constexpr UINT kMsgOverlayReset = WM_USER + 2002;
 constexpr UINT kMsgLocalDatesWanted = WM_USER + 2004;
 
-// Codes carried by kMsgError's lParam.
+// Codes carried by kMsgError's lParam, chosen from those the main window has
+// texts for (the text it shows is given); wParam carries the code too, which
+// the general text shows as its number.
 enum ErrorCode : LONG {
   kErrNone = 0,
-  kErrStoreMissing = 1,     // no KTBANK / KUBANK store on the drive
-  kErrStoreDamaged = 2,     // "sysinfo" / "diskinfo" unreadable or inconsistent
-  kErrBankUnreadable = 3,   // an index or data file cannot be read
-  kErrDecoder = 4,          // the video decoder could not be set up or failed
-  kErrNotReady = 5,         // the request needs BeginSearch or an open source first
-  kErrNoData = 6,           // nothing recorded at the requested time
-  kErrNotAvailable = 13,    // the request is not served by this source
-  kErrRemoteNoClips = 14,   // the recorder cannot build clips: copy locally instead
+  kErrStoreMissing = -10,    // no KTBANK / KUBANK store: "The recorder disk cannot be read"
+  kErrSysinfoDamaged = -11,  // "sysinfo" unreadable: the same, with " (Sysinfo)"
+  kErrStoreDamaged = -12,    // "diskinfo" missing, truncated or zeroed: the same, with " (Diskinfo)"
+  kErrNotReady = 5,          // BeginSearch or an open source needed first: "The recorder's storage is not ready."
+  kErrBankUnreadable = 15,   // no bank could be read: "The recording data is damaged."
+  kErrNoData = 16,           // nothing at the requested time: "No recording was found at the chosen time."
+  kErrDecoder = 17,          // the video decoder failed: "The video cannot be decoded."
+  kErrRemoteNoClips = 14,    // the recorder cannot build clips: the program copies locally
+  kErrNotAvailable = 26,     // not served by this source: "The search failed (error 26)."
 };
 
 // ---- Play modes (SetPlaybackMode's first argument) ----------------------------

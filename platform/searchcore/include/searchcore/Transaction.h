@@ -73,9 +73,12 @@ class Transaction {
   int isDisplayReady(LONG time) const;
   // Copies the 40-byte header.
   void setHeader(const TransactionHeader* header);
-  // Header words 1-6 and the events after byte 40 of the block. Events whose
-  // header or text would run past `eventBytes` are not readable: the event
-  // count becomes the number of whole events (at most word 6).
+  // Header words 1-6 and the events after byte 40 of the block. The
+  // transaction keeps its own copy of the events, so it stays readable after
+  // the block is gone or reused (also when `events` is another transaction's
+  // events()). Events whose header or text would run past `eventBytes` are
+  // not readable: the event count, and word 6 of the header, become the
+  // number of whole events (at most word 6).
   void setTransaction(int w1, LONG w2, int w3, LONG w4, int w5, int w6, char* events,
                       std::size_t eventBytes = kUnbounded);
 
@@ -85,7 +88,9 @@ class Transaction {
   char* eventData(int i);
 
   const TransactionHeader& header() const { return m_header; }
-  char* events() const { return m_pEvents; }
+  // The events' bytes (null when there are none).
+  char* events() { return m_events.empty() ? nullptr : m_events.data(); }
+  const char* events() const { return m_events.empty() ? nullptr : m_events.data(); }
   LONG time() const { return m_header.time; }
   int key() const { return static_cast<int>(m_header.key & 0xFFFF); }
 
@@ -96,7 +101,7 @@ class Transaction {
 
  private:
   TransactionHeader m_header;
-  char* m_pEvents = nullptr;
+  std::vector<char> m_events;  // the whole events, copied
   std::vector<EventDataHeader> m_eventHeaders;
-  std::vector<std::size_t> m_textOffsets;  // offset of each event's text in m_pEvents
+  std::vector<std::size_t> m_textOffsets;  // offset of each event's text in m_events
 };
