@@ -62,11 +62,12 @@ void DrawPicture(int camera, int width, int height, std::int64_t ms, int motionS
 int ToneHz(int camera) { return 300 + 50 * camera; }
 
 void ToneSecond(int camera, std::int64_t second, std::vector<std::int16_t>* pcm) {
-  pcm->resize(8000);
+  constexpr int kRate = searchcore::store::kAudioSamplesPerSecond;
+  pcm->resize(kRate);
   const double f = ToneHz(camera);
-  for (int i = 0; i < 8000; ++i) {
-    // Whole-second tones keep the phase continuous from block to block.
-    (*pcm)[i] = static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2 * M_PI * f * i / 8000.0)));
+  for (int i = 0; i < kRate; ++i) {
+    // Whole-hertz tones keep the phase continuous from block to block.
+    (*pcm)[i] = static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2 * M_PI * f * i / kRate)));
   }
   (void)second;
 }

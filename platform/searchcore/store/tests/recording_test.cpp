@@ -307,7 +307,7 @@ TEST_F(Recording, AudioDecodesToTheCameraTone) {
   auto store = Disk();
   st::FrameReader reader(store);
   void* decoder = vox_g726_CreateObject();
-  vox_g726_DecoderInit(decoder, 2);  // 32 kbit/s
+  vox_g726_DecoderInit(decoder, st::kAudioG726Rate);
   const int camera = 2;
   std::vector<short> pcm;
   std::vector<short> block(16000);

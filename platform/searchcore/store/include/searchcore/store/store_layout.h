@@ -94,6 +94,12 @@ constexpr std::size_t kRecADataUsed = 0x0C;
 constexpr std::size_t kRecACamera = 0x10;
 constexpr std::size_t kRecACameraMask = 0x14;
 
+// Audio blocks: G.726 at 32 kbit/s (rate 2 of the audio decoder, 4 bits a
+// code), 8000 samples a second, 16-bit samples once decoded.
+constexpr int kAudioSamplesPerSecond = 8000;
+constexpr int kAudioG726Rate = 2;
+constexpr int kAudioBitsPerCode = 4;
+
 // Little-endian field access.
 inline std::uint32_t GetLe32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
