@@ -22,12 +22,14 @@
 // block of a run is filled up with silence. m_pCurReader's kind is the
 // block's kind (11, or 13 for 16 kHz) while +105 is handled.
 //
-// Codes of +100 (lParam) raised here:
-//   kErrStoreMissing (1)   no KTBANK / KUBANK folder on the drive
-//   kErrStoreDamaged (2)   "diskinfo" missing, truncated or zeroed
-//   kErrBankUnreadable (3) no bank of the store could be read
-//   kErrDecoder (4)        the H.264 decoder could not be set up
-//   kErrNotReady (5)       playback asked for before a day was loaded
+// Codes of +100 (lParam, see ISearchCore.h) raised here:
+//   kErrStoreMissing     no KTBANK / KUBANK folder on the drive
+//   kErrStoreDamaged     "diskinfo" missing, truncated or zeroed
+//   kErrBankUnreadable   the store's banks cannot be read
+//   kErrDecoder          the H.264 decoder could not be set up
+//   kErrNotReady         playback asked for before a day was loaded
+//   kErrNotAvailable     cartridge backups, export and query passes (served
+//                        elsewhere)
 // Damaged frames (bad entries, payloads, pictures, audio or text-in blocks)
 // are skipped and counted; the frames after them still play.
 //
