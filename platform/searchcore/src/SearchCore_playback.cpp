@@ -2,9 +2,13 @@
 // day, play modes, cameras and the per-camera records.
 //
 // Sources are bank stores: the local source is "<local drive>:\KTBANK", the
-// backup source "<backup drive>:\KUBANK". Opening a source and loading a day
-// run on the calling (UI) thread; the answer (+101, +102) is posted when the
-// data is in place. Playback runs on the engine's threads (core/player.h).
+// backup source "<backup drive>:\KUBANK". A source opens on a loader thread
+// (IsBusy() is true meanwhile; +990 with 2 steps, +991 at each step); the
+// opened store is taken over on the UI thread, which fills m_recDates and
+// posts +101, so the public fields are written on the thread that reads
+// them. Loading a day works on the opened store's index in memory and runs
+// inside ReqRecTimeInfo; +102 follows. Playback runs on the engine's threads
+// (core/player.h).
 //
 // Hand-over to the main window. The handlers of +104 (picture in frame-table
 // entry 0), +105 (audio block in the staging buffer) and +114 read the data
@@ -46,15 +50,15 @@
 //   only; true shows every picture. Either way a main window slower than the
 //   pace makes pictures skipped (counted), never a queue.
 // - setSkip(n) shows one of every n + 1 pictures of each camera.
-// - Loading a source or a day happens inside ReqRecDates / ReqRecTimeInfo,
-//   so IsBusy() is false between requests and no +990/+991 progress is
-//   posted.
+// - ReqRecDates while a source is opening is refused (false); the program
+//   retries. CancelLoading drops the answer of an opening in progress.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/h264_decoder.h"
@@ -115,6 +119,7 @@ LONG errorFor(store::StoreError e) {
 }
 
 constexpr UINT kMsgReceipt = WM_APP + 0x104;
+constexpr UINT kMsgOpened = WM_APP + 0x101;  // the loader thread's store is ready to take over
 eng::PlayClock* g_clockOverride = nullptr;
 constexpr char kReceiptClass[] = "VistrelSearchCoreReceipt";
 
@@ -140,6 +145,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
 
   ~PlaybackEngine() override {
     player_.stop();
+    if (loader_.joinable()) loader_.join();
     if (receiptWnd_) {
       SetWindowLongPtrA(receiptWnd_, GWLP_USERDATA, 0);
       DestroyWindow(receiptWnd_);
@@ -150,6 +156,33 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   const eng::PlayStats& stats() const { return player_.stats; }
 
   // ---- source -----------------------------------------------------------------
+  bool opening() const { return opening_.load(); }
+
+  // Opens the store on the loader thread; takeOver() runs on the UI thread
+  // when it is done. False when an opening is already running.
+  bool beginOpen(char drive, bool local, LONG cutoff) {
+    if (opening_.load()) return false;
+    if (loader_.joinable()) loader_.join();
+    opening_ = true;
+    cancelOpen_ = false;
+    core_.Post(kMsgBusy, 2, 0);
+    loader_ = std::thread([this, drive, local, cutoff] {
+      std::shared_ptr<const store::BankStore> s;
+      store::StoreError e = store::StoreError::kNoStore;
+      if (drive)
+        e = store::BankStore::OpenDrive(drive, local ? store::StoreKind::kRecorderDisk : store::StoreKind::kRestoredBackup,
+                                        &s);
+      core_.Post(kMsgProgress, 1, 0);
+      {
+        std::lock_guard lock(openMutex_);
+        opened_ = {e, std::move(s), local, cutoff};
+      }
+      if (!receiptWnd_ || !PostMessageA(receiptWnd_, kMsgOpened, 0, 0)) opening_ = false;
+    });
+    return true;
+  }
+  void cancelOpen() { cancelOpen_ = true; }
+
   void setStore(std::shared_ptr<const store::BankStore> s) {
     player_.load({}, nullptr);
     std::lock_guard lock(readMutex_);
@@ -335,6 +368,11 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   static LRESULT CALLBACK receiptProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == kMsgOpened) {
+      auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+      if (self) self->takeOver();
+      return 0;
+    }
     if (msg == kMsgReceipt) {
       auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
       if (self) {
@@ -349,7 +387,44 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     return DefWindowProcA(wnd, msg, w, l);
   }
 
+  void takeOver() {
+    Opened o;
+    {
+      std::lock_guard lock(openMutex_);
+      o = std::move(opened_);
+      opened_ = {};
+    }
+    if (loader_.joinable()) loader_.join();
+    opening_ = false;
+    if (cancelOpen_ || !core_.m_bStarted) return;
+    core_.Post(kMsgProgress, 2, 0);
+    if (o.error != store::StoreError::kOk || !o.store) {
+      core_.PostNotServed(errorFor(o.error));
+      return;
+    }
+    if (o.store->bankCount() == 0 && o.store->skippedBanks() > 0) {
+      core_.PostNotServed(kErrBankUnreadable);
+      return;
+    }
+    for (std::int32_t d : o.store->RecordedDays(o.cutoff)) core_.m_recDates.AddTail(d);
+    setStore(std::move(o.store));
+    core_.m_nSourceType = o.local ? kSourceLocal : kSourceBackup;
+    core_.m_pCurReader = &reader_frame_;
+    core_.Post(kMsgDatesReady);
+  }
+
+  struct Opened {
+    store::StoreError error = store::StoreError::kNoStore;
+    std::shared_ptr<const store::BankStore> store;
+    bool local = true;
+    LONG cutoff = 0;
+  };
+
   ISearchCore& core_;
+  std::thread loader_;
+  std::atomic<bool> opening_{false}, cancelOpen_{false};
+  std::mutex openMutex_;
+  Opened opened_;
   eng::SteadyClock steady_;
   eng::PlayClock& clock_;
   eng::DecoderPool pool_;
@@ -430,39 +505,19 @@ bool ISearchCore::ReqRecDates(int kind, LONG arg) {
   if (kind == kDatesNetwork || kind == kDatesRemoteBackup) return ReqRemoteRecDates(kind, arg);
   if (!m_bStarted || !m_pEngine) return false;
   if (kind != kDatesLocal && kind != kDatesBackup) return false;
+  if (m_pEngine->opening()) return false;  // refused: the program asks again
   const bool local = kind == kDatesLocal;
-  const char letter = driveLetter(local ? m_localDrive : m_backupDrive);
   m_pEngine->setStore(nullptr);
   m_recDates.RemoveAll();
   m_loadedDay = 0;
   m_nSourceType = kSourceNone;
   m_pCurReader = nullptr;
   std::memset(m_osdFilled, 0, sizeof m_osdFilled);
-  if (!letter) {
-    PostNotServed(kErrStoreMissing);
-    return true;
-  }
-  std::shared_ptr<const store::BankStore> s;
-  const store::StoreError e =
-      store::BankStore::OpenDrive(letter, local ? store::StoreKind::kRecorderDisk : store::StoreKind::kRestoredBackup, &s);
-  if (e != store::StoreError::kOk || !s) {
-    PostNotServed(errorFor(e));
-    return true;
-  }
-  if (s->bankCount() == 0 && s->skippedBanks() > 0) {
-    PostNotServed(kErrBankUnreadable);
-    return true;
-  }
-  for (std::int32_t d : s->RecordedDays(local ? arg : 0)) m_recDates.AddTail(d);
-  m_pEngine->setStore(std::move(s));
-  m_nSourceType = local ? kSourceLocal : kSourceBackup;
-  m_pCurReader = &m_pEngine->reader_frame_;
-  Post(kMsgDatesReady);
-  return true;
+  return m_pEngine->beginOpen(driveLetter(local ? m_localDrive : m_backupDrive), local, local ? arg : 0);
 }
 
 bool ISearchCore::ReqRecTimeInfo(LONG time) {
-  if (!m_bStarted || !m_pEngine || !m_pEngine->bankStore()) return false;
+  if (!m_bStarted || !m_pEngine || m_pEngine->opening() || !m_pEngine->bankStore()) return false;
   const std::int32_t from = dayStart(time), to = dayStart(time, 1);
   m_nPlaybackMode = kModeStop;
   std::memset(m_dayMap, 0, sizeof m_dayMap);
@@ -494,8 +549,10 @@ void ISearchCore::ResetAgent(bool) {
 }
 
 void ISearchCore::CancelLoading(bool) {
-  // Loading runs inside the request; what can be cancelled is a running play.
-  if (m_pEngine) m_pEngine->player().stop();
+  // An opening source's answer is dropped; a running play stops.
+  if (!m_pEngine) return;
+  m_pEngine->cancelOpen();
+  m_pEngine->player().stop();
 }
 
 // ---- Playback ----------------------------------------------------------------------
@@ -534,7 +591,7 @@ int ISearchCore::GetPlaybackMode() { return m_nPlaybackMode; }
 
 bool ISearchCore::IsPlaying() { return m_pEngine && m_pEngine->player().playing(); }
 
-bool ISearchCore::IsBusy() { return false; }
+bool ISearchCore::IsBusy() { return m_pEngine && m_pEngine->opening(); }
 
 bool ISearchCore::canGoto() { return true; }
 

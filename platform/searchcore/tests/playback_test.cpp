@@ -331,6 +331,18 @@ TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
   Made made = writeStore((diskD / "KTBANK").string(),
                          {{0, t0, 30}, {1, t0, 30}, {1, t0 + 300, 20, 10, 5, true}, {2, kDay3 + 60, 10}});
   start();
+  // The store opens behind the request: busy meanwhile, a second request
+  // refused, progress in two steps, then the dates.
+  ASSERT_TRUE(core->ReqRecDates(kDatesLocal, 0));
+  EXPECT_TRUE(core->IsBusy());
+  EXPECT_FALSE(core->ReqRecDates(kDatesLocal, 0));
+  EXPECT_FALSE(core->ReqRecTimeInfo(kDay1));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDatesReady) > 0; }));
+  EXPECT_FALSE(core->IsBusy());
+  std::vector<std::pair<UINT, WPARAM>> order;
+  for (auto& n : main.notices) order.emplace_back(n.message, n.w);
+  EXPECT_EQ(order, (std::vector<std::pair<UINT, WPARAM>>{
+                       {kMsgBusy, 2}, {kMsgProgress, 1}, {kMsgProgress, 2}, {kMsgDatesReady, 0}}));
   ASSERT_TRUE(openDay(kDatesLocal, kDay1));
   EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay1, kDay3}));
   EXPECT_EQ(core->m_loadedDay, kDay1);
@@ -534,9 +546,9 @@ TEST_F(Playback, MissingOrDamagedStoresGiveTheirErrorNotice) {
     c.make();
     main.notices.clear();
     ASSERT_TRUE(core->ReqRecDates(kDatesLocal, 0));
-    ASSERT_TRUE(main.pumpUntil([&] { return !main.notices.empty(); }));
-    EXPECT_EQ(main.notices[0].message, kMsgError);
-    EXPECT_EQ(main.notices[0].l, c.code);
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgError) + main.count(kMsgDatesReady) > 0; }));
+    ASSERT_EQ(main.count(kMsgError), 1u);
+    EXPECT_EQ(main.of(kMsgError)[0].l, c.code);
     EXPECT_FALSE(core->ReqRecTimeInfo(kDay1));  // no source: refused
   }
   // Playback before a day is loaded.
