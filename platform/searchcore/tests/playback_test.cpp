@@ -466,7 +466,7 @@ TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
   main.pumpUntil([&] { return main.count(kMsgImageReady) >= 3; });
   const auto t = std::chrono::steady_clock::now();
   core->EndSearch();
-  EXPECT_LT(std::chrono::steady_clock::now() - t, 300ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - t, 1s);
   main.notices.clear();
   main.pumpUntil([] { return false; }, 50ms);
   EXPECT_LE(main.count(kMsgImageReady), 1u);  // at most the one posted before

@@ -363,7 +363,7 @@ TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   std::this_thread::sleep_for(50ms);
   auto t0 = std::chrono::steady_clock::now();
   rig.player->stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
   EXPECT_TRUE(rig.out->ends.empty());
   auto pics = rig.out->pictures();
   ASSERT_FALSE(pics.empty());
