@@ -67,6 +67,7 @@
 #include "searchcore/IInxData.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/store/bank_store.h"
+#include "searchcore/store/store_layout.h"
 
 using namespace searchcore;
 namespace eng = vistrel::searchcore::engine;
@@ -217,7 +218,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
           it.kind = eng::ItemKind::TextIn;
         else
           continue;
-        it.audioRate = 2;  // 32 kbit/s
+        it.audioRate = store::kAudioG726Rate;
         items.push_back(it);
       }
     }
