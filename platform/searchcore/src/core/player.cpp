@@ -85,6 +85,8 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
   std::lock_guard lock(runMutex_);
   mode_ = mode;
   if (mode == 2) return;
+  // Continuous play counts as playing from the request on.
+  continuous_ = !(mode == 5 || mode == 6 || mode == 8 || mode == 9) && !index_.empty();
   cancel_ = std::make_unique<Cancel>();
   Cancel* c = cancel_.get();
   thread_ = std::thread([this, mode, timeMs, arg, c] { runMain(mode, timeMs, arg, *c); });
@@ -125,19 +127,15 @@ void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
   const bool keyOnly = !playAllFrames.load();
   switch (mode) {
     case 3:
-      continuous_ = true;
       playForward(pos < 0 ? 0 : pos + 1, 1.0, false, cancel, true);
       break;
     case 4:
-      continuous_ = true;
       playForward(pos < 0 ? 0 : pos + 1, -1.0, keyOnly, cancel, true);
       break;
     case 1:
-      continuous_ = true;
       playBackward(pos < 0 ? index_.size() : pos, 1.0, false, cancel);
       break;
     case 0:
-      continuous_ = true;
       playBackward(pos < 0 ? index_.size() : pos, -1.0, keyOnly, cancel);
       break;
     case 8:
@@ -190,7 +188,6 @@ void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
     default: {
       std::int64_t t = timeMs;
       if (mode == 11) t += 59'000;
-      continuous_ = true;
       playForward(indexAt(t), 1.0, false, cancel, true);
       break;
     }

@@ -357,6 +357,7 @@ TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   slow->pictureDelay = 5ms;
   Rig rig(rec, 2, true, std::move(slow));
   rig.player->request(3, 0, 0);
+  EXPECT_TRUE(rig.player->playing());  // from the request on
   std::this_thread::sleep_for(100ms);
   const std::int64_t from = kBase + 1500;
   rig.player->request(12, from, 0);  // replaces the first run, which posts no end
@@ -364,6 +365,7 @@ TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   auto t0 = std::chrono::steady_clock::now();
   rig.player->stop();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  EXPECT_FALSE(rig.player->playing());
   EXPECT_TRUE(rig.out->ends.empty());
   auto pics = rig.out->pictures();
   ASSERT_FALSE(pics.empty());
