@@ -9,6 +9,7 @@ PKGS=(
   clang libclang-rt-14-dev tzdata
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-nanum
   xvfb xauth libyuv-dev
+  libavcodec-dev libavutil-dev ffmpeg
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libcairo2-dev libcups2-dev poppler-utils
   libavcodec-dev libavutil-dev ffmpeg

@@ -2,11 +2,10 @@
 
 #include <cctype>
 
+#include "bank_trim.h"
 #include "win32/files.h"
 
-// Deleting recordings needs the store reader's view of the banks; until it
-// exists nothing is deleted and the request reports failure.
-bool IBankManager::DeleteBefore(LONG) { return false; }
+bool IBankManager::DeleteBefore(LONG time) { return searchcore::DeleteBanksBefore(m_storeFolder, time); }
 
 IBankDB::IBankDB(int, bool) {}
 

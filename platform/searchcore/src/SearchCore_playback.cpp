@@ -1,12 +1,76 @@
-// Playback side of the core: sources, dates, the day, play modes, cameras and
-// the per-camera records. Until the playback engine exists every request that
-// would be answered by a posted message is answered with kMsgError.
+// Playback side of the core: the local and backup sources, dates, the loaded
+// day, play modes, cameras and the per-camera records.
+//
+// Sources are bank stores: the local source is "<local drive>:\KTBANK", the
+// backup source "<backup drive>:\KUBANK". A source opens on a loader thread
+// (IsBusy() is true meanwhile; +990 with 2 steps, +991 at each step); the
+// opened store is taken over on the UI thread, which fills m_recDates and
+// posts +101, so the public fields are written on the thread that reads
+// them. Loading a day works on the opened store's index in memory and runs
+// inside ReqRecTimeInfo; +102 follows. Playback runs on the engine's threads
+// (core/player.h).
+//
+// Hand-over to the main window. The handlers of +104 (picture in frame-table
+// entry 0), +105 (audio block in the staging buffer) and +114 read the data
+// during the message without locks. The core therefore hands over one item
+// at a time: it writes the data, posts the notice, then posts a receipt to a
+// window of its own on the main window's thread. Posted messages of one
+// thread are handled in order, so the receipt runs once the notice's handler
+// has returned; only then is the next item written. A handler that opens a
+// modal loop of its own lets the receipt through early: the main window's
+// handlers of these notices do not. A new request cancels the waiting run;
+// the next run waits for the receipt of the last notice before it writes.
+//
+// Audio reaches the main window in blocks of one second (16,000 bytes at
+// 8000 Hz, 32,000 at 16,000 Hz), the size its audio output copies; the last
+// block of a run is filled up with silence. m_pCurReader's kind is the
+// block's kind (11, or 13 for 16 kHz) while +105 is handled.
+//
+// Codes of +100 (lParam, see ISearchCore.h) raised here:
+//   kErrStoreMissing     no KTBANK / KUBANK folder on the drive
+//   kErrStoreDamaged     "diskinfo" missing, truncated or zeroed
+//   kErrBankUnreadable   the store's banks cannot be read
+//   kErrDecoder          the H.264 decoder could not be set up
+//   kErrNotReady         playback asked for before a day was loaded
+//   kErrNotAvailable     cartridge backups, export and query passes (served
+//                        elsewhere)
+// Damaged frames (bad entries, payloads, pictures, audio or text-in blocks)
+// are skipped and counted; the frames after them still play.
+//
+// +107: wParam 0 (end form) with lParam 1 when continuous play runs out of
+// recording; wParam 1 (stop form) when a first/last/step request finds no
+// picture to show.
+//
+// Readings of the playback settings:
+// - m_nFrameDelay paces fast forward and rewind: the recorded gaps scaled by
+//   m_nFrameDelay / 4000 (1000 = 4x, 500 = 8x, 250 = 16x, 0 = as fast as
+//   the main window takes pictures). Play, back and the go-to modes keep the
+//   recorded pace.
+// - setPlayAllFrame(false) lets fast forward and rewind show key pictures
+//   only; true shows every picture. Either way a main window slower than the
+//   pace makes pictures skipped (counted), never a queue.
+// - setSkip(n) shows one of every n + 1 pictures of each camera.
+// - ReqRecDates while a source is opening is refused (false); the program
+//   retries. CancelLoading drops the answer of an opening in progress.
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "core/h264_decoder.h"
+#include "core/player.h"
+#include "playback_stats.h"
+#include "searchcore/IInxData.h"
 #include "searchcore/ISearchCore.h"
+#include "searchcore/store/bank_store.h"
+#include "searchcore/store/store_layout.h"
 
 using namespace searchcore;
+namespace eng = vistrel::searchcore::engine;
 
 namespace {
 
@@ -15,30 +79,422 @@ void copyDrive(char (&target)[8], const char* drive) {
   if (drive) std::strncpy(target, drive, sizeof target - 1);
 }
 
-void copyTitle(char* text, const char* title) {
+void copyTitle(char* text, const std::string& title) {
   if (!text) return;
-  std::strncpy(text, title ? title : "", kTitleBytes - 1);
-  text[kTitleBytes - 1] = '\0';
+  const std::size_t n = std::min<std::size_t>(title.size(), kTitleBytes - 1);
+  std::memcpy(text, title.data(), n);
+  text[n] = '\0';
 }
 
 bool isCamera(int camera) { return camera >= 0 && camera < kMaxCameras; }
 
+char driveLetter(const char* drive) {
+  if (!drive) return 0;
+  const char c = drive[0];
+  return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? c : 0;
+}
+
+// Local midnight of the day holding `t`, and of the day after.
+std::int32_t dayStart(std::int32_t t, int addDays = 0) {
+  std::time_t tt = t;
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  tm.tm_hour = 0;
+  tm.tm_min = 0;
+  tm.tm_sec = 0;
+  tm.tm_mday += addDays;
+  tm.tm_isdst = -1;
+  return static_cast<std::int32_t>(std::mktime(&tm));
+}
+
+LONG errorFor(store::StoreError e) {
+  switch (e) {
+    case store::StoreError::kNoStore:
+      return kErrStoreMissing;
+    case store::StoreError::kNoDiskInfo:
+    case store::StoreError::kBadDiskInfo:
+      return kErrStoreDamaged;
+    default:
+      return kErrBankUnreadable;
+  }
+}
+
+constexpr UINT kMsgReceipt = WM_APP + 0x104;
+constexpr UINT kMsgOpened = WM_APP + 0x101;  // the loader thread's store is ready to take over
+eng::PlayClock* g_clockOverride = nullptr;
+constexpr char kReceiptClass[] = "VistrelSearchCoreReceipt";
+
 }  // namespace
 
+// ---- The engine behind the playback methods ---------------------------------
+
+class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStore {
+ public:
+  PlaybackEngine(ISearchCore& core, int threads)
+      : core_(core),
+        clock_(g_clockOverride ? *g_clockOverride : steady_),
+        pool_(threads),
+        player_(pool_, *this, clock_) {
+    player_.frameDelay = &core.m_nFrameDelay;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &PlaybackEngine::receiptProc;
+    wc.lpszClassName = kReceiptClass;
+    RegisterClassA(&wc);  // fails harmlessly when already registered
+    receiptWnd_ = CreateWindowExA(0, kReceiptClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (receiptWnd_) SetWindowLongPtrA(receiptWnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+
+  ~PlaybackEngine() override {
+    player_.stop();
+    if (loader_.joinable()) loader_.join();
+    if (receiptWnd_) {
+      SetWindowLongPtrA(receiptWnd_, GWLP_USERDATA, 0);
+      DestroyWindow(receiptWnd_);
+    }
+  }
+
+  eng::Player& player() { return player_; }
+  const eng::PlayStats& stats() const { return player_.stats; }
+
+  // ---- source -----------------------------------------------------------------
+  bool opening() const { return opening_.load(); }
+
+  // Opens the store on the loader thread; takeOver() runs on the UI thread
+  // when it is done. False when an opening is already running.
+  bool beginOpen(char drive, bool local, LONG cutoff) {
+    if (opening_.load()) return false;
+    if (loader_.joinable()) loader_.join();
+    opening_ = true;
+    cancelOpen_ = false;
+    core_.Post(kMsgBusy, 2, 0);
+    loader_ = std::thread([this, drive, local, cutoff] {
+      std::shared_ptr<const store::BankStore> s;
+      store::StoreError e = store::StoreError::kNoStore;
+      if (drive)
+        e = store::BankStore::OpenDrive(drive, local ? store::StoreKind::kRecorderDisk : store::StoreKind::kRestoredBackup,
+                                        &s);
+      core_.Post(kMsgProgress, 1, 0);
+      {
+        std::lock_guard lock(openMutex_);
+        opened_ = {e, std::move(s), local, cutoff};
+      }
+      if (!receiptWnd_ || !PostMessageA(receiptWnd_, kMsgOpened, 0, 0)) opening_ = false;
+    });
+    return true;
+  }
+  void cancelOpen() { cancelOpen_ = true; }
+
+  void setStore(std::shared_ptr<const store::BankStore> s) {
+    player_.load({}, nullptr);
+    std::lock_guard lock(readMutex_);
+    store_ = std::move(s);
+    reader_ = store_ ? std::make_unique<store::FrameReader>(store_) : nullptr;
+  }
+  const store::BankStore* bankStore() const { return store_.get(); }
+
+  // The frames of [from, to) as the player's index.
+  void loadSpan(std::int32_t from, std::int32_t to) {
+    std::vector<eng::IndexItem> items;
+    if (store_) {
+      const auto& frames = store_->frames();
+      for (std::size_t i = store_->Seek(from); i < frames.size() && frames[i].time < to; ++i) {
+        const IInxData& r = frames[i];
+        eng::IndexItem it;
+        it.timeMs = static_cast<std::int64_t>(r.time) * 1000 + r.ticks * 4;
+        it.handle = i;
+        it.payloadSize = r.PayloadSize();
+        it.camera = r.GetCamID();
+        it.sizeCode = r.SizeCode();
+        it.flags = r.flags;
+        it.marks = r.Marks();
+        const std::uint8_t k = r.Kind();
+        if (IsKeyPictureKind(k))
+          it.kind = eng::ItemKind::KeyPicture;
+        else if (IsPictureKind(k))
+          it.kind = eng::ItemKind::Picture;
+        else if (k == kFrameKindAudio)
+          it.kind = eng::ItemKind::Audio;
+        else if (k == kFrameKindText)
+          it.kind = eng::ItemKind::TextIn;
+        else
+          continue;
+        it.audioRate = store::kAudioG726Rate;
+        items.push_back(it);
+      }
+    }
+    eng::Player::sortIndex(items);
+    player_.load(std::move(items), std::shared_ptr<eng::ItemStore>(this, [](eng::ItemStore*) {}));
+  }
+
+  // ItemStore: payloads through the store's reader (player thread only).
+  bool read(const eng::IndexItem& item, std::vector<std::uint8_t>& out) override {
+    std::lock_guard lock(readMutex_);
+    if (!reader_ || item.handle >= store_->frames().size()) return false;
+    store::Frame f;
+    if (reader_->Read(store_->frames()[item.handle], &f) != store::StoreError::kOk) return false;
+    out.assign(f.data, f.data + f.size);
+    return true;
+  }
+
+  // ---- PlayOutput ---------------------------------------------------------------
+  bool picture(const eng::IndexItem& item, const eng::YuvPicture& pic, int stepForm, eng::Cancel& cancel) override {
+    if (!waitIdle(cancel)) return false;
+    const int cam = item.camera;
+    if (!pic.data.empty()) {
+      BYTE* entry0 = core_.m_pFrameTable ? core_.m_pFrameTable[0] : nullptr;
+      if (!entry0 || pic.bytes() > kFrameEntryBytes) return true;
+      std::memcpy(entry0, pic.data.data(), pic.bytes());
+    }
+    OSDData& o = core_.m_osd[cam];
+    o.time = static_cast<LONG>(item.timeMs / 1000);
+    o.subSecond = static_cast<BYTE>((item.timeMs % 1000) / 4);
+    o.flags = (item.flags & ~kOsdNumberMask) | (cam >= 16 ? kOsdCameraHigh : 0);
+    o.resolution = item.sizeCode;
+    o.camera = static_cast<BYTE>((cam & 0x0F) << 4);
+    o.status = item.marks & (kOsdStatusT | kOsdStatusS | kOsdStatusM);
+    o.width = pic.width;
+    o.height = pic.height;
+    o.crop = 0;
+    if (store_) copyTitleInto(o.cameraTitle, sizeof o.cameraTitle, store_->titles().cameras[cam]);
+    core_.m_osdFilled[cam] = true;
+    core_.m_nCurrentCamera = cam;
+    core_.m_camImageTime[cam] = o.time;
+    reader_frame_.kind = kFrameKindKey;
+    return handOver(kMsgImageReady, static_cast<WPARAM>(stepForm), cam, cancel);
+  }
+
+  bool audio(const eng::IndexItem& item, const std::int16_t* pcm, std::size_t samples, bool newRun,
+             eng::Cancel& cancel) override {
+    if (newRun) {
+      pending_.clear();
+      restart_ = true;
+    }
+    pending_.insert(pending_.end(), pcm, pcm + samples);
+    pendingTime_ = item.timeMs;
+    const std::size_t block = blockSamples();
+    while (pending_.size() >= block) {
+      if (!sendAudio(pending_.data(), block, cancel)) return false;
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(block));
+    }
+    return true;
+  }
+
+  bool textIn(const eng::IndexItem& item, const std::vector<std::uint8_t>& block, eng::Cancel& cancel) override {
+    if (!store::TextInBlockValid(block.data(), block.size())) return true;  // damaged: skipped
+    if (!waitIdle(cancel)) return false;
+    const int cam = item.camera;
+    textBlocks_[cam] = block;
+    OSDData& o = core_.m_osd[cam];
+    o.textIn.bytes = textBlocks_[cam].data();
+    o.textIn.size = static_cast<DWORD>(textBlocks_[cam].size());
+    o.textInTime = static_cast<LONG>(item.timeMs / 1000);
+    o.textInSubSecond = static_cast<BYTE>((item.timeMs % 1000) / 4);
+    textNumber_ = textNumber_ % kOsdNumberMask + 1;
+    o.textInFlags = textNumber_ | (cam >= 16 ? kOsdCameraHigh : 0);
+    o.textInCamera = static_cast<BYTE>((cam & 0x0F) << 4);
+    return handOver(kMsgTextInRedraw, 1, cam, cancel);
+  }
+
+  void ended(bool endForm, eng::Cancel& cancel) override {
+    if (endForm && !pending_.empty()) {  // the last second, filled up with silence
+      pending_.resize(blockSamples(), 0);
+      if (!sendAudio(pending_.data(), pending_.size(), cancel)) return;
+    }
+    pending_.clear();
+    core_.Post(kMsgPlaybackEnd, endForm ? 0 : 1, endForm ? 1 : 0);
+  }
+
+  bool decoderOk() const { return decoderOk_; }
+
+  ISearchCore::ReaderFrame reader_frame_;
+
+ private:
+  static void copyTitleInto(char* dst, std::size_t n, const std::string& s) {
+    const std::size_t k = std::min(n - 1, s.size());
+    std::memcpy(dst, s.data(), k);
+    dst[k] = '\0';
+  }
+
+  std::size_t blockSamples() const { return static_cast<std::size_t>(core_.getAudioSamplesPerSec()); }
+
+  bool sendAudio(const std::int16_t* pcm, std::size_t samples, eng::Cancel& cancel) {
+    if (!waitIdle(cancel)) return false;
+    if (!core_.m_pAudioStaging) return true;
+    const std::size_t bytes = std::min(samples * 2, kAudioStagingBytes);
+    // 16-bit little-endian samples.
+    for (std::size_t i = 0; i < bytes / 2; ++i) {
+      core_.m_pAudioStaging[2 * i] = static_cast<BYTE>(pcm[i] & 0xFF);
+      core_.m_pAudioStaging[2 * i + 1] = static_cast<BYTE>((static_cast<std::uint16_t>(pcm[i]) >> 8) & 0xFF);
+    }
+    reader_frame_.kind = core_.isTamsaCard() ? 13 : kFrameKindAudio;
+    reader_frame_.data = core_.m_pAudioStaging;
+    reader_frame_.size = static_cast<DWORD>(bytes);
+    // A new run, or the program asked for a restart through the reader.
+    const bool restart = restart_ || reader_frame_.audioRestart != 0;
+    restart_ = false;
+    reader_frame_.audioRestart = 0;
+    ++audioSeq_;
+    return handOver(kMsgAudioBlock, 0, restart ? 1000 + audioSeq_ % 1000 + 1 : 1, cancel);
+  }
+
+  // Waits until the last notice's handler has returned (a cancelled run
+  // stops waiting; the next run waits again before it writes).
+  bool waitIdle(eng::Cancel& cancel) {
+    std::unique_lock lock(mutex_);
+    while (handed_ < posted_) {
+      if (cancel.cancelled()) return false;
+      cv_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return !cancel.cancelled();
+  }
+
+  bool handOver(UINT msg, WPARAM w, LPARAM l, eng::Cancel& cancel) {
+    std::uint64_t seq;
+    {
+      std::lock_guard lock(mutex_);
+      seq = ++posted_;
+    }
+    // The post publishes what was written before it (the queue's lock).
+    if (!core_.Post(msg, w, l) || !receiptWnd_ || !PostMessageA(receiptWnd_, kMsgReceipt, 0, 0)) {
+      std::lock_guard lock(mutex_);
+      handed_ = posted_;  // nobody to wait for
+      return true;
+    }
+    std::unique_lock lock(mutex_);
+    while (handed_ < seq) {
+      if (cancel.cancelled()) return false;
+      cv_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  static LRESULT CALLBACK receiptProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == kMsgOpened) {
+      auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+      if (self) self->takeOver();
+      return 0;
+    }
+    if (msg == kMsgReceipt) {
+      auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+      if (self) {
+        {
+          std::lock_guard lock(self->mutex_);
+          ++self->handed_;
+        }
+        self->cv_.notify_all();
+      }
+      return 0;
+    }
+    return DefWindowProcA(wnd, msg, w, l);
+  }
+
+  void takeOver() {
+    Opened o;
+    {
+      std::lock_guard lock(openMutex_);
+      o = std::move(opened_);
+      opened_ = {};
+    }
+    if (loader_.joinable()) loader_.join();
+    opening_ = false;
+    if (cancelOpen_ || !core_.m_bStarted) return;
+    core_.Post(kMsgProgress, 2, 0);
+    if (o.error != store::StoreError::kOk || !o.store) {
+      core_.PostNotServed(errorFor(o.error));
+      return;
+    }
+    if (o.store->bankCount() == 0 && o.store->skippedBanks() > 0) {
+      core_.PostNotServed(kErrBankUnreadable);
+      return;
+    }
+    for (std::int32_t d : o.store->RecordedDays(o.cutoff)) core_.m_recDates.AddTail(d);
+    setStore(std::move(o.store));
+    core_.m_nSourceType = o.local ? kSourceLocal : kSourceBackup;
+    core_.m_pCurReader = &reader_frame_;
+    core_.Post(kMsgDatesReady);
+  }
+
+  struct Opened {
+    store::StoreError error = store::StoreError::kNoStore;
+    std::shared_ptr<const store::BankStore> store;
+    bool local = true;
+    LONG cutoff = 0;
+  };
+
+  ISearchCore& core_;
+  std::thread loader_;
+  std::atomic<bool> opening_{false}, cancelOpen_{false};
+  std::mutex openMutex_;
+  Opened opened_;
+  eng::SteadyClock steady_;
+  eng::PlayClock& clock_;
+  eng::DecoderPool pool_;
+  eng::Player player_;
+  HWND receiptWnd_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::uint64_t posted_ = 0, handed_ = 0;
+  bool decoderOk_ = eng::H264Decoder().ok();
+  std::mutex readMutex_;
+  std::shared_ptr<const store::BankStore> store_;
+  std::unique_ptr<store::FrameReader> reader_;
+  std::vector<std::int16_t> pending_;
+  std::int64_t pendingTime_ = 0;
+  bool restart_ = true;
+  std::uint64_t audioSeq_ = 0;
+  std::vector<std::uint8_t> textBlocks_[kMaxCameras];
+  DWORD textNumber_ = 0;
+};
+
+namespace searchcore {
+
+namespace {
+// Names the core's engine type from a member of a class derived from the core.
+struct EngineAccess : ISearchCore {
+  static const eng::PlayStats* stats(const void* e) {
+    return e ? &static_cast<const PlaybackEngine*>(e)->stats() : nullptr;
+  }
+};
+}  // namespace
+
+const eng::PlayStats* PlaybackStats(const void* engine) { return EngineAccess::stats(engine); }
+
+void SetPlaybackClock(eng::PlayClock* clock) { g_clockOverride = clock; }
+
+}  // namespace searchcore
+
+// ---- Lifecycle ------------------------------------------------------------------
+
 void ISearchCore::BeginSearch(BYTE** frameTable, BYTE* audioStaging, int decoderThreads) {
+  if (m_pEngine) EndSearch();
   m_pFrameTable = frameTable;
   m_pAudioStaging = audioStaging;
   m_nDecoderThreads = decoderThreads < 1 ? 1 : decoderThreads;
+  m_pEngine = new PlaybackEngine(*this, m_nDecoderThreads);
+  eng::Player& p = m_pEngine->player();
+  p.skip = static_cast<int>(m_nSkip);
+  p.playAllFrames = m_bPlayAllFrame;
+  p.decode = m_bDecode;
+  p.audioOn = m_bAudioOn;
+  for (int c = 0; c < kMaxCameras; ++c) p.visible[c] = m_visible[c] && m_permitted[c];
   m_bStarted = true;
 }
 
 void ISearchCore::EndSearch() {
+  delete m_pEngine;  // stops the run and joins every decoder thread
+  m_pEngine = nullptr;
+  m_pCurReader = nullptr;
   m_bStarted = false;
   m_nPlaybackMode = kModeStop;
 }
 
+// ---- Sources ----------------------------------------------------------------------
+
 void ISearchCore::setAvailableCamera(const BYTE permitted[kMaxCameras]) {
-  if (permitted) std::memcpy(m_permitted, permitted, sizeof m_permitted);
+  if (!permitted) return;
+  std::memcpy(m_permitted, permitted, sizeof m_permitted);
+  if (m_pEngine)
+    for (int c = 0; c < kMaxCameras; ++c) m_pEngine->player().visible[c] = m_visible[c] && m_permitted[c];
 }
 
 void ISearchCore::SetLoadDrive(const char* localDrive, const char* backupDrive) {
@@ -48,20 +504,35 @@ void ISearchCore::SetLoadDrive(const char* localDrive, const char* backupDrive) 
 
 bool ISearchCore::ReqRecDates(int kind, LONG arg) {
   if (kind == kDatesNetwork || kind == kDatesRemoteBackup) return ReqRemoteRecDates(kind, arg);
-  if (!m_bStarted) return false;
-  PostNotServed(kErrStoreMissing);
-  return true;
+  if (!m_bStarted || !m_pEngine) return false;
+  if (kind != kDatesLocal && kind != kDatesBackup) return false;
+  if (m_pEngine->opening()) return false;  // refused: the program asks again
+  const bool local = kind == kDatesLocal;
+  m_pEngine->setStore(nullptr);
+  m_recDates.RemoveAll();
+  m_loadedDay = 0;
+  m_nSourceType = kSourceNone;
+  m_pCurReader = nullptr;
+  std::memset(m_osdFilled, 0, sizeof m_osdFilled);
+  return m_pEngine->beginOpen(driveLetter(local ? m_localDrive : m_backupDrive), local, local ? arg : 0);
 }
 
 bool ISearchCore::ReqRecTimeInfo(LONG time) {
-  if (!m_bStarted) return false;
-  PostNotServed(kErrNoData);
+  if (!m_bStarted || !m_pEngine || m_pEngine->opening() || !m_pEngine->bankStore()) return false;
+  const std::int32_t from = dayStart(time), to = dayStart(time, 1);
+  m_nPlaybackMode = kModeStop;
+  std::memset(m_dayMap, 0, sizeof m_dayMap);
+  m_pEngine->bankStore()->FillDayMap(from, reinterpret_cast<std::int8_t*>(m_dayMap));
+  m_pEngine->loadSpan(from, to);
+  m_loadedDay = from;
+  Post(kMsgDayReady);
   return true;
 }
 
 bool ISearchCore::ReqRecTimeInfo(int kind, const char* job) {
+  // Cartridge backups are not a source of this core.
   if (!m_bStarted) return false;
-  PostNotServed(kErrNoData);
+  PostNotServed(kErrNotAvailable);
   return true;
 }
 
@@ -73,66 +544,133 @@ void ISearchCore::GetLocalRecDates(CList<LONG, LONG>& dates) {
   for (POSITION p = m_recDates.GetHeadPosition(); p;) dates.AddTail(m_recDates.GetNext(p));
 }
 
-void ISearchCore::ResetAgent(bool) {}
+void ISearchCore::ResetAgent(bool) {
+  if (m_pEngine) m_pEngine->player().stop();
+  m_nPlaybackMode = kModeStop;
+}
 
-void ISearchCore::CancelLoading(bool) {}
+void ISearchCore::CancelLoading(bool) {
+  // An opening source's answer is dropped; a running play stops.
+  if (!m_pEngine) return;
+  m_pEngine->cancelOpen();
+  m_pEngine->player().stop();
+}
+
+// ---- Playback ----------------------------------------------------------------------
 
 void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool final) {
-  if (mode == kModeStop || !m_bStarted) {
+  if (mode == kModeStop || !m_bStarted || !m_pEngine) {
+    if (m_pEngine) m_pEngine->player().stop();
     m_nPlaybackMode = kModeStop;
     return;
   }
-  m_nPlaybackMode = kModeStop;
-  PostNotServed(kErrNoData);
+  switch (mode) {
+    case kModeExportNext:
+    case kModeExportSplit:
+    case kModeTextInNext:
+    case kModeTextInFrom:
+    case kModeTextInQuery:
+      // Export and query passes are served by the query side.
+      m_pEngine->player().stop();
+      m_nPlaybackMode = kModeStop;
+      PostNotServed(kErrNotAvailable);
+      return;
+    default:
+      break;
+  }
+  if (m_loadedDay == 0 || !m_pEngine->decoderOk()) {
+    m_pEngine->player().stop();
+    m_nPlaybackMode = kModeStop;
+    PostNotServed(m_loadedDay == 0 ? kErrNotReady : kErrDecoder);
+    return;
+  }
+  m_nPlaybackMode = mode;
+  m_pEngine->player().request(mode, static_cast<std::int64_t>(time) * 1000, arg);
 }
 
 int ISearchCore::GetPlaybackMode() { return m_nPlaybackMode; }
 
-bool ISearchCore::IsPlaying() { return false; }
+bool ISearchCore::IsPlaying() { return m_pEngine && m_pEngine->player().playing(); }
 
-bool ISearchCore::IsBusy() { return false; }
+bool ISearchCore::IsBusy() { return m_pEngine && m_pEngine->opening(); }
 
 bool ISearchCore::canGoto() { return true; }
 
-void ISearchCore::setSkip(int skip) { m_nSkip = std::clamp(skip, 0, 10); }
+void ISearchCore::setSkip(int skip) {
+  m_nSkip = std::clamp(skip, 0, 10);
+  if (m_pEngine) m_pEngine->player().skip = static_cast<int>(m_nSkip);
+}
 
-void ISearchCore::setPlayAllFrame(bool all) { m_bPlayAllFrame = all; }
+void ISearchCore::setPlayAllFrame(bool all) {
+  m_bPlayAllFrame = all;
+  if (m_pEngine) m_pEngine->player().playAllFrames = all;
+}
 
-void ISearchCore::setDecode(bool decode) { m_bDecode = decode; }
+void ISearchCore::setDecode(bool decode) {
+  m_bDecode = decode;
+  if (m_pEngine) m_pEngine->player().decode = decode;
+}
 
-void ISearchCore::SetAudioOn(bool on) { m_bAudioOn = on; }
+void ISearchCore::SetAudioOn(bool on) {
+  m_bAudioOn = on;
+  if (m_pEngine) m_pEngine->player().audioOn = on;
+}
 
 void ISearchCore::VisibleOnCam(int camera) {
-  if (isCamera(camera)) m_visible[camera] = 1;
+  if (!isCamera(camera)) return;
+  m_visible[camera] = 1;
+  if (m_pEngine) m_pEngine->player().visible[camera] = m_permitted[camera] != 0;
 }
 
 void ISearchCore::VisibleOffCam(int camera) {
-  if (isCamera(camera)) m_visible[camera] = 0;
+  if (!isCamera(camera)) return;
+  m_visible[camera] = 0;
+  if (m_pEngine) m_pEngine->player().visible[camera] = false;
 }
 
 const BYTE* ISearchCore::GetVisibleCam() { return m_visible; }
 
 int ISearchCore::FindLastRecCam(int* position) {
   if (position) *position = 0;
-  return -1;
+  if (!m_pEngine || !m_pEngine->bankStore() || m_loadedDay == 0) return -1;
+  std::int32_t t = 0;
+  return m_pEngine->bankStore()->LastRecordedCamera(m_loadedDay, &t);
 }
 
-LONG ISearchCore::GetLastRecTime() { return 0; }
+LONG ISearchCore::GetLastRecTime() {
+  if (!m_pEngine || !m_pEngine->bankStore() || m_loadedDay == 0) return 0;
+  std::int32_t t = 0;
+  return m_pEngine->bankStore()->LastRecordedCamera(m_loadedDay, &t) < 0 ? 0 : t;
+}
+
+// ---- Per camera ------------------------------------------------------------------------
 
 ISearchCore::OSDData* ISearchCore::GetOSDData(int camera, bool) {
   if (!isCamera(camera) || !m_osdFilled[camera]) return nullptr;
   return &m_osd[camera];
 }
 
-void ISearchCore::GetCamLocation(int camera, char text[kTitleBytes]) { copyTitle(text, ""); }
+void ISearchCore::GetCamLocation(int camera, char text[kTitleBytes]) {
+  const store::BankStore* s = m_pEngine ? m_pEngine->bankStore() : nullptr;
+  copyTitle(text, s && isCamera(camera) ? s->titles().cameras[camera] : std::string());
+}
 
-void ISearchCore::GetSensorLocation(int sensor, char text[kTitleBytes]) { copyTitle(text, ""); }
+void ISearchCore::GetSensorLocation(int sensor, char text[kTitleBytes]) {
+  const store::BankStore* s = m_pEngine ? m_pEngine->bankStore() : nullptr;
+  copyTitle(text, s && sensor >= 0 && sensor < store::kMaxSensors ? s->titles().sensors[sensor] : std::string());
+}
 
-void ISearchCore::GetTitle(char text[kTitleBytes]) { copyTitle(text, ""); }
+void ISearchCore::GetTitle(char text[kTitleBytes]) {
+  const store::BankStore* s = m_pEngine ? m_pEngine->bankStore() : nullptr;
+  copyTitle(text, s ? s->titles().site : std::string());
+}
 
 void ISearchCore::GetRecordingPeriod(LONG* start, LONG* end, int camera) {
-  if (start) *start = 0;
-  if (end) *end = 0;
+  std::int32_t a = 0, b = 0;
+  const store::BankStore* s = m_pEngine ? m_pEngine->bankStore() : nullptr;
+  if (s && isCamera(camera) && m_permitted[camera] && !s->RecordingPeriod(camera, &a, &b)) a = b = 0;
+  if (start) *start = a;
+  if (end) *end = b;
 }
 
 bool ISearchCore::isTamsaCard() { return false; }

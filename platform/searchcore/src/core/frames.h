@@ -1,0 +1,61 @@
+// Recorded items as the playback engine sees them, and the store interface
+// the engine reads them through.
+//
+// The engine works on one time-ordered index of a loaded span (normally a
+// day): every item carries its camera, kind and recorded time, and a handle
+// the store uses to read its payload. Pictures are H.264 access units; a key
+// picture starts a group of pictures that decodes on its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vistrel::searchcore::engine {
+
+enum class ItemKind : std::uint8_t { KeyPicture, Picture, Audio, TextIn, Event };
+
+inline bool isPicture(ItemKind k) { return k == ItemKind::KeyPicture || k == ItemKind::Picture; }
+
+struct IndexItem {
+  std::int64_t timeMs = 0;  // recorded time, ms since 1970 UTC
+  std::uint64_t handle = 0;  // the store's own reference to the payload
+  std::uint32_t payloadSize = 0;
+  std::int16_t camera = 0;  // 0..31
+  ItemKind kind = ItemKind::Picture;
+  std::uint8_t sizeCode = 0;  // resolution code of the recorder's table
+  std::uint16_t width = 0, height = 0;  // picture size (0: from the size code)
+  std::uint8_t audioRate = 2;  // G.726 rate code of audio items (0..3: 16..40 kbit/s)
+  std::uint32_t flags = 0;  // status and event marks as recorded
+  std::uint8_t marks = 0;   // the recorder's T / S / M marks (0x10, 0x40, 0x80)
+};
+
+// Largest picture the display's frame table holds.
+constexpr int kMaxWidth = 1920, kMaxHeight = 1200;
+constexpr std::size_t kMaxPictureBytes = 3'456'000;  // 1920 x 1200 x 3 / 2
+
+// Picture sizes the engine accepts: even, non-zero and fitting the table.
+inline bool acceptableSize(int w, int h) {
+  return w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && w <= kMaxWidth && h <= kMaxHeight &&
+         static_cast<std::size_t>(w) * h * 3 / 2 <= kMaxPictureBytes;
+}
+
+// A decoded picture in YV12 plane order: Y (w x h), then V, then U (each
+// w/2 x h/2), rows packed without padding.
+struct YuvPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> data;
+  std::size_t bytes() const { return static_cast<std::size_t>(width) * height * 3 / 2; }
+};
+
+// What the engine reads. Implementations must allow read() from one thread
+// while nothing else calls them.
+class ItemStore {
+ public:
+  virtual ~ItemStore() = default;
+  // Reads the payload of `item` into `out`. False (and `out` left empty)
+  // when the frame is damaged or unreadable; the engine skips it, counted.
+  virtual bool read(const IndexItem& item, std::vector<std::uint8_t>& out) = 0;
+};
+
+}  // namespace vistrel::searchcore::engine

@@ -1,0 +1,91 @@
+#include "h264_decoder.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
+
+namespace vistrel::searchcore::engine {
+
+struct H264Decoder::Impl {
+  AVCodecContext* ctx = nullptr;
+  AVPacket* pkt = nullptr;
+  AVFrame* frame = nullptr;
+
+  Impl() {
+    av_log_set_level(AV_LOG_QUIET);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (!codec) return;
+    ctx = avcodec_alloc_context3(codec);
+    if (!ctx) return;
+    ctx->thread_count = 1;
+    // Recorder streams carry no reordered pictures: each unit gives its
+    // picture at once, so a picture always belongs to the unit just fed.
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+      avcodec_free_context(&ctx);
+      return;
+    }
+    pkt = av_packet_alloc();
+    frame = av_frame_alloc();
+  }
+  ~Impl() {
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+  }
+};
+
+H264Decoder::H264Decoder() : impl_(std::make_unique<Impl>()) {}
+H264Decoder::~H264Decoder() = default;
+
+bool H264Decoder::ok() const { return impl_->ctx && impl_->pkt && impl_->frame; }
+
+void H264Decoder::reset() {
+  if (ok()) avcodec_flush_buffers(impl_->ctx);
+}
+
+static void copyPlane(std::uint8_t* dst, int dstW, int h, const std::uint8_t* src, int srcStride) {
+  for (int y = 0; y < h; ++y) std::memcpy(dst + static_cast<std::size_t>(y) * dstW, src + static_cast<std::ptrdiff_t>(y) * srcStride, dstW);
+}
+
+H264Decoder::Result H264Decoder::decode(const std::uint8_t* data, std::size_t size, YuvPicture& out) {
+  if (!ok() || !data || size == 0 || size > (1u << 26)) return Result::Error;
+  // libavcodec reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end.
+  if (av_new_packet(impl_->pkt, static_cast<int>(size)) < 0) return Result::Error;
+  std::memcpy(impl_->pkt->data, data, size);
+  int rc = avcodec_send_packet(impl_->ctx, impl_->pkt);
+  av_packet_unref(impl_->pkt);
+  if (rc < 0 && rc != AVERROR(EAGAIN)) return Result::Error;
+  Result result = Result::NoPicture;
+  // Take every picture the unit gave; the last one is the unit's.
+  for (;;) {
+    rc = avcodec_receive_frame(impl_->ctx, impl_->frame);
+    if (rc < 0) break;
+    AVFrame* f = impl_->frame;
+    const bool planar420 = f->format == AV_PIX_FMT_YUV420P || f->format == AV_PIX_FMT_YUVJ420P;
+    if (!planar420 || !acceptableSize(f->width, f->height) || (f->decode_error_flags != 0)) {
+      result = Result::Error;
+      av_frame_unref(f);
+      continue;
+    }
+    out.width = f->width;
+    out.height = f->height;
+    out.data.resize(out.bytes());
+    const int cw = f->width / 2, ch = f->height / 2;
+    std::uint8_t* y = out.data.data();
+    std::uint8_t* v = y + static_cast<std::size_t>(f->width) * f->height;
+    std::uint8_t* u = v + static_cast<std::size_t>(cw) * ch;
+    copyPlane(y, f->width, f->height, f->data[0], f->linesize[0]);
+    copyPlane(v, cw, ch, f->data[2], f->linesize[2]);
+    copyPlane(u, cw, ch, f->data[1], f->linesize[1]);
+    av_frame_unref(f);
+    result = Result::Picture;
+  }
+  return result;
+}
+
+}  // namespace vistrel::searchcore::engine

@@ -1,0 +1,504 @@
+#include "player.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "vox_g726.h"
+
+namespace vistrel::searchcore::engine {
+
+namespace {
+
+// One vox_g726 object per camera: a G.726 stream continues across blocks.
+class AudioDecoders {
+ public:
+  ~AudioDecoders() {
+    for (void* o : objs_) vox_g726_DestroyObject(o);
+  }
+  // Decodes a block; false when its length is not a whole number of code
+  // groups or it holds none.
+  bool decode(int camera, int rate, const std::vector<std::uint8_t>& in, std::vector<std::int16_t>& pcm) {
+    if (camera < 0 || camera >= 32 || rate < 0 || rate > 3) return false;
+    const int group = rate + 2;  // bytes per 8 codes
+    if (in.empty() || in.size() % group != 0 || in.size() > 1u << 20) return false;
+    if (!objs_[camera]) objs_[camera] = vox_g726_CreateObject();
+    if (!objs_[camera]) return false;
+    if (rates_[camera] != rate) {
+      vox_g726_DecoderInit(objs_[camera], rate);
+      rates_[camera] = rate;
+    }
+    pcm.resize(in.size() / group * 8);
+    int outBytes = 0;
+    if (!vox_g726_convert2LinearPCM(objs_[camera], in.data(), pcm.data(), static_cast<int>(in.size()), &outBytes, 1,
+                                    false))
+      return false;
+    pcm.resize(static_cast<std::size_t>(outBytes) / 2);
+    return true;
+  }
+
+ private:
+  std::array<void*, 32> objs_{};
+  std::array<int, 32> rates_ = [] {
+    std::array<int, 32> a{};
+    a.fill(-1);
+    return a;
+  }();
+};
+
+constexpr std::size_t kWindowPerThread = 6;
+
+}  // namespace
+
+Player::Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock) : pool_(pool), out_(out), clock_(clock) {
+  for (auto& v : visible) v.store(true);
+}
+
+Player::~Player() { stop(); }
+
+std::size_t Player::sortIndex(std::vector<IndexItem>& items) {
+  const std::size_t before = items.size();
+  std::erase_if(items, [](const IndexItem& it) { return it.camera < 0 || it.camera >= 32; });
+  std::stable_sort(items.begin(), items.end(), [](const IndexItem& a, const IndexItem& b) { return a.timeMs < b.timeMs; });
+  return before - items.size();
+}
+
+void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store) {
+  stop();
+  index_ = std::move(index);
+  store_ = std::move(store);
+  positionIdx_ = -1;
+  positionMs_ = index_.empty() ? 0 : index_.front().timeMs;
+}
+
+void Player::stop() {
+  std::lock_guard lock(runMutex_);
+  if (cancel_) cancel_->cancel();
+  if (thread_.joinable()) thread_.join();
+  cancel_.reset();
+  continuous_ = false;
+}
+
+bool Player::playing() const { return continuous_.load(); }
+
+void Player::request(int mode, std::int64_t timeMs, int arg) {
+  stop();
+  std::lock_guard lock(runMutex_);
+  mode_ = mode;
+  if (mode == 2) return;
+  // Continuous play counts as playing from the request on.
+  continuous_ = !(mode == 5 || mode == 6 || mode == 8 || mode == 9) && !index_.empty();
+  cancel_ = std::make_unique<Cancel>();
+  Cancel* c = cancel_.get();
+  thread_ = std::thread([this, mode, timeMs, arg, c] { runMain(mode, timeMs, arg, *c); });
+}
+
+double Player::fastScale() const {
+  const int d = frameDelay ? __atomic_load_n(frameDelay, __ATOMIC_RELAXED) : 1000;
+  return std::clamp(d, 0, 2047) / 4000.0;
+}
+
+std::size_t Player::indexAt(std::int64_t timeMs) const {
+  return std::lower_bound(index_.begin(), index_.end(), timeMs,
+                          [](const IndexItem& a, std::int64_t t) { return a.timeMs < t; }) -
+         index_.begin();
+}
+
+std::size_t Player::keyBefore(std::size_t idx) const {
+  const int cam = index_[idx].camera;
+  for (std::size_t i = idx + 1; i-- > 0;)
+    if (index_[i].camera == cam && index_[i].kind == ItemKind::KeyPicture) return i;
+  return SIZE_MAX;
+}
+
+bool Player::readItem(const IndexItem& item, std::vector<std::uint8_t>& out) {
+  out.clear();
+  if (store_ && store_->read(item, out)) return true;
+  ++stats.damaged;
+  return false;
+}
+
+void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
+  (void)arg;
+  if (index_.empty()) {
+    out_.ended(mode == 3 || mode == 4 || mode == 0 || mode == 1 || mode >= 10, cancel);
+    return;
+  }
+  const std::int64_t pos = positionIdx_.load();
+  const bool keyOnly = !playAllFrames.load();
+  switch (mode) {
+    case 3:
+      playForward(pos < 0 ? 0 : pos + 1, 1.0, false, cancel, true);
+      break;
+    case 4:
+      playForward(pos < 0 ? 0 : pos + 1, -1.0, keyOnly, cancel, true);
+      break;
+    case 1:
+      playBackward(pos < 0 ? index_.size() : pos, 1.0, false, cancel);
+      break;
+    case 0:
+      playBackward(pos < 0 ? index_.size() : pos, -1.0, keyOnly, cancel);
+      break;
+    case 8:
+    case 6: {
+      // The nearest picture of a visible camera after / before the position.
+      std::size_t target = SIZE_MAX;
+      if (mode == 8) {
+        for (std::size_t i = pos < 0 ? 0 : pos + 1; i < index_.size(); ++i)
+          if (isPicture(index_[i].kind) && isVisible(index_[i].camera)) {
+            target = i;
+            break;
+          }
+      } else {
+        for (std::size_t i = pos < 0 ? 0 : pos; i-- > 0;)
+          if (isPicture(index_[i].kind) && isVisible(index_[i].camera)) {
+            target = i;
+            break;
+          }
+      }
+      if (target == SIZE_MAX || !deliverOne(target, mode == 8 ? 3 : 4, cancel)) {
+        if (!cancel.cancelled()) out_.ended(false, cancel);
+      }
+      break;
+    }
+    case 5:
+    case 9: {
+      // First / last picture of every visible camera, in time order.
+      std::vector<std::size_t> picks;
+      std::array<bool, 32> seen{};
+      if (mode == 5) {
+        for (std::size_t i = 0; i < index_.size(); ++i) {
+          const IndexItem& it = index_[i];
+          if (isPicture(it.kind) && isVisible(it.camera) && !seen[it.camera]) seen[it.camera] = true, picks.push_back(i);
+        }
+      } else {
+        for (std::size_t i = index_.size(); i-- > 0;) {
+          const IndexItem& it = index_[i];
+          if (isPicture(it.kind) && isVisible(it.camera) && !seen[it.camera]) seen[it.camera] = true, picks.push_back(i);
+        }
+        std::reverse(picks.begin(), picks.end());
+      }
+      bool any = false;
+      for (std::size_t i : picks) {
+        if (cancel.cancelled()) return;
+        any |= deliverOne(i, 0, cancel);
+      }
+      if (!any && !cancel.cancelled()) out_.ended(false, cancel);
+      break;
+    }
+    default: {
+      std::int64_t t = timeMs;
+      if (mode == 11) t += 59'000;
+      playForward(indexAt(t), 1.0, false, cancel, true);
+      break;
+    }
+  }
+  continuous_ = false;
+}
+
+// Decodes the target's group of pictures up to it and hands it over.
+bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
+  const IndexItem& item = index_[target];
+  YuvPicture last;
+  bool have = false;
+  if (decode.load()) {
+    const std::size_t key = keyBefore(target);
+    if (key == SIZE_MAX) {
+      ++stats.damaged;
+      return false;
+    }
+    bool first = true;
+    for (std::size_t i = key; i <= target && !cancel.cancelled(); ++i) {
+      const IndexItem& it = index_[i];
+      if (it.camera != item.camera || !isPicture(it.kind)) continue;
+      auto job = std::make_shared<DecodeJob>();
+      job->camera = it.camera;
+      job->reset = first;
+      first = false;
+      if (!readItem(it, job->payload)) continue;
+      pool_.submit(job);
+      pool_.wait(*job);
+      if (job->result == H264Decoder::Result::Picture) {
+        if (i == target) {
+          last = std::move(job->picture);
+          have = true;
+        }
+      } else if (job->result == H264Decoder::Result::Error) {
+        ++stats.damaged;
+      }
+    }
+    if (!have) return false;
+  }
+  if (cancel.cancelled()) return false;
+  positionIdx_ = static_cast<std::int64_t>(target);
+  positionMs_ = item.timeMs;
+  if (!out_.picture(item, last, stepForm, cancel)) return false;
+  ++stats.delivered;
+  return true;
+}
+
+void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced) {
+  (void)paced;
+  if (from >= index_.size()) {
+    if (!cancel.cancelled()) out_.ended(true, cancel);
+    return;
+  }
+  const bool decoding = decode.load();
+  // Decoding starts at each visible camera's key picture at or before the
+  // starting point; pictures before it are decoded but not shown.
+  std::size_t begin = from;
+  if (decoding) {
+    // Scan back until every camera met has its key picture, and no further
+    // than kMaxGroupMs before the start.
+    constexpr std::int64_t kMaxGroupMs = 120'000;
+    std::array<bool, 32> seen{}, done{};
+    const std::int64_t startMs = index_[from].timeMs;
+    for (std::size_t i = from + 1; i-- > 0;) {
+      const IndexItem& it = index_[i];
+      const int cam = it.camera & 31;
+      if (startMs - it.timeMs > kMaxGroupMs) break;
+      if (!isPicture(it.kind) || !isVisible(cam) || done[cam]) continue;
+      seen[cam] = true;
+      if (it.kind == ItemKind::KeyPicture) {
+        done[cam] = true;
+        begin = i;
+        if (seen == done) break;
+      }
+    }
+  }
+
+  struct Pending {
+    std::size_t idx;
+    std::shared_ptr<DecodeJob> job;  // null: nothing decoded
+    bool show;
+  };
+  std::deque<Pending> pending;
+  const std::size_t window = kWindowPerThread * pool_.threads() + 2;
+  std::array<bool, 32> synced{};
+  std::array<bool, 32> fresh;
+  fresh.fill(true);
+  std::array<int, 32> skipCount{};
+  AudioDecoders audio;
+  std::vector<std::int16_t> pcm;
+  std::vector<std::uint8_t> buf;
+  bool firstAudio = true;
+
+  std::size_t next = begin;
+  double curScale = scale < 0 ? fastScale() : scale;
+  std::int64_t anchorWall = clock_.nowMs();
+  std::int64_t anchorRec = index_[from].timeMs;
+
+  while (!cancel.cancelled()) {
+    // Read and queue decoding ahead.
+    while (next < index_.size() && pending.size() < window) {
+      const std::size_t i = next++;
+      const IndexItem& it = index_[i];
+      const int cam = it.camera & 31;
+      if (isPicture(it.kind)) {
+        if (!isVisible(cam)) {
+          synced[cam] = false;
+          continue;
+        }
+        if (keyOnly && it.kind != ItemKind::KeyPicture) continue;
+        if (it.kind == ItemKind::KeyPicture) synced[cam] = true;
+        const bool show = i >= from;
+        if (!decoding) {
+          if (show) pending.push_back({i, nullptr, true});
+          continue;
+        }
+        if (!synced[cam]) continue;  // no key picture yet: cannot decode
+        auto job = std::make_shared<DecodeJob>();
+        job->camera = cam;
+        job->reset = fresh[cam] || keyOnly;
+        fresh[cam] = false;
+        if (!readItem(it, job->payload)) {
+          synced[cam] = false;  // wait for the next key picture
+          continue;
+        }
+        pool_.submit(job);
+        pending.push_back({i, std::move(job), show});
+      } else if (i >= from && (it.kind == ItemKind::Audio || it.kind == ItemKind::TextIn)) {
+        if (scale < 0) continue;  // fast play carries no audio or text
+        pending.push_back({i, nullptr, true});
+      }
+    }
+    if (pending.empty()) break;
+    Pending p = std::move(pending.front());
+    pending.pop_front();
+    const IndexItem& it = index_[p.idx];
+    if (p.job) {
+      pool_.wait(*p.job);
+      if (p.job->result == H264Decoder::Result::Error) {
+        ++stats.damaged;
+        continue;
+      }
+      if (p.job->result != H264Decoder::Result::Picture) continue;
+    }
+    if (!p.show) continue;
+
+    if (scale < 0) {
+      const double s = fastScale();
+      if (s != curScale) {  // speed changed: go on from here at the new pace
+        curScale = s;
+        anchorWall = clock_.nowMs();
+        anchorRec = it.timeMs;
+      }
+    }
+    const std::int64_t due = anchorWall + static_cast<std::int64_t>((it.timeMs - anchorRec) * curScale);
+    if (isPicture(it.kind)) {
+      const int cam = it.camera & 31;
+      if (!isVisible(cam)) continue;
+      if (skipCount[cam]++ % (std::clamp(skip.load(), 0, 10) + 1) != 0) continue;
+      if (curScale > 0 && clock_.nowMs() > due + kLateMs) {
+        ++stats.skippedLate;
+        continue;
+      }
+      if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
+      positionIdx_ = static_cast<std::int64_t>(p.idx);
+      positionMs_ = it.timeMs;
+      static const YuvPicture none;
+      if (!out_.picture(it, p.job ? p.job->picture : none, 0, cancel)) break;
+      ++stats.delivered;
+    } else if (it.kind == ItemKind::Audio) {
+      if (!audioOn.load() || !isVisible(it.camera)) continue;
+      if (!readItem(it, buf)) continue;
+      if (!audio.decode(it.camera, it.audioRate, buf, pcm)) {
+        ++stats.damaged;
+        continue;
+      }
+      if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
+      if (!out_.audio(it, pcm.data(), pcm.size(), firstAudio, cancel)) break;
+      firstAudio = false;
+      ++stats.audioBlocks;
+    } else if (it.kind == ItemKind::TextIn) {
+      if (!isVisible(it.camera)) continue;
+      if (!readItem(it, buf)) continue;
+      if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
+      if (!out_.textIn(it, buf, cancel)) break;
+    }
+  }
+  // Let queued decoding finish before the pool's cameras are reused.
+  for (auto& p : pending)
+    if (p.job) pool_.wait(*p.job);
+  if (!cancel.cancelled()) {
+    positionIdx_ = static_cast<std::int64_t>(index_.size());  // past the end: back play starts at the last
+    out_.ended(true, cancel);
+  }
+}
+
+void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel) {
+  // Per visible camera: the decoded pictures of its current group, the
+  // latest last, and the index where its next earlier group ends.
+  struct Decoded {
+    std::size_t idx;
+    YuvPicture pic;
+  };
+  struct Cam {
+    std::vector<Decoded> stack;
+    std::size_t bound;  // pictures of this camera below `bound` are not yet taken
+    bool exhausted = false;
+  };
+  std::array<Cam, 32> cams;
+  for (auto& c : cams) c.bound = before;
+  const bool decoding = decode.load();
+
+  // Fills every empty camera with its previous group (all at once, so the
+  // pool decodes cameras in parallel).
+  auto refill = [&] {
+    struct Batch {
+      int cam;
+      std::vector<std::pair<std::size_t, std::shared_ptr<DecodeJob>>> jobs;
+    };
+    std::vector<Batch> batches;
+    for (int c = 0; c < 32; ++c) {
+      Cam& cam = cams[c];
+      if (!cam.stack.empty() || cam.exhausted || !isVisible(c)) continue;
+      // The camera's last picture below the bound, and its key picture.
+      std::size_t last = SIZE_MAX;
+      for (std::size_t i = cam.bound; i-- > 0;)
+        if (index_[i].camera == c && isPicture(index_[i].kind) && (!keyOnly || index_[i].kind == ItemKind::KeyPicture)) {
+          last = i;
+          break;
+        }
+      if (last == SIZE_MAX) {
+        cam.exhausted = true;
+        continue;
+      }
+      const std::size_t key = keyOnly ? last : keyBefore(last);
+      if (key == SIZE_MAX) {  // no key picture to start from
+        cam.exhausted = true;
+        continue;
+      }
+      cam.bound = key;
+      Batch b{c, {}};
+      bool first = true;
+      for (std::size_t i = key; i <= last; ++i) {
+        const IndexItem& it = index_[i];
+        if (it.camera != c || !isPicture(it.kind)) continue;
+        if (keyOnly && it.kind != ItemKind::KeyPicture) continue;
+        if (!decoding) {
+          cam.stack.push_back({i, {}});
+          continue;
+        }
+        auto job = std::make_shared<DecodeJob>();
+        job->camera = c;
+        job->reset = first;
+        first = false;
+        if (!readItem(it, job->payload)) break;  // later pictures cannot decode
+        pool_.submit(job);
+        b.jobs.emplace_back(i, std::move(job));
+      }
+      batches.push_back(std::move(b));
+    }
+    for (auto& b : batches)
+      for (auto& [i, job] : b.jobs) {
+        pool_.wait(*job);
+        if (job->result == H264Decoder::Result::Picture)
+          cams[b.cam].stack.push_back({i, std::move(job->picture)});
+        else if (job->result == H264Decoder::Result::Error)
+          ++stats.damaged;
+      }
+  };
+
+  double curScale = scale < 0 ? fastScale() : scale;
+  std::int64_t anchorWall = clock_.nowMs();
+  std::int64_t anchorRec = before < index_.size() ? index_[before].timeMs
+                                                  : (index_.empty() ? 0 : index_.back().timeMs);
+  std::array<int, 32> skipCount{};
+  while (!cancel.cancelled()) {
+    refill();
+    if (cancel.cancelled()) break;
+    int best = -1;
+    for (int c = 0; c < 32; ++c)
+      if (!cams[c].stack.empty() && (best < 0 || cams[c].stack.back().idx > cams[best].stack.back().idx)) best = c;
+    if (best < 0) break;
+    Decoded d = std::move(cams[best].stack.back());
+    cams[best].stack.pop_back();
+    const IndexItem& it = index_[d.idx];
+    if (!isVisible(best)) continue;
+    if (skipCount[best]++ % (std::clamp(skip.load(), 0, 10) + 1) != 0) continue;
+    if (scale < 0) {
+      const double s = fastScale();
+      if (s != curScale) {
+        curScale = s;
+        anchorWall = clock_.nowMs();
+        anchorRec = it.timeMs;
+      }
+    }
+    const std::int64_t due = anchorWall + static_cast<std::int64_t>((anchorRec - it.timeMs) * curScale);
+    if (curScale > 0 && clock_.nowMs() > due + kLateMs) {
+      ++stats.skippedLate;
+      continue;
+    }
+    if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
+    positionIdx_ = static_cast<std::int64_t>(d.idx);
+    positionMs_ = it.timeMs;
+    if (!out_.picture(it, d.pic, 0, cancel)) break;
+    ++stats.delivered;
+  }
+  if (!cancel.cancelled()) {
+    positionIdx_ = -1;
+    out_.ended(true, cancel);
+  }
+}
+
+}  // namespace vistrel::searchcore::engine

@@ -1,0 +1,121 @@
+// The play-mode machine: one run per request on a thread of its own; a new
+// request cancels the running one and waits for it to end before starting.
+//
+// Modes (the recorder's play-mode numbers):
+//   3 play: forward from the current position at the recorded pace.
+//   4 fast forward / 0 rewind: forward / backward, the recorded gaps scaled
+//     by frameDelay / 4000 (1000 = 4x, 500 = 8x, 250 = 16x, 0 = as fast as
+//     the main window takes pictures). Without play-all-frames only key
+//     pictures are shown.
+//   1 back: backward at the recorded pace.
+//   2 stop: ends the run; nothing is posted.
+//   5 first / 9 last: the first / last picture of each visible camera of the
+//     loaded span, then the run stops.
+//   8 next / 6 previous: one picture after / before the current position
+//     (delivered with step form 3 / 4).
+//   10, 11 (time + 59 s), 12, 14, 17, 22: play forward from a time.
+// Backward play decodes each group of pictures from its key picture and
+// delivers the decoded pictures last first.
+//
+// Pacing: a picture is due at start + (recorded time - start time) x scale.
+// A picture already more than kLateMs past due when it comes up is skipped
+// (counted): a main window slower than the recording sees fewer pictures,
+// never a growing queue. Audio is never skipped. setSkip(n) shows one of
+// every n + 1 pictures of each camera.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "decoder_pool.h"
+#include "frames.h"
+#include "play_clock.h"
+
+namespace vistrel::searchcore::engine {
+
+// Where runs hand their results. Each call blocks until the main window has
+// consumed what it announced (or `cancel` is raised: false).
+class PlayOutput {
+ public:
+  virtual ~PlayOutput() = default;
+  // `picture` is empty when decoding is off. stepForm: 0, 3 or 4.
+  virtual bool picture(const IndexItem& item, const YuvPicture& picture, int stepForm, Cancel& cancel) = 0;
+  // PCM of one audio block; newRun for the first block of a run.
+  virtual bool audio(const IndexItem& item, const std::int16_t* pcm, std::size_t samples, bool newRun,
+                     Cancel& cancel) = 0;
+  virtual bool textIn(const IndexItem& item, const std::vector<std::uint8_t>& block, Cancel& cancel) = 0;
+  // End of playback: endForm true when the data ran out during continuous
+  // play, false when a one-picture request found nothing to show.
+  virtual void ended(bool endForm, Cancel& cancel) = 0;
+};
+
+struct PlayStats {
+  std::atomic<std::uint64_t> delivered{0};   // pictures handed over
+  std::atomic<std::uint64_t> skippedLate{0};  // pictures passed over because the main window was behind
+  std::atomic<std::uint64_t> damaged{0};     // frames that did not read or decode
+  std::atomic<std::uint64_t> audioBlocks{0};
+};
+
+class Player {
+ public:
+  static constexpr std::int64_t kLateMs = 100;
+
+  Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock);
+  ~Player();  // stops the run
+
+  // The span to play (sorted by time; see sortedIndex). Stops any run.
+  void load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store);
+  // Starts a request (stops the running one first).
+  void request(int mode, std::int64_t timeMs, int arg);
+  void stop();  // ends the run and waits for its thread
+
+  int mode() const { return mode_.load(); }
+  bool playing() const;  // continuous play in progress
+  std::int64_t positionMs() const { return positionMs_.load(); }
+
+  // Settings read live by the running request.
+  const std::int32_t* frameDelay = nullptr;  // ms, 0..2047, written by the UI; null reads as 1000
+  std::atomic<int> skip{0};
+  std::atomic<bool> playAllFrames{false};
+  std::atomic<bool> decode{true};
+  std::atomic<bool> audioOn{false};
+  std::array<std::atomic<bool>, 32> visible{};
+  PlayStats stats;
+
+  // Pure helpers shared with the loader.
+  // Orders items by time (stable) and drops those of no camera 0-31;
+  // returns how many were dropped.
+  static std::size_t sortIndex(std::vector<IndexItem>& items);
+
+ private:
+  struct Run;
+  void runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel);
+  void playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced);
+  void playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel);
+  bool deliverOne(std::size_t target, int stepForm, Cancel& cancel);
+  std::size_t keyBefore(std::size_t idx) const;  // key picture of idx's camera at or before idx
+  bool readItem(const IndexItem& item, std::vector<std::uint8_t>& out);
+  bool isVisible(int camera) const { return camera >= 0 && camera < 32 && visible[camera].load(); }
+  double fastScale() const;
+  std::size_t indexAt(std::int64_t timeMs) const;  // first item at or after
+
+  DecoderPool& pool_;
+  PlayOutput& out_;
+  PlayClock& clock_;
+  std::vector<IndexItem> index_;
+  std::shared_ptr<ItemStore> store_;
+  std::mutex runMutex_;  // serialises request/stop
+  std::thread thread_;
+  std::unique_ptr<Cancel> cancel_;
+  std::atomic<int> mode_{2};
+  std::atomic<bool> continuous_{false};
+  std::atomic<std::int64_t> positionMs_{0};
+  std::atomic<std::int64_t> positionIdx_{-1};
+};
+
+}  // namespace vistrel::searchcore::engine

@@ -1,0 +1,83 @@
+#include "h264_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "h264_fixture.h"
+
+namespace vistrel::searchcore::engine {
+namespace {
+
+using testing::encodeStream;
+
+// Every picture size of the recorders' resolution table, plus the largest
+// size the frame table holds.
+const std::pair<int, int> kSizes[] = {{160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
+                                      {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
+                                      {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576},
+                                      {1920, 1200}};
+
+// YV12 planes from our decoder equal ffmpeg's decode of the same stream
+// (ffmpeg writes I420: Y, U, V).
+TEST(H264Decoder, MatchesFfmpegForEveryPictureSize) {
+  testing::TempDir dir;
+  for (auto [w, h] : kSizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const int frames = 4;
+    auto units = encodeStream(w, h, frames, 3, w + h);
+    ASSERT_EQ(units.size(), static_cast<std::size_t>(frames));
+    const auto in = dir.path() / "in.h264";
+    const auto ref = dir.path() / "ref.yuv";
+    {
+      std::ofstream f(in, std::ios::binary);
+      for (auto& u : units) f.write(reinterpret_cast<const char*>(u.data()), u.size());
+    }
+    ASSERT_EQ(testing::run("ffmpeg -nostdin -loglevel error -y -threads 1 -f h264 -i '" + in.string() +
+                           "' -f rawvideo -pix_fmt yuv420p '" + ref.string() + "'"),
+              0);
+    const auto expected = testing::readFile(ref);
+    const std::size_t y = static_cast<std::size_t>(w) * h, c = y / 4, pic = y + 2 * c;
+    ASSERT_EQ(expected.size(), pic * frames);
+
+    H264Decoder dec;
+    ASSERT_TRUE(dec.ok());
+    for (int n = 0; n < frames; ++n) {
+      YuvPicture out;
+      ASSERT_EQ(dec.decode(units[n].data(), units[n].size(), out), H264Decoder::Result::Picture);
+      ASSERT_EQ(out.width, w);
+      ASSERT_EQ(out.height, h);
+      const std::uint8_t* e = expected.data() + pic * n;
+      EXPECT_TRUE(std::equal(e, e + y, out.data.begin())) << "Y of frame " << n;
+      EXPECT_TRUE(std::equal(e + y + c, e + y + 2 * c, out.data.begin() + y)) << "V of frame " << n;
+      EXPECT_TRUE(std::equal(e + y, e + y + c, out.data.begin() + y + c)) << "U of frame " << n;
+    }
+  }
+}
+
+TEST(H264Decoder, RefusesBadUnitsAndGoesOnAfterThem) {
+  auto units = encodeStream(176, 144, 4, 2, 1);
+  H264Decoder dec;
+  YuvPicture out;
+  const std::vector<std::uint8_t> junk(300, 0x5a);
+  EXPECT_EQ(dec.decode(nullptr, 0, out), H264Decoder::Result::Error);
+  EXPECT_NE(dec.decode(junk.data(), junk.size(), out), H264Decoder::Result::Picture);
+  EXPECT_EQ(dec.decode(units[0].data(), units[0].size(), out), H264Decoder::Result::Picture);
+  // After a reset a dependent picture alone has nothing to refer to; the
+  // next key picture decodes again.
+  dec.reset();
+  EXPECT_NE(dec.decode(units[3].data(), units[3].size(), out), H264Decoder::Result::Picture);
+  EXPECT_EQ(dec.decode(units[2].data(), units[2].size(), out), H264Decoder::Result::Picture);
+}
+
+TEST(H264Decoder, RefusesPicturesBeyondTheFrameTable) {
+  for (auto [w, h] : {std::pair{1922, 1200}, std::pair{1920, 1202}}) {
+    auto units = encodeStream(w, h, 1, 1, 3);
+    H264Decoder dec;
+    YuvPicture out;
+    EXPECT_EQ(dec.decode(units[0].data(), units[0].size(), out), H264Decoder::Result::Error) << w << "x" << h;
+  }
+}
+
+}  // namespace
+}  // namespace vistrel::searchcore::engine

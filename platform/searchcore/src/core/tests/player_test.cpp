@@ -1,0 +1,409 @@
+#include "player.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "h264_decoder.h"
+#include "h264_fixture.h"
+#include "vox_g726.h"
+
+namespace vistrel::searchcore::engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::uint64_t hashOf(const YuvPicture& p) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint8_t b : p.data) h = (h ^ b) * 1099511628211ull;
+  return h ^ (static_cast<std::uint64_t>(p.width) << 32) ^ p.height;
+}
+
+struct Event {
+  char kind;  // 'p' picture, 'a' audio, 't' text
+  int camera;
+  std::int64_t timeMs;
+  std::int64_t clockMs;
+  std::uint64_t hash;
+  int step;
+  std::vector<std::int16_t> pcm;
+  bool newRun;
+};
+
+class RecordingOutput : public PlayOutput {
+ public:
+  PlayClock* clock = nullptr;
+  std::chrono::milliseconds pictureDelay{0};
+
+  bool picture(const IndexItem& item, const YuvPicture& pic, int step, Cancel& cancel) override {
+    push({'p', item.camera, item.timeMs, clock->nowMs(), hashOf(pic), step, {}, false});
+    return !cancel.cancelled();
+  }
+  bool audio(const IndexItem& item, const std::int16_t* pcm, std::size_t n, bool newRun, Cancel& cancel) override {
+    push({'a', item.camera, item.timeMs, clock->nowMs(), 0, 0, {pcm, pcm + n}, newRun});
+    return !cancel.cancelled();
+  }
+  bool textIn(const IndexItem& item, const std::vector<std::uint8_t>&, Cancel& cancel) override {
+    push({'t', item.camera, item.timeMs, clock->nowMs(), 0, 0, {}, false});
+    return !cancel.cancelled();
+  }
+  void ended(bool endForm, Cancel&) override {
+    std::lock_guard lock(m);
+    ends.push_back(endForm);
+    cv.notify_all();
+  }
+  void push(Event e) {
+    std::lock_guard lock(m);
+    events.push_back(std::move(e));
+    cv.notify_all();
+  }
+  bool waitEnds(std::size_t n, std::chrono::milliseconds timeout = 10s) {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, timeout, [&] { return ends.size() >= n; });
+  }
+  std::vector<Event> pictures() {
+    std::lock_guard lock(m);
+    std::vector<Event> out;
+    for (auto& e : events)
+      if (e.kind == 'p') out.push_back(e);
+    return out;
+  }
+  std::vector<Event> all() {
+    std::lock_guard lock(m);
+    return events;
+  }
+  void clear() {
+    std::lock_guard lock(m);
+    events.clear();
+    ends.clear();
+  }
+
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<Event> events;
+  std::vector<bool> ends;
+};
+
+// A slow main window: each picture takes `delay` of real time.
+class SlowOutput : public RecordingOutput {
+ public:
+  bool picture(const IndexItem& item, const YuvPicture& pic, int step, Cancel& cancel) override {
+    std::this_thread::sleep_for(pictureDelay);
+    return RecordingOutput::picture(item, pic, 0 * step, cancel);
+  }
+};
+
+constexpr std::int64_t kBase = 1'700'000'000'000;
+
+// A recording: `cams` cameras of 176x144 at `fps`, `frames` pictures each,
+// a key picture every `gop`, and optionally audio blocks (G.726 32 kbit/s,
+// 250 ms each) on every camera.
+struct Recording {
+  std::vector<IndexItem> index;
+  std::shared_ptr<testing::MemoryStore> store = std::make_shared<testing::MemoryStore>();
+  std::vector<std::vector<std::uint64_t>> refHashes;  // per camera, per frame
+
+  Recording(int cams, int frames, int gop, int fps, bool audio = false) {
+    refHashes.resize(cams);
+    for (int c = 0; c < cams; ++c) {
+      auto units = testing::encodeStream(176, 144, frames, gop, c + 1);
+      H264Decoder dec;
+      for (int n = 0; n < frames; ++n) {
+        YuvPicture p;
+        dec.decode(units[n].data(), units[n].size(), p);
+        refHashes[c].push_back(hashOf(p));
+        IndexItem it;
+        it.timeMs = kBase + n * 1000 / fps + c;
+        it.camera = static_cast<std::int16_t>(c);
+        it.kind = n % gop == 0 ? ItemKind::KeyPicture : ItemKind::Picture;
+        it.payloadSize = static_cast<std::uint32_t>(units[n].size());
+        it.handle = store->add(std::move(units[n]));
+        index.push_back(it);
+      }
+      if (audio) {
+        std::minstd_rand rng(c);
+        for (std::int64_t t = 0; t < frames * 1000 / fps; t += 250) {
+          std::vector<std::uint8_t> block(1000);
+          for (auto& b : block) b = static_cast<std::uint8_t>(rng());
+          IndexItem it;
+          it.timeMs = kBase + t + c;
+          it.camera = static_cast<std::int16_t>(c);
+          it.kind = ItemKind::Audio;
+          it.audioRate = 2;
+          it.handle = store->add(std::move(block));
+          index.push_back(it);
+        }
+      }
+    }
+    Player::sortIndex(index);
+  }
+  // The reference hash of a delivered picture.
+  std::uint64_t ref(const Event& e) const {
+    const int n = static_cast<int>(std::lround((e.timeMs - kBase - e.camera) * 30 / 1000.0));
+    return refHashes[e.camera][n];
+  }
+};
+
+struct Rig {
+  DecoderPool pool;
+  ManualClock manual{1000};
+  SteadyClock steady;
+  std::int32_t delay{1000};
+  std::unique_ptr<RecordingOutput> out;
+  std::unique_ptr<Player> player;
+
+  explicit Rig(const Recording& rec, int threads = 2, bool realClock = false,
+               std::unique_ptr<RecordingOutput> o = std::make_unique<RecordingOutput>())
+      : pool(threads), out(std::move(o)) {
+    PlayClock& clock = realClock ? static_cast<PlayClock&>(steady) : manual;
+    out->clock = &clock;
+    player = std::make_unique<Player>(pool, *out, clock);
+    player->frameDelay = &delay;
+    player->load(rec.index, rec.store);
+  }
+};
+
+TEST(Player, PlayFromATimeDeliversVisibleCamerasInTimeOrderThenEnds) {
+  Recording rec(4, 20, 5, 30);
+  Rig rig(rec);
+  rig.player->visible[2] = false;
+  const std::int64_t from = kBase + 7 * 1000 / 30;  // inside a group: decoding starts at its key
+  rig.player->request(12, from, 0);
+  ASSERT_TRUE(rig.out->waitEnds(1));
+  EXPECT_TRUE(rig.out->ends[0]);  // end form
+  auto pics = rig.out->pictures();
+  std::vector<std::int64_t> expected;
+  for (auto& it : rec.index)
+    if (isPicture(it.kind) && it.camera != 2 && it.timeMs >= from) expected.push_back(it.timeMs);
+  ASSERT_EQ(pics.size(), expected.size());
+  for (std::size_t i = 0; i < pics.size(); ++i) {
+    EXPECT_EQ(pics[i].timeMs, expected[i]);
+    EXPECT_NE(pics[i].camera, 2);
+    EXPECT_EQ(pics[i].hash, rec.ref(pics[i])) << "picture " << i;
+  }
+  EXPECT_EQ(rig.player->stats.damaged, 0u);
+}
+
+TEST(Player, PaceFollowsRecordedTimesScaledByFrameDelay) {
+  Recording rec(2, 12, 4, 30);
+  struct Case {
+    int mode, delay;
+    bool allFrames;
+    double scale;
+  } cases[] = {{3, 1000, false, 1.0}, {4, 1000, true, 0.25}, {4, 500, true, 0.125}, {4, 0, true, 0.0},
+               {4, 1000, false, 0.25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " delay " + std::to_string(c.delay));
+    Rig rig(rec);
+    rig.delay = c.delay;
+    rig.player->playAllFrames = c.allFrames;
+    rig.player->request(c.mode, 0, 0);
+    ASSERT_TRUE(rig.out->waitEnds(1));
+    auto pics = rig.out->pictures();
+    const std::size_t keys = 2 * 3, all = 24;
+    // Fast forward without play-all-frames shows the key pictures only.
+    ASSERT_EQ(pics.size(), c.mode == 4 && !c.allFrames ? keys : all);
+    for (auto& p : pics) {
+      const double want = (p.timeMs - pics[0].timeMs) * c.scale;
+      EXPECT_NEAR(static_cast<double>(p.clockMs - pics[0].clockMs), want, 1.0);
+    }
+  }
+}
+
+TEST(Player, SkipAndDecodeOffThinOutOrStripThePictures) {
+  Recording rec(2, 12, 4, 30);
+  struct Case {
+    int skip;
+    bool decode;
+    std::size_t pictures;
+  } cases[] = {{0, true, 24}, {2, true, 8}, {10, true, 4}, {0, false, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("skip " + std::to_string(c.skip));
+    Rig rig(rec);
+    rig.player->skip = c.skip;
+    rig.player->decode = c.decode;
+    rig.player->request(3, 0, 0);
+    ASSERT_TRUE(rig.out->waitEnds(1));
+    auto pics = rig.out->pictures();
+    ASSERT_EQ(pics.size(), c.pictures);
+    for (auto& p : pics) {
+      // Without decoding the record comes without a picture.
+      if (c.decode) {
+        EXPECT_EQ(p.hash, rec.ref(p));
+      } else {
+        EXPECT_EQ(p.hash, hashOf(YuvPicture{}));
+      }
+      const int n = static_cast<int>(std::lround((p.timeMs - kBase - p.camera) * 30 / 1000.0));
+      EXPECT_EQ(n % (c.skip + 1), 0);
+    }
+  }
+}
+
+TEST(Player, BackwardPlayGivesTheForwardPicturesInReverse) {
+  Recording rec(3, 14, 5, 30);
+  Rig fwd(rec), back(rec, 3);
+  fwd.player->request(3, 0, 0);
+  back.player->request(1, 0, 0);
+  ASSERT_TRUE(fwd.out->waitEnds(1));
+  ASSERT_TRUE(back.out->waitEnds(1));
+  auto f = fwd.out->pictures(), b = back.out->pictures();
+  ASSERT_EQ(f.size(), 42u);
+  ASSERT_EQ(b.size(), f.size());
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const Event& r = b[b.size() - 1 - i];
+    EXPECT_EQ(r.timeMs, f[i].timeMs);
+    EXPECT_EQ(r.hash, f[i].hash);
+  }
+  // Backward pace runs the recorded gaps the other way.
+  for (auto& p : b) EXPECT_NEAR(static_cast<double>(p.clockMs - b[0].clockMs), b[0].timeMs - p.timeMs, 1.0);
+}
+
+TEST(Player, StepsMoveOnePictureEachWay) {
+  Recording rec(2, 10, 4, 30);
+  Rig rig(rec);
+  rig.player->visible[1] = false;
+  rig.player->request(5, 0, 0);  // first picture of camera 0
+  auto waitCount = [&](std::size_t n) {
+    for (int i = 0; i < 1000 && rig.out->pictures().size() < n; ++i) std::this_thread::sleep_for(2ms);
+    return rig.out->pictures().size() == n;
+  };
+  ASSERT_TRUE(waitCount(1));
+  struct Step {
+    int mode, form;
+    std::int64_t frame;
+  } steps[] = {{8, 3, 1}, {8, 3, 2}, {8, 3, 3}, {8, 3, 4}, {6, 4, 3}, {6, 4, 2}};
+  std::size_t n = 1;
+  for (const Step& s : steps) {
+    rig.player->request(s.mode, 0, 0);
+    ASSERT_TRUE(waitCount(++n));
+    const Event e = rig.out->pictures().back();
+    EXPECT_EQ(e.step, s.form);
+    EXPECT_EQ(e.camera, 0);
+    EXPECT_EQ(e.timeMs, kBase + s.frame * 1000 / 30);
+    EXPECT_EQ(e.hash, rec.refHashes[0][s.frame]);
+  }
+  // Nothing before the first picture: the stop form of the end notice.
+  rig.player->request(5, 0, 0);
+  ASSERT_TRUE(waitCount(++n));
+  rig.player->request(6, 0, 0);
+  ASSERT_TRUE(rig.out->waitEnds(1));
+  EXPECT_FALSE(rig.out->ends[0]);
+}
+
+TEST(Player, AudioBlocksAreTheDecodedBlocksNoneLostOrRepeated) {
+  Recording rec(2, 30, 10, 30, true);
+  Rig rig(rec);
+  rig.player->audioOn = true;
+  rig.player->request(3, 0, 0);
+  ASSERT_TRUE(rig.out->waitEnds(1));
+  // Reference: every camera's blocks through its own decoder, in order.
+  std::map<int, void*> dec;
+  std::vector<Event> got;
+  for (auto& e : rig.out->all())
+    if (e.kind == 'a') got.push_back(e);
+  std::size_t k = 0;
+  for (auto& it : rec.index) {
+    if (it.kind != ItemKind::Audio) continue;
+    ASSERT_LT(k, got.size());
+    const Event& e = got[k++];
+    EXPECT_EQ(e.timeMs, it.timeMs);
+    EXPECT_EQ(e.newRun, k == 1);
+    if (!dec[it.camera]) {
+      dec[it.camera] = vox_g726_CreateObject();
+      vox_g726_DecoderInit(dec[it.camera], 2);
+    }
+    std::vector<std::uint8_t> codes;
+    rec.store->read(it, codes);
+    std::vector<std::int16_t> pcm(codes.size() * 2);
+    int bytes = 0;
+    vox_g726_convert2LinearPCM(dec[it.camera], codes.data(), pcm.data(), static_cast<int>(codes.size()), &bytes, 1,
+                               false);
+    pcm.resize(bytes / 2);
+    EXPECT_EQ(e.pcm, pcm);
+  }
+  EXPECT_EQ(k, got.size());
+  EXPECT_EQ(k, 2u * 4);
+  for (auto& [c, o] : dec) vox_g726_DestroyObject(o);
+}
+
+TEST(Player, SlowMainWindowMakesPicturesSkippedNeverAudio) {
+  Recording rec(4, 45, 15, 30, true);  // 1.5 s of recording
+  auto slow = std::make_unique<SlowOutput>();
+  slow->pictureDelay = 20ms;  // the recording brings a picture every ~8 ms
+  Rig rig(rec, 2, true, std::move(slow));
+  rig.player->audioOn = true;
+  rig.player->request(3, 0, 0);
+  ASSERT_TRUE(rig.out->waitEnds(1));
+  const auto& st = rig.player->stats;
+  EXPECT_GT(st.skippedLate.load(), 0u);
+  EXPECT_EQ(st.delivered + st.skippedLate, 180u);
+  std::size_t audio = 0;
+  for (auto& it : rec.index) audio += it.kind == ItemKind::Audio;
+  EXPECT_EQ(st.audioBlocks.load(), audio);
+  // Delivered pictures still come in time order.
+  auto pics = rig.out->pictures();
+  for (std::size_t i = 1; i < pics.size(); ++i) EXPECT_LE(pics[i - 1].timeMs, pics[i].timeMs);
+}
+
+TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
+  Recording rec(2, 60, 10, 30);
+  auto slow = std::make_unique<SlowOutput>();
+  slow->pictureDelay = 5ms;
+  Rig rig(rec, 2, true, std::move(slow));
+  rig.player->request(3, 0, 0);
+  EXPECT_TRUE(rig.player->playing());  // from the request on
+  std::this_thread::sleep_for(100ms);
+  const std::int64_t from = kBase + 1500;
+  rig.player->request(12, from, 0);  // replaces the first run, which posts no end
+  std::this_thread::sleep_for(50ms);
+  auto t0 = std::chrono::steady_clock::now();
+  rig.player->stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  EXPECT_FALSE(rig.player->playing());
+  EXPECT_TRUE(rig.out->ends.empty());
+  auto pics = rig.out->pictures();
+  ASSERT_FALSE(pics.empty());
+  // Once the second run's first picture came, nothing earlier followed.
+  auto first = std::find_if(pics.begin(), pics.end(), [&](const Event& e) { return e.timeMs >= from; });
+  ASSERT_NE(first, pics.end());
+  for (auto it = first; it != pics.end(); ++it) EXPECT_GE(it->timeMs, from);
+}
+
+TEST(Player, DamagedFramesAreSkippedCountedAndLaterFramesPlay) {
+  Recording rec(1, 20, 5, 30, true);
+  // Frame 2 cannot be read, frame 6 is junk, the key picture 10 is cut
+  // short, one audio block has an odd length.
+  std::vector<const IndexItem*> pics, audio;
+  for (auto& it : rec.index) (isPicture(it.kind) ? pics : audio).push_back(&it);
+  rec.store->drop(pics[2]->handle);
+  rec.store->at(pics[6]->handle).assign(200, 0x11);
+  rec.store->at(pics[10]->handle).resize(12);
+  rec.store->at(audio[1]->handle).resize(999);
+  Rig rig(rec);
+  rig.player->audioOn = true;
+  rig.player->request(3, 0, 0);
+  ASSERT_TRUE(rig.out->waitEnds(1));
+  EXPECT_GE(rig.player->stats.damaged.load(), 4u);
+  auto got = rig.out->pictures();
+  // Frames 0-1, 5 and the next intact group 15-19 play, each as recorded.
+  std::set<int> frames;
+  for (auto& e : got) {
+    const int n = static_cast<int>(std::lround((e.timeMs - kBase) * 30 / 1000.0));
+    frames.insert(n);
+    if (n < 2 || n >= 15) {
+      EXPECT_EQ(e.hash, rec.refHashes[0][n]);
+    }
+  }
+  for (int n : {0, 1, 5, 15, 16, 17, 18, 19}) EXPECT_TRUE(frames.count(n)) << n;
+  EXPECT_FALSE(frames.count(2));
+  EXPECT_FALSE(frames.count(10));
+}
+
+}  // namespace
+}  // namespace vistrel::searchcore::engine

@@ -1,0 +1,804 @@
+// The core's playback side on real bank stores: sources and dates, the day
+// map, play from a time, hidden cameras, audio, text-in, the hand-over under
+// a slow main window, the backup store, damaged stores.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "core/h264_decoder.h"
+#include "core/player.h"
+#include "h264_fixture.h"
+#include "playback_stats.h"
+#include "searchcore/IBankDB.h"
+#include "searchcore/ISearchCore.h"
+#include "searchcore/store/bank_store.h"
+#include "searchcore/store/manifest.h"
+#include "searchcore/store/store_writer.h"
+#include "test_home.h"
+#include "vox_g726.h"
+#include "win32/machine.h"
+#include "win32/user.h"
+
+using namespace searchcore;
+namespace eng = vistrel::searchcore::engine;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A day start in local time (the tests run with TZ=UTC).
+constexpr std::int32_t kDay1 = 1'700'006'400;  // 2023-11-15 00:00 UTC
+constexpr std::int32_t kDay3 = kDay1 + 2 * 86400;
+
+std::uint64_t hashBytes(const BYTE* p, std::size_t n) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+// What one camera records: a clip of pictures at `fps` from `start`, and
+// optionally one G.726 block a second and text-in transactions.
+struct ClipSpec {
+  int camera;
+  std::int32_t start;
+  int frames;
+  int fps = 10;
+  int gop = 5;
+  bool audio = false;
+  int width = 176, height = 144, sizeCode = 14;
+};
+
+struct Made {
+  std::map<int, std::vector<std::uint64_t>> hashes;  // per camera: decoded pictures in order
+  std::map<int, std::vector<std::int64_t>> times;    // per camera: picture times (ms)
+  std::map<int, std::vector<std::vector<std::uint8_t>>> audio;  // per camera: G.726 blocks
+  std::map<int, std::vector<std::int32_t>> audioTimes;
+  std::vector<std::pair<std::int32_t, int>> textIn;  // time, camera
+};
+
+std::vector<std::uint8_t> textInBlock(std::int32_t time, const std::string& line) {
+  std::vector<std::uint8_t> b(40 + 12 + line.size());
+  TransactionHeader h;
+  h.present = 1;
+  h.time = time;
+  h.eventCount = 1;
+  h.Write(b.data());
+  EventDataHeader e;
+  e.length = static_cast<DWORD>(line.size());
+  e.time = time;
+  e.Write(b.data() + 40);
+  std::memcpy(b.data() + 52, line.data(), line.size());
+  return b;
+}
+
+// Writes the store "<drive>:\KTBANK" with the given clips; returns what a
+// correct player must deliver.
+Made writeStore(const std::string& folder, const std::vector<ClipSpec>& clips, int textIns = 0) {
+  struct F {
+    std::int64_t ms;
+    IInxFrameFields fields;
+    std::vector<std::uint8_t> payload;
+  };
+  std::vector<F> all;
+  Made made;
+  for (const ClipSpec& c : clips) {
+    auto units = eng::testing::encodeStream(c.width, c.height, c.frames, c.gop, c.camera + 1);
+    eng::H264Decoder dec;
+    for (int n = 0; n < c.frames; ++n) {
+      eng::YuvPicture p;
+      dec.decode(units[n].data(), units[n].size(), p);
+      made.hashes[c.camera].push_back(hashBytes(p.data.data(), p.data.size()));
+      const std::int64_t ms = static_cast<std::int64_t>(c.start) * 1000 + n * 1000 / c.fps;
+      made.times[c.camera].push_back(ms / 4 * 4);
+      F f;
+      f.ms = ms;
+      f.fields.SetCamera(c.camera);
+      f.fields.kindByte = n % c.gop == 0 ? kFrameKindKey : kFrameKindDependent;
+      f.fields.sizeCode = static_cast<std::uint8_t>(c.sizeCode);
+      f.payload.resize(4);
+      store::MakePictureHead(c.width, c.height, f.payload.data());
+      f.payload.insert(f.payload.end(), units[n].begin(), units[n].end());
+      all.push_back(std::move(f));
+    }
+    if (c.audio) {
+      std::minstd_rand rng(c.camera);
+      for (int s = 0; s < c.frames / c.fps; ++s) {
+        F f;
+        f.ms = (static_cast<std::int64_t>(c.start) + s) * 1000;
+        f.fields.SetCamera(c.camera);
+        f.fields.kindByte = kFrameKindAudio;
+        f.payload.resize(4000);
+        for (auto& b : f.payload) b = static_cast<std::uint8_t>(rng());
+        made.audio[c.camera].push_back(f.payload);
+        made.audioTimes[c.camera].push_back(c.start + s);
+        all.push_back(std::move(f));
+      }
+    }
+    for (int t = 0; t < textIns; ++t) {
+      F f;
+      const std::int32_t time = c.start + 1 + t;
+      f.ms = static_cast<std::int64_t>(time) * 1000 + 500;
+      f.fields.SetCamera(c.camera);
+      f.fields.kindByte = kFrameKindText;
+      f.payload = textInBlock(time, "TOTAL 12.34");
+      made.textIn.emplace_back(time, c.camera);
+      all.push_back(std::move(f));
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const F& a, const F& b) { return a.ms < b.ms; });
+  store::StoreWriter w;
+  store::StoreTitles titles;
+  titles.site = "Test site";
+  for (int c = 0; c < 32; ++c) titles.cameras[c] = "Camera " + std::to_string(c + 1);
+  titles.sensors[0] = "Front door";
+  EXPECT_TRUE(w.Create(folder, titles, 16));
+  for (const F& f : all)
+    EXPECT_TRUE(w.Append(f.fields, static_cast<std::int32_t>(f.ms / 1000), static_cast<std::uint8_t>(f.ms % 1000 / 4),
+                         f.payload.data(), f.payload.size()));
+  EXPECT_TRUE(w.Finish());
+  return made;
+}
+
+// A main window on the test thread: records the core's notices and what
+// they announced, as the program's handlers would read it.
+struct Notice {
+  UINT message = 0;
+  WPARAM w = 0;
+  LPARAM l = 0;
+  int camera = -1;
+  LONG time = 0;
+  int ms = 0;
+  std::int64_t clockMs = 0;  // the pacing clock when handled
+  std::uint64_t hash = 0;
+  std::vector<std::int16_t> pcm;
+  bool textIn = false;
+  BYTE status = 0;
+};
+
+class MainWindow {
+ public:
+  MainWindow() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &MainWindow::proc;
+    wc.lpszClassName = "PlaybackTestMain";
+    RegisterClassA(&wc);
+    hwnd_ = CreateWindowExA(0, "PlaybackTestMain", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    for (int i = 0; i < 3; ++i) frames_[i].assign(kFrameEntryBytes, 0);
+    frames_[3].assign(kZoomEntryBytes, 0);
+    for (int i = 0; i < 4; ++i) table_[i] = frames_[i].data();
+  }
+  ~MainWindow() { DestroyWindow(hwnd_); }
+  HWND hwnd() const { return hwnd_; }
+  BYTE** table() { return table_; }
+  BYTE* staging() { return staging_; }
+
+  ISearchCore* core = nullptr;
+  eng::PlayClock* clock = nullptr;
+  std::chrono::milliseconds handlerDelay{0};
+  bool overwrittenEarly = false;
+  bool queuedBehind = false;  // another picture notice waited while one was handled
+  std::vector<Notice> notices;
+
+  // Handles messages until `done` holds or `timeout` passes.
+  bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      MSG m;
+      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&m);
+      } else {
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+    return true;
+  }
+  std::size_t count(UINT message) const {
+    std::size_t n = 0;
+    for (auto& x : notices) n += x.message == message;
+    return n;
+  }
+  std::vector<Notice> of(UINT message) const {
+    std::vector<Notice> out;
+    for (auto& x : notices)
+      if (x.message == message) out.push_back(x);
+    return out;
+  }
+
+ private:
+  static LRESULT CALLBACK proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    if (!self || msg < WM_USER) return DefWindowProcA(wnd, msg, w, l);
+    Notice n;
+    n.message = msg;
+    n.w = w;
+    n.l = l;
+    if (self->clock) n.clockMs = self->clock->nowMs();
+    if (msg == kMsgImageReady && self->core) {
+      const OSDData* o = self->core->GetOSDData(static_cast<int>(l));
+      if (o) {
+        n.camera = o->cameraIndex();
+        n.time = o->time;
+        n.ms = o->subSecond * 4;
+        n.textIn = o->hasTextIn();
+        n.status = o->status;
+        int wd = 0, ht = 0;
+        o->pictureSize(wd, ht);
+        const std::size_t bytes = static_cast<std::size_t>(wd) * ht * 3 / 2;
+        n.hash = hashBytes(self->table_[0], bytes);
+        if (self->handlerDelay.count()) {
+          std::this_thread::sleep_for(self->handlerDelay);
+          if (hashBytes(self->table_[0], bytes) != n.hash) self->overwrittenEarly = true;
+          MSG q;
+          if (PeekMessageA(&q, wnd, kMsgImageReady, kMsgImageReady, PM_NOREMOVE)) self->queuedBehind = true;
+        }
+      }
+    } else if (msg == kMsgAudioBlock) {
+      const auto* s = reinterpret_cast<const std::int16_t*>(self->staging_);
+      n.pcm.assign(s, s + 8000);
+      if (self->handlerDelay.count()) {
+        std::this_thread::sleep_for(self->handlerDelay);
+        if (std::memcmp(s, n.pcm.data(), 16000) != 0) self->overwrittenEarly = true;
+      }
+    }
+    self->notices.push_back(std::move(n));
+    return msg == kMsgAudioBlock ? 1 : 0;
+  }
+
+  HWND hwnd_ = nullptr;
+  std::vector<BYTE> frames_[4];
+  BYTE* table_[4] = {};
+  alignas(8) BYTE staging_[kAudioStagingBytes] = {};
+};
+
+class TestCore : public ISearchCore {
+ public:
+  using ISearchCore::ISearchCore;
+  const eng::PlayStats* stats() const { return searchcore::PlaybackStats(m_pEngine); }
+};
+
+class Playback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    diskD = std::filesystem::path(home.path()) / "diskD";
+    diskE = std::filesystem::path(home.path()) / "diskE";
+    std::filesystem::create_directories(diskD);
+    std::filesystem::create_directories(diskE);
+    setenv("VISTREL_DRIVE_D", diskD.c_str(), 1);
+    setenv("VISTREL_DRIVE_E", diskE.c_str(), 1);
+    vistrel::win32::resetMachine();
+  }
+  void TearDown() override {
+    core.reset();
+    SetPlaybackClock(nullptr);
+    unsetenv("VISTREL_DRIVE_D");
+    unsetenv("VISTREL_DRIVE_E");
+    vistrel::win32::resetMachine();
+  }
+  // Starts the core on drive D (local) and E (backup); pacing on a clock
+  // that jumps unless `realClock`.
+  TestCore& start(int threads = 2, bool realClock = false) {
+    SetPlaybackClock(realClock ? nullptr : &manual);
+    core = std::make_unique<TestCore>(main.hwnd());
+    main.core = core.get();
+    main.clock = realClock ? nullptr : &manual;
+    core->BeginSearch(main.table(), main.staging(), threads);
+    core->SetLoadDrive("D", "E");
+    return *core;
+  }
+  bool openDay(int kind, std::int32_t day) {
+    main.notices.clear();
+    if (!core->ReqRecDates(kind, 0)) return false;
+    if (!main.pumpUntil([&] { return main.count(kMsgDatesReady) + main.count(kMsgError) > 0; })) return false;
+    if (main.count(kMsgError)) return false;
+    if (!core->ReqRecTimeInfo(day + 3600)) return false;
+    return main.pumpUntil([&] { return main.count(kMsgDayReady) > 0; });
+  }
+  bool playToEnd(int mode, std::int32_t time) {
+    main.notices.clear();
+    core->SetPlaybackMode(mode, time, 0, true);
+    return main.pumpUntil([&] { return main.count(kMsgPlaybackEnd) > 0; });
+  }
+
+  eng::ManualClock manual;
+  vistrel::test::TempHome home;
+  std::filesystem::path diskD, diskE;
+  MainWindow main;
+  std::unique_ptr<TestCore> core;
+};
+
+std::vector<LONG> datesOf(ISearchCore& core) {
+  std::vector<LONG> out;
+  for (POSITION p = core.m_recDates.GetHeadPosition(); p;) out.push_back(core.m_recDates.GetNext(p));
+  return out;
+}
+
+TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
+  // Day 1: cameras 0 and 1 at 10:00 for 3 s, camera 1 again at 10:05 with
+  // audio; day 3: camera 2. Day 2 has nothing.
+  const std::int32_t t0 = kDay1 + 10 * 3600;
+  Made made = writeStore((diskD / "KTBANK").string(),
+                         {{0, t0, 30}, {1, t0, 30}, {1, t0 + 300, 20, 10, 5, true}, {2, kDay3 + 60, 10}});
+  start();
+  // The store opens behind the request: busy meanwhile, a second request
+  // refused, progress in two steps, then the dates.
+  ASSERT_TRUE(core->ReqRecDates(kDatesLocal, 0));
+  EXPECT_TRUE(core->IsBusy());
+  EXPECT_FALSE(core->ReqRecDates(kDatesLocal, 0));
+  EXPECT_FALSE(core->ReqRecTimeInfo(kDay1));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDatesReady) > 0; }));
+  EXPECT_FALSE(core->IsBusy());
+  std::vector<std::pair<UINT, WPARAM>> order;
+  for (auto& n : main.notices) order.emplace_back(n.message, n.w);
+  EXPECT_EQ(order, (std::vector<std::pair<UINT, WPARAM>>{
+                       {kMsgBusy, 2}, {kMsgProgress, 1}, {kMsgProgress, 2}, {kMsgDatesReady, 0}}));
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay1, kDay3}));
+  EXPECT_EQ(core->m_loadedDay, kDay1);
+  // The day map marks exactly the recorded minutes.
+  for (int cam = 0; cam < 3; ++cam)
+    for (int minute = 0; minute < 1440; ++minute) {
+      const bool want = (cam == 0 && minute == 600) || (cam == 1 && (minute == 600 || minute == 605));
+      EXPECT_EQ(core->m_dayMap[cam * 1440 + minute] != 0, want) << cam << " " << minute;
+    }
+  for (int minute = 0; minute < 1440; ++minute)
+    EXPECT_EQ(core->m_dayMap[kDayMapAudioRow * 1440 + minute] != 0, minute == 605) << minute;
+  char text[kTitleBytes];
+  core->GetCamLocation(1, text);
+  EXPECT_STREQ(text, "Camera 2");
+  core->GetTitle(text);
+  EXPECT_STREQ(text, "Test site");
+  core->GetSensorLocation(0, text);
+  EXPECT_STREQ(text, "Front door");
+  int pos = -1;
+  EXPECT_EQ(core->FindLastRecCam(&pos), 1);
+  EXPECT_EQ(core->GetLastRecTime(), t0 + 301);
+  LONG a = 0, b = 0;
+  core->GetRecordingPeriod(&a, &b, 2);
+  EXPECT_EQ(a, kDay3 + 60);
+  // A camera the user may not see has no period and is never delivered.
+  BYTE permitted[kMaxCameras];
+  std::memset(permitted, 1, sizeof permitted);
+  permitted[2] = 0;
+  core->setAvailableCamera(permitted);
+  core->GetRecordingPeriod(&a, &b, 2);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  core->VisibleOnCam(2);
+  CList<LONG, LONG> local;
+  core->GetLocalRecDates(local);
+  EXPECT_EQ(local.GetCount(), 2);
+
+  // Play from 10:00:01: every picture from then on, in time order, each as
+  // the independent decode of its stream gives it; camera 1 hidden.
+  core->VisibleOffCam(1);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0 + 1));
+  EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+  auto pics = main.of(kMsgImageReady);
+  ASSERT_EQ(pics.size(), 20u);
+  for (std::size_t i = 0; i < pics.size(); ++i) {
+    EXPECT_EQ(pics[i].camera, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(pics[i].time) * 1000 + pics[i].ms, made.times[0][10 + i]);
+    EXPECT_EQ(pics[i].hash, made.hashes[0][10 + i]) << i;
+  }
+  EXPECT_EQ(core->m_nCurrentCamera, 0);
+
+  // A cut-off leaves out the days before it.
+  main.notices.clear();
+  ASSERT_TRUE(core->ReqRecDates(kDatesLocal, kDay1 + 86400));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDatesReady) > 0; }));
+  EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay3}));
+}
+
+TEST_F(Playback, AudioBlocksAreTheDecodedSecondsNoneLostOrRepeated) {
+  const std::int32_t t0 = kDay1 + 3600;
+  Made made = writeStore((diskD / "KTBANK").string(), {{3, t0, 40, 10, 10, true}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->m_nFrameDelay = 0;
+  core->SetAudioOn(true);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  auto blocks = main.of(kMsgAudioBlock);
+  ASSERT_EQ(blocks.size(), made.audio[3].size());
+  void* dec = vox_g726_CreateObject();
+  vox_g726_DecoderInit(dec, 2);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    std::vector<std::int16_t> pcm(8000);
+    int bytes = 0;
+    vox_g726_convert2LinearPCM(dec, made.audio[3][i].data(), pcm.data(), 4000, &bytes, 1, false);
+    EXPECT_EQ(bytes, 16000);
+    EXPECT_EQ(blocks[i].pcm, pcm) << "block " << i;
+    EXPECT_EQ(blocks[i].l > 1000, i == 0);  // the first block starts a run
+  }
+  vox_g726_DestroyObject(dec);
+}
+
+TEST_F(Playback, TextInRidesOnTheCamerasRecord) {
+  const std::int32_t t0 = kDay1 + 7200;
+  Made made = writeStore((diskD / "KTBANK").string(), {{0, t0, 40}}, 2);
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  EXPECT_EQ(main.count(kMsgTextInRedraw), 2u);
+  // Pictures after the first transaction carry it.
+  bool sawText = false;
+  for (auto& n : main.of(kMsgImageReady))
+    if (n.time >= made.textIn[0].first + 1) sawText |= n.textIn;
+  EXPECT_TRUE(sawText);
+  const OSDData* o = core->GetOSDData(0);
+  ASSERT_NE(o, nullptr);
+  Transaction t;
+  o->textIn.LoadInto(t);
+  EXPECT_NE(t.isDisplayReady(made.textIn[1].first), 0);
+}
+
+TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 60, 30, 10, true}, {1, t0, 60, 30, 10}, {2, t0, 60, 30, 10}});
+  start(2, true);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->SetAudioOn(true);
+  main.handlerDelay = 25ms;  // the recording brings a picture every 11 ms
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  EXPECT_FALSE(main.overwrittenEarly);
+  EXPECT_FALSE(main.queuedBehind);
+  const eng::PlayStats* st = core->stats();
+  ASSERT_NE(st, nullptr);
+  EXPECT_GT(st->skippedLate.load(), 0u);
+  EXPECT_EQ(st->delivered + st->skippedLate, 180u);
+  EXPECT_EQ(main.count(kMsgImageReady), st->delivered.load());
+  EXPECT_EQ(main.count(kMsgAudioBlock), 2u);  // never skipped
+
+  // A run in progress: EndSearch returns promptly and nothing follows.
+  main.notices.clear();
+  core->SetPlaybackMode(kModePlayFrom, t0, 0, true);
+  main.pumpUntil([&] { return main.count(kMsgImageReady) >= 3; });
+  const auto t = std::chrono::steady_clock::now();
+  core->EndSearch();
+  EXPECT_LT(std::chrono::steady_clock::now() - t, 1s);
+  main.notices.clear();
+  main.pumpUntil([] { return false; }, 50ms);
+  EXPECT_LE(main.count(kMsgImageReady), 1u);  // at most the one posted before
+  EXPECT_EQ(main.count(kMsgPlaybackEnd), 0u);
+}
+
+TEST_F(Playback, NewRequestReplacesTheRunningOne) {
+  const std::int32_t t0 = kDay1 + 3600;
+  Made made = writeStore((diskD / "KTBANK").string(), {{0, t0, 100, 10, 10}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  main.handlerDelay = 5ms;
+  core->SetPlaybackMode(kModePlayFrom, t0, 0, true);
+  main.pumpUntil([&] { return main.count(kMsgImageReady) >= 2; });
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0 + 8));
+  EXPECT_FALSE(main.overwrittenEarly);
+  auto pics = main.of(kMsgImageReady);
+  // At most the one notice already posted by the older run, then only the
+  // new run's pictures from its time.
+  std::size_t old = 0;
+  while (old < pics.size() && pics[old].time < t0 + 8) ++old;
+  EXPECT_LE(old, 1u);
+  EXPECT_EQ(pics.size() - old, 20u);
+  EXPECT_EQ(main.count(kMsgPlaybackEnd), 1u);
+}
+
+TEST_F(Playback, BackupStorePlaysAsTheDiskItWasMadeFrom) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 20}, {5, t0, 20}});
+  std::vector<std::string> files;
+  ASSERT_TRUE(store::WriteBackupBankFiles("D:\\KTBANK", 'E', "site", &files));
+  ASSERT_TRUE(store::RestoreBankFiles(files, "E:\\KUBANK"));
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  auto disk = main.of(kMsgImageReady);
+  ASSERT_TRUE(openDay(kDatesBackup, kDay1));
+  EXPECT_EQ(core->m_nSourceType, kSourceBackup);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  auto backup = main.of(kMsgImageReady);
+  ASSERT_EQ(disk.size(), 40u);
+  ASSERT_EQ(backup.size(), disk.size());
+  for (std::size_t i = 0; i < disk.size(); ++i) {
+    EXPECT_EQ(backup[i].camera, disk[i].camera);
+    EXPECT_EQ(backup[i].time, disk[i].time);
+    EXPECT_EQ(backup[i].hash, disk[i].hash);
+  }
+}
+
+TEST_F(Playback, MissingOrDamagedStoresGiveTheirErrorNotice) {
+  start();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    LONG code;
+  } cases[] = {
+      {"no store", [] {}, kErrStoreMissing},
+      {"zeroed diskinfo",
+       [&] {
+         writeStore((diskD / "KTBANK").string(), {{0, kDay1 + 60, 5}});
+         const auto p = diskD / "KTBANK" / "diskinfo";
+         const auto n = std::filesystem::file_size(p);
+         std::filesystem::resize_file(p, 0);
+         std::filesystem::resize_file(p, n);
+       },
+       kErrStoreDamaged},
+      {"truncated diskinfo",
+       [&] {
+         writeStore((diskD / "KTBANK").string(), {{0, kDay1 + 60, 5}});
+         std::filesystem::resize_file(diskD / "KTBANK" / "diskinfo", 7);
+       },
+       kErrStoreDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(diskD / "KTBANK");
+    c.make();
+    main.notices.clear();
+    ASSERT_TRUE(core->ReqRecDates(kDatesLocal, 0));
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgError) + main.count(kMsgDatesReady) > 0; }));
+    ASSERT_EQ(main.count(kMsgError), 1u);
+    EXPECT_EQ(main.of(kMsgError)[0].l, c.code);
+    EXPECT_FALSE(core->ReqRecTimeInfo(kDay1));  // no source: refused
+  }
+  // Playback before a day is loaded.
+  main.notices.clear();
+  core->SetPlaybackMode(kModePlay, 0, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return !main.notices.empty(); }));
+  EXPECT_EQ(main.notices[0].l, kErrNotReady);
+}
+
+// Damaged frames are skipped and counted; the frames after them still play.
+TEST_F(Playback, DamagedFramesAreSkippedAndLaterFramesPlay) {
+  const std::int32_t t0 = kDay1 + 3600;
+  auto units = eng::testing::encodeStream(176, 144, 30, 5, 7);
+  store::StoreWriter w;
+  store::StoreTitles titles;
+  ASSERT_TRUE(w.Create("D:\\KTBANK", titles, 4));
+  auto append = [&](std::uint8_t kind, std::int32_t time, int ticks, std::vector<std::uint8_t> payload) {
+    IInxFrameFields f;
+    f.SetCamera(0);
+    f.kindByte = kind;
+    f.sizeCode = 14;
+    ASSERT_TRUE(w.Append(f, time, static_cast<std::uint8_t>(ticks), payload.data(), payload.size()));
+  };
+  for (int n = 0; n < 30; ++n) {
+    std::vector<std::uint8_t> p(4);
+    store::MakePictureHead(n == 10 ? 1922 : 176, n == 10 ? 1200 : 144, p.data());  // 10: beyond the table
+    if (n == 5)
+      p.resize(400, 0x3c);  // 5: a key picture that does not decode
+    else
+      p.insert(p.end(), units[n].begin(), units[n].end());
+    append(n % 5 == 0 ? kFrameKindKey : kFrameKindDependent, t0 + n / 10, (n % 10) * 25, p);
+    if (n == 12) {
+      append(kFrameKindAudio, t0 + 1, 60, std::vector<std::uint8_t>(3999, 1));  // odd length
+      auto text = textInBlock(t0 + 1, "TOTAL 1.00");
+      text[40] = 0xFF;  // the event's length runs past the block
+      append(kFrameKindText, t0 + 1, 61, text);
+    }
+  }
+  ASSERT_TRUE(w.Finish());
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->SetAudioOn(true);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  EXPECT_EQ(main.count(kMsgError), 0u);
+  EXPECT_EQ(main.count(kMsgTextInRedraw), 0u);
+  EXPECT_EQ(main.count(kMsgAudioBlock), 0u);
+  EXPECT_GE(core->stats()->damaged.load(), 4u);
+  // Frames 0-4 and every group from 15 on play, as recorded.
+  std::set<int> shown;
+  for (auto& n : main.of(kMsgImageReady)) shown.insert((n.time - t0) * 10 + n.ms / 100);
+  for (int n : {0, 1, 2, 3, 4, 15, 20, 25, 29}) EXPECT_TRUE(shown.count(n)) << n;
+  for (int n : {5, 6, 10, 11}) EXPECT_FALSE(shown.count(n)) << n;
+}
+
+// Deleting recordings older than a time takes whole banks that ended before
+// it; the store then opens without them.
+TEST_F(Playback, BankDatabaseDeletesTheBanksOlderThanATime) {
+  std::vector<std::string> files;
+  for (auto [name, day] : {std::pair{"one", kDay1}, std::pair{"two", kDay3}}) {
+    std::filesystem::create_directories(diskE / name);
+    const std::string folder = std::string("E:\\") + name + "\\KTBANK";
+    writeStore(folder, {{0, day + 600, 10}});
+    std::vector<std::string> f;
+    ASSERT_TRUE(store::WriteBackupBankFiles(folder, 'E', name, &f));
+    files.insert(files.end(), f.begin(), f.end());
+  }
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_TRUE(store::RestoreBankFiles(files, "D:\\KTBANK"));
+  ASSERT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00000.idt"));
+
+  IBankDB db(1, false);
+  ASSERT_NE(db.OpenWrite("D"), 0);
+  ASSERT_NE(db.GetTBankMgr(), nullptr);
+  EXPECT_TRUE(db.GetTBankMgr()->DeleteBefore(kDay1));  // nothing that old
+  EXPECT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00000.idt"));
+  EXPECT_TRUE(db.GetTBankMgr()->DeleteBefore(kDay3));
+  EXPECT_FALSE(std::filesystem::exists(diskD / "KTBANK" / "00000.idt"));
+  EXPECT_FALSE(std::filesystem::exists(diskD / "KTBANK" / "00000.iix"));
+  EXPECT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00001.idt"));
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay3));
+  EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay3}));
+
+  // A damaged table is left as it is.
+  std::filesystem::resize_file(diskD / "KTBANK" / "diskinfo", 7);
+  EXPECT_FALSE(db.GetTBankMgr()->DeleteBefore(kDay3 + 86400));
+  EXPECT_TRUE(std::filesystem::exists(diskD / "KTBANK" / "00001.idt"));
+}
+
+// ---- A day of 16 cameras from the recording maker ------------------------------------
+
+class MadeDay : public Playback {
+ protected:
+  store::Manifest manifest;
+  std::int32_t clip1 = kDay1 + 10 * 3600 + 30, clip2 = kDay1 + 10 * 3600 + 420;
+
+  void make(const std::string& size, int cameras = 16) {
+    const std::string m = (std::filesystem::path(home.path()) / "manifest.txt").string();
+    const std::string cmd = std::string(VISTREL_BIN_DIR) + "/mkrecording --drive D --cameras " + std::to_string(cameras) +
+                            " --clip " + std::to_string(clip1) + ",6 --clip " + std::to_string(clip2) + ",4 --clip " +
+                            std::to_string(kDay3 + 8 * 3600) + ",2 --size " + size +
+                            " --fps 5 --gop 5 --audio on --textin 2 --motion 1 --site Site --manifest '" + m +
+                            "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(m);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(store::Manifest::Parse(text.str(), &manifest, &error)) << error;
+  }
+  std::vector<Notice> pictures() const { return main.of(kMsgImageReady); }
+};
+
+TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
+  make("14");
+  start(3);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  std::vector<LONG> days(manifest.days.begin(), manifest.days.end());
+  EXPECT_EQ(datesOf(*core), days);
+  // Exactly the minutes the clips cover, on every camera; audio likewise.
+  auto covered = [&](int minute) {
+    for (const auto& c : manifest.clips)
+      if (c.start < kDay1 + (minute + 1) * 60 && c.end > kDay1 + minute * 60) return true;
+    return false;
+  };
+  for (int cam = 0; cam < 32; ++cam)
+    for (int minute = 0; minute < 1440; ++minute)
+      ASSERT_EQ(core->m_dayMap[cam * 1440 + minute] != 0, cam < 16 && covered(minute)) << cam << " " << minute;
+  for (int minute = 0; minute < 1440; ++minute)
+    ASSERT_EQ(core->m_dayMap[kDayMapAudioRow * 1440 + minute] != 0, covered(minute)) << minute;
+
+  core->VisibleOffCam(3);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, clip1));
+  auto pics = pictures();
+  // Every picture of the day's clips but camera 3's, in time order, with
+  // the times the recording maker gave them (5 per second).
+  std::map<int, std::vector<std::int64_t>> got;
+  std::int64_t last = 0;
+  for (auto& p : pics) {
+    const std::int64_t ms = static_cast<std::int64_t>(p.time) * 1000 + p.ms;
+    EXPECT_GE(ms, last);
+    last = ms;
+    got[p.camera].push_back(ms);
+  }
+  EXPECT_EQ(got.count(3), 0u);
+  ASSERT_EQ(got.size(), 15u);
+  for (auto& [cam, times] : got) {
+    std::vector<std::int64_t> want;
+    for (std::int32_t start : {clip1, clip2})
+      for (int k = 0; k < (start == clip1 ? 30 : 20); ++k) want.push_back(static_cast<std::int64_t>(start) * 1000 + k * 200);
+    EXPECT_EQ(times, want) << "camera " << cam;
+  }
+  EXPECT_EQ(main.of(kMsgPlaybackEnd).size(), 1u);
+  EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+  // Pictures inside a motion event carry "M", the others not.
+  for (auto& p : pics) {
+    bool motion = false;
+    for (const auto& m : manifest.motion) motion |= m.camera == p.camera && p.time >= m.start && p.time < m.end;
+    EXPECT_EQ((p.status & kOsdStatusM) != 0, motion) << p.camera << " " << p.time;
+  }
+}
+
+// Entry 0 holds what ffmpeg makes of the camera's recorded H.264 payloads.
+TEST_F(MadeDay, PicturesEqualFfmpegsDecodeOfTheRecordedPayloads) {
+  for (const char* size : {"15", "17", "2"}) {
+    SCOPED_TRACE(size);
+    std::filesystem::remove_all(diskD / "KTBANK");
+    manifest = {};
+    make(size, 2);
+    std::shared_ptr<const store::BankStore> bank;
+    ASSERT_EQ(store::BankStore::Open("D:\\KTBANK", &bank), store::StoreError::kOk);
+    store::FrameReader reader(bank);
+    const auto h264 = std::filesystem::path(home.path()) / "cam1.h264";
+    const auto yuv = std::filesystem::path(home.path()) / "cam1.yuv";
+    int w = 0, h = 0, n = 0;
+    {
+      std::ofstream out(h264, std::ios::binary);
+      for (const IInxData& r : bank->frames()) {
+        if (r.GetCamID() != 1 || !IsPictureKind(r.Kind()) || r.time >= clip2) continue;
+        store::Frame f;
+        ASSERT_EQ(reader.Read(r, &f), store::StoreError::kOk);
+        w = f.width, h = f.height;
+        out.write(reinterpret_cast<const char*>(f.data), static_cast<std::streamsize>(f.size));
+        ++n;
+      }
+    }
+    ASSERT_EQ(n, 30);
+    ASSERT_EQ(eng::testing::run("ffmpeg -nostdin -loglevel error -y -f h264 -i '" + h264.string() +
+                                "' -f rawvideo -pix_fmt yuv420p '" + yuv.string() + "'"),
+              0);
+    const auto ref = eng::testing::readFile(yuv);
+    const std::size_t y = static_cast<std::size_t>(w) * h, pic = y * 3 / 2;
+    ASSERT_EQ(ref.size(), pic * 30);
+    if (!core) start();
+    ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+    for (int c = 0; c < 32; ++c) c == 1 ? core->VisibleOnCam(c) : core->VisibleOffCam(c);
+    ASSERT_TRUE(playToEnd(kModePlayFrom, clip1));
+    auto pics = pictures();
+    ASSERT_GE(pics.size(), 30u);
+    for (int k = 0; k < 30; k += 7) {
+      // I420 from ffmpeg into YV12 plane order.
+      std::vector<BYTE> yv12(pic);
+      const BYTE* src = ref.data() + pic * k;
+      std::memcpy(yv12.data(), src, y);
+      std::memcpy(yv12.data() + y, src + y + y / 4, y / 4);
+      std::memcpy(yv12.data() + y + y / 4, src + y, y / 4);
+      EXPECT_EQ(pics[k].hash, hashBytes(yv12.data(), pic)) << "picture " << k;
+    }
+  }
+}
+
+TEST_F(MadeDay, PaceReverseAndSteps) {
+  make("14", 4);
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->setPlayAllFrame(true);
+  core->m_nFrameDelay = 500;  // fast forward at 8 times the recorded pace
+  ASSERT_TRUE(playToEnd(kModeFastForward, 0));
+  auto fwd = pictures();
+  ASSERT_EQ(fwd.size(), 4u * 50);
+  for (auto& p : fwd) {
+    const double rec = (static_cast<std::int64_t>(p.time) * 1000 + p.ms) - (static_cast<std::int64_t>(fwd[0].time) * 1000 + fwd[0].ms);
+    EXPECT_NEAR(static_cast<double>(p.clockMs - fwd[0].clockMs), rec * 0.125, 1.0);
+  }
+  // Back from the end: the same pictures the other way.
+  ASSERT_TRUE(playToEnd(kModeBack, 0));
+  auto back = pictures();
+  ASSERT_EQ(back.size(), fwd.size());
+  for (std::size_t i = 0; i < fwd.size(); ++i) {
+    const Notice& b = back[back.size() - 1 - i];
+    EXPECT_EQ(b.camera, fwd[i].camera);
+    EXPECT_EQ(b.time * 1000 + b.ms, fwd[i].time * 1000 + fwd[i].ms);
+    EXPECT_EQ(b.hash, fwd[i].hash) << i;
+  }
+  // Steps from the first pictures: one picture each, forward then back.
+  for (int c = 1; c < 4; ++c) core->VisibleOffCam(c);
+  main.notices.clear();
+  core->SetPlaybackMode(kModeFirst, 0, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) == 1; }));
+  const std::vector<std::pair<int, int>> steps = {{kModeNext, 1}, {kModeNext, 2}, {kModePrevious, 1}};
+  for (auto [mode, k] : steps) {
+    main.notices.clear();
+    core->SetPlaybackMode(mode, 0, 0, true);
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) == 1; }));
+    const Notice n = pictures()[0];
+    EXPECT_EQ(n.w, mode == kModeNext ? 3u : 4u);
+    EXPECT_EQ(n.camera, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(n.time) * 1000 + n.ms, static_cast<std::int64_t>(clip1) * 1000 + k * 200);
+    EXPECT_EQ(n.hash, fwd[static_cast<std::size_t>(k) * 4].hash);
+  }
+}
+
+}  // namespace
