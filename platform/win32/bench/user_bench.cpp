@@ -1,8 +1,12 @@
-// Costs of the message queue: posting and dispatching on one thread, and a
-// SendMessage round trip to a window of another thread.
+// Costs of the message queue: posting and dispatching on one thread, beside
+// the anchor of a plain queue (a mutex and a deque) carrying the same
+// messages to the same procedure, and a SendMessage round trip to a window
+// of another thread.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "win32/kernel.h"
@@ -40,6 +44,40 @@ static void BM_PostAndDispatch(benchmark::State& state) {
   DestroyWindow(w);
 }
 BENCHMARK(BM_PostAndDispatch)->Arg(1)->Arg(64);
+
+namespace {
+struct PlainQueue {
+  std::mutex lock;
+  std::deque<MSG> messages;
+};
+}  // namespace
+
+static void BM_PlainQueuePostAndDispatch(benchmark::State& state) {
+  HWND w = benchWindow();
+  const int batch = static_cast<int>(state.range(0));
+  PlainQueue q;
+  WNDPROC proc = countingProc;
+  benchmark::DoNotOptimize(proc);
+  for (auto _ : state) {
+    for (int i = 0; i < batch; ++i) {
+      std::lock_guard<std::mutex> g(q.lock);
+      q.messages.push_back(MSG{w, WM_USER, static_cast<WPARAM>(i), 0, 0, {0, 0}});
+    }
+    for (;;) {
+      MSG m;
+      {
+        std::lock_guard<std::mutex> g(q.lock);
+        if (q.messages.empty()) break;
+        m = q.messages.front();
+        q.messages.pop_front();
+      }
+      benchmark::DoNotOptimize(proc(m.hwnd, m.message, m.wParam, m.lParam));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * batch);
+  DestroyWindow(w);
+}
+BENCHMARK(BM_PlainQueuePostAndDispatch)->Arg(1)->Arg(64);
 
 static void BM_SendAcrossThreads(benchmark::State& state) {
   std::atomic<HWND> target{nullptr};

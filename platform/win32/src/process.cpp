@@ -1,6 +1,7 @@
 // Processes: starting programs, their kernel objects, exit codes and waits,
 // and this process's command line, start-up record and exit.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -675,7 +676,22 @@ void GetStartupInfoA(LPSTARTUPINFOA startupInfo) {
   }
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+namespace {
+// The process id, learnt once: every window handle check asks for it, and
+// getpid() is a system call. A forked child learns its own id afresh.
+std::atomic<DWORD> g_processId{0};
+void forgetProcessId() { g_processId.store(0, std::memory_order_relaxed); }
+}  // namespace
+
+DWORD GetCurrentProcessId() {
+  DWORD id = g_processId.load(std::memory_order_relaxed);
+  if (id) return id;
+  static const bool watched = (pthread_atfork(nullptr, nullptr, forgetProcessId), true);
+  (void)watched;
+  id = static_cast<DWORD>(::getpid());
+  g_processId.store(id, std::memory_order_relaxed);
+  return id;
+}
 
 void ExitProcess(UINT exitCode) {
   std::fflush(nullptr);

@@ -113,9 +113,19 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
   return TRUE;
 }
 
+namespace {
+// The calling thread's id, learnt on first use; the thread of a forked child
+// learns its own id afresh.
+thread_local DWORD t_threadId = 0;
+void forgetThreadId() { t_threadId = 0; }
+}  // namespace
+
 DWORD GetCurrentThreadId() {
-  thread_local DWORD id = static_cast<DWORD>(gettid());
-  return id;
+  if (t_threadId) return t_threadId;
+  static const bool watched = (pthread_atfork(nullptr, nullptr, forgetThreadId), true);
+  (void)watched;
+  t_threadId = static_cast<DWORD>(gettid());
+  return t_threadId;
 }
 
 HANDLE GetCurrentThread() { return currentThreadPseudoHandle(); }

@@ -5,6 +5,13 @@
 // window procedure, hook or script runs with it held. The wait protocol's
 // lock (waitLock()) may be taken while userLock() is held, never the other
 // way round: a queue answers signalled() from atomics only.
+//
+// Waking a queue's thread: whatever may wake it changes the queue's atomics
+// (seq, the counts, the flags), then looks at `waiting`; the thread sets
+// `waiting` before its wait looks at those atomics. All of them are
+// sequentially consistent, so either the waker sees the thread waiting and
+// notifies it, or the thread's look sees the change; a post to a thread that
+// is busy never touches the wait protocol's lock.
 #pragma once
 
 #include <atomic>
@@ -160,13 +167,36 @@ class Queue : public KObject {
   std::atomic<bool> paintPending{false};
   std::atomic<int> timerCount{0};
   std::atomic<std::uint64_t> nextTimerNs{UINT64_MAX};
+  std::atomic<int> hookCount{0};  // hooks.size()
+  // Waits of the queue's thread in progress on the queue or on sentSignal.
+  std::atomic<int> waiting{0};
 
   std::shared_ptr<SentSignal> sentSignal;
 
   // Something changed that may wake the thread (call with userLock() held;
-  // wake() after releasing it is cheaper but either is safe).
+  // wake() after releasing it is cheaper but either is safe). wakeSent()
+  // after a message is sent to the thread, for a thread waiting for the
+  // answer to a send of its own.
   void bump() { seq.fetch_add(1); }
-  void wake();
+  void wake() {
+    if (waiting.load()) notifyWaiters();
+  }
+  void wakeSent() {
+    if (waiting.load()) sentSignal->notifyWaiters();
+  }
+};
+
+// Marks the calling thread as waiting on its queue for the life of the
+// object (made before the wait's first look).
+class QueueWait {
+ public:
+  explicit QueueWait(Queue& q) : q_(q) { q_.waiting.fetch_add(1); }
+  ~QueueWait() { q_.waiting.fetch_sub(1); }
+  QueueWait(const QueueWait&) = delete;
+  QueueWait& operator=(const QueueWait&) = delete;
+
+ private:
+  Queue& q_;
 };
 
 struct State {
@@ -205,7 +235,7 @@ std::shared_ptr<WindowClass> findClass(LPCSTR name);
 
 // ---- queues -----------------------------------------------------------------
 // The calling thread's queue, made on first use.
-std::shared_ptr<Queue> myQueue();
+const std::shared_ptr<Queue>& myQueue();
 std::shared_ptr<Queue> queueOf(DWORD threadId);  // null when the thread has none
 // Adds a message to a thread's queue and wakes it.
 bool postTo(DWORD threadId, const QueuedMessage& m);

@@ -42,6 +42,7 @@ struct ThreadQueue {
       s.queues.erase(q->threadId);
       for (auto& h : q->hooks) s.hooks.erase(key(reinterpret_cast<HWND>(h->handle)));
       q->hooks.clear();
+      q->hookCount = 0;
     }
     for (auto& m : pending) finish(*m);
   }
@@ -95,6 +96,7 @@ LRESULT callFirstHook(Queue& q, int kind, int code, WPARAM w, LPARAM l) {
 }
 
 bool hasHooks(Queue& q, int kind) {
+  if (q.hookCount.load() == 0) return false;
   Lock g(userLock());
   for (auto& h : q.hooks)
     if (h->kind == kind) return true;
@@ -117,7 +119,8 @@ bool look(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, std::ui
         if (!inRange(it->msg.message, lo, hi) || !windowMatches(filter, it->msg.hwnd)) continue;
         m = *it;
         if (remove) {
-          q.posted.erase(it);
+          if (it == q.posted.begin()) q.posted.pop_front();
+          else q.posted.erase(it);
           q.postedCount--;
         }
         found = true;
@@ -200,9 +203,13 @@ std::uint64_t nowNs() { return currentClock().monotonicNs(); }
 
 bool SentSignal::signalled(DWORD) { return q_->sentCount.load() > 0; }
 
+// Strict (GetMessage, WaitMessage): anything new since the thread's last
+// look, a message sent to it (those are handled whatever the filter), or the
+// next matching timer. Otherwise (MsgWaitForMultipleObjects): what the queue
+// holds, by the wake mask.
 bool Queue::signalled(DWORD) {
   if (strict.load()) {
-    if (seq.load() != seenSeq.load()) return true;
+    if (seq.load() != seenSeq.load() || sentCount.load() > 0) return true;
     std::uint64_t d = deadlineNs.load();
     return d != UINT64_MAX && nowNs() >= d;
   }
@@ -215,9 +222,7 @@ bool Queue::signalled(DWORD) {
   return (mask & QS_TIMER) && t != UINT64_MAX && nowNs() >= t;
 }
 
-void Queue::wake() { notifyWaiters(); }
-
-std::shared_ptr<Queue> myQueue() {
+const std::shared_ptr<Queue>& myQueue() {
   if (!t_queue.q) {
     auto q = std::make_shared<Queue>(GetCurrentThreadId());
     Lock g(userLock());
@@ -235,24 +240,27 @@ std::shared_ptr<Queue> queueOf(DWORD threadId) {
 }
 
 bool postTo(DWORD threadId, const QueuedMessage& m) {
-  auto q = queueOf(threadId);
-  if (!q) {
+  Lock g(userLock());
+  auto& qs = state().queues;
+  auto it = qs.find(threadId);
+  if (it == qs.end()) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return false;
   }
-  {
-    Lock g(userLock());
-    if (q->dead) return false;
-    q->posted.push_back(m);
-    q->postedCount++;
-    q->bump();
-  }
-  q->wake();
+  Queue& q = *it->second;
+  if (q.dead) return false;
+  q.posted.push_back(m);
+  q.postedCount++;
+  q.bump();
+  q.wake();
   return true;
 }
 
 void handleSent() {
-  auto q = myQueue();
+  Queue* q = myQueue().get();
+  // Sends are counted before the queue's seq moves: a thread that read seq
+  // before coming here sees every send that seq counts.
+  if (q->sentCount.load() == 0) return;
   for (;;) {
     std::shared_ptr<SentMessage> m;
     {
@@ -273,6 +281,12 @@ void handleSent() {
   }
 }
 
+namespace {
+LRESULT callProc(WNDPROC proc, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(h, msg, wParam, lParam) : DefWindowProcA(h, msg, wParam, lParam);
+}
+}  // namespace
+
 LRESULT callWindow(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
   {
@@ -281,12 +295,11 @@ LRESULT callWindow(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     proc = w->proc;
   }
-  if (!proc) return DefWindowProcA(h, msg, wParam, lParam);
-  return proc(h, msg, wParam, lParam);
+  return callProc(proc, h, msg, wParam, lParam);
 }
 
 bool waitHandlingSent(const std::shared_ptr<KObject>& object, DWORD timeoutMs) {
-  auto me = myQueue();
+  const auto& me = myQueue();
   using C = std::chrono::steady_clock;
   const auto deadline = C::now() + std::chrono::milliseconds(timeoutMs == INFINITE ? 0 : timeoutMs);
   for (;;) {
@@ -298,7 +311,11 @@ bool waitHandlingSent(const std::shared_ptr<KObject>& object, DWORD timeoutMs) {
                              : static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
     }
     std::shared_ptr<KObject> objects[2] = {object, me->sentSignal};
-    DWORD r = waitForObjects(objects, 2, false, left);
+    DWORD r;
+    {
+      QueueWait waiting(*me);
+      r = waitForObjects(objects, 2, false, left);
+    }
     if (r == WAIT_OBJECT_0) return true;
     if (r == WAIT_OBJECT_0 + 1) continue;
     return false;
@@ -337,7 +354,7 @@ bool sendLocal(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result, 
     q->bump();
   }
   q->wake();
-  q->sentSignal->notifyWaiters();
+  q->wakeSent();
   if (notify) return true;
   if (!waitHandlingSent(m->signal, timeoutMs)) {
     Lock g(userLock());
@@ -387,20 +404,16 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (isForeignHandle(window)) return bus::post(window, message, wParam, lParam) ? TRUE : FALSE;
-  DWORD tid;
-  {
-    Lock g(userLock());
-    Window* w = find(window);
-    if (!w || isDesktop(window)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
-    tid = w->threadId;
-  }
   QueuedMessage m;
   m.msg = MSG{window, message, wParam, lParam, GetTickCount(), {0, 0}};
   GetCursorPos(&m.msg.pt);
-  return postTo(tid, m) ? TRUE : FALSE;
+  Lock g(userLock());
+  Window* w = find(window);
+  if (!w || isDesktop(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return postTo(w->threadId, m) ? TRUE : FALSE;
 }
 
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -485,10 +498,13 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return -1;
   }
-  auto q = myQueue();
+  const auto& q = myQueue();
+  const std::shared_ptr<vistrel::win32::KObject> self = q;
   for (;;) {
-    handleSent();
+    // seq first: whatever arrives after this read moves it, so the wait
+    // below cannot miss a send or post that the look did not see.
     std::uint64_t seen = q->seq.load();
+    handleSent();
     std::uint64_t deadline;
     if (look(*q, msg, window, filterMin, filterMax, PM_REMOVE, deadline)) {
       afterRetrieve(*q, msg, PM_REMOVE);
@@ -497,7 +513,7 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     q->deadlineNs = deadline;
     q->seenSeq = seen;
     q->strict = true;
-    std::shared_ptr<vistrel::win32::KObject> self = q;
+    QueueWait waiting(*q);
     vistrel::win32::waitForObjects(&self, 1, false, INFINITE);
   }
 }
@@ -511,9 +527,9 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  auto q = myQueue();
+  const auto& q = myQueue();
+  std::uint64_t seen = q->seq.load();  // before looking, as in GetMessageA
   handleSent();
-  std::uint64_t seen = q->seq.load();
   std::uint64_t deadline;
   if (look(*q, msg, window, filterMin, filterMax, removeFlags & PM_REMOVE, deadline)) {
     afterRetrieve(*q, msg, removeFlags & PM_REMOVE);
@@ -524,12 +540,15 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
   return FALSE;
 }
 
+// Waits for anything new since the thread last found its queue empty (in
+// GetMessageA or PeekMessageA).
 BOOL WaitMessage() {
-  auto q = myQueue();
+  const auto& q = myQueue();
   handleSent();
   q->strict = true;
   q->deadlineNs = q->nextTimerNs.load();
   std::shared_ptr<vistrel::win32::KObject> self = q;
+  QueueWait waiting(*q);
   vistrel::win32::waitForObjects(&self, 1, false, INFINITE);
   return TRUE;
 }
@@ -573,11 +592,15 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     }
     objects.push_back(std::move(o));
   }
-  auto q = myQueue();
+  const auto& q = myQueue();
   q->wakeMask = wakeMask;
   q->strict = false;
   objects.push_back(q);
-  DWORD r = vistrel::win32::waitForObjects(objects, (flags & MWMO_WAITALL) != 0, milliseconds);
+  DWORD r;
+  {
+    QueueWait waiting(*q);
+    r = vistrel::win32::waitForObjects(objects, (flags & MWMO_WAITALL) != 0, milliseconds);
+  }
   q->strict = true;
   return r;
 }
@@ -671,14 +694,16 @@ LRESULT DispatchMessageA(const MSG* msg) {
   }
   if (!msg->hwnd) return 0;
   DWORD tid;
+  WNDPROC proc;
   {
     Lock g(userLock());
     Window* w = find(msg->hwnd);
     if (!w) return 0;
     tid = w->threadId;
+    proc = w->proc;
   }
   if (tid != GetCurrentThreadId()) return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-  return callWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  return callProc(proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 // ---- timers ------------------------------------------------------------------------
@@ -772,6 +797,7 @@ HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId) {
   h->proc = proc;
   h->threadId = threadId;
   q->hooks.insert(q->hooks.begin(), h);
+  q->hookCount = static_cast<int>(q->hooks.size());
   s.hooks[s.nextHook] = h;
   return h->handle;
 }
@@ -813,6 +839,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   if (qit != s.queues.end()) {
     auto& list = qit->second->hooks;
     list.erase(std::remove(list.begin(), list.end(), me), list.end());
+    qit->second->hookCount = static_cast<int>(list.size());
   }
   return TRUE;
 }

@@ -626,7 +626,13 @@ BOOL DestroyWindow(HWND window) {
     collectDescendants(*w, tree);
   }
   forgetWindowInput(window);
-  if (!tree.empty() && find(tree[0]) && !find(tree[0])->parent) withdrawWindow(window);
+  bool topLevel;
+  {
+    Lock g(userLock());
+    Window* top = tree.empty() ? nullptr : find(tree[0]);
+    topLevel = top && !top->parent;
+  }
+  if (topLevel) withdrawWindow(window);
   for (HWND h : tree) callWindow(h, WM_DESTROY, 0, 0);
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) callWindow(*it, WM_NCDESTROY, 0, 0);
   std::vector<std::shared_ptr<vistrel::desktop::Surface>> surfaces;  // freed without the lock

@@ -2,6 +2,7 @@
 // exit codes and waits, WinExec and ShellExecute.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -384,6 +385,19 @@ TEST_F(ProcessTest, InputIdleWaitsThroughTheDesktopHook) {
 }
 
 TEST(ProcessSelf, IdentityAndCommandLine) {
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
+  EXPECT_EQ(GetCurrentThreadId(), static_cast<DWORD>(::gettid()));
+  // A forked child has ids of its own, though the parent knew its ids before.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool own = GetCurrentProcessId() == static_cast<DWORD>(::getpid()) &&
+               GetCurrentThreadId() == static_cast<DWORD>(::gettid());
+    ::_exit(own ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(GetCurrentProcess(), &code));
