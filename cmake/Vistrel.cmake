@@ -49,3 +49,46 @@ function(vistrel_precompile_all)
     endforeach()
   endwhile()
 endfunction()
+
+# vistrel_fuzz(<name> SOURCES <files...> LIBS <libs...> [CORPUS <folder>] [MAX_LEN <bytes>])
+# A libFuzzer target in build/fuzz/bin (fuzz build only), and its bounded run
+# as the test Fuzz.<name>: VISTREL_FUZZ_SECONDS (default 10) of fuzzing from
+# the committed corpus (a folder beside the target, read only) and the
+# inputs it found before (build/fuzz/corpus/<name>). Findings land in
+# build/fuzz/findings; the machine home and temporary files of a run stay in
+# build/fuzz/scratch/<name>.
+set(VISTREL_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs in its test")
+function(vistrel_fuzz name)
+  if(NOT VISTREL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 4096)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} Threads::Threads)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(vistrel_fuzzers ${name})
+  set(found ${CMAKE_BINARY_DIR}/corpus/${name})
+  set(scratch ${CMAKE_BINARY_DIR}/scratch/${name})
+  set(findings ${CMAKE_BINARY_DIR}/findings)
+  set(corpora ${found})
+  if(F_CORPUS)
+    list(APPEND corpora ${F_CORPUS})
+  endif()
+  # The scratch folder is made fresh by the run's own command line, so a
+  # killed run leaves nothing but the build folder to clean.
+  add_test(NAME Fuzz.${name}
+    COMMAND ${CMAKE_COMMAND} -E env VISTREL_HOME=${scratch}/home TMPDIR=${scratch} VISTREL_DESKTOP=headless TZ=UTC
+            ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
+            $<TARGET_FILE:${name}> -max_total_time=${VISTREL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+            -max_len=${F_MAX_LEN} -print_final_stats=1 -artifact_prefix=${findings}/${name}- ${corpora})
+  add_test(NAME Fuzz.${name}.prepare
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${found} ${findings} ${scratch}/home)
+  add_test(NAME Fuzz.${name}.cleanup COMMAND ${CMAKE_COMMAND} -E rm -rf ${scratch})
+  set_tests_properties(Fuzz.${name}.prepare PROPERTIES FIXTURES_SETUP fuzz_${name} LABELS fuzz)
+  set_tests_properties(Fuzz.${name}.cleanup PROPERTIES FIXTURES_CLEANUP fuzz_${name} LABELS fuzz)
+  set_tests_properties(Fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz_${name} LABELS fuzz
+                       TIMEOUT 300)
+endfunction()

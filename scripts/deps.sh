@@ -12,7 +12,6 @@ PKGS=(
   libavcodec-dev libavutil-dev ffmpeg
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libcairo2-dev libcups2-dev poppler-utils
-  libavcodec-dev libavutil-dev ffmpeg
 )
 missing=()
 for p in "${PKGS[@]}"; do

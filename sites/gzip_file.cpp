@@ -25,8 +25,15 @@ void ReadGzipFile(std::vector<BYTE>& bytes) {
 
   constexpr unsigned kChunk = 102'400;
   std::vector<BYTE> chunk(kChunk);
-  // A damaged or cut stream ends the content like its end would.
-  for (int n; (n = gzread(file, chunk.data(), kChunk)) > 0;) bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+  // A damaged or cut stream ends the content like its end would. Content
+  // past the largest document a site table can fill is no configuration
+  // (a small file can inflate without end): stop reading there.
+  std::size_t total = 0;
+  for (int n; (n = gzread(file, chunk.data(), kChunk)) > 0;) {
+    total += static_cast<std::size_t>(n);
+    if (total > kMaxConfigContent) throw "cfg file is corrupted";
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+  }
   bytes.push_back(0);
   bytes.push_back(0);
 }

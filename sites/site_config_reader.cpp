@@ -115,8 +115,10 @@ bool CSiteConfigReader::ReadSiteTable(SiteFileHeader* header, SiteTableImage* im
 }
 
 void CSiteConfigReader::Parse() {
+  // Grown with the content (at most kMaxConfigContent): most files are a
+  // few kilobytes, and setting aside room for the largest one on every
+  // reading cost more than the reading itself.
   std::vector<BYTE> buffer;
-  buffer.reserve(15'000'000);
   ReadGzipFile(buffer);
 
   // UTF-16LE code units up to the first zero unit.

@@ -102,8 +102,16 @@ class CSiteConfigReader : public CConfigDocument {
 // Appends the decompressed content of "Hubra.cfg" (current directory; a file
 // that is not gzip-compressed is read as it is) and two zero bytes. A read
 // error ends the content early without a failure. A file that cannot be
-// opened throws "ungzip error" after one debugger line.
+// opened throws "ungzip error" after one debugger line; content longer than
+// kMaxConfigContent throws "cfg file is corrupted" (nothing is appended past
+// the limit).
 void ReadGzipFile(std::vector<BYTE>& bytes);
+
+// The most content a configuration may inflate to: a little above the
+// largest document that fills a whole site table (its image in base64, as
+// UTF-16LE, with the item markup around it).
+inline constexpr std::size_t kMaxConfigContent = 16u << 20;
+static_assert(kMaxConfigContent > sizeof(SiteTableImage) / 3 * 4 * 2 + (1u << 20));
 
 // The 64 characters of standard base64 (RFC 4648, table 1), in value order.
 inline constexpr char g_base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

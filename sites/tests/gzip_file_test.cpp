@@ -81,4 +81,40 @@ TEST(SitesGzipFile, CutOrDamagedStreamEndsTheContentWithoutFailure) {
   }
 }
 
+// A small file that inflates past the largest possible configuration is
+// refused once the limit is passed, before the rest is inflated.
+TEST(SitesGzipFile, ContentPastTheLimitIsCorrupt) {
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool compressed;
+    bool accepted;
+  } cases[] = {
+      {"compressed, at the limit", kMaxConfigContent, true, true},
+      {"compressed, one byte past", kMaxConfigContent + 1, true, false},
+      {"plain, one byte past", kMaxConfigContent + 1, false, false},
+      {"compressed, 64 MB of zero units", 64u << 20, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sitetest::Machine machine;
+    Bytes content(c.size, 0);
+    machine.writeConfig(c.compressed ? sitetest::gzip(content) : content);
+    content = {};
+    Bytes bytes;
+    if (c.accepted) {
+      ASSERT_NO_THROW(ReadGzipFile(bytes));
+      EXPECT_EQ(bytes.size(), c.size + 2);
+      continue;
+    }
+    try {
+      ReadGzipFile(bytes);
+      ADD_FAILURE() << "no exception";
+    } catch (const char* failure) {
+      EXPECT_STREQ(failure, "cfg file is corrupted");
+    }
+    EXPECT_LE(bytes.size(), kMaxConfigContent);
+  }
+}
+
 }  // namespace

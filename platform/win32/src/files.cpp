@@ -179,10 +179,10 @@ int openHost(const std::string& host, DWORD access, int extra) {
   int mode = (a & kWrite) ? ((a & kRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   int fd = -1;
   if (mode == O_WRONLY) {
-    fd = ::open(host.c_str(), O_RDWR | extra | O_CLOEXEC, 0666);
+    fd = ::open(host.c_str(), O_RDWR | extra | O_CLOEXEC, detail::kNewFileMode);
     if (fd >= 0 || errno != EACCES) return fd;
   }
-  fd = ::open(host.c_str(), mode | extra | O_CLOEXEC, 0666);
+  fd = ::open(host.c_str(), mode | extra | O_CLOEXEC, detail::kNewFileMode);
   if (fd < 0 && errno == EACCES && a == 0) fd = ::open(host.c_str(), O_PATH | O_CLOEXEC);
   return fd;
 }

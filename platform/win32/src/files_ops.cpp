@@ -229,7 +229,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security) {
   if (!r.parentExists) return w::failWith(ERROR_PATH_NOT_FOUND);
   // Room must be left for a 8.3 name inside the folder.
   if (d::utf16Length(r.win.text()) > MAX_PATH - 12) return w::failWith(ERROR_FILENAME_EXCED_RANGE);
-  if (::mkdir(r.host.c_str(), 0777) != 0)
+  if (::mkdir(r.host.c_str(), d::kNewFolderMode) != 0)
     return w::failWith(errno == EEXIST ? ERROR_ALREADY_EXISTS : d::errorFromErrno(errno));
   return TRUE;
 }

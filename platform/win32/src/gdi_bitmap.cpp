@@ -1,4 +1,8 @@
 // Bitmaps, DIB sections, DIB transfers and BMP files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -583,14 +587,21 @@ bool saveBitmapFile(HBITMAP bitmap, const std::string& path, bool keep32) {
   }
   std::string temp = host + ".tmp";
   {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) {
+    // Private to the owner, like every file the program writes.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
       SetLastError(ERROR_PATH_NOT_FOUND);
       return false;
     }
-    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    f.flush();
-    if (!f) {
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < out.size();) {
+      ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
       std::remove(temp.c_str());
       SetLastError(ERROR_WRITE_FAULT);
       return false;

@@ -1,5 +1,7 @@
 #include "win32/machine.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -34,8 +36,11 @@ std::string homeDir() {
       h = std::string(user && *user ? user : "/tmp") + "/.vistrel";
     }
     while (h.size() > 1 && h.back() == '/') h.pop_back();
+    // The home holds the registry, drive C: and the profile files, some of
+    // them with site passwords: only its owner may look inside.
     std::error_code ec;
-    std::filesystem::create_directories(h, ec);
+    std::filesystem::create_directories(std::filesystem::path(h).parent_path(), ec);
+    ::mkdir(h.c_str(), 0700);
     s.home = h;
   }
   return *s.home;

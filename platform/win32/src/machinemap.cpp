@@ -198,8 +198,7 @@ std::shared_ptr<const MachineMap> loadMap() {
     }
   }
   if (defaultC) {
-    std::error_code ec;
-    std::filesystem::create_directories(c.target, ec);
+    ::mkdir(c.target.c_str(), 0700);  // inside the home, private like it
   }
   return map;
 }

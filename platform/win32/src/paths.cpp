@@ -24,35 +24,6 @@ namespace {
 
 // ---- UTF-8 -----------------------------------------------------------------
 
-// Decodes one code point at s[i] (advancing i); an invalid byte is returned
-// as itself with `valid` false.
-std::uint32_t decode(std::string_view s, std::size_t& i, bool& valid) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  valid = true;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int len = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    valid = false;
-    ++i;
-    return b0;
-  }
-  std::uint32_t cp = b0 & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      valid = false;
-      ++i;
-      return b0;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  i += len;
-  return cp;
-}
-
 void encode(std::uint32_t cp, std::string& out) { appendUtf8(out, static_cast<char32_t>(cp)); }
 
 // Upper case as Windows compares names, for the scripts our texts use.
@@ -169,11 +140,12 @@ std::string foldName(std::string_view name) {
   out.reserve(name.size());
   std::size_t i = 0;
   while (i < name.size()) {
-    bool valid = true;
+    // Bytes that are not well-formed UTF-8 stay as they are: an over-long
+    // form never turns into the character it would spell.
     std::size_t at = i;
-    std::uint32_t cp = decode(name, i, valid);
-    if (!valid) {
-      out += name[at];
+    char32_t cp;
+    if (!decodeUtf8(name, i, cp)) {
+      out.append(name.substr(at, i - at));
       continue;
     }
     encode(upperCase(cp), out);
@@ -184,9 +156,10 @@ std::string foldName(std::string_view name) {
 std::size_t utf16Length(std::string_view text) {
   std::size_t n = 0, i = 0;
   while (i < text.size()) {
-    bool valid = true;
-    std::uint32_t cp = decode(text, i, valid);
-    n += (valid && cp >= 0x10000) ? 2 : 1;
+    std::size_t at = i;
+    char32_t cp;
+    bool valid = decodeUtf8(text, i, cp);
+    n += valid ? (cp >= 0x10000 ? 2 : 1) : i - at;
   }
   return n;
 }
@@ -351,7 +324,9 @@ bool parsePath(std::string_view path, WinPath& out, DWORD& error, ParseOptions o
         return false;
       }
     }
-    if (utf16Length(part) > 255) {
+    // A name must be well-formed UTF-8: an over-long form could otherwise
+    // spell a separator or a dot that the name folding would see.
+    if (!validUtf8(part) || utf16Length(part) > 255) {
       error = ERROR_INVALID_NAME;
       return false;
     }
@@ -624,7 +599,7 @@ DWORD GetTempPathA(DWORD bufferLength, LPSTR buffer) {
   namespace d = vistrel::win32::detail;
   d::Resolved r;
   DWORD saved = GetLastError();
-  if (d::resolvePath("C:\\Temp", r) && !r.exists && r.parentExists) ::mkdir(r.host.c_str(), 0777);
+  if (d::resolvePath("C:\\Temp", r) && !r.exists && r.parentExists) ::mkdir(r.host.c_str(), d::kNewFolderMode);
   SetLastError(saved);
   return copyOut("C:\\Temp\\", bufferLength, buffer);
 }

@@ -144,6 +144,11 @@ inline DWORD missingError(const Resolved& r) { return r.parentExists ? 2u /*FILE
 bool rootLetter(const char* rootPath, char& letter);
 char currentDrive();
 
+// Files and folders the program creates are its owner's alone (they may hold
+// site passwords and recordings); the umask may only take more away.
+constexpr mode_t kNewFileMode = 0600;
+constexpr mode_t kNewFolderMode = 0700;
+
 // Last-error code for an errno value.
 DWORD errorFromErrno(int err);
 

@@ -147,7 +147,7 @@ int PrintDevice::startDoc(HDC, const DOCINFOA* info) {
       // No name given: "C:\Printed\<document>.pdf", numbered when taken.
       std::string folder;
       if (!vistrel::win32::toHostPath("C:\\Printed", folder)) return SP_ERROR;
-      ::mkdir(folder.c_str(), 0755);
+      ::mkdir(folder.c_str(), 0700);
       std::string base = fileNameOf(document);
       hostOutput = folder + "/" + base + ".pdf";
       for (int n = 2; exists(hostOutput) && n < 10000; ++n)

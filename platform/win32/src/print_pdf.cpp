@@ -134,7 +134,7 @@ class PdfSink : public PrintSink {
         ::unlink(temp_.c_str());
         return false;
       }
-      ::chmod(output_.c_str(), 0644);
+      ::chmod(output_.c_str(), 0600);
       return true;
     }
     int job = pages_written_ ? cupsSubmit(submitTo_, temp_, document_, page_.copies) : 1;

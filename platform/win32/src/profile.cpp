@@ -187,7 +187,7 @@ bool replaceFile(const std::string& host, const std::string& text, DWORD& error)
   std::string dir = dirOf(host);
   std::string tmp = dir + "/." + host.substr(host.rfind('/') + 1) + ".tmp-" + std::to_string(::getpid()) + "-" +
                     std::to_string(counter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, vistrel::win32::detail::kNewFileMode);
   if (fd < 0) {
     error = errorFromErrno(errno);
     if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
@@ -254,7 +254,7 @@ BOOL modifyFile(LPCSTR fileName, bool createsFile, Change change) {
     std::free(real);
   }
   std::string dir = dirOf(host);
-  if (isBareName(fileName)) ::mkdir(dir.c_str(), 0777);  // the Windows folder
+  if (isBareName(fileName)) ::mkdir(dir.c_str(), vistrel::win32::detail::kNewFolderMode);  // the Windows folder
   FolderLock lock(dir);
   DWORD error = ERROR_SUCCESS;
   std::optional<Document> doc = readDocument(host, error);

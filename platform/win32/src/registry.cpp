@@ -7,6 +7,7 @@
 
 #include "registry_store.h"
 #include "win32/errors.h"
+#include "win32/utf8.h"
 
 namespace reg = vistrel::win32::registry;
 
@@ -78,6 +79,8 @@ LONG joinPath(const std::string& base, LPCSTR sub, std::string& folded, std::vec
     std::size_t end = s.find('\\', pos);
     std::string_view name = s.substr(pos, end == std::string_view::npos ? end : end - pos);
     if (name.empty()) return static_cast<LONG>(ERROR_BAD_PATHNAME);
+    // An over-long form or a surrogate could fold into a separator.
+    if (!vistrel::win32::validUtf8(name)) return static_cast<LONG>(ERROR_INVALID_NAME);
     if (!folded.empty()) folded += '\\';
     folded += reg::foldName(name);
     if (names) names->emplace_back(name);

@@ -16,6 +16,7 @@
 #include "win32/errors.h"
 #include "win32/kernel.h"
 #include "win32/machine.h"
+#include "win32/utf8.h"
 
 namespace vistrel::win32::registry {
 
@@ -89,28 +90,6 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    if (c < 0x80)
-      n = 0;
-    else if (c >= 0xC2 && c <= 0xDF)
-      n = 1;
-    else if (c >= 0xE0 && c <= 0xEF)
-      n = 2;
-    else if (c >= 0xF0 && c <= 0xF4)
-      n = 3;
-    else
-      return false;
-    if (i + n >= s.size() && n > 0) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 void appendQuoted(std::string& out, std::string_view s) {
   out += '"';
   for (unsigned char c : s) {
@@ -178,6 +157,9 @@ bool decodeKeyComponent(std::string_view s, std::string& out) {
     if (i + 2 >= s.size()) return false;
     int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
     if (hi < 0 || lo < 0) return false;
+    // A separator is never part of a name: "%5c" in a file is damage, not
+    // a name to split or to keep.
+    if (hi * 16 + lo == '\\') return false;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
   }

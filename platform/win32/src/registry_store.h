@@ -16,7 +16,8 @@
 //   end crc32=<8 hex digits>
 //
 // Every key has its own "[path]" line (a "%HH" escape stands for a control
-// character or '%' in a key name; "[]" is the root when it holds values),
+// character or '%' in a key name, never for the separator '\', which no name
+// holds; "[]" is the root when it holds values),
 // followed by its values in the order they were first set. "@" is the default
 // (unnamed) value. A text value is written in quotes (escapes \\, \" and \xHH)
 // when it is valid UTF-8 ending in one NUL; a DWORD as dword:; anything else as

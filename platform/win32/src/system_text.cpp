@@ -16,61 +16,19 @@ constexpr char16_t kReplacement = 0xFFFD;
 // Decodes UTF-8; an invalid sequence becomes one U+FFFD per maximal invalid
 // part (or, when `strict`, fails).
 bool decodeUtf8(const unsigned char* s, std::size_t n, bool strict, std::u16string& out) {
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char b = s[i];
-    if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-      ++i;
-      continue;
-    }
-    int extra;
-    unsigned char lo = 0x80, hi = 0xBF;
+  std::string_view text(reinterpret_cast<const char*>(s), n);
+  for (std::size_t i = 0; i < n;) {
     char32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;  // no encoded surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-    } else {
+    if (!vistrel::win32::decodeUtf8(text, i, cp)) {
       if (strict) return false;
       out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool good = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      unsigned char c = j < n ? s[j] : 0;
-      unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
-      if (j >= n || c < min || c > max) {
-        good = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!good) {
-      if (strict) return false;
-      out += kReplacement;
-      i = j;  // the byte that broke the sequence starts the next one
-      continue;
-    }
-    if (cp >= 0x10000) {
+    } else if (cp >= 0x10000) {
       cp -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (cp >> 10));
       out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
       out += static_cast<char16_t>(cp);
     }
-    i = j;
   }
   return true;
 }

@@ -195,3 +195,26 @@ TEST(FilesNames, MoveAndCopy) {
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   EXPECT_EQ(readHostFile(driveC(home) + "/copy.avi"), "newer");
 }
+
+// A name must be well-formed UTF-8: over-long forms (of '\', '.' or a
+// letter), surrogates and values past U+10FFFF make no file or folder and
+// find none.
+TEST(FilesNames, IllFormedUtf8NamesAreInvalid) {
+  vistrel::test::TempHome home;
+  std::filesystem::create_directories(driveC(home) + "/Temp");
+  for (const char* bad : {"\xC1\x9C", "\xC0\xAE", "\xE0\x81\x81", "\xED\xB0\x80", "\xF4\x90\x80\x80", "\xFF"}) {
+    const std::string name = std::string("C:\\Temp\\a") + bad + "b";
+    SCOPED_TRACE(name);
+    HANDLE h = openFile(name, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_FALSE(CreateDirectoryA(name.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_EQ(GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(driveC(home) + "/Temp"));
+  HANDLE h = openFile("C:\\Temp\\\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80.txt", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+}

@@ -1,6 +1,8 @@
 #include <thread>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,6 +10,7 @@
 #include "test_home.h"
 #include "win32/errors.h"
 #include "win32/machine.h"
+#include "windows.h"
 
 namespace w = vistrel::win32;
 
@@ -33,4 +36,44 @@ TEST(LastError, IsPerThread) {
     SetLastError(ERROR_FILE_NOT_FOUND);
   }).join();
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// The machine home and what the program creates in it are its owner's alone,
+// whatever the umask lets through.
+TEST(Machine, HomeFoldersAndFilesArePrivate) {
+  vistrel::test::TempHome outer;
+  const std::string home = outer.path() + "/new/home";
+  setenv("VISTREL_HOME", home.c_str(), 1);
+  w::resetMachine();
+  struct Umask {
+    mode_t previous = ::umask(022);
+    ~Umask() { ::umask(previous); }
+  } umask;
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+  };
+  char temp[MAX_PATH];
+  ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+  HANDLE file = CreateFileA("C:\\Temp\\clip.bin", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  ASSERT_TRUE(CreateDirectoryA("C:\\Temp\\Export", nullptr));
+  ASSERT_TRUE(WritePrivateProfileStringA("Site", "Password", "secret", "C:\\Temp\\Hubra.ini"));
+  ASSERT_TRUE(WritePrivateProfileStringA("Site", "Password", "secret", "Vistrel.ini"));
+
+  struct Case {
+    std::string path;
+    int mode;
+  } cases[] = {
+      {home, 0700},
+      {home + "/drive_c", 0700},
+      {home + "/drive_c/Temp", 0700},
+      {home + "/drive_c/Temp/Export", 0700},
+      {home + "/drive_c/Temp/clip.bin", 0600},
+      {home + "/drive_c/Temp/Hubra.ini", 0600},
+      {home + "/drive_c/Windows", 0700},
+      {home + "/drive_c/Windows/Vistrel.ini", 0600},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mode(c.path), c.mode) << c.path;
 }

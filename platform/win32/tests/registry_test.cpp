@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "pipe_peer.h"
 #include "registry_store.h"
 #include "test_home.h"
 #include "win32/errors.h"
@@ -392,5 +395,115 @@ TEST(Win32RegistryStore, FormatRoundTripsAndDetectsDamage) {
     bad[i] ^= 0x20;
     EXPECT_FALSE(reg::parseHive(bad, back, generation)) << "byte " << i;
     EXPECT_FALSE(reg::parseHive(text.substr(0, i), back, generation)) << "cut at " << i;
+  }
+}
+
+namespace {
+
+// A store text with its checksum, as a hand edit would leave it.
+std::string hiveText(const std::string& lines) {
+  std::string body = "VISTREL-REGISTRY 1 generation=1 id=0000000000000001\n" + lines;
+  char end[32];
+  std::snprintf(end, sizeof end, "end crc32=%08x\n", vistrel::win32::registry::crc32(body));
+  return body + end;
+}
+
+// Byte sequences that are not well-formed UTF-8, with what they would spell
+// if read leniently.
+const char* const kIllFormed[] = {
+    "\xC1\x9C",          // over-long '\'
+    "\xC0\xAE",          // over-long '.'
+    "\xE0\x81\x9C",      // three-byte over-long '\'
+    "\xF0\x80\x81\x9C",  // four-byte over-long '\'
+    "\xED\xA0\x80",      // surrogate
+    "\xF4\x90\x80\x80",  // past U+10FFFF
+    "\x80",              // lone continuation byte
+};
+
+}  // namespace
+
+// A key name must be well-formed UTF-8: an over-long separator must neither
+// make a key nor open one.
+TEST(Win32Registry, IllFormedUtf8KeyNamesAreInvalid) {
+  vistrel::test::TempHome home;
+  HKEY key = createKey(HKEY_CURRENT_USER, "Software\\A");
+  RegCloseKey(key);
+  for (const char* bad : kIllFormed) {
+    const std::string path = std::string("Software\\A") + bad + "B";
+    SCOPED_TRACE(path);
+    key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              LSTATUS(ERROR_INVALID_NAME));
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), LSTATUS(ERROR_INVALID_NAME));
+  }
+  // Well-formed names of every length still work.
+  key = createKey(HKEY_CURRENT_USER, "Software\\A\\\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  RegCloseKey(key);
+}
+
+// A key whose stored name holds such bytes (written before names were
+// checked) keeps its place, its name and its values through saves.
+TEST(Win32Registry, StoredIllFormedNamesKeepTheirShape) {
+  vistrel::test::TempHome home;
+  const std::string odd = "[Software\\A\\A\xC1\x9C" "B]\n\"v\"=dword:00000007\n";
+  fs::create_directories(home.path() + "/registry");
+  writeText(hivePath(home), hiveText("[Software]\n[Software\\A]\n" + odd));
+  for (int save = 0; save < 3; ++save) {
+    vistrel::win32::resetMachine();
+    setOrno({{"Save", static_cast<DWORD>(save)}});
+  }
+  const std::string text = readText(hivePath(home));
+  EXPECT_NE(text.find("\n" + odd), std::string::npos) << text;
+  EXPECT_EQ(text.find("[Software\\A\\A\\"), std::string::npos) << text;
+}
+
+// An escaped separator inside a key name of a hand-edited store is damage;
+// every other escape keeps its byte in the name, and the tree survives a
+// save and a reload unchanged.
+TEST(Win32RegistryStore, EscapedSeparatorInAKeyNameIsDamage) {
+  namespace reg = vistrel::win32::registry;
+  reg::Tree tree;
+  std::uint64_t generation = 0;
+  for (const char* line : {"[S%5cT]\n", "[S%5CT]\n", "[A\\S%5cT]\n", "[%5c]\n"})
+    EXPECT_FALSE(reg::parseHive(hiveText(line), tree, generation)) << line;
+
+  ASSERT_TRUE(reg::parseHive(hiveText("[S%25T%7f]\n[s%25t%7F\\U]\n"), tree, generation));
+  EXPECT_EQ(tree.size(), 3u);
+  EXPECT_EQ(tree.at("S%T\x7F").name, "S%T\x7F");
+  std::string again = reg::formatHive(tree, 2, 2);
+  reg::Tree back;
+  ASSERT_TRUE(reg::parseHive(again, back, generation)) << again;
+  EXPECT_EQ(reg::formatHive(back, 2, 2), again);
+}
+
+// A writer killed in the middle of its writes loses none of the values it
+// had written before: each round kills it at another point, and every value
+// it reported (and every earlier round's) reads back, from a fresh look at
+// the store as well.
+TEST(Win32Registry, KilledWriterLosesNoWrittenValue) {
+  vistrel::test::TempHome home;
+  std::vector<int> written;
+  for (int round = 0; round < 4; ++round) {
+    const std::string prefix = "k" + std::to_string(round) + "_";
+    vistrel::test::PipePeer peer("registry_hammer", {"Software\\Killed", prefix, "100000", "report"});
+    int last = -1;
+    for (int wanted = 3 + 7 * round; last < wanted;) {
+      std::string line = peer.readLine();
+      ASSERT_FALSE(line.empty()) << "the writer stopped";
+      last = std::stoi(line);
+    }
+    // Let it go on into its next write, by a different amount each round.
+    if (round) std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
+    peer.kill();
+    written.push_back(last);
+    for (int pass = 0; pass < 2; ++pass) {
+      vistrel::win32::resetMachine();
+      for (int r = 0; r <= round; ++r)
+        for (int i = 0; i <= written[r]; ++i) {
+          const std::string name = "k" + std::to_string(r) + "_" + std::to_string(i);
+          ASSERT_EQ(readDword("Software\\Killed", name.c_str()), i) << name << " after round " << round;
+        }
+    }
   }
 }

@@ -1,7 +1,8 @@
 // Test peer: writes `count` DWORD values "<prefix><i>" = i under
 // HKEY_LOCAL_MACHINE\<key>, one open-set-close per value, as fast as it can.
-// Exit code 0 when every write succeeded.
-//   registry_hammer <key> <prefix> <count>
+// Exit code 0 when every write succeeded. With "report", each value's index
+// is written to standard output once its write has returned.
+//   registry_hammer <key> <prefix> <count> [report]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,11 +10,12 @@
 #include "windows.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: registry_hammer <key> <prefix> <count>\n");
+  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "report")) {
+    std::fprintf(stderr, "usage: registry_hammer <key> <prefix> <count> [report]\n");
     return 2;
   }
   int count = std::atoi(argv[3]);
+  const bool report = argc == 5;
   for (int i = 0; i < count; ++i) {
     HKEY key = nullptr;
     LSTATUS rc = RegCreateKeyEx(HKEY_LOCAL_MACHINE, argv[1], 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
     if (rc != ERROR_SUCCESS) {
       std::fprintf(stderr, "set failed: %d\n", static_cast<int>(rc));
       return 1;
+    }
+    if (report) {
+      std::printf("%d\n", i);
+      std::fflush(stdout);
     }
   }
   return 0;
