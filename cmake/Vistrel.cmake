@@ -92,3 +92,17 @@ function(vistrel_fuzz name)
   set_tests_properties(Fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz_${name} LABELS fuzz
                        TIMEOUT 300)
 endfunction()
+
+# vistrel_room(<name>): a room of the program. Every .cpp file of the calling
+# folder goes into vistrel_program; every tests/*_test.cpp into one test
+# program <name>_tests that links vistrel_program. A room adds what its code
+# links with target_link_libraries(vistrel_program PUBLIC ...) and what its
+# tests need beyond that on <name>_tests.
+function(vistrel_room name)
+  file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  target_sources(vistrel_program PRIVATE ${room_sources})
+  file(GLOB room_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  if(room_tests)
+    vistrel_test(${name}_tests SOURCES ${room_tests} LIBS vistrel_program)
+  endif()
+endfunction()
