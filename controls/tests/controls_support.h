@@ -139,6 +139,21 @@ inline COLORREF ClientPixel(HWND h, int x, int y) {
   return ScreenPixel(p.x, p.y);
 }
 
+// One composition of the screen, for reading many pixels.
+class Shot {
+ public:
+  Shot() { vistrel::desktop::desktop().compose(surface_); }
+  COLORREF At(HWND h, int x, int y) const {
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    const std::uint32_t rgb = surface_.pixel(p.x, p.y);
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  }
+
+ private:
+  vistrel::desktop::Surface surface_;
+};
+
 class ControlsTest : public ::testing::Test {
  protected:
   void TearDown() override {
