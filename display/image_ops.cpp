@@ -3,6 +3,7 @@
 #include "display/image_ops.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -52,6 +53,10 @@ class WorkBuffer {
   WorkBuffer(const WorkBuffer&) = delete;
   WorkBuffer& operator=(const WorkBuffer&) = delete;
   Byte* get() const { return p_; }
+  void reset(int bytes) {
+    ippsFree(p_);
+    p_ = bytes > 0 ? ippsMalloc_8u(bytes) : nullptr;
+  }
   explicit operator bool() const { return p_ != nullptr; }
 
  private:
@@ -151,25 +156,43 @@ void ImageBGRToI420(unsigned char* dst, const unsigned char* src, int width, int
   ippiYCbCr422ToYCrCb420_8u_C2P3R(packed.get(), 2 * width, f.p, steps, IppiSize{width, height});
 }
 
+namespace {
+
+// What both resizes need before the first plane: valid arguments, the
+// factors of the two rectangles and the one work buffer (sized for the
+// largest plane). `ok` is false when the call must write nothing.
+struct ResizeSetup {
+  double xf = 0, yf = 0;
+  WorkBuffer buffer{0};
+  bool ok = false;
+
+  ResizeSetup(unsigned char* dst, const unsigned char* src, int interpolation, IppiSize dstSize,
+              IppiRect dstRect, IppiSize srcSize, IppiRect srcRect, int channels) {
+    if (dst == nullptr || src == nullptr || !usable(dstSize) || !usable(srcSize)) return;
+    if (!knownInterpolation(interpolation) || srcRect.width <= 0 || srcRect.height <= 0 ||
+        dstRect.width <= 0 || dstRect.height <= 0)
+      return;
+    xf = static_cast<double>(dstRect.width) / srcRect.width;
+    yf = static_cast<double>(dstRect.height) / srcRect.height;
+    int bufSize = 0;
+    ippiResizeGetBufSize(srcRect, dstRect, channels, interpolation, &bufSize);
+    if (bufSize <= 0) return;
+    buffer.reset(bufSize);
+    ok = static_cast<bool>(buffer);
+  }
+};
+
+}  // namespace
+
 void ImageResizeI420(unsigned char* dst, const unsigned char* src, int interpolation,
                      IppiSize dstSize, IppiRect dstRect, IppiSize srcSize, IppiRect srcRect) {
-  if (dst == nullptr || src == nullptr || !usable(dstSize) || !usable(srcSize)) return;
-  if (!knownInterpolation(interpolation) || srcRect.width <= 0 || srcRect.height <= 0 ||
-      dstRect.width <= 0 || dstRect.height <= 0)
-    return;
-  const double xf = static_cast<double>(dstRect.width) / srcRect.width;
-  const double yf = static_cast<double>(dstRect.height) / srcRect.height;
-  int bufSize = 0;
-  ippiResizeGetBufSize(srcRect, dstRect, 1, interpolation, &bufSize);
-  if (bufSize <= 0) return;
-  WorkBuffer buffer(bufSize);
-  if (!buffer) return;
-
+  ResizeSetup r(dst, src, interpolation, dstSize, dstRect, srcSize, srcRect, 1);
+  if (!r.ok) return;
   // Luma: the destination rectangle cut to the image.
   IppiRect d = dstRect;
   if (!clipRect(d, dstSize.width, dstSize.height)) return;
-  resizePlane(src, srcSize, srcSize.width, srcRect, dst, dstSize.width, dstRect, d, xf, yf,
-              srcRect.x, srcRect.y, interpolation, buffer.get(), 1);
+  resizePlane(src, srcSize, srcSize.width, srcRect, dst, dstSize.width, dstRect, d, r.xf, r.yf,
+              srcRect.x, srcRect.y, interpolation, r.buffer.get(), 1);
 
   // Chroma: every size, coordinate and step halved, the luma's factors.
   const IppiSize srcHalf{srcSize.width / 2, srcSize.height / 2};
@@ -184,28 +207,19 @@ void ImageResizeI420(unsigned char* dst, const unsigned char* src, int interpola
   const Planes t(dst, dstSize.width, dstSize.height);
   for (int plane = 1; plane <= 2; ++plane)
     resizePlane(s.p[plane], srcHalf, srcHalf.width, srcRectHalf, t.p[plane], dstHalf.width,
-                dstRectHalf, dh, xf, yf, srcRectHalf.x, srcRectHalf.y, interpolation,
-                buffer.get(), 1);
+                dstRectHalf, dh, r.xf, r.yf, srcRectHalf.x, srcRectHalf.y, interpolation,
+                r.buffer.get(), 1);
 }
 
 void ImageResizeBGR(unsigned char* dst, IppiSize dstSize, IppiRect dstRect,
                     const unsigned char* src, IppiSize srcSize, IppiRect srcRect,
                     int interpolation) {
-  if (dst == nullptr || src == nullptr || !usable(dstSize) || !usable(srcSize)) return;
-  if (!knownInterpolation(interpolation) || srcRect.width <= 0 || srcRect.height <= 0 ||
-      dstRect.width <= 0 || dstRect.height <= 0)
-    return;
-  const double xf = static_cast<double>(dstRect.width) / srcRect.width;
-  const double yf = static_cast<double>(dstRect.height) / srcRect.height;
-  int bufSize = 0;
-  ippiResizeGetBufSize(srcRect, dstRect, 3, interpolation, &bufSize);
-  if (bufSize <= 0) return;
-  WorkBuffer buffer(bufSize);
-  if (!buffer) return;
+  ResizeSetup r(dst, src, interpolation, dstSize, dstRect, srcSize, srcRect, 3);
+  if (!r.ok) return;
   IppiRect d = dstRect;
   if (!clipRect(d, dstSize.width, dstSize.height)) return;
-  resizePlane(src, srcSize, 3 * srcSize.width, srcRect, dst, 3 * dstSize.width, dstRect, d, xf,
-              yf, srcRect.x, srcRect.y, interpolation, buffer.get(), 3);
+  resizePlane(src, srcSize, 3 * srcSize.width, srcRect, dst, 3 * dstSize.width, dstRect, d, r.xf,
+              r.yf, srcRect.x, srcRect.y, interpolation, r.buffer.get(), 3);
 }
 
 namespace {
@@ -341,21 +355,41 @@ void ImageEqualizeBGR(unsigned char* dst, const unsigned char* src, int variant,
     for (int c = 0; c < 3; ++c) dst[3 * p + c] = table[c][src[3 * p + c]];
 }
 
+namespace {
+
+// One row of pixel pairs into Y0 U Y1 V words (little-endian byte order).
+__attribute__((target_clones("avx2", "default"))) void packRow(const Byte* __restrict y,
+                                                               const Byte* __restrict u,
+                                                               const Byte* __restrict v,
+                                                               std::uint32_t* __restrict d,
+                                                               int pairs) {
+  for (int c = 0; c < pairs; ++c)
+    d[c] = static_cast<std::uint32_t>(y[2 * c]) | static_cast<std::uint32_t>(u[c]) << 8 |
+           static_cast<std::uint32_t>(y[2 * c + 1]) << 16 | static_cast<std::uint32_t>(v[c]) << 24;
+}
+
+}  // namespace
+
 void PackI420ToYUY2(const unsigned char* src, unsigned char* dst, int width, int height) {
   if (dst == nullptr || src == nullptr || !usable(width, height)) return;
   const ConstPlanes f(src, width, height);
   const IppiSize even = evenSize(width, height);
   const int pairs = even.width / 2;
+  constexpr int kChunk = 512;
+  alignas(32) std::uint32_t words[kChunk];
   for (int y = 0; y < even.height; ++y) {
     const Byte* ys = f.p[0] + static_cast<std::ptrdiff_t>(y) * width;
     const Byte* vs = f.p[1] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
     const Byte* us = f.p[2] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
     Byte* d = dst + static_cast<std::ptrdiff_t>(y) * 2 * width;
-    for (int c = 0; c < pairs; ++c) {
-      d[4 * c] = ys[2 * c];
-      d[4 * c + 1] = us[c];
-      d[4 * c + 2] = ys[2 * c + 1];
-      d[4 * c + 3] = vs[c];
+    if ((reinterpret_cast<std::uintptr_t>(d) & 3) == 0) {
+      packRow(ys, us, vs, reinterpret_cast<std::uint32_t*>(d), pairs);
+      continue;
+    }
+    for (int c0 = 0; c0 < pairs; c0 += kChunk) {
+      const int n = std::min(kChunk, pairs - c0);
+      packRow(ys + 2 * c0, us + c0, vs + c0, words, n);
+      std::memcpy(d + 4 * c0, words, 4 * static_cast<std::size_t>(n));
     }
   }
 }

@@ -15,6 +15,10 @@ IppStatus copyRows(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, Ipp
   if (anyNull(pSrc, pDst)) return ippStsNullPtrErr;
   if (badSize(roi)) return ippStsSizeErr;
   const std::size_t rowBytes = static_cast<std::size_t>(roi.width) * bytesPerPixel;
+  if (srcStep == dstStep && static_cast<std::size_t>(srcStep) == rowBytes) {
+    std::memcpy(pDst, pSrc, rowBytes * roi.height);  // contiguous rows: one copy
+    return ippStsNoErr;
+  }
   for (int y = 0; y < roi.height; ++y)
     std::memcpy(pDst + static_cast<std::ptrdiff_t>(y) * dstStep,
                 pSrc + static_cast<std::ptrdiff_t>(y) * srcStep, rowBytes);
@@ -39,6 +43,21 @@ inline int scaleValue(int v, int scale) {
   return q;
 }
 
+// Saturating rows (scale factor 0), shaped for the vectoriser.
+__attribute__((target_clones("avx2", "default"))) void addRow(const Ipp8u* __restrict s,
+                                                              Ipp8u* __restrict d, Ipp8u value,
+                                                              int n) {
+  for (int x = 0; x < n; ++x) {
+    const unsigned v = static_cast<unsigned>(s[x]) + value;
+    d[x] = static_cast<Ipp8u>(v > 255u ? 255u : v);
+  }
+}
+__attribute__((target_clones("avx2", "default"))) void subRow(const Ipp8u* __restrict s,
+                                                              Ipp8u* __restrict d, Ipp8u value,
+                                                              int n) {
+  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(s[x] > value ? s[x] - value : 0);
+}
+
 template <bool kAdd>
 IppStatus arithC(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst, int dstStep,
                  IppiSize roi, int scaleFactor) {
@@ -53,12 +72,11 @@ IppStatus arithC(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst, int d
   for (int y = 0; y < roi.height; ++y) {
     const Ipp8u* s = pSrc + static_cast<std::ptrdiff_t>(y) * srcStep;
     Ipp8u* d = pDst + static_cast<std::ptrdiff_t>(y) * dstStep;
-    if (scaleFactor == 0) {
-      // The common case, written so that the compiler vectorises it.
-      for (int x = 0; x < roi.width; ++x) {
-        const int r = kAdd ? s[x] + value : s[x] - value;
-        d[x] = static_cast<Ipp8u>(kAdd ? (r > 255 ? 255 : r) : (r < 0 ? 0 : r));
-      }
+    if (scaleFactor == 0 && (s + roi.width <= d || d + roi.width <= s)) {
+      if (kAdd)
+        addRow(s, d, value, roi.width);
+      else
+        subRow(s, d, value, roi.width);
     } else {
       for (int x = 0; x < roi.width; ++x) d[x] = table[s[x]];
     }
@@ -87,17 +105,9 @@ IppStatus ippiMirror_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roi, IppiA
     return ippStsBadArgErr;
   const std::size_t rowBytes = static_cast<std::size_t>(roi.width) * 3;
   if (flip == ippAxsHorizontal || flip == ippAxsBoth) {
-    // Swap rows through a small stack buffer, a slice at a time.
-    Ipp8u tmp[4096];
     for (int a = 0, b = roi.height - 1; a < b; ++a, --b) {
       Ipp8u* ra = pSrcDst + static_cast<std::ptrdiff_t>(a) * srcDstStep;
-      Ipp8u* rb = pSrcDst + static_cast<std::ptrdiff_t>(b) * srcDstStep;
-      for (std::size_t off = 0; off < rowBytes; off += sizeof tmp) {
-        const std::size_t n = std::min(sizeof tmp, rowBytes - off);
-        std::memcpy(tmp, ra + off, n);
-        std::memcpy(ra + off, rb + off, n);
-        std::memcpy(rb + off, tmp, n);
-      }
+      std::swap_ranges(ra, ra + rowBytes, pSrcDst + static_cast<std::ptrdiff_t>(b) * srcDstStep);
     }
   }
   if (flip == ippAxsVertical || flip == ippAxsBoth) {
