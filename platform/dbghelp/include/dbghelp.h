@@ -175,6 +175,59 @@ constexpr ULONG SymTagData = 7;
 // The symbol at or before `address`; FALSE with ERROR_NOT_FOUND when none.
 BOOL SymFromAddr(HANDLE process, DWORD64 address, DWORD64* displacement, SYMBOL_INFO* symbol);
 
+// ---- image headers ---------------------------------------------------------
+
+struct IMAGE_FILE_HEADER {
+  WORD Machine;
+  WORD NumberOfSections;
+  DWORD TimeDateStamp;
+  DWORD PointerToSymbolTable;
+  DWORD NumberOfSymbols;
+  WORD SizeOfOptionalHeader;
+  WORD Characteristics;
+};
+
+constexpr int IMAGE_SIZEOF_SHORT_NAME = 8;
+
+struct IMAGE_SECTION_HEADER {
+  BYTE Name[IMAGE_SIZEOF_SHORT_NAME];
+  union {
+    DWORD PhysicalAddress;
+    DWORD VirtualSize;
+  } Misc;
+  DWORD VirtualAddress;  // relative to the module's base
+  DWORD SizeOfRawData;
+  DWORD PointerToRawData;
+  DWORD PointerToRelocations;
+  DWORD PointerToLinenumbers;
+  WORD NumberOfRelocations;
+  WORD NumberOfLinenumbers;
+  DWORD Characteristics;
+};
+
+constexpr DWORD IMAGE_NT_SIGNATURE = 0x00004550;
+
+// No optional header is given here (SizeOfOptionalHeader 0): the section
+// table follows the file header.
+struct IMAGE_NT_HEADERS {
+  DWORD Signature;
+  IMAGE_FILE_HEADER FileHeader;
+};
+
+inline IMAGE_SECTION_HEADER* IMAGE_FIRST_SECTION(IMAGE_NT_HEADERS* headers) {
+  return reinterpret_cast<IMAGE_SECTION_HEADER*>(reinterpret_cast<BYTE*>(&headers->FileHeader) +
+                                                 sizeof(IMAGE_FILE_HEADER) +
+                                                 headers->FileHeader.SizeOfOptionalHeader);
+}
+
+// The headers of the module whose image starts at `base` (an HMODULE): the
+// loaded sections of its ELF file, in the file's order, each with its
+// place relative to the base (VirtualAddress, Misc.VirtualSize; SizeOfRawData
+// 0 for a section that takes no room in the file) and its name cut to eight
+// characters. Kept for the run. Null when no module starts there or its file
+// cannot be read.
+IMAGE_NT_HEADERS* ImageNtHeader(PVOID base);
+
 // ---- source lines ----------------------------------------------------------
 
 struct IMAGEHLP_LINE {
@@ -264,7 +317,8 @@ using PSYM_ENUMERATESYMBOLS_CALLBACK = BOOL (*)(SYMBOL_INFO* symbol, ULONG symbo
 
 // Calls `callback` once per symbol until it returns FALSE. With a module
 // base: the module's functions (SymTagFunction) and its variables of static
-// storage (SymTagData, absolute Address), from its debugging information.
+// storage (SymTagData, absolute Address; named constants left out), from its
+// debugging information.
 // With base 0: the parameters and locals of the scope chosen by
 // SymSetContext that are visible at its instruction (innermost block
 // first). Names are the plain source names (a mask other than null or "*"

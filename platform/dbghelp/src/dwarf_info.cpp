@@ -554,6 +554,9 @@ bool enumerateStatics(Dwarf_Die* parent, Dwarf_Addr bias, DWORD64 modBase, PCSTR
       symbol->TypeIndex = static_cast<ULONG>(dwarf_dieoffset(&child));
       putName(symbol, name);
     } else if (tag == DW_TAG_variable) {
+      // Named constants are not variables.
+      Dwarf_Die type;
+      if (typeOf(&child, &type) && dwarf_tag(&type) == DW_TAG_const_type) continue;
       describeVariable(&child, nullptr, bias, 0, modBase, symbol);
       if (symbol->Flags & SYMFLAG_REGISTER) continue;  // no storage of its own
     } else {
