@@ -8,9 +8,11 @@
 // - A stream handle is counted: AVIStreamOpenFromFileA gives one reference,
 //   AVIStreamGetFrameOpen takes one more until AVIStreamGetFrameClose;
 //   AVIStreamRelease returns the references left and frees the stream at 0.
-// - AVIStreamLength is the number of frames the file holds (its index or
-//   its "movi" list), whatever the stream header claims; a frame listed
-//   past the end of the file stays in the count and reads as null.
+//   The file stays open, in the share mode asked for, while its stream lives.
+// - AVIStreamLength of a video stream is the number of frames the file
+//   holds (its index or its "movi" list), whatever the stream header claims;
+//   a frame listed past the end of the file stays in the count and reads as
+//   null. A stream of fixed-size samples (audio) counts its samples.
 // - AVIStreamGetFrame returns a packed DIB (BITMAPINFOHEADER, colour table,
 //   bits), valid until the next call on the same frame reader or its close.
 //   Uncompressed frames (1, 4, 8 with their colour table, 16, 24 or 32 bits)

@@ -79,7 +79,8 @@ AVCodecID codecOf(std::uint32_t fourcc) {
 // do not convert.
 bool toDib(const AVFrame* f, DecodedPicture& out) {
   const int w = f->width, h = f->height;
-  if (w <= 0 || h <= 0) return false;
+  // The same bounds as a stream's own format (16384 a side, 64 Mi pixels).
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || std::int64_t{w} * h > (std::int64_t{1} << 26)) return false;
   const std::size_t stride = dibStride(w, 24);
   out.width = w;
   out.height = h;

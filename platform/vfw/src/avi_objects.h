@@ -32,7 +32,7 @@ class ReadStream : public IAVIStream {
   bool indexed = false;
   void info(AVISTREAMINFOA& out) const override;
   LONG start() const override { return static_cast<LONG>(stream.header.start); }
-  LONG length() const override { return static_cast<LONG>(stream.samples.size()); }
+  LONG length() const override;
 };
 
 }  // namespace vistrel::vfw

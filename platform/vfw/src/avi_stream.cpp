@@ -214,6 +214,15 @@ ReadStream* asRead(PAVISTREAM s) { return dynamic_cast<ReadStream*>(s); }
 
 }  // namespace
 
+LONG ReadStream::length() const {
+  // A stream of fixed-size samples (audio) counts samples, not chunks; video
+  // counts its chunks, one frame each, whatever its header says.
+  if (stream.header.sampleSize == 0 || stream.header.type == streamtypeVIDEO) return static_cast<LONG>(std::min<std::size_t>(stream.samples.size(), INT_MAX));
+  std::uint64_t bytes = 0;
+  for (const auto& s : stream.samples) bytes += s.size;
+  return static_cast<LONG>(std::min<std::uint64_t>(bytes / stream.header.sampleSize, INT_MAX));
+}
+
 void ReadStream::info(AVISTREAMINFOA& out) const {
   const AviStreamHeader& h = stream.header;
   out = AVISTREAMINFOA{};
@@ -273,7 +282,6 @@ HRESULT AVIStreamOpenFromFileA(PAVISTREAM* out, LPCSTR file, DWORD type, LONG in
       vistrel::vfw::VideoFormat f;
       if (!vistrel::vfw::readVideoFormat(s.format, f)) return AVIERR_BADFORMAT;
     }
-    if (s.samples.size() > static_cast<std::size_t>(INT_MAX)) s.samples.resize(INT_MAX);
     auto* stream = new ReadStream;
     stream->source = std::move(source);
     stream->stream = std::move(s);

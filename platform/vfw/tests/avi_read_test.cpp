@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "avi_objects.h"
 #include "avi_writer.h"
 #include "test_home.h"
 #include "win32/paths.h"
@@ -304,6 +305,27 @@ TEST_F(AviFiles, BadEntriesReadAsNullAndEmptyChunksRepeat) {
   }
   AVIStreamGetFrameClose(g);
   AVIStreamRelease(s);
+}
+
+}  // namespace
+
+namespace {
+
+// Audio chunks hold many fixed-size samples: the stream counts samples.
+TEST(AviStreams, FixedSizeSamplesAreCountedOneByOne) {
+  auto* s = new vistrel::vfw::ReadStream;
+  s->stream.valid = true;
+  s->stream.header.type = streamtypeAUDIO;
+  s->stream.header.sampleSize = 4;
+  s->stream.header.rate = 8000;
+  s->stream.header.scale = 1;
+  for (std::uint32_t size : {400u, 400u, 200u}) s->stream.samples.push_back(vistrel::vfw::AviSample{0, size, true});
+  EXPECT_EQ(AVIStreamLength(s), 250);
+  EXPECT_EQ(AVIStreamSampleToTime(s, 250), 31);
+  EXPECT_EQ(AVIStreamGetFrameOpen(s, nullptr), nullptr);  // not video
+  s->stream.header.type = streamtypeVIDEO;                // video counts its chunks
+  EXPECT_EQ(AVIStreamLength(s), 3);
+  EXPECT_EQ(AVIStreamRelease(s), 0u);
 }
 
 }  // namespace
