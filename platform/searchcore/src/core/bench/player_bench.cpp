@@ -9,6 +9,7 @@
 // --benchmark_repetitions=N and read the median row. Counters:
 //   speedup_N          time with 1 thread / time with N threads
 //   per_thread_vs_ffmpeg_N  ffmpeg time / (time with N threads x N)
+//   cpu_vs_ffmpeg_N    ffmpeg processor time / ours with N threads
 // BM_HandOverOnly plays without decoding: the cost of reading and handing
 // over alone.
 #include <benchmark/benchmark.h>
@@ -55,10 +56,12 @@ struct Streams {
   }
 
   // The anchor: every stream through ffmpeg, one thread, to nothing; the
-  // decoding time ffmpeg reports itself (-benchmark: "rtime=...s"), so
-  // process start-up is not counted.
-  double ffmpegSeconds() const {
+  // decoding time ffmpeg reports itself (-benchmark: "utime=...s
+  // stime=...s rtime=...s"), so process start-up is not counted. Wall
+  // seconds returned, processor seconds in *cpu.
+  double ffmpegSeconds(double* cpu) const {
     double total = 0;
+    *cpu = 0;
     for (int c = 0; c < kCameras; ++c) {
       const std::string cmd = "ffmpeg -nostdin -benchmark -threads 1 -f h264 -i '" +
                               (dir.path() / ("cam" + std::to_string(c) + ".h264")).string() + "' -f null - 2>&1";
@@ -67,6 +70,10 @@ struct Streams {
       while (p && fgets(line, sizeof line, p)) {
         const char* r = std::strstr(line, "rtime=");
         if (r) total += std::atof(r + 6);
+        for (const char* key : {"utime=", "stime="}) {
+          const char* u = std::strstr(line, key);
+          if (u && r) *cpu += std::atof(u + 6);
+        }
       }
       if (p) pclose(p);
     }
@@ -129,9 +136,11 @@ constexpr int kMaxThreads = 4;
 
 void BM_ThreadScaling(benchmark::State& state) {
   Streams& s = streams();
-  double anchor = 0, ours[kMaxThreads + 1] = {}, cpu[kMaxThreads + 1] = {};
+  double anchor = 0, anchorCpu = 0, ours[kMaxThreads + 1] = {}, cpu[kMaxThreads + 1] = {};
   for (auto _ : state) {
-    anchor += s.ffmpegSeconds();
+    double ac = 0;
+    anchor += s.ffmpegSeconds(&ac);
+    anchorCpu += ac;
     double first = 0;
     for (int t = 1; t <= kMaxThreads; ++t) {
       double c = 0;
@@ -149,6 +158,9 @@ void BM_ThreadScaling(benchmark::State& state) {
     state.counters["speedup_" + k] = ours[1] / ours[t];
     state.counters["per_thread_vs_ffmpeg_" + k] = anchor / (ours[t] * t);
     state.counters["cpus_busy_" + k] = cpu[t] / ours[t];  // processors the run kept busy
+    // Processor time against ffmpeg's: the cost of a picture, which a
+    // loaded machine distorts less than wall time.
+    state.counters["cpu_vs_ffmpeg_" + k] = anchorCpu / cpu[t];
   }
   state.counters["pictures_per_s_1"] = kCameras * kFrames / (ours[1] / n);
 }
