@@ -78,7 +78,7 @@ constexpr UINT kMsgDayReady = WM_USER + 102;       // m_dayMap, titles filled
 constexpr UINT kMsgSingleImage = WM_USER + 103;    // w 1: an image came; else end of pass
 constexpr UINT kMsgImageReady = WM_USER + 104;     // w 3 step forward, 4 step back, else 0; l camera
 constexpr UINT kMsgAudioBlock = WM_USER + 105;     // l > 1000: a new run (restart output)
-constexpr UINT kMsgStatus = WM_USER + 106;         // w status 0..4
+constexpr UINT kMsgStatus = WM_USER + 106;         // w CoreStatus 0..4, before the work it names
 constexpr UINT kMsgPlaybackEnd = WM_USER + 107;    // w 0 end form, else stop form; end form l 0: blank
 constexpr UINT kMsgExportAudio = WM_USER + 108;    // w 1: an audio block is staged
 constexpr UINT kMsgClipVideo = WM_USER + 109;      // w 1 frame, 2 end, other error
@@ -93,7 +93,7 @@ constexpr UINT kMsgRemoteAskSize = WM_USER + 120;
 constexpr UINT kMsgRemoteSize = WM_USER + 121;
 constexpr UINT kMsgRemoteData = WM_USER + 122;
 constexpr UINT kMsgRemoteEnded = WM_USER + 123;
-constexpr UINT kMsgAbort = WM_USER + 124;
+constexpr UINT kMsgAbort = WM_USER + 124;  // the core cut a running request off; kMsgPlaybackEnd follows
 constexpr UINT kMsgBusy = WM_USER + 990;      // w step count
 constexpr UINT kMsgProgress = WM_USER + 991;  // w position
 constexpr UINT kMsgEventTitle = WM_USER + 1992;
@@ -118,7 +118,12 @@ enum ErrorCode : LONG {
 
 // kMsgStatus's wParam: what the core is busy with (the main window shows a
 // text for each in its working window; status 0 also releases the local
-// dates it holds for the recorder's programs).
+// dates it holds for the recorder's programs). Posted on the UI thread
+// before the answer of the work it names: 0 when ReqRecDates starts
+// opening a store (after kMsgBusy, ahead of kMsgProgress and the answer), 1 when
+// a play-from-a-time mode (10, 11, 12, 14, 17, 22) starts, 2 when
+// ReqRecTimeInfo loads a day (ahead of kMsgDayReady). 3 and 4 are the
+// remote source's.
 enum CoreStatus : WPARAM {
   kStatusReadingSource = 0,  // a source opens: its recording information is read (ReqRecDates)
   kStatusSearching = 1,      // a play-from-a-time request looks for its pictures

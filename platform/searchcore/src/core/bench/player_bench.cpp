@@ -1,10 +1,17 @@
 // Playback at full speed: 16 CIF cameras at 30 pictures/s (5 s each, camera
-// noise in every picture), read, decoded,
-// handed to an output that returns at once, against ffmpeg -threads 1
-// decoding the same H.264 streams to nothing. Counters:
-//   per_thread_vs_ffmpeg = ffmpeg time / (our time x decoder threads)
-//   speedup = our time with 1 thread / our time with N threads
-// decode:0 plays without decoding: the cost of reading and handing over.
+// noise in every picture), read, decoded, handed to an output that returns
+// at once, against ffmpeg -threads 1 decoding the same H.264 streams to
+// nothing.
+//
+// BM_ThreadScaling measures, in every iteration, the anchor and then the
+// whole day with 1, 2, 3 and 4 decoder threads back to back, so a load that
+// other programs put on the machine weighs on all of them alike. Run it with
+// --benchmark_repetitions=N and read the median row. Counters:
+//   speedup_N          time with 1 thread / time with N threads
+//   per_thread_vs_ffmpeg_N  ffmpeg time / (time with N threads x N)
+//   cpu_vs_ffmpeg_N    ffmpeg processor time / ours with N threads
+// BM_HandOverOnly plays without decoding: the cost of reading and handing
+// over alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,7 +37,6 @@ struct Streams {
   std::vector<eng::IndexItem> index;
   std::shared_ptr<eng::testing::MemoryStore> store = std::make_shared<eng::testing::MemoryStore>();
   eng::testing::TempDir dir;
-  double ffmpegSeconds = 0;
 
   Streams() {
     for (int c = 0; c < kCameras; ++c) {
@@ -47,9 +53,15 @@ struct Streams {
       }
     }
     eng::Player::sortIndex(index);
-    // The anchor: every stream through ffmpeg, one thread, to nothing; the
-    // decoding time ffmpeg reports itself (-benchmark: "rtime=...s"), so
-    // process start-up is not counted.
+  }
+
+  // The anchor: every stream through ffmpeg, one thread, to nothing; the
+  // decoding time ffmpeg reports itself (-benchmark: "utime=...s
+  // stime=...s rtime=...s"), so process start-up is not counted. Wall
+  // seconds returned, processor seconds in *cpu.
+  double ffmpegSeconds(double* cpu) const {
+    double total = 0;
+    *cpu = 0;
     for (int c = 0; c < kCameras; ++c) {
       const std::string cmd = "ffmpeg -nostdin -benchmark -threads 1 -f h264 -i '" +
                               (dir.path() / ("cam" + std::to_string(c) + ".h264")).string() + "' -f null - 2>&1";
@@ -57,10 +69,15 @@ struct Streams {
       char line[512];
       while (p && fgets(line, sizeof line, p)) {
         const char* r = std::strstr(line, "rtime=");
-        if (r) ffmpegSeconds += std::atof(r + 6);
+        if (r) total += std::atof(r + 6);
+        for (const char* key : {"utime=", "stime="}) {
+          const char* u = std::strstr(line, key);
+          if (u && r) *cpu += std::atof(u + 6);
+        }
       }
       if (p) pclose(p);
     }
+    return total;
   }
 };
 
@@ -86,12 +103,14 @@ class NullOutput : public eng::PlayOutput {
   bool done = false;
 };
 
-double oneThreadSeconds = 0;
+double cpuSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
 
-void BM_PlayAllCameras(benchmark::State& state) {
-  Streams& s = streams();
-  const int threads = static_cast<int>(state.range(0));
-  const bool decode = state.range(1) != 0;
+// Plays the whole day once at maximum speed; its wall time in seconds.
+double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr) {
   eng::DecoderPool pool(threads);
   eng::SteadyClock clock;
   NullOutput out;
@@ -100,44 +119,65 @@ void BM_PlayAllCameras(benchmark::State& state) {
   player.frameDelay = &delay;
   player.playAllFrames = true;
   player.decode = decode;
-  double total = 0, cpu = 0;
-  auto cpuSeconds = [] {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-  };
+  player.load(s.index, s.store);
+  const double c0 = cpuSeconds();
+  const auto t0 = std::chrono::steady_clock::now();
+  player.request(4, 0, 0);
+  {
+    std::unique_lock lock(out.m);
+    out.cv.wait(lock, [&] { return out.done; });
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  if (cpu) *cpu = cpuSeconds() - c0;
+  return secs;
+}
+
+constexpr int kMaxThreads = 4;
+
+void BM_ThreadScaling(benchmark::State& state) {
+  Streams& s = streams();
+  double anchor = 0, anchorCpu = 0, ours[kMaxThreads + 1] = {}, cpu[kMaxThreads + 1] = {};
   for (auto _ : state) {
-    const double c0 = cpuSeconds();
-    player.load(s.index, s.store);
-    out.done = false;
-    const auto t0 = std::chrono::steady_clock::now();
-    player.request(4, 0, 0);
-    {
-      std::unique_lock lock(out.m);
-      out.cv.wait(lock, [&] { return out.done; });
+    double ac = 0;
+    anchor += s.ffmpegSeconds(&ac);
+    anchorCpu += ac;
+    double first = 0;
+    for (int t = 1; t <= kMaxThreads; ++t) {
+      double c = 0;
+      const double secs = playDay(s, t, true, &c);
+      if (t == 1) first = secs;
+      ours[t] += secs;
+      cpu[t] += c;
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(first);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ffmpeg_s"] = anchor / n;
+  for (int t = 1; t <= kMaxThreads; ++t) {
+    const std::string k = std::to_string(t);
+    state.counters["speedup_" + k] = ours[1] / ours[t];
+    state.counters["per_thread_vs_ffmpeg_" + k] = anchor / (ours[t] * t);
+    state.counters["cpus_busy_" + k] = cpu[t] / ours[t];  // processors the run kept busy
+    // Processor time against ffmpeg's: the cost of a picture, which a
+    // loaded machine distorts less than wall time.
+    state.counters["cpu_vs_ffmpeg_" + k] = anchorCpu / cpu[t];
+  }
+  state.counters["pictures_per_s_1"] = kCameras * kFrames / (ours[1] / n);
+}
+
+void BM_HandOverOnly(benchmark::State& state) {
+  Streams& s = streams();
+  double total = 0;
+  for (auto _ : state) {
+    const double secs = playDay(s, 1, false);
     state.SetIterationTime(secs);
     total += secs;
-    cpu += cpuSeconds() - c0;
   }
-  const double mean = total / static_cast<double>(state.iterations());
-  state.counters["pictures_per_s"] = kCameras * kFrames / mean;
-  state.counters["cpus_busy"] = cpu / total;  // processors the run kept busy
-  if (!decode) return;  // the reading and hand-over path alone
-  if (threads == 1) oneThreadSeconds = mean;
-  state.counters["per_thread_vs_ffmpeg"] = s.ffmpegSeconds / (mean * threads);
-  if (oneThreadSeconds > 0) state.counters["speedup"] = oneThreadSeconds / mean;
+  state.counters["pictures_per_s"] = kCameras * kFrames / (total / static_cast<double>(state.iterations()));
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlayAllCameras)
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({3, 1})
-    ->Args({4, 1})
-    ->Args({1, 0})
-    ->ArgNames({"threads", "decode"})
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ThreadScaling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HandOverOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

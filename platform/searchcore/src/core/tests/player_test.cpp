@@ -119,10 +119,10 @@ struct Recording {
   std::shared_ptr<testing::MemoryStore> store = std::make_shared<testing::MemoryStore>();
   std::vector<std::vector<std::uint64_t>> refHashes;  // per camera, per frame
 
-  Recording(int cams, int frames, int gop, int fps, bool audio = false) {
+  Recording(int cams, int frames, int gop, int fps, bool audio = false, int width = 176, int height = 144) {
     refHashes.resize(cams);
     for (int c = 0; c < cams; ++c) {
-      auto units = testing::encodeStream(176, 144, frames, gop, c + 1);
+      auto units = testing::encodeStream(width, height, frames, gop, c + 1);
       H264Decoder dec;
       for (int n = 0; n < frames; ++n) {
         YuvPicture p;
@@ -305,6 +305,22 @@ TEST(Player, BackwardPlayHoldsABoundedShareOfALongGroup) {
     EXPECT_LE(rig.player->stats.heldPeakBytes.load(), std::max(c.budget, 2 * kPic));
     EXPECT_GT(rig.player->stats.heldPeakBytes.load(), 0u);
   }
+}
+
+TEST(Player, BackwardPlayOfLargestPicturesStaysInItsBudget) {
+  Recording rec(1, 12, 12, 30, false, 1920, 1200);
+  Rig rig(rec, 2);
+  rig.player->backwardBudgetBytes = 3 * kMaxPictureBytes;
+  rig.player->request(1, 0, 0);
+  ASSERT_TRUE(rig.out->waitEnds(1));
+  std::vector<int> frames;
+  for (auto& p : rig.out->pictures()) {
+    frames.push_back(static_cast<int>(std::lround((p.timeMs - kBase) * 30 / 1000.0)));
+    EXPECT_EQ(p.hash, rec.ref(p));
+  }
+  EXPECT_EQ(frames, (std::vector<int>{11, 7, 3}));
+  EXPECT_EQ(rig.player->stats.skippedMemory.load(), 9u);
+  EXPECT_LE(rig.player->stats.heldPeakBytes.load(), 3 * kMaxPictureBytes);
 }
 
 // A store that can no longer be read after `okReads` reads (a disk gone).
