@@ -117,8 +117,14 @@ inline void Pump() {
   MSG msg;
   for (int guard = 0; guard < 10000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
     if (msg.message == WM_QUIT) break;
-    CWnd* target = CWnd::FromHandlePermanent(msg.hwnd);
-    if (target && target->PreTranslateMessage(&msg)) continue;
+    // As the program's modal loop does: the message's window and then each
+    // of its parents may take the message first.
+    bool taken = false;
+    for (HWND h = msg.hwnd; h && !taken; h = GetParent(h)) {
+      CWnd* target = CWnd::FromHandlePermanent(h);
+      taken = target && target->PreTranslateMessage(&msg);
+    }
+    if (taken) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
