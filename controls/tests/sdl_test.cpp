@@ -11,20 +11,6 @@
 
 namespace {
 
-std::vector<std::string> RunLines(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return lines;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) {
-    std::string line(buf);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    lines.push_back(line);
-  }
-  ::pclose(p);
-  return lines;
-}
-
 // The thumb moves from 0 to 9 ((101 x 1) / 11) with the click.
 const std::vector<std::string> kExpected = {
     "pixel button c80000", "pixel slider-left 1e1e1e", "pixel slider-right 00783c", "command 64",
@@ -36,13 +22,13 @@ const std::vector<std::string> kExpected = {
 TEST(ControlsSdl, ButtonAndSliderClickedThroughSdlAsHeadless) {
   vistrel::test::TempHome home;
   const std::string probe = vistrel::test::testProgram("controls_sdl_probe");
-  const auto headless = RunLines("VISTREL_DESKTOP=headless " + probe);
+  const auto headless = vistrel::test::runLines("VISTREL_DESKTOP=headless " + probe);
   EXPECT_EQ(headless, kExpected);
   if (!vistrel::test::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   vistrel::test::Xvfb x;
   std::string why;
   ASSERT_TRUE(x.start(1280, 1024, why)) << why;
-  const auto sdl = RunLines("DISPLAY=" + x.display() + " VISTREL_DESKTOP=sdl VISTREL_SCREEN=1280x1024x32 SDL_AUDIODRIVER=dummy " +
+  const auto sdl = vistrel::test::runLines("DISPLAY=" + x.display() + " VISTREL_DESKTOP=sdl VISTREL_SCREEN=1280x1024x32 SDL_AUDIODRIVER=dummy " +
                             probe);
   EXPECT_EQ(sdl, headless);
 }

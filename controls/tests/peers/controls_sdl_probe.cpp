@@ -15,6 +15,7 @@
 #include "controls/ORNO_Slider.h"
 #include "desktop/desktop.h"
 #include "win32/resource.h"
+#include "skin_bitmaps.h"
 
 namespace {
 
@@ -34,31 +35,6 @@ class Host : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
-
-std::vector<unsigned char> Solid(int w, int h, COLORREF c) {
-  const int stride = (w * 3 + 3) & ~3;
-  std::vector<unsigned char> out(54 + static_cast<size_t>(stride) * h, 0);
-  auto u32 = [&](size_t at, unsigned v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  u32(2, static_cast<unsigned>(out.size()));
-  u32(10, 54);
-  u32(14, 40);
-  u32(18, static_cast<unsigned>(w));
-  u32(22, static_cast<unsigned>(h));
-  out[26] = 1;
-  out[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      unsigned char* p = out.data() + 54 + static_cast<size_t>(y) * stride + 3 * x;
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-    }
-  return out;
-}
 
 void Pump(DWORD ms, int reports) {
   const DWORD start = GetTickCount();
@@ -120,11 +96,11 @@ void Click(int x, int y) {
 
 int main() {
   const std::vector<vistrel::win32::res::Entry> skin = {
-      {2, 0, "PLAY_U", Solid(30, 20, RGB(200, 0, 0))},
-      {2, 0, "PLAY_D", Solid(30, 20, RGB(0, 0, 200))},
-      {2, 0, "PLAY_H", Solid(30, 20, RGB(200, 0, 0))},
-      {2, 0, "TIME_SLIDER_U", Solid(10, 16, RGB(30, 30, 30))},
-      {2, 0, "Track", Solid(300, 200, RGB(0, 120, 60))},
+      {2, 0, "PLAY_U", controls_test::SolidBitmap(30, 20, RGB(200, 0, 0))},
+      {2, 0, "PLAY_D", controls_test::SolidBitmap(30, 20, RGB(0, 0, 200))},
+      {2, 0, "PLAY_H", controls_test::SolidBitmap(30, 20, RGB(200, 0, 0))},
+      {2, 0, "TIME_SLIDER_U", controls_test::SolidBitmap(10, 16, RGB(30, 30, 30))},
+      {2, 0, "Track", controls_test::SolidBitmap(300, 200, RGB(0, 120, 60))},
   };
   const auto pack = vistrel::win32::res::writePack(skin);
   vistrel::win32::res::registerProgramResources(pack.data(), pack.size());
