@@ -191,3 +191,24 @@ TEST_F(Slider, RedThumbPixelsShowTheTrackInTheKeyedEditions) {
     s.DestroyWindow();
   }
 }
+
+TEST_F(Slider, TrackPieceComesFromTheMainWindowOrTheDockedLayout) {
+  CWinApp app("Controls");
+  app.m_pMainWnd = &host;
+  HostWnd panel;
+  ASSERT_TRUE(panel.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, 30, 40, 160, 50, host.m_hWnd, nullptr));
+  CORNO_Slider inMain;
+  ASSERT_TRUE(inMain.Create("TIME", &kTrack, &panel, 89, &background, true, 0));
+  EXPECT_EQ(CRect(inMain.m_rcTrack), CRect(40, 50, 150, 70));
+  CORNO_Slider own;
+  ASSERT_TRUE(own.Create("TIME", &kTrack, &panel, 90, &background, false, 0));
+  EXPECT_EQ(CRect(own.m_rcTrack), CRect(kTrack));
+  SelectLayout(7);
+  g_appVersion.m_bOem2001 = true;
+  CORNO_Slider docked;
+  ASSERT_TRUE(docked.Create("TIME", &kTrack, &panel, 91, &background, true, 0));
+  g_appVersion.m_bOem2001 = false;
+  EXPECT_EQ(CRect(docked.m_rcTrack), CRect(g_layoutMetrics[115], g_layoutMetrics[116], g_layoutMetrics[117],
+                                           g_layoutMetrics[118]));
+  app.m_pMainWnd = nullptr;
+}
