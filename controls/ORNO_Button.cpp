@@ -1,26 +1,6 @@
 #include "controls/ORNO_Button.h"
 
-#include <string>
 
-namespace skin {
-
-bool LoadLook(CBitmap& bitmap, const char* base, const char* suffix) {
-  const std::string name = std::string(base ? base : "") + (suffix ? suffix : "");
-  if (bitmap.GetSafeHandle()) bitmap.DeleteObject();
-  return bitmap.LoadBitmap(name.c_str()) != FALSE;
-}
-
-bool LoadLookOr(CBitmap& bitmap, const char* base, const char* suffix, const char* fallback) {
-  return LoadLook(bitmap, base, suffix) || LoadLook(bitmap, base, fallback);
-}
-
-CSize BitmapSize(const CBitmap& bitmap) {
-  BITMAP info{};
-  if (!bitmap.GetSafeHandle() || !bitmap.GetBitmap(&info)) return CSize(0, 0);
-  return CSize(info.bmWidth, info.bmHeight);
-}
-
-}  // namespace skin
 
 BEGIN_MESSAGE_MAP(CORNO_Button, CWnd)
 ON_WM_TIMER()

@@ -14,15 +14,8 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
-namespace skin {
-// Loads base + suffix into `bitmap` from the resource chain; false when no
-// such bitmap exists.
-bool LoadLook(CBitmap& bitmap, const char* base, const char* suffix);
-// Loads base + suffix, else base + fallback.
-bool LoadLookOr(CBitmap& bitmap, const char* base, const char* suffix, const char* fallback);
-// Size of a loaded bitmap (0 x 0 for none).
-CSize BitmapSize(const CBitmap& bitmap);
-}  // namespace skin
+#include "controls/Skin.h"
+
 
 class CORNO_Button : public CWnd {
  public:

@@ -3,30 +3,7 @@
 #include <cstring>
 
 #include "app/AppVersion.h"
-
-namespace text_cut {
-
-int CharacterPrefix(const char* text, int characters) {
-  if (!text) return 0;
-  int i = 0, count = 0;
-  for (; text[i]; ++i) {
-    const bool lead = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (lead) {
-      if (count == characters) break;
-      ++count;
-    }
-  }
-  return i;
-}
-
-int CharacterCount(const char* text) {
-  int count = 0;
-  for (const char* p = text; p && *p; ++p)
-    if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
-}  // namespace text_cut
+#include "controls/TextCut.h"
 
 BEGIN_MESSAGE_MAP(CTransparentWnd, CWnd)
 ON_WM_CREATE()

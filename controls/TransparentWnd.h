@@ -50,10 +50,3 @@ class CLumWindow : public CTransparentWnd {
   afx_msg void OnPaint();
   DECLARE_MESSAGE_MAP()
 };
-
-namespace text_cut {
-// Byte length of the first `characters` UTF-8 characters of `text`.
-int CharacterPrefix(const char* text, int characters);
-// Number of UTF-8 characters of `text`.
-int CharacterCount(const char* text);
-}  // namespace text_cut

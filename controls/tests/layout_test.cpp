@@ -7,6 +7,8 @@
 #include "app/AppVersion.h"
 #include "controls/Layout.h"
 
+#include <afxwin.h>
+
 namespace {
 
 void Fresh(int layoutId, bool oem1012 = false, bool posButton = false) {
@@ -206,4 +208,19 @@ TEST(Layout, EveryLayoutKeepsItsRelationsAndItsControlsInside) {
       for (int p = 253; p < 273; p += 2) ExpectPosInside(p, tools, "tool panel");
     if (Shown(155, pano)) ExpectPosInside(283, pano, "panoramic");
   }
+}
+
+TEST(Layout, TheBoldFaceExistsAndIsHeavier) {
+  SetUiLanguage(1);
+  CFont normal, bold;
+  ASSERT_TRUE(normal.CreatePointFont(115, g_fontNormal));
+  ASSERT_TRUE(bold.CreatePointFont(115, g_fontBold));
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CFont* old = dc.SelectObject(&normal);
+  const CSize plain = dc.GetTextExtent("WWWW 0123");
+  dc.SelectObject(&bold);
+  const CSize heavy = dc.GetTextExtent("WWWW 0123");
+  dc.SelectObject(old);
+  EXPECT_GT(heavy.cx, plain.cx);
 }

@@ -1,4 +1,5 @@
 #include "app/AppVersion.h"
+#include "controls/TextCut.h"
 #include "controls/TransparentWnd.h"
 
 #include "controls_support.h"

@@ -10,11 +10,28 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vistrel::test {
+
+// The lines a shell command prints (line ends removed).
+inline std::vector<std::string> runLines(const std::string& command) {
+  std::vector<std::string> lines;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return lines;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) {
+    std::string line(buf);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  ::pclose(p);
+  return lines;
+}
 
 inline bool onPath(const std::string& program) {
   const char* path = std::getenv("PATH");

@@ -62,6 +62,8 @@ const FaceAlias kAliases[] = {
     {"Arial", "DejaVu Sans", false, false},
     {"Arial Bold", "DejaVu Sans", true, false},
     {"Arial Bold Italic", "DejaVu Sans", true, true},
+    // The program's own heavy display face: the heaviest installed sans.
+    {"ORNO Black", "DejaVu Sans", true, false},
     {"Helvetica", "DejaVu Sans", false, false},
     {"Tahoma", "DejaVu Sans", false, false},
     {"Verdana", "DejaVu Sans", false, false},

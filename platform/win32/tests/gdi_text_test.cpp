@@ -35,16 +35,16 @@ HFONT firstOf(std::initializer_list<const char*> faces, int height, std::string&
 
 TEST(GdiFonts, WindowsFacesMapAndMissingFacesFail) {
   for (const char* face : {"Arial", "MS Sans Serif", "Tahoma", "Courier New", "Courier New Bold", "Lucida Console",
-                           "Fixedsys", "Gulim", "Dotum", "Batang", "Arial Bold Italic", "DejaVu Sans", "NanumGothic",
+                           "Fixedsys", "Gulim", "Dotum", "Batang", "Arial Bold Italic", "ORNO Black", "DejaVu Sans", "NanumGothic",
                            "\xea\xb5\xb4\xeb\xa6\xbc" /* Gulim in Korean */}) {
     HFONT f = font(face, -12);
     EXPECT_NE(f, nullptr) << face;
     DeleteObject(f);
   }
-  for (const char* face : {"Garmond", "ORNO Black", "No Such Face 42"}) EXPECT_EQ(font(face, -12), nullptr) << face;
+  for (const char* face : {"Garmond", "Garmond Black", "No Such Face 42"}) EXPECT_EQ(font(face, -12), nullptr) << face;
 
   std::string chosen;
-  HFONT f = firstOf({"ORNO Black", "Lucida Console", "Courier New"}, -13, chosen);
+  HFONT f = firstOf({"Garmond Black", "Lucida Console", "Courier New"}, -13, chosen);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(chosen, "Lucida Console");
   LOGFONT lf{};
