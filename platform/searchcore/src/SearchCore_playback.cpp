@@ -718,7 +718,7 @@ void ISearchCore::GetTitle(char text[kTitleBytes]) {
 void ISearchCore::GetRecordingPeriod(LONG* start, LONG* end, int camera) {
   std::int32_t a = 0, b = 0;
   const store::BankStore* s = m_pEngine ? m_pEngine->bankStore() : nullptr;
-  if (s && isCamera(camera) && m_permitted[camera] && !s->RecordingPeriod(camera, &a, &b)) a = b = 0;
+  if (s && isCamera(camera) && !s->RecordingPeriod(camera, &a, &b)) a = b = 0;
   if (start) *start = a;
   if (end) *end = b;
 }

@@ -377,14 +377,17 @@ TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
   LONG a = 0, b = 0;
   core->GetRecordingPeriod(&a, &b, 2);
   EXPECT_EQ(a, kDay3 + 60);
-  // A camera the user may not see has no period and is never delivered.
+  // A camera the user may not see keeps its real period (its bookmarks
+  // survive a load) but is never delivered.
+  const LONG periodEnd = b;
   BYTE permitted[kMaxCameras];
   std::memset(permitted, 1, sizeof permitted);
   permitted[2] = 0;
   core->setAvailableCamera(permitted);
+  a = b = 0;
   core->GetRecordingPeriod(&a, &b, 2);
-  EXPECT_EQ(a, 0);
-  EXPECT_EQ(b, 0);
+  EXPECT_EQ(a, kDay3 + 60);
+  EXPECT_EQ(b, periodEnd);
   core->VisibleOnCam(2);
   CList<LONG, LONG> local;
   core->GetLocalRecDates(local);
