@@ -85,8 +85,12 @@ LONG CrashReportFilter(EXCEPTION_POINTERS* exception);
 void WriteCrashReport(EXCEPTION_POINTERS* exception);
 
 // Formats one piece of text (at most 1023 characters; longer text is cut)
-// and writes it to the open report file; returns its length.
+// for the open report file; returns its length. The file is written through,
+// so the text is gathered and written in pieces (FlushReport writes what is
+// gathered; the report flushes after the registers, after each call stack
+// and at its end).
 int ReportPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FlushReport();
 
 // The name of an exception code: the fixed table, else the text of the
 // status code's message in NTDLL's message table (a buffer of 512 bytes,

@@ -221,6 +221,7 @@ TEST_F(CrashReportFilterTest, SymbolLinesAndPunting) {
   frame.AddrFrame.Offset = real - 8;
   ReportSymbol(symbol, 0, &frame);
 
+  FlushReport();
   CloseHandle(g_crashReport.reportFile);
   g_crashReport.reportFile = nullptr;
   g_crashReport.pSymCleanup(g_crashReport.process);
@@ -338,6 +339,16 @@ TEST_F(CrashReportPeer, TwoThreadsWriteInTurn) {
     EXPECT_EQ(count(one, "Global Variables"), 1);
     EXPECT_NE(one.find("\tParameter 'depth' int = 9\r\n"), std::string::npos);
   }
+}
+
+TEST_F(CrashReportPeer, StackOverflowOnAWorkerThread) {
+  const PeerRun r = run("overflow");
+  ASSERT_TRUE(WIFSIGNALED(r.status));
+  EXPECT_EQ(WTERMSIG(r.status), SIGSEGV);
+  // Reported from the thread's alternate stack, with a bounded call stack.
+  EXPECT_NE(r.report.find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos);
+  EXPECT_GT(count(r.report, "recurse(int)+"), 100);
+  EXPECT_NE(r.report.find("Global Variables\r\n"), std::string::npos);
 }
 
 TEST_F(CrashReportPeer, CallIntoNoModule) {
