@@ -9,6 +9,10 @@
 // module. It is built with the debug-help library "dbghelp.dll", loaded by
 // name at install; without it the report stays empty.
 //
+// The report file is the program's path with its extension replaced by
+// "RPT"; a program file without an extension of three characters or more
+// (as every program here is) gets ".RPT" added to its whole name.
+//
 // This build is 64-bit: the registers are RAX to R15 and RIP, and addresses
 // are written with 16 hexadecimal digits. A character pointer (the pointer
 // width here is 8 bytes) whose text is readable shows up to 31 characters of

@@ -21,6 +21,11 @@
 //   through LoadLibrary("dbghelp.dll") + GetProcAddress; their 32-bit names
 //   (StackWalk, SymGetLineFromAddr, SymGetModuleBase,
 //   SymFunctionTableAccess) carry 64-bit addresses on this system.
+// - The call stack is unwound from the modules' call frame information
+//   (.eh_frame, else .debug_frame) read through libdw, from any CONTEXT (a
+//   fault's registers included), rather than with a separate unwinder
+//   library; the values of locals, parameters and globals are read from the
+//   DWARF locations (frame-relative to the CFA, or absolute).
 // - MiniDumpWriteDump writes a minidump in the common format also used for
 //   Linux processes: system information (AMD64, platform id 0x8201), the
 //   module list, the calling thread with its stack and an AMD64 context,
