@@ -200,9 +200,10 @@ bool inRuntime(std::uint64_t address) {
     CONTEXT registers{};
     RtlCaptureContext(&registers);
     std::uint64_t cfa = 0;
-    bool placed = unwindFrom(registers, false, cfa) && unwindFrom(registers, false, cfa);
+    const auto unwind = debugInformation().unwind;
+    bool placed = unwind && unwind(registers, false, cfa) && unwind(registers, false, cfa);
     for (int guard = 0; placed && guard < 64 && inRuntime(registers.Rip - 1); ++guard)
-      placed = unwindFrom(registers, false, cfa);
+      placed = unwind(registers, false, cfa);
     // The throw is the call just before the return address.
     if (placed) registers.Rip -= 1;
     EXCEPTION_RECORD record{};
