@@ -175,6 +175,17 @@ TEST_F(CrashReportFilterTest, AFileThatCannotBeOpenedStillChains) {
   EXPECT_FALSE(fs::exists(home_.path() + "/missing folder"));
 }
 
+TEST_F(CrashReportFilterTest, InstalledTwiceItNeverChainsToItself) {
+  g_crashReport.installed = false;
+  const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(nullptr);
+  InstallCrashReport();
+  InstallCrashReport();
+  EXPECT_EQ(g_crashReport.previousFilter, before);
+  EXPECT_NE(g_crashReport.previousFilter, &CrashReportFilter);
+  RemoveCrashReport();
+  EXPECT_EQ(SetUnhandledExceptionFilter(before), before);
+}
+
 // Symbols through the debug-help library, written to a report file.
 TEST_F(CrashReportFilterTest, SymbolLinesAndPunting) {
   const std::string reportPath = g_crashReport.reportPath;
