@@ -177,10 +177,13 @@ TEST(IppImageResize, KernelsOnARamp) {
     const Resized r = resize1(ramp, {4, 4}, {0, 0, 4, 4}, {8, 8}, {0, 0, 8, 8}, 2, 2, 0, 0, mode);
     ASSERT_EQ(r.status, ippStsNoErr);
     const Bytes row(r.dst.begin() + 8 * 3, r.dst.begin() + 8 * 4);
-    if (mode == IPPI_INTER_NN) EXPECT_EQ(row, nn);
-    if (mode == IPPI_INTER_LINEAR) EXPECT_EQ(row, lin);
-    if (mode == IPPI_INTER_CUBIC)
+    if (mode == IPPI_INTER_NN) {
+      EXPECT_EQ(row, nn);
+    } else if (mode == IPPI_INTER_LINEAR) {
+      EXPECT_EQ(row, lin);
+    } else {
       for (int x = 2; x < 6; ++x) EXPECT_NEAR(row[x], lin[x], 1) << x;
+    }
   }
   // Halving with linear: the mean of each pair.
   const Resized half = resize1(ramp, {4, 4}, {0, 0, 4, 4}, {2, 2}, {0, 0, 2, 2}, 0.5, 0.5, 0, 0,

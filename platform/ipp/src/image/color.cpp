@@ -86,15 +86,15 @@ __attribute__((target_clones("avx2", "default"))) void analogueRow(
 __attribute__((target_clones("avx2", "default"))) void toYCbCr422Row(
     const Ipp8u* __restrict b, const Ipp8u* __restrict g, const Ipp8u* __restrict r,
     Ipp8u* __restrict ys, Ipp8u* __restrict cb, Ipp8u* __restrict cr, int pairs) {
-  auto luma = [](Ipp8u bb, Ipp8u gg, Ipp8u rr) {
-    const std::int16_t t = add16(add16(mulhi(static_cast<std::int16_t>(rr << 7), 4211),    // 0.257
-                                       mulhi(static_cast<std::int16_t>(gg << 7), 8258)),   // 0.504
-                                 mulhi(static_cast<std::int16_t>(bb << 7), 1606));         // 0.098
-    return pixel5(add16(16 << 5, t));
-  };
+  for (int i = 0; i < 2 * pairs; ++i) {
+    const auto rr = static_cast<std::int16_t>(r[i] << 7);
+    const auto gg = static_cast<std::int16_t>(g[i] << 7);
+    const auto bb = static_cast<std::int16_t>(b[i] << 7);
+    // 0.257, 0.504, 0.098
+    const std::int16_t t = add16(add16(mulhi(rr, 4211), mulhi(gg, 8258)), mulhi(bb, 1606));
+    ys[i] = pixel5(add16(16 << 5, t));
+  }
   for (int c = 0; c < pairs; ++c) {
-    ys[2 * c] = luma(b[2 * c], g[2 * c], r[2 * c]);
-    ys[2 * c + 1] = luma(b[2 * c + 1], g[2 * c + 1], r[2 * c + 1]);
     // Sums of the pair (up to 510) << 6 stay inside 16 bits; the
     // coefficients carry the halving.
     const auto bs = static_cast<std::int16_t>((b[2 * c] + b[2 * c + 1]) << 6);

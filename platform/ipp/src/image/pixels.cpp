@@ -47,15 +47,13 @@ inline int scaleValue(int v, int scale) {
 __attribute__((target_clones("avx2", "default"))) void addRow(const Ipp8u* __restrict s,
                                                               Ipp8u* __restrict d, Ipp8u value,
                                                               int n) {
-  for (int x = 0; x < n; ++x) {
-    const unsigned v = static_cast<unsigned>(s[x]) + value;
-    d[x] = static_cast<Ipp8u>(v > 255u ? 255u : v);
-  }
+  const Ipp8u room = static_cast<Ipp8u>(255 - value);
+  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(std::min(s[x], room) + value);
 }
 __attribute__((target_clones("avx2", "default"))) void subRow(const Ipp8u* __restrict s,
                                                               Ipp8u* __restrict d, Ipp8u value,
                                                               int n) {
-  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(s[x] > value ? s[x] - value : 0);
+  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(std::max(s[x], value) - value);
 }
 
 template <bool kAdd>
