@@ -8,12 +8,37 @@
 
 #include <afx.h>
 
+// What the record is worked out from. `Load` asks the machine; tests give
+// their own answers.
+class CEditionSources {
+public:
+    virtual ~CEditionSources() = default;
+    // The system's platform id; false when the version query fails.
+    virtual bool PlatformId(DWORD& id) = 0;
+    // Resource strings 9101 (edition), 9003 (language), 9100 (notice).
+    virtual CString EditionName() = 0;
+    virtual CString LanguageName() = 0;
+    virtual CString CopyrightText() = 0;
+    virtual CString ComponentVersion() = 0;
+    // The search core's OEM version object, loaded.
+    virtual void OemVersion(LONG& code, BYTE& flag) = 0;
+    // A DWORD of HKLM "Software\ORNO"; false when the key does not open or
+    // the value cannot be read.
+    virtual bool RegistryDword(const char* name, DWORD& value) = 0;
+    // "VIDEOANALYTICSON" of section "VA" in record.ini (default 0).
+    virtual int VideoAnalyticsIni() = 0;
+    // Whether the recorder's shell window "Corvel" exists.
+    virtual bool ShellRuns() = 0;
+};
+
 class CAppVersion {
 public:
-    // Builds the record; false when the system version query fails, the
-    // edition or language string is unknown, or the edition does not belong
-    // to the OEM code's series.
+    // Builds the record from the machine; false when the system version
+    // query fails, the edition or language string is unknown, or the edition
+    // does not belong to the OEM code's series.
     bool Load();
+    // The same from the given sources.
+    bool Load(CEditionSources& sources);
 
     int32_t m_nPlatform = 0;
     CString m_strProduct;

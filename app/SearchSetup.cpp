@@ -1,0 +1,177 @@
+#include "app/SearchSetup.h"
+
+#include <windows.h>
+
+#include "app/AppVersion.h"
+#include "searchcore/IRegistry.h"
+
+namespace {
+
+constexpr const char* kOrnoKey = "Software\\ORNO";
+
+// One drive letter, either case.
+bool IsDriveLetter(const CString& text) {
+    if (text.GetLength() != 1) return false;
+    const char c = text[0];
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+class CProfile {
+public:
+    explicit CProfile(const CString& path) : m_path(path) {}
+
+    int Int(const char* section, const char* key, int def) const {
+        return static_cast<int>(GetPrivateProfileIntA(section, key, def, m_path.GetString()));
+    }
+    bool Bool(const char* section, const char* key, bool def) const {
+        return Int(section, key, def ? 1 : 0) != 0;
+    }
+    CString Text(const char* section, const char* key, const CString& def) const {
+        char buffer[CSearchSetup::kMaxText + 1] = {};
+        GetPrivateProfileStringA(section, key, def.GetString(), buffer, sizeof buffer, m_path.GetString());
+        return buffer;
+    }
+    void Write(const char* section, const char* key, const CString& value) const {
+        WritePrivateProfileStringA(section, key, value.GetString(), m_path.GetString());
+    }
+    void Write(const char* section, const char* key, int value) const {
+        CString text;
+        text.Format("%d", value);
+        Write(section, key, text);
+    }
+
+private:
+    CString m_path;
+};
+
+// Takes the file's text into `field` only when it is one drive letter.
+bool TakeDrive(const CProfile& file, const char* key, CString& field) {
+    CString text = file.Text("General", key, field);
+    if (!IsDriveLetter(text)) return false;
+    field = text;
+    return true;
+}
+
+}  // namespace
+
+CSearchSetup::CSearchSetup() {
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof current, current);
+    m_strPath = current;
+    m_strPath += "\\Vistrel.ssc";
+    if (g_appVersion.m_bVideoAnalytics) OSDMode = 41;
+    // With the maker's capture card in the machine, every frame is not
+    // decoded by default; the card's presence is asked of the device set-up
+    // once that is part of the program.
+    PlayAllFrame = true;
+}
+
+CSearchSetup::~CSearchSetup() = default;
+
+void CSearchSetup::Load() {
+    const CProfile file(m_strPath);
+
+    ScreenMode = file.Int("UI", "ScreenMode", ScreenMode);
+    ddrawMode = file.Int("UI", "ddrawMode", ddrawMode);
+    UseSystemMemory = file.Int("UI", "UseSystemMemory", UseSystemMemory);
+
+    AutoLoad = file.Int("General", "AutoLoad", AutoLoad);
+    AudioPlay = file.Int("General", "AudioPlay", AudioPlay);
+    TextInOverlay = file.Bool("General", "TextInOverlay", TextInOverlay);
+    ShowField = file.Bool("General", "ShowField", ShowField);
+    PlayAllFrame = file.Bool("General", "PlayAllFrame", PlayAllFrame);
+    TextInButton = file.Bool("General", "TextInButton", true);
+    PrintImageOnly = file.Int("General", "PrintImageOnly", PrintImageOnly);
+    MoveChannel = file.Int("General", "MoveChannel", MoveChannel);
+    OSDMode = file.Int("General", "OSDMode", OSDMode);
+
+    TakeDrive(file, "LocalDrive", LocalDrive);
+    if (!TakeDrive(file, "BackupDrive", BackupDrive)) {
+        IRegistry registry(0, true);
+        if (registry.Open(HKEY_LOCAL_MACHINE, kOrnoKey, true)) {
+            // The buffer starts with the file's text, which stays when the
+            // value cannot be read.
+            char buffer[2] = {};
+            CString fromFile = file.Text("General", "BackupDrive", BackupDrive);
+            if (registry.Query("Backup Drive", buffer, sizeof buffer))
+                BackupDrive = buffer;
+            else
+                BackupDrive = fromFile;
+            registry.Close();
+        }
+    }
+    TakeDrive(file, "RestoreDrive", RestoreDrive);
+
+    {
+        IRegistry registry(0, true);
+        if (registry.Open(HKEY_LOCAL_MACHINE, kOrnoKey, true)) {
+            char buffer[MAX_PATH] = {};
+            BurnerPath = registry.Query("BurnerPath", buffer, sizeof buffer) ? CString(buffer) : CString();
+            registry.Close();
+        }
+    }
+
+    CString key;
+    for (int i = 0; i < 16; ++i) {
+        key.Format("UserID%d", i);
+        UserID[i] = file.Text("Network", key.GetString(), "");
+    }
+    for (int i = 0; i < 16; ++i) {
+        key.Format("PhoneNumber%d", i);
+        PhoneNumber[i] = file.Text("Network", key.GetString(), "");
+    }
+    for (int i = 0; i < 16; ++i) {
+        key.Format("IPAddress%d", i);
+        IPAddress[i] = file.Text("Network", key.GetString(), "");
+    }
+    UseLAN = file.Int("Network", "UseLAN", UseLAN);
+    if (FindWindowA(nullptr, "Corvel")) UseLAN = 1;
+    HostOS = file.Int("Network", "HostOS", 0);
+    CenterIPAddress = file.Text("Network", "CenterIPAddress", "");
+}
+
+void CSearchSetup::Save() {
+    const CProfile file(m_strPath);
+
+    file.Write("UI", "ScreenMode", ScreenMode);
+    file.Write("UI", "ddrawMode", ddrawMode);
+    file.Write("UI", "UseSystemMemory", UseSystemMemory);
+
+    file.Write("General", "AutoLoad", AutoLoad);
+    file.Write("General", "AudioPlay", AudioPlay);
+    file.Write("General", "TextInOverlay", TextInOverlay ? 1 : 0);
+    file.Write("General", "ShowField", ShowField ? 1 : 0);
+    file.Write("General", "PlayAllFrame", PlayAllFrame ? 1 : 0);
+    file.Write("General", "TextInButton", TextInButton ? 1 : 0);
+    file.Write("General", "PrintImageOnly", PrintImageOnly);
+    file.Write("General", "MoveChannel", MoveChannel);
+    file.Write("General", "OSDMode", OSDMode);
+    file.Write("General", "LocalDrive", LocalDrive);
+    file.Write("General", "BackupDrive", BackupDrive);
+    file.Write("General", "RestoreDrive", RestoreDrive);
+
+    {
+        IRegistry registry(0, true);
+        if (registry.Open(HKEY_LOCAL_MACHINE, kOrnoKey, true)) {
+            registry.Set("BurnerPath", BurnerPath.GetString());
+            registry.Close();
+        }
+    }
+
+    CString key;
+    for (int i = 0; i < 16; ++i) {
+        key.Format("UserID%d", i);
+        file.Write("Network", key.GetString(), UserID[i]);
+    }
+    for (int i = 0; i < 16; ++i) {
+        key.Format("PhoneNumber%d", i);
+        file.Write("Network", key.GetString(), PhoneNumber[i]);
+    }
+    for (int i = 0; i < 16; ++i) {
+        key.Format("IPAddress%d", i);
+        file.Write("Network", key.GetString(), IPAddress[i]);
+    }
+    file.Write("Network", "UseLAN", UseLAN);
+    file.Write("Network", "HostOS", HostOS);
+    file.Write("Network", "CenterIPAddress", CenterIPAddress);
+}

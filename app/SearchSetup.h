@@ -1,0 +1,47 @@
+// The user's settings: split-screen layout and display options, on-screen
+// data, the drives of the local disk, backup media and restores, the
+// disc-burning program and the remembered network addresses, phone numbers
+// and user ids. They live in "Vistrel.ssc" in the directory the program was
+// started in (sections UI, General and Network), except "BurnerPath" and the
+// fallback "Backup Drive", which live under HKLM "Software\ORNO".
+#pragma once
+
+#include <afx.h>
+
+class CSearchSetup {
+public:
+    // The defaults; the file is the current directory's "Vistrel.ssc".
+    CSearchSetup();
+    virtual ~CSearchSetup();
+
+    void Load();
+    void Save();
+
+    // The longest text a settings text keeps (the network page edits up to
+    // this many characters).
+    static constexpr int kMaxText = 50;
+
+    CString m_strPath;
+    int ScreenMode = 0;
+    int ddrawMode = 4;
+    int UseSystemMemory = 0;
+    int AutoLoad = 1;
+    int AudioPlay = 1;
+    int PrintImageOnly = 0;
+    int MoveChannel = 0;
+    int OSDMode = 9;
+    CString LocalDrive = "C";
+    CString BackupDrive;
+    CString RestoreDrive;
+    CString BurnerPath;
+    CString PhoneNumber[16];
+    CString IPAddress[16];
+    CString CenterIPAddress;
+    int UseLAN = 1;
+    int HostOS = 0;
+    bool TextInOverlay = false;
+    bool TextInButton = false;
+    bool ShowField = false;
+    bool PlayAllFrame = true;
+    CString UserID[16];
+};
