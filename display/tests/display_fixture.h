@@ -112,6 +112,7 @@ struct LayerFixture : ::testing::Test {
     RECT screenMain{kX + vx, kY + vy, kX + vx + w, kY + vy + h};
     dd->SetRects(screenMain, sub);
     dd->ClearSurfaces();
+    dd->UpdateOverlay(false);
     const RECT all{0, 0, 1024, 768};
     dd->FillRect(&all, 1);
     return true;
