@@ -220,3 +220,17 @@ TEST_F(Draw, CopyImageOutReturnsTheComposition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest frame (1920x1200) on the GDI path: converted whole into the
+// pixel image before it is scaled into the view.
+TEST_F(Draw, LargestFrameOnTheGdiPath) {
+  makePath(kPaths[7]);
+  Frame f = quadrants(1920, 1200);
+  draw(f, RECT{0, 0, 1920, 1200}, RECT{0, 0, 640, 480});
+  presentAndShoot();
+  expectQuadrants(*this, kX, kY, 640, 480);
+}
+
+}  // namespace
