@@ -9,7 +9,6 @@
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
 
-CAppVersion g_appVersion;
 
 namespace {
 
