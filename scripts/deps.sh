@@ -12,6 +12,7 @@ PKGS=(
   libavcodec-dev libavutil-dev ffmpeg
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libcairo2-dev libcups2-dev poppler-utils
+  libdw-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -21,6 +21,15 @@ bool imageOf(std::uint64_t address, Image& found);
 // when no drive holds it).
 std::u16string windowsName(const std::string& hostPath);
 
+// Copies memory of this process without faulting; false when any of it
+// cannot be read.
+bool safeRead(std::uint64_t address, void* out, std::size_t size);
+
+// Moves `context` to the caller of its frame from the unwind tables; `cfa`
+// receives the frame's canonical frame address. `interrupted`: the frame's
+// address is the instruction that was running, not a return address.
+bool unwindFrom(struct CONTEXT& context, bool interrupted, std::uint64_t& cfa);
+
 }  // namespace vistrel::dbghelp
 
 namespace vistrel::dbghelp {

@@ -3,12 +3,18 @@
 // the thread is in, then passed on.
 #include <signal.h>
 #include <ucontext.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "dbghelp.h"
+#include "dbghelp_internal.h"
+#include "win32/kernel.h"
 
 namespace vistrel::dbghelp {
 namespace {
@@ -40,7 +46,8 @@ thread_local AltStack t_altStack;
 void ensureAltStack() {
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-  constexpr std::size_t kSize = 64 * 1024;
+  // Room for a whole crash report: symbol look-ups run on this stack.
+  constexpr std::size_t kSize = 1024 * 1024;
   t_altStack.memory = std::make_unique<char[]>(kSize);
   stack_t stack{};
   stack.ss_sp = t_altStack.memory.get();
@@ -113,25 +120,97 @@ void passOn(int sig, siginfo_t* info, void* context) {
   if (info->si_code <= 0) raise(sig);
 }
 
+// The unhandled-exception filter, and how many threads are inside it.
+std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> g_topFilter{nullptr};
+std::atomic<int> g_inTopFilter{0};
+thread_local bool t_inTopFilter = false;
+std::terminate_handler g_previousTerminate = nullptr;
+
+LONG runTopFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter, EXCEPTION_POINTERS* pointers) {
+  ++g_inTopFilter;
+  t_inTopFilter = true;
+  const LONG result = filter(pointers);
+  t_inTopFilter = false;
+  --g_inTopFilter;
+  return result;
+}
+
+// The default end waits for the reports other threads are writing.
+void waitForOtherFilters() {
+  for (int i = 0; i < 3000 && g_inTopFilter.load() > 0; ++i) usleep(10 * 1000);
+}
+
+void faultRecord(int sig, siginfo_t* info, void* context, EXCEPTION_RECORD& record, CONTEXT& registers) {
+  record = EXCEPTION_RECORD{};
+  registers = CONTEXT{};
+  record.ExceptionCode = exceptionCode(sig, info);
+  contextFrom(registers, static_cast<const ucontext_t*>(context));
+  record.ExceptionAddress = reinterpret_cast<PVOID>(registers.Rip);
+  if (sig == SIGSEGV) {
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    record.NumberParameters = 2;
+    record.ExceptionInformation[0] = (uc->uc_mcontext.gregs[REG_ERR] & 2) ? 1 : 0;  // write access
+    record.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info->si_addr);
+  }
+}
+
 void onFault(int sig, siginfo_t* info, void* context) {
   if (t_innermost && !t_filtering) {
     t_filtering = true;
-    EXCEPTION_RECORD record{};
-    CONTEXT registers{};
-    record.ExceptionCode = exceptionCode(sig, info);
-    contextFrom(registers, static_cast<const ucontext_t*>(context));
-    record.ExceptionAddress = reinterpret_cast<PVOID>(registers.Rip);
-    if (sig == SIGSEGV) {
-      const auto* uc = static_cast<const ucontext_t*>(context);
-      record.NumberParameters = 2;
-      record.ExceptionInformation[0] = (uc->uc_mcontext.gregs[REG_ERR] & 2) ? 1 : 0;  // write access
-      record.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info->si_addr);
-    }
+    EXCEPTION_RECORD record;
+    CONTEXT registers;
+    faultRecord(sig, info, context, record, registers);
     EXCEPTION_POINTERS pointers{&record, &registers};
     for (Frame* f = t_innermost; f; f = f->outer) (*f->filter)(&pointers);
     t_filtering = false;
   }
+  const LPTOP_LEVEL_EXCEPTION_FILTER top = g_topFilter.load();
+  if (top && !t_inTopFilter && !t_filtering && info->si_code > 0) {
+    EXCEPTION_RECORD record;
+    CONTEXT registers;
+    faultRecord(sig, info, context, record, registers);
+    EXCEPTION_POINTERS pointers{&record, &registers};
+    const LONG result = runTopFilter(top, &pointers);
+    if (result == EXCEPTION_CONTINUE_EXECUTION) return;
+    if (result == EXCEPTION_EXECUTE_HANDLER) _exit(static_cast<int>(record.ExceptionCode & 0xFF));
+    waitForOtherFilters();
+  }
   passOn(sig, info, context);
+}
+
+bool inRuntime(std::uint64_t address) {
+  Image image;
+  if (!imageOf(address, image)) return false;
+  const std::string leaf = image.hostPath.substr(image.hostPath.find_last_of('/') + 1);
+  return leaf.rfind("libstdc++", 0) == 0 || leaf.rfind("libgcc_s", 0) == 0;
+}
+
+// An exception that no frame caught: shown to the filter where it was
+// thrown (the frames of this handler and of the C++ runtime left out; the
+// stack is still whole, as nothing was unwound), then the terminate handler
+// of before ends the process.
+[[noreturn]] void onTerminate() {
+  const LPTOP_LEVEL_EXCEPTION_FILTER top = g_topFilter.load();
+  if (top && !t_inTopFilter && std::current_exception()) {
+    CONTEXT registers{};
+    RtlCaptureContext(&registers);
+    std::uint64_t cfa = 0;
+    bool placed = unwindFrom(registers, false, cfa) && unwindFrom(registers, false, cfa);
+    for (int guard = 0; placed && guard < 64 && inRuntime(registers.Rip - 1); ++guard)
+      placed = unwindFrom(registers, false, cfa);
+    // The throw is the call just before the return address.
+    if (placed) registers.Rip -= 1;
+    EXCEPTION_RECORD record{};
+    record.ExceptionCode = EXCEPTION_CPP;
+    record.ExceptionFlags = 1;  // not continuable
+    record.ExceptionAddress = reinterpret_cast<PVOID>(registers.Rip);
+    EXCEPTION_POINTERS pointers{&record, &registers};
+    const LONG result = runTopFilter(top, &pointers);
+    if (result == EXCEPTION_EXECUTE_HANDLER) _exit(static_cast<int>(EXCEPTION_CPP & 0xFF));
+    waitForOtherFilters();
+  }
+  if (g_previousTerminate) g_previousTerminate();
+  std::abort();
 }
 
 void install() {
@@ -143,6 +222,10 @@ void install() {
     sigaction(sig, &action, &g_previous[sig]);
   }
 }
+
+void threadStarts() { ensureAltStack(); }
+
+std::once_flag g_topInstalled;
 
 }  // namespace
 
@@ -181,6 +264,17 @@ void runWithExceptionFilter(const std::function<void()>& body,
 }
 
 }  // namespace vistrel::dbghelp
+
+LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
+  namespace dh = vistrel::dbghelp;
+  std::call_once(dh::g_installed, dh::install);
+  std::call_once(dh::g_topInstalled, [] {
+    vistrel::win32::addThreadStartHook(dh::threadStarts);
+    dh::g_previousTerminate = std::set_terminate(dh::onTerminate);
+  });
+  dh::ensureAltStack();
+  return dh::g_topFilter.exchange(filter);
+}
 
 void RtlCaptureContext(CONTEXT* context) {
   if (!context) return;

@@ -1,6 +1,5 @@
 // Modules, symbols, the call stack and safe memory reads over the dynamic
 // linker, /proc/self and glibc's backtrace.
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -38,15 +37,30 @@ const int g_unwinderLoaded = [] {
   return backtrace(frames, 2);
 }();
 
-// The minidump writer by name, as the debug-help library offers it.
+// The entries of the debug-help library by name.
 FARPROC lookupDbgHelp(const char* name) {
-  if (std::strcmp(name, "MiniDumpWriteDump") == 0) return reinterpret_cast<FARPROC>(&MiniDumpWriteDump);
-  if (std::strcmp(name, "SymFromAddr") == 0) return reinterpret_cast<FARPROC>(&SymFromAddr);
-  if (std::strcmp(name, "SymGetModuleInfoW64") == 0) return reinterpret_cast<FARPROC>(&SymGetModuleInfoW64);
-  if (std::strcmp(name, "SymGetModuleBase64") == 0) return reinterpret_cast<FARPROC>(&SymGetModuleBase64);
-  if (std::strcmp(name, "SymInitialize") == 0) return reinterpret_cast<FARPROC>(&SymInitialize);
-  if (std::strcmp(name, "SymCleanup") == 0) return reinterpret_cast<FARPROC>(&SymCleanup);
-  if (std::strcmp(name, "SymSetOptions") == 0) return reinterpret_cast<FARPROC>(&SymSetOptions);
+  struct Entry {
+    const char* name;
+    FARPROC proc;
+  };
+  static const Entry kEntries[] = {
+      {"MiniDumpWriteDump", reinterpret_cast<FARPROC>(&MiniDumpWriteDump)},
+      {"SymGetModuleInfoW64", reinterpret_cast<FARPROC>(&SymGetModuleInfoW64)},
+      {"SymGetModuleBase64", reinterpret_cast<FARPROC>(&SymGetModuleBase64)},
+      {"SymCleanup", reinterpret_cast<FARPROC>(&SymCleanup)},
+      {"SymEnumSymbols", reinterpret_cast<FARPROC>(&SymEnumSymbols)},
+      {"SymInitialize", reinterpret_cast<FARPROC>(&SymInitialize)},
+      {"SymSetOptions", reinterpret_cast<FARPROC>(&SymSetOptions)},
+      {"SymSetContext", reinterpret_cast<FARPROC>(&SymSetContext)},
+      {"SymGetLineFromAddr", reinterpret_cast<FARPROC>(&SymGetLineFromAddr)},
+      {"SymFromAddr", reinterpret_cast<FARPROC>(&SymFromAddr)},
+      {"StackWalk", reinterpret_cast<FARPROC>(&StackWalk)},
+      {"SymFunctionTableAccess", reinterpret_cast<FARPROC>(&SymFunctionTableAccess)},
+      {"SymGetModuleBase", reinterpret_cast<FARPROC>(&SymGetModuleBase)},
+      {"SymGetTypeInfo", reinterpret_cast<FARPROC>(&SymGetTypeInfo)},
+  };
+  for (const Entry& e : kEntries)
+    if (std::strcmp(name, e.name) == 0) return e.proc;
   return nullptr;
 }
 
@@ -144,40 +158,11 @@ BOOL ReadProcessMemory(HANDLE process, LPCVOID address, LPVOID buffer, SIZE_T si
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (size == 0) return TRUE;
-  iovec local{buffer, size};
-  iovec remote{const_cast<void*>(address), size};
-  const ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
-  if (n >= 0) {
-    if (bytesRead) *bytesRead = static_cast<SIZE_T>(n);
-    if (static_cast<SIZE_T>(n) == size) return TRUE;
-    SetLastError(dh::ERROR_PARTIAL_COPY_CODE);
-    return FALSE;
-  }
-  if (errno != ENOSYS && errno != EPERM) {
-    SetLastError(dh::ERROR_NOACCESS_CODE);
-    return FALSE;
-  }
-  // Without process_vm_readv: a pipe refuses unreadable memory with EFAULT.
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) {
-    SetLastError(dh::ERROR_NOACCESS_CODE);
-    return FALSE;
-  }
-  SIZE_T done = 0;
-  while (done < size) {
-    const SIZE_T chunk = std::min<SIZE_T>(size - done, 4096);
-    const ssize_t w = write(pipeEnds[1], static_cast<const char*>(address) + done, chunk);
-    if (w <= 0) break;
-    const ssize_t r = read(pipeEnds[0], static_cast<char*>(buffer) + done, static_cast<std::size_t>(w));
-    if (r != w) break;
-    done += static_cast<SIZE_T>(w);
-  }
-  close(pipeEnds[0]);
-  close(pipeEnds[1]);
-  if (bytesRead) *bytesRead = done;
-  if (done == size) return TRUE;
-  SetLastError(done ? dh::ERROR_PARTIAL_COPY_CODE : dh::ERROR_NOACCESS_CODE);
+  std::size_t copied = 0;
+  const bool whole = vistrel::win32::readOwnMemory(address, buffer, size, &copied);
+  if (bytesRead) *bytesRead = static_cast<SIZE_T>(copied);
+  if (whole) return TRUE;
+  SetLastError(copied ? dh::ERROR_PARTIAL_COPY_CODE : dh::ERROR_NOACCESS_CODE);
   return FALSE;
 }
 
@@ -192,10 +177,6 @@ bool vistrelIsExecutableAddress(const void* address) {
   }
   return false;
 }
-
-BOOL SymInitialize(HANDLE, PCSTR, BOOL) { return TRUE; }
-BOOL SymCleanup(HANDLE) { return TRUE; }
-DWORD SymSetOptions(DWORD options) { return options; }
 
 BOOL SymGetModuleInfoW64(HANDLE, DWORD64 address, IMAGEHLP_MODULEW64* module) {
   dh::Image image;
@@ -223,30 +204,6 @@ BOOL SymGetModuleInfoW64(HANDLE, DWORD64 address, IMAGEHLP_MODULEW64* module) {
 DWORD64 SymGetModuleBase64(HANDLE, DWORD64 address) {
   dh::Image image;
   return dh::imageOf(address, image) ? image.base : 0;
-}
-
-BOOL SymFromAddr(HANDLE, DWORD64 address, DWORD64* displacement, SYMBOL_INFO* symbol) {
-  Dl_info info{};
-  if (!symbol || !dladdr(reinterpret_cast<void*>(address), &info) || !info.dli_sname) {
-    SetLastError(dh::ERROR_NOT_FOUND_CODE);
-    return FALSE;
-  }
-  int status = -1;
-  char* plain = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-  const std::string name = status == 0 && plain ? plain : info.dli_sname;
-  std::free(plain);
-  symbol->ModBase = reinterpret_cast<DWORD64>(info.dli_fbase);
-  symbol->Address = reinterpret_cast<DWORD64>(info.dli_saddr);
-  symbol->Size = 0;
-  symbol->Flags = 0;
-  symbol->NameLen = static_cast<ULONG>(name.size());
-  if (symbol->MaxNameLen > 0) {
-    const std::size_t n = std::min<std::size_t>(name.size(), symbol->MaxNameLen - 1);
-    std::memcpy(symbol->Name, name.data(), n);
-    symbol->Name[n] = '\0';
-  }
-  if (displacement) *displacement = address - symbol->Address;
-  return TRUE;
 }
 
 WORD RtlCaptureStackBackTrace(DWORD skip, DWORD count, PVOID* frames, PDWORD hash) {

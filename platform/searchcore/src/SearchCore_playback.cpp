@@ -41,6 +41,24 @@
 // recording; wParam 1 (stop form) when a first/last/step request finds no
 // picture to show.
 //
+// +106 status (wParam), posted before the work it names, each on the UI
+// thread ahead of the answer it precedes:
+//   0 kStatusReadingSource  ReqRecDates opens a store (with +990); the main
+//                           window also passes pending local dates on
+//   1 kStatusSearching      a play-from-a-time request (modes 10, 11, 12, 14,
+//                           17, 22) starts looking for its first pictures
+//   2 kStatusLoadingDay     ReqRecTimeInfo loads a day (before +102)
+// Statuses 3 and 4 belong to the remote source.
+//
+// +124 abort: posted, followed at once by +107 (0, 0), when a running
+// request is cut off because its store can no longer be read (a bank file
+// cut short or gone since the store was opened); the main window turns the
+// pair into one error report. Requests the program itself replaces or ends
+// (a newer play mode, mode 2, ReqRecDates, ReqRecTimeInfo, CancelLoading,
+// ResetAgent, EndSearch) end silently: the program knows of them, and an
+// abort notice would turn the first picture of its next request into an
+// error report.
+//
 // Readings of the playback settings:
 // - m_nFrameDelay paces fast forward and rewind: the recorded gaps scaled by
 //   m_nFrameDelay / 4000 (1000 = 4x, 500 = 8x, 250 = 16x, 0 = as fast as
@@ -135,7 +153,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
         clock_(g_clockOverride ? *g_clockOverride : steady_),
         pool_(threads),
         player_(pool_, *this, clock_) {
-    player_.frameDelay = &core.m_nFrameDelay;
+    player_.frameDelay = &core.m_nFrameDelay.atomic();
     WNDCLASSA wc{};
     wc.lpfnWndProc = &PlaybackEngine::receiptProc;
     wc.lpszClassName = kReceiptClass;
@@ -167,6 +185,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     opening_ = true;
     cancelOpen_ = false;
     core_.Post(kMsgBusy, 2, 0);
+    core_.Post(kMsgStatus, kStatusReadingSource);
     loader_ = std::thread([this, drive, local, cutoff] {
       std::shared_ptr<const store::BankStore> s;
       store::StoreError e = store::StoreError::kNoStore;
@@ -229,12 +248,20 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   // ItemStore: payloads through the store's reader (player thread only).
   bool read(const eng::IndexItem& item, std::vector<std::uint8_t>& out) override {
     std::lock_guard lock(readMutex_);
+    lastLost_ = false;
     if (!reader_ || item.handle >= store_->frames().size()) return false;
     store::Frame f;
-    if (reader_->Read(store_->frames()[item.handle], &f) != store::StoreError::kOk) return false;
+    const store::StoreError e = reader_->Read(store_->frames()[item.handle], &f);
+    if (e != store::StoreError::kOk) {
+      // Every size was checked against the files at opening: a read that
+      // comes short means the file was cut or the disk went away since.
+      lastLost_ = e == store::StoreError::kReadFailed;
+      return false;
+    }
     out.assign(f.data, f.data + f.size);
     return true;
   }
+  bool lastReadLost() const override { return lastLost_; }
 
   // ---- PlayOutput ---------------------------------------------------------------
   bool picture(const eng::IndexItem& item, const eng::YuvPicture& pic, int stepForm, eng::Cancel& cancel) override {
@@ -293,6 +320,14 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     o.textInFlags = textNumber_ | (cam >= 16 ? kOsdCameraHigh : 0);
     o.textInCamera = static_cast<BYTE>((cam & 0x0F) << 4);
     return handOver(kMsgTextInRedraw, 1, cam, cancel);
+  }
+
+  // The run's store could not be read any more: the abort notice, then the
+  // end notice it turns into one error report (blank view).
+  void aborted() override {
+    pending_.clear();
+    core_.Post(kMsgAbort);
+    core_.Post(kMsgPlaybackEnd, 0, 0);
   }
 
   void ended(bool endForm, eng::Cancel& cancel) override {
@@ -438,6 +473,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::mutex readMutex_;
   std::shared_ptr<const store::BankStore> store_;
   std::unique_ptr<store::FrameReader> reader_;
+  bool lastLost_ = false;  // under readMutex_
   std::vector<std::int16_t> pending_;
   std::int64_t pendingTime_ = 0;
   bool restart_ = true;
@@ -521,6 +557,7 @@ bool ISearchCore::ReqRecTimeInfo(LONG time) {
   if (!m_bStarted || !m_pEngine || m_pEngine->opening() || !m_pEngine->bankStore()) return false;
   const std::int32_t from = dayStart(time), to = dayStart(time, 1);
   m_nPlaybackMode = kModeStop;
+  Post(kMsgStatus, kStatusLoadingDay);
   std::memset(m_dayMap, 0, sizeof m_dayMap);
   m_pEngine->bankStore()->FillDayMap(from, reinterpret_cast<std::int8_t*>(m_dayMap));
   m_pEngine->loadSpan(from, to);
@@ -585,6 +622,19 @@ void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool 
     return;
   }
   m_nPlaybackMode = mode;
+  switch (mode) {
+    case kModePlayCursor:
+    case kModePlayCursor59:
+    case kModePlayFrom:
+    case kModeTimeLapse:
+    case kModeExplicitTime:
+    case kModeTextInResult:
+      // Play from a time: the core looks for the pictures to start from.
+      Post(kMsgStatus, kStatusSearching);
+      break;
+    default:
+      break;
+  }
   m_pEngine->player().request(mode, static_cast<std::int64_t>(time) * 1000, arg);
 }
 

@@ -189,6 +189,7 @@ class MainWindow {
   bool overwrittenEarly = false;
   bool queuedBehind = false;  // another picture notice waited while one was handled
   std::vector<Notice> notices;
+  std::function<void(const Notice&)> onPicture;  // runs inside the picture handler
 
   // Handles messages until `done` holds or `timeout` passes.
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
@@ -252,6 +253,7 @@ class MainWindow {
         if (std::memcmp(s, n.pcm.data(), 16000) != 0) self->overwrittenEarly = true;
       }
     }
+    if (msg == kMsgImageReady && self->onPicture) self->onPicture(n);
     self->notices.push_back(std::move(n));
     return msg == kMsgAudioBlock ? 1 : 0;
   }
@@ -341,9 +343,17 @@ TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
   EXPECT_FALSE(core->IsBusy());
   std::vector<std::pair<UINT, WPARAM>> order;
   for (auto& n : main.notices) order.emplace_back(n.message, n.w);
-  EXPECT_EQ(order, (std::vector<std::pair<UINT, WPARAM>>{
-                       {kMsgBusy, 2}, {kMsgProgress, 1}, {kMsgProgress, 2}, {kMsgDatesReady, 0}}));
+  EXPECT_EQ(order, (std::vector<std::pair<UINT, WPARAM>>{{kMsgBusy, 2},
+                                                           {kMsgStatus, kStatusReadingSource},
+                                                           {kMsgProgress, 1},
+                                                           {kMsgProgress, 2},
+                                                           {kMsgDatesReady, 0}}));
   ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  // Loading the day announces itself before its answer.
+  ASSERT_GE(main.notices.size(), 2u);
+  EXPECT_EQ(main.notices[main.notices.size() - 2].message, kMsgStatus);
+  EXPECT_EQ(main.notices[main.notices.size() - 2].w, kStatusLoadingDay);
+  EXPECT_EQ(main.notices.back().message, kMsgDayReady);
   EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay1, kDay3}));
   EXPECT_EQ(core->m_loadedDay, kDay1);
   // The day map marks exactly the recorded minutes.
@@ -385,6 +395,12 @@ TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
   core->VisibleOffCam(1);
   ASSERT_TRUE(playToEnd(kModePlayFrom, t0 + 1));
   EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+  // The search for the starting pictures is announced first; nothing aborts.
+  ASSERT_FALSE(main.notices.empty());
+  EXPECT_EQ(main.notices[0].message, kMsgStatus);
+  EXPECT_EQ(main.notices[0].w, kStatusSearching);
+  EXPECT_EQ(main.count(kMsgStatus), 1u);
+  EXPECT_EQ(main.count(kMsgAbort), 0u);
   auto pics = main.of(kMsgImageReady);
   ASSERT_EQ(pics.size(), 20u);
   for (std::size_t i = 0; i < pics.size(); ++i) {
@@ -471,6 +487,7 @@ TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
   main.pumpUntil([] { return false; }, 50ms);
   EXPECT_LE(main.count(kMsgImageReady), 1u);  // at most the one posted before
   EXPECT_EQ(main.count(kMsgPlaybackEnd), 0u);
+  EXPECT_EQ(main.count(kMsgAbort), 0u);
 }
 
 TEST_F(Playback, NewRequestReplacesTheRunningOne) {
@@ -491,6 +508,19 @@ TEST_F(Playback, NewRequestReplacesTheRunningOne) {
   EXPECT_LE(old, 1u);
   EXPECT_EQ(pics.size() - old, 20u);
   EXPECT_EQ(main.count(kMsgPlaybackEnd), 1u);
+  EXPECT_EQ(main.count(kMsgAbort), 0u);  // the program replaced it: no abort
+  // Nor does stopping, ResetAgent or CancelLoading abort a run.
+  for (auto end : std::vector<std::function<void()>>{[&] { core->SetPlaybackMode(kModeStop, 0, 0, true); },
+                                                      [&] { core->ResetAgent(false); },
+                                                      [&] { core->CancelLoading(true); }}) {
+    main.notices.clear();
+    core->SetPlaybackMode(kModePlayFrom, t0, 0, true);
+    main.pumpUntil([&] { return main.count(kMsgImageReady) >= 2; });
+    end();
+    main.pumpUntil([] { return false; }, 30ms);
+    EXPECT_EQ(main.count(kMsgAbort), 0u);
+    EXPECT_EQ(main.count(kMsgPlaybackEnd), 0u);
+  }
 }
 
 TEST_F(Playback, BackupStorePlaysAsTheDiskItWasMadeFrom) {
@@ -601,6 +631,52 @@ TEST_F(Playback, DamagedFramesAreSkippedAndLaterFramesPlay) {
   for (auto& n : main.of(kMsgImageReady)) shown.insert((n.time - t0) * 10 + n.ms / 100);
   for (int n : {0, 1, 2, 3, 4, 15, 20, 25, 29}) EXPECT_TRUE(shown.count(n)) << n;
   for (int n : {5, 6, 10, 11}) EXPECT_FALSE(shown.count(n)) << n;
+}
+
+// A bank file cut short after the store was opened: the running request
+// cannot go on and ends with the abort notice, then the end notice, which
+// the main window reports once; nothing else follows.
+TEST_F(Playback, StoreCutUnderARunningRequestAbortsIt) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 30}, {1, t0, 30}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  std::filesystem::resize_file(diskD / "KTBANK" / "00000.idt", 0);
+  for (int mode : {kModePlayFrom, kModeBack, kModeLast}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(playToEnd(mode, t0));
+    main.pumpUntil([] { return false; }, 30ms);
+    std::vector<std::pair<UINT, LPARAM>> tail;
+    for (auto& n : main.notices)
+      if (n.message != kMsgStatus) tail.emplace_back(n.message, n.l);
+    EXPECT_EQ(tail, (std::vector<std::pair<UINT, LPARAM>>{{kMsgAbort, 0}, {kMsgPlaybackEnd, 0}}));
+    EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+  }
+  EXPECT_EQ(core->stats()->damaged.load(), 0u);  // lost, not damaged
+}
+
+// The program writes the frame delay while fast forward runs (the player
+// thread reads it as it goes): the new pace holds from the next picture.
+TEST_F(Playback, FrameDelayWrittenDuringFastForwardTakesEffectAtTheNextPicture) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 40}, {1, t0, 40}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->setPlayAllFrame(true);
+  core->m_nFrameDelay = 1000;
+  std::size_t seen = 0;
+  main.onPicture = [&](const Notice&) {
+    if (++seen == 20) core->m_nFrameDelay = 0;  // as fast as the main window takes them
+  };
+  ASSERT_TRUE(playToEnd(kModeFastForward, 0));
+  auto pics = main.of(kMsgImageReady);
+  ASSERT_EQ(pics.size(), 80u);
+  auto recMs = [](const Notice& n) { return static_cast<std::int64_t>(n.time) * 1000 + n.ms; };
+  for (std::size_t i = 1; i < 20; ++i)
+    EXPECT_NEAR(static_cast<double>(pics[i].clockMs - pics[0].clockMs), (recMs(pics[i]) - recMs(pics[0])) * 0.25, 1.0);
+  for (std::size_t i = 20; i < pics.size(); ++i) EXPECT_EQ(pics[i].clockMs, pics[19].clockMs) << i;
+  const LONG d = core->m_nFrameDelay;
+  EXPECT_EQ(d, 0);
 }
 
 // Deleting recordings older than a time takes whole banks that ended before

@@ -106,6 +106,23 @@ std::optional<DriveEntry> parseDrive(const std::string& value) {
   return entry;
 }
 
+// "policy[, description]": none, orderly or surprise (or 1, 2, 3).
+std::optional<DiskEntry> parseDisk(const std::string& value) {
+  const std::size_t comma = value.find(',');
+  const std::string policy = lower(trim(std::string_view(value).substr(0, comma)));
+  DiskEntry disk;
+  if (policy == "none" || policy == "1")
+    disk.removalPolicy = 1;
+  else if (policy == "orderly" || policy == "2")
+    disk.removalPolicy = 2;
+  else if (policy == "surprise" || policy == "3")
+    disk.removalPolicy = 3;
+  else
+    return std::nullopt;
+  if (comma != std::string::npos) disk.description = trim(std::string_view(value).substr(comma + 1));
+  return disk;
+}
+
 // Number at the end of a key such as "COM3", "PHYSICALDRIVE1" or "3".
 int keyNumber(const std::string& key, const char* prefix) {
   std::string k = upper(key);
@@ -163,6 +180,18 @@ std::shared_ptr<const MachineMap> loadMap() {
         map->serial.erase(n);
       else
         map->serial[n] = absoluteTarget(value);
+    } else if (section == "devices") {
+      // media<N> = description, display<N> = description, disk<N> = policy[, description]
+      auto numbered = [&key](const char* prefix) {
+        return upper(key).rfind(prefix, 0) == 0 ? keyNumber(key, prefix) : -1;
+      };
+      if (const int n = numbered("MEDIA"); n >= 0) {
+        if (!value.empty()) map->media[n] = value;
+      } else if (const int d = numbered("DISPLAY"); d >= 0) {
+        if (!value.empty()) map->display[d] = value;
+      } else if (const int k = numbered("DISK"); k >= 0) {
+        if (auto disk = parseDisk(value)) map->disks[k] = *disk;
+      }
     } else if (section == "physical") {
       int n = keyNumber(key, "PHYSICALDRIVE");
       if (n < 0) continue;

@@ -64,10 +64,19 @@ struct DriveEntry {
   std::optional<DWORD> serial;
 };
 
+// A disk of the [devices] section: its removal policy (1 none, 2 orderly,
+// 3 surprise) and description.
+struct DiskEntry {
+  DWORD removalPolicy = 1;
+  std::string description;
+};
+
 struct MachineMap {
   std::optional<DriveEntry> drives[26];
   std::map<int, std::string> serial;    // COM number -> device
   std::map<int, std::string> physical;  // physical drive number -> device or image
+  std::map<int, std::string> media, display;  // devices of those classes: number -> description
+  std::map<int, DiskEntry> disks;             // device number -> disk
 };
 
 // The current map (read on first use, again after resetMachine()).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <semaphore>
 
@@ -31,6 +32,10 @@ struct StartBlock {
   std::binary_semaphore started{0};
 };
 
+constexpr int kMostHooks = 8;
+std::atomic<void (*)()> g_startHooks[kMostHooks];
+std::atomic<int> g_startHookCount{0};
+
 void* threadMain(void* arg) {
   // Both this thread and its creator hold the block, so neither can free it
   // under the other's semaphore call.
@@ -43,6 +48,9 @@ void* threadMain(void* arg) {
   block->started.release();
   block.reset();
 
+  const int hooks = std::min(g_startHookCount.load(), kMostHooks);
+  for (int i = 0; i < hooks; ++i)
+    if (auto hook = g_startHooks[i].load()) hook();
   DWORD code = start(param);
 
   endThreadState();
@@ -56,6 +64,12 @@ void* threadMain(void* arg) {
 }
 
 }  // namespace
+
+void addThreadStartHook(void (*hook)()) {
+  const int slot = g_startHookCount.fetch_add(1);
+  if (slot < kMostHooks) g_startHooks[slot].store(hook);
+}
+
 }  // namespace vistrel::win32
 
 using namespace vistrel::win32;

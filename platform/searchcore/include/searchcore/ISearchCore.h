@@ -64,6 +64,7 @@
 #include "afxtempl.h"
 #include "searchcore/IInxData.h"
 #include "searchcore/Resolution.h"
+#include "searchcore/SharedLong.h"
 #include "searchcore/Transaction.h"
 #include "win32/types.h"
 #include "win32/user.h"
@@ -114,6 +115,22 @@ enum ErrorCode : LONG {
   kErrRemoteNoClips = 14,    // the recorder cannot build clips: the program copies locally
   kErrNotAvailable = 26,     // not served by this source: "The search failed (error 26)."
 };
+
+// kMsgStatus's wParam: what the core is busy with (the main window shows a
+// text for each in its working window; status 0 also releases the local
+// dates it holds for the recorder's programs).
+enum CoreStatus : WPARAM {
+  kStatusReadingSource = 0,  // a source opens: its recording information is read (ReqRecDates)
+  kStatusSearching = 1,      // a play-from-a-time request looks for its pictures
+  kStatusLoadingDay = 2,     // a day is loaded (ReqRecTimeInfo, before kMsgDayReady)
+  kStatusConnecting = 3,     // the remote source connects
+  kStatusWaitingRecorder = 4,  // the remote source waits for the recorder's answer
+};
+
+// kMsgAbort is posted when a running request is cut off by the core itself
+// (its store can no longer be read); kMsgPlaybackEnd (0, 0) follows at
+// once, which the main window turns into one error report. Requests the
+// program replaces or ends itself post no abort.
 
 // ---- Play modes (SetPlaybackMode's first argument) ----------------------------
 enum PlayMode : int {
@@ -345,7 +362,9 @@ class ISearchCore {
   LONG m_nSourceType = searchcore::kSourceNone;
   LONG m_nLocalType = searchcore::kSourceLocal;
   LONG m_nRemoteType = searchcore::kSourceRemote;
-  LONG m_nFrameDelay = 0;              // w: ms between pictures, 0..2047
+  // w: ms between pictures, 0..2047, written by the UI while the player
+  // thread reads it (every access atomic; written and read as a LONG).
+  searchcore::SharedLong m_nFrameDelay = 0;
   LONG m_nSkip = 0;                    // current frame skip (changed through setSkip)
   BYTE m_bPortKind = 0;                // w: 1 with port 10019, 0 with 9763
   BYTE m_bManyChannelAudio = 0;        // w: registry "NumAudio" >= 16

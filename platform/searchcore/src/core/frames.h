@@ -56,6 +56,10 @@ class ItemStore {
   // Reads the payload of `item` into `out`. False (and `out` left empty)
   // when the frame is damaged or unreadable; the engine skips it, counted.
   virtual bool read(const IndexItem& item, std::vector<std::uint8_t>& out) = 0;
+  // After a failed read: true when the store itself could not be read (its
+  // file cut short or gone since it was opened) rather than the frame being
+  // damaged. The running request cannot go on and is aborted.
+  virtual bool lastReadLost() const { return false; }
 };
 
 }  // namespace vistrel::searchcore::engine

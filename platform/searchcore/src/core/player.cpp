@@ -72,6 +72,10 @@ void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store
 
 void Player::stop() {
   std::lock_guard lock(runMutex_);
+  {
+    std::lock_guard abortLock(abortMutex_);
+    stopping_ = true;  // the run ends silently from here on
+  }
   if (cancel_) cancel_->cancel();
   if (thread_.joinable()) thread_.join();
   cancel_.reset();
@@ -88,12 +92,17 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
   // Continuous play counts as playing from the request on.
   continuous_ = !(mode == 5 || mode == 6 || mode == 8 || mode == 9) && !index_.empty();
   cancel_ = std::make_unique<Cancel>();
+  lost_ = false;
+  {
+    std::lock_guard abortLock(abortMutex_);
+    stopping_ = false;
+  }
   Cancel* c = cancel_.get();
   thread_ = std::thread([this, mode, timeMs, arg, c] { runMain(mode, timeMs, arg, *c); });
 }
 
 double Player::fastScale() const {
-  const int d = frameDelay ? __atomic_load_n(frameDelay, __ATOMIC_RELAXED) : 1000;
+  const int d = frameDelay ? frameDelay->load(std::memory_order_relaxed) : 1000;
   return std::clamp(d, 0, 2047) / 4000.0;
 }
 
@@ -113,11 +122,30 @@ std::size_t Player::keyBefore(std::size_t idx) const {
 bool Player::readItem(const IndexItem& item, std::vector<std::uint8_t>& out) {
   out.clear();
   if (store_ && store_->read(item, out)) return true;
+  if (store_ && store_->lastReadLost()) {
+    // The store went away under the run: end it (the run's own thread is
+    // the only reader of cancel_ while it runs).
+    lost_ = true;
+    if (cancel_) cancel_->cancel();
+    return false;
+  }
   ++stats.damaged;
   return false;
 }
 
 void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
+  runMode(mode, timeMs, arg, cancel);
+  continuous_ = false;
+  if (lost_.load()) {
+    std::lock_guard lock(abortMutex_);
+    if (!stopping_) {
+      ++stats.aborts;
+      out_.aborted();
+    }
+  }
+}
+
+void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
   (void)arg;
   if (index_.empty()) {
     out_.ended(mode == 3 || mode == 4 || mode == 0 || mode == 1 || mode >= 10, cancel);
@@ -192,7 +220,6 @@ void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
       break;
     }
   }
-  continuous_ = false;
 }
 
 // Decodes the target's group of pictures up to it and hands it over.
@@ -386,7 +413,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
 }
 
 void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel) {
-  // Per visible camera: the decoded pictures of its current group, the
+  // Per visible camera: the decoded pictures kept of its current group, the
   // latest last, and the index where its next earlier group ends.
   struct Decoded {
     std::size_t idx;
@@ -400,18 +427,31 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
   std::array<Cam, 32> cams;
   for (auto& c : cams) c.bound = before;
   const bool decoding = decode.load();
+  std::uint64_t held = 0;  // picture bytes in every stack
+  auto noteHeld = [&] {
+    std::uint64_t peak = stats.heldPeakBytes.load();
+    while (held > peak && !stats.heldPeakBytes.compare_exchange_weak(peak, held)) {
+    }
+  };
 
-  // Fills every empty camera with its previous group (all at once, so the
-  // pool decodes cameras in parallel).
+  // Fills every empty camera with its previous group. The cameras' groups
+  // decode together (the pool runs cameras in parallel), at most `window`
+  // pictures ahead of the one being kept or dropped.
   auto refill = [&] {
-    struct Batch {
+    struct Plan {
       int cam;
-      std::vector<std::pair<std::size_t, std::shared_ptr<DecodeJob>>> jobs;
+      std::vector<std::size_t> items;  // the group's pictures, in order
+      std::size_t submitted = 0;
+      bool readFailed = false;
+      std::size_t stride = 0;  // keep every stride-th picture counted from the last; 0: not known yet
     };
-    std::vector<Batch> batches;
+    std::vector<Plan> plans;
+    int holding = 0;  // cameras whose pictures share the budget
     for (int c = 0; c < 32; ++c) {
       Cam& cam = cams[c];
-      if (!cam.stack.empty() || cam.exhausted || !isVisible(c)) continue;
+      if (!isVisible(c) || cam.exhausted) continue;
+      ++holding;
+      if (!cam.stack.empty()) continue;
       // The camera's last picture below the bound, and its key picture.
       std::size_t last = SIZE_MAX;
       for (std::size_t i = cam.bound; i-- > 0;)
@@ -421,42 +461,85 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
         }
       if (last == SIZE_MAX) {
         cam.exhausted = true;
+        --holding;
         continue;
       }
       const std::size_t key = keyOnly ? last : keyBefore(last);
       if (key == SIZE_MAX) {  // no key picture to start from
         cam.exhausted = true;
+        --holding;
         continue;
       }
       cam.bound = key;
-      Batch b{c, {}};
-      bool first = true;
+      Plan plan{c, {}};
       for (std::size_t i = key; i <= last; ++i) {
         const IndexItem& it = index_[i];
         if (it.camera != c || !isPicture(it.kind)) continue;
         if (keyOnly && it.kind != ItemKind::KeyPicture) continue;
-        if (!decoding) {
-          cam.stack.push_back({i, {}});
-          continue;
-        }
-        auto job = std::make_shared<DecodeJob>();
-        job->camera = c;
-        job->reset = first;
-        first = false;
-        if (!readItem(it, job->payload)) break;  // later pictures cannot decode
-        pool_.submit(job);
-        b.jobs.emplace_back(i, std::move(job));
+        plan.items.push_back(i);
       }
-      batches.push_back(std::move(b));
+      if (!decoding) {
+        for (std::size_t i : plan.items) cam.stack.push_back({i, {}});
+        continue;
+      }
+      plans.push_back(std::move(plan));
     }
-    for (auto& b : batches)
-      for (auto& [i, job] : b.jobs) {
-        pool_.wait(*job);
-        if (job->result == H264Decoder::Result::Picture)
-          cams[b.cam].stack.push_back({i, std::move(job->picture)});
-        else if (job->result == H264Decoder::Result::Error)
-          ++stats.damaged;
+    if (plans.empty()) return;
+    const std::size_t share = backwardBudgetBytes.load() / static_cast<std::size_t>(std::max(holding, 1));
+
+    struct InFlight {
+      std::size_t plan, pos;
+      std::shared_ptr<DecodeJob> job;
+    };
+    std::deque<InFlight> inFlight;
+    const std::size_t window = kWindowPerThread * pool_.threads() + 2;
+    auto submitMore = [&] {
+      // One picture of each camera in turn, so every decoder thread has work.
+      bool added = true;
+      while (added && inFlight.size() < window) {
+        added = false;
+        for (std::size_t k = 0; k < plans.size() && inFlight.size() < window; ++k) {
+          Plan& pl = plans[k];
+          if (pl.readFailed || pl.submitted >= pl.items.size()) continue;
+          auto job = std::make_shared<DecodeJob>();
+          job->camera = pl.cam;
+          job->reset = pl.submitted == 0;
+          if (!readItem(index_[pl.items[pl.submitted]], job->payload)) {
+            pl.readFailed = true;  // later pictures cannot decode
+            continue;
+          }
+          pool_.submit(job);
+          inFlight.push_back({k, pl.submitted++, std::move(job)});
+          added = true;
+        }
       }
+    };
+    submitMore();
+    while (!inFlight.empty()) {
+      InFlight f = std::move(inFlight.front());
+      inFlight.pop_front();
+      pool_.wait(*f.job);
+      if (!cancel.cancelled()) submitMore();
+      Plan& pl = plans[f.plan];
+      if (f.job->result == H264Decoder::Result::Error) {
+        ++stats.damaged;
+        continue;
+      }
+      if (f.job->result != H264Decoder::Result::Picture) continue;
+      if (pl.stride == 0) {
+        const std::size_t bytes = std::max<std::size_t>(f.job->picture.bytes(), 1);
+        const std::size_t fits = std::max<std::size_t>(share / bytes, 1);
+        pl.stride = (pl.items.size() + fits - 1) / fits;
+      }
+      const std::size_t fromLast = pl.items.size() - 1 - f.pos;
+      if (fromLast % pl.stride != 0) {
+        ++stats.skippedMemory;
+        continue;
+      }
+      held += f.job->picture.data.size();
+      noteHeld();
+      cams[pl.cam].stack.push_back({pl.items[f.pos], std::move(f.job->picture)});
+    }
   };
 
   double curScale = scale < 0 ? fastScale() : scale;
@@ -473,6 +556,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
     if (best < 0) break;
     Decoded d = std::move(cams[best].stack.back());
     cams[best].stack.pop_back();
+    held -= d.pic.data.size();
     const IndexItem& it = index_[d.idx];
     if (!isVisible(best)) continue;
     if (skipCount[best]++ % (std::clamp(skip.load(), 0, 10) + 1) != 0) continue;

@@ -15,7 +15,16 @@
 //     (delivered with step form 3 / 4).
 //   10, 11 (time + 59 s), 12, 14, 17, 22: play forward from a time.
 // Backward play decodes each group of pictures from its key picture and
-// delivers the decoded pictures last first.
+// delivers the decoded pictures last first. The pictures held for that are
+// bounded by backwardBudgetBytes, shared by the visible cameras: when a
+// camera's group does not fit its share (a long group, large pictures), an
+// evenly spread part of it is kept, always with the group's last picture,
+// and the rest is passed over (counted as skippedMemory). Decoding runs at
+// most a few pictures ahead of what is kept.
+//
+// A request whose store can no longer be read (ItemStore::lastReadLost)
+// ends through PlayOutput::aborted; a request that the program replaces or
+// stops ends silently.
 //
 // Pacing: a picture is due at start + (recorded time - start time) x scale.
 // A picture already more than kLateMs past due when it comes up is skipped
@@ -52,6 +61,9 @@ class PlayOutput {
   // End of playback: endForm true when the data ran out during continuous
   // play, false when a one-picture request found nothing to show.
   virtual void ended(bool endForm, Cancel& cancel) = 0;
+  // The request was cut off because the store can no longer be read; no
+  // ended() follows.
+  virtual void aborted() = 0;
 };
 
 struct PlayStats {
@@ -59,6 +71,9 @@ struct PlayStats {
   std::atomic<std::uint64_t> skippedLate{0};  // pictures passed over because the main window was behind
   std::atomic<std::uint64_t> damaged{0};     // frames that did not read or decode
   std::atomic<std::uint64_t> audioBlocks{0};
+  std::atomic<std::uint64_t> skippedMemory{0};  // backward play: pictures of a group beyond the memory budget
+  std::atomic<std::uint64_t> heldPeakBytes{0};  // backward play: most picture bytes held at once
+  std::atomic<std::uint64_t> aborts{0};         // requests cut off by an unreadable store
 };
 
 class Player {
@@ -79,11 +94,16 @@ class Player {
   std::int64_t positionMs() const { return positionMs_.load(); }
 
   // Settings read live by the running request.
-  const std::int32_t* frameDelay = nullptr;  // ms, 0..2047, written by the UI; null reads as 1000
+  // ms, 0..2047, written by the UI while the run reads it; null reads as 1000.
+  const std::atomic<std::int32_t>* frameDelay = nullptr;
   std::atomic<int> skip{0};
   std::atomic<bool> playAllFrames{false};
   std::atomic<bool> decode{true};
   std::atomic<bool> audioOn{false};
+  // Picture bytes backward play may hold for all cameras together (at least
+  // one picture per camera is always held).
+  std::atomic<std::size_t> backwardBudgetBytes{kDefaultBackwardBudget};
+  static constexpr std::size_t kDefaultBackwardBudget = 128u << 20;
   std::array<std::atomic<bool>, 32> visible{};
   PlayStats stats;
 
@@ -95,6 +115,7 @@ class Player {
  private:
   struct Run;
   void runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel);
+  void runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel);
   void playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced);
   void playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel);
   bool deliverOne(std::size_t target, int stepForm, Cancel& cancel);
@@ -112,6 +133,12 @@ class Player {
   std::mutex runMutex_;  // serialises request/stop
   std::thread thread_;
   std::unique_ptr<Cancel> cancel_;
+  // A run sets lost_ when its store became unreadable and cancels itself;
+  // it reports aborted() unless stop() came first (stopping_, under
+  // abortMutex_).
+  std::atomic<bool> lost_{false};
+  std::mutex abortMutex_;
+  bool stopping_ = false;
   std::atomic<int> mode_{2};
   std::atomic<bool> continuous_{false};
   std::atomic<std::int64_t> positionMs_{0};

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -246,5 +247,15 @@ class FakeClock : public Clock {
 // returns the previous sink.
 using DebugSink = std::function<void(const char*)>;
 DebugSink setDebugSink(DebugSink sink);
+
+// Runs `hook` on every thread CreateThread starts, before its start routine
+// (at most 8 hooks; the exception layer gives each thread its alternate
+// signal stack this way).
+void addThreadStartHook(void (*hook)());
+
+// Copies `size` bytes of this process's memory without faulting; `copied`
+// (may be null) receives how much was copied before memory that cannot be
+// read. True when all of it was.
+bool readOwnMemory(const void* address, void* out, std::size_t size, std::size_t* copied);
 
 }  // namespace vistrel::win32

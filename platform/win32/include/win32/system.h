@@ -159,6 +159,72 @@ SIZE_T GlobalSize(HGLOBAL block);
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL block);
 
+// ---- the process's memory map --------------------------------------------
+
+constexpr DWORD MEM_COMMIT = 0x1000;
+constexpr DWORD MEM_FREE = 0x10000;
+constexpr DWORD MEM_PRIVATE = 0x20000;
+constexpr DWORD MEM_MAPPED = 0x40000;
+constexpr DWORD MEM_IMAGE = 0x1000000;
+constexpr DWORD PAGE_NOACCESS = 0x01;
+constexpr DWORD PAGE_READONLY = 0x02;
+constexpr DWORD PAGE_READWRITE = 0x04;
+constexpr DWORD PAGE_EXECUTE = 0x10;
+constexpr DWORD PAGE_EXECUTE_READ = 0x20;
+constexpr DWORD PAGE_EXECUTE_READWRITE = 0x40;
+
+struct MEMORY_BASIC_INFORMATION {
+  PVOID BaseAddress;
+  PVOID AllocationBase;
+  DWORD AllocationProtect;
+  SIZE_T RegionSize;
+  DWORD State;
+  DWORD Protect;
+  DWORD Type;
+};
+
+// The region of this process's address space that holds `address`, from the
+// kernel's memory map. A region of a loaded module (program or shared
+// object) has the module's HMODULE as AllocationBase and type MEM_IMAGE;
+// other regions are their own allocation. Between regions: MEM_FREE.
+// Returns the size of the record written, 0 when `address` lies beyond the
+// address space or the map cannot be read (ERROR_INVALID_PARAMETER).
+SIZE_T VirtualQuery(LPCVOID address, MEMORY_BASIC_INFORMATION* info, SIZE_T size);
+
+// TRUE when the text at `text` cannot be read up to its terminating zero or
+// its `most`th character, whichever comes first (checked without faulting).
+BOOL IsBadStringPtrA(LPCSTR text, UINT_PTR most);
+inline BOOL IsBadStringPtr(LPCSTR text, UINT_PTR most) { return IsBadStringPtrA(text, most); }
+// TRUE when any of the `size` bytes at `address` cannot be read.
+BOOL IsBadReadPtr(LPCVOID address, UINT_PTR size);
+
+// ---- message texts -----------------------------------------------------------
+
+constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x0100;
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x0200;
+constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x0400;
+constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x0800;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x1000;
+constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x00FF;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+
+// The text of message `messageId` from the message table of `source` (a
+// module, with FORMAT_MESSAGE_FROM_HMODULE): the builtin "NTDLL" holds the
+// texts of the exception status codes; no other module here has a message
+// table (ERROR_MR_MID_NOT_FOUND; so does an unknown id). Texts end with
+// "\r\n". Inserts (%1 ...) are left as they stand, so FORMAT_MESSAGE_IGNORE_INSERTS
+// is the only way supported (arguments must be null: ERROR_INVALID_PARAMETER).
+// With FORMAT_MESSAGE_ALLOCATE_BUFFER `buffer` is an LPSTR* that receives a
+// LocalAlloc block (LocalFree it); otherwise the text must fit in `size`
+// characters with its zero (ERROR_INSUFFICIENT_BUFFER). Returns the length
+// written without the zero, 0 on failure.
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     void* arguments);
+inline DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                           DWORD size, void* arguments) {
+  return FormatMessageA(flags, source, messageId, languageId, buffer, size, arguments);
+}
+
 // ---- code pages ------------------------------------------------------------
 
 constexpr UINT CP_ACP = 0;

@@ -29,6 +29,7 @@ using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
 using DWORDLONG = std::uint64_t;
 using DWORD64 = std::uint64_t;
+using ULONG64 = std::uint64_t;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
@@ -61,6 +62,7 @@ using LPBOOL = BOOL*;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using TCHAR = char;
+using PCHAR = char*;
 
 // Handles are opaque pointers; null means none. Each kind is its own type so
 // that overloads and mistakes are caught by the compiler.

@@ -74,7 +74,9 @@ class NullOutput : public eng::PlayOutput {
   bool picture(const eng::IndexItem&, const eng::YuvPicture&, int, eng::Cancel&) override { return true; }
   bool audio(const eng::IndexItem&, const std::int16_t*, std::size_t, bool, eng::Cancel&) override { return true; }
   bool textIn(const eng::IndexItem&, const std::vector<std::uint8_t>&, eng::Cancel&) override { return true; }
-  void ended(bool, eng::Cancel&) override {
+  void aborted() override { finish(); }
+  void ended(bool, eng::Cancel&) override { finish(); }
+  void finish() {
     std::lock_guard lock(m);
     done = true;
     cv.notify_all();
@@ -94,7 +96,7 @@ void BM_PlayAllCameras(benchmark::State& state) {
   eng::SteadyClock clock;
   NullOutput out;
   eng::Player player(pool, out, clock);
-  std::int32_t delay = 0;  // as fast as the output takes pictures
+  std::atomic<std::int32_t> delay{0};  // as fast as the output takes pictures
   player.frameDelay = &delay;
   player.playAllFrames = true;
   player.decode = decode;

@@ -58,6 +58,15 @@ class RecordingOutput : public PlayOutput {
     ends.push_back(endForm);
     cv.notify_all();
   }
+  void aborted() override {
+    std::lock_guard lock(m);
+    ++aborts;
+    cv.notify_all();
+  }
+  bool waitAborts(std::size_t n, std::chrono::milliseconds timeout = 10s) {
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, timeout, [&] { return aborts >= n; });
+  }
   void push(Event e) {
     std::lock_guard lock(m);
     events.push_back(std::move(e));
@@ -88,6 +97,7 @@ class RecordingOutput : public PlayOutput {
   std::condition_variable cv;
   std::vector<Event> events;
   std::vector<bool> ends;
+  std::size_t aborts = 0;
 };
 
 // A slow main window: each picture takes `delay` of real time.
@@ -154,7 +164,7 @@ struct Rig {
   DecoderPool pool;
   ManualClock manual{1000};
   SteadyClock steady;
-  std::int32_t delay{1000};
+  std::atomic<std::int32_t> delay{1000};
   std::unique_ptr<RecordingOutput> out;
   std::unique_ptr<Player> player;
 
@@ -264,6 +274,73 @@ TEST(Player, BackwardPlayGivesTheForwardPicturesInReverse) {
   for (auto& p : b) EXPECT_NEAR(static_cast<double>(p.clockMs - b[0].clockMs), b[0].timeMs - p.timeMs, 1.0);
 }
 
+TEST(Player, BackwardPlayHoldsABoundedShareOfALongGroup) {
+  // Two cameras, each one group of 60 pictures (176x144: 38,016 bytes each).
+  Recording rec(2, 60, 60, 30);
+  constexpr std::size_t kPic = 176 * 144 * 3 / 2;
+  struct Case {
+    std::size_t budget;
+    std::size_t keptPerCamera;  // evenly spread from the group's last picture
+  } cases[] = {{Player::kDefaultBackwardBudget, 60}, {10 * kPic, 5}, {1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("budget " + std::to_string(c.budget));
+    Rig rig(rec, 2);
+    rig.player->backwardBudgetBytes = c.budget;
+    rig.player->request(1, 0, 0);
+    ASSERT_TRUE(rig.out->waitEnds(1));
+    auto pics = rig.out->pictures();
+    ASSERT_EQ(pics.size(), 2 * c.keptPerCamera);
+    const std::size_t stride = (60 + c.keptPerCamera - 1) / c.keptPerCamera;
+    std::map<int, std::vector<int>> frames;
+    for (auto& p : pics) {
+      const int n = static_cast<int>(std::lround((p.timeMs - kBase - p.camera) * 30 / 1000.0));
+      frames[p.camera].push_back(n);
+      EXPECT_EQ(p.hash, rec.ref(p));
+    }
+    for (auto& [cam, f] : frames) {
+      ASSERT_EQ(f.size(), c.keptPerCamera);
+      for (std::size_t k = 0; k < f.size(); ++k) EXPECT_EQ(f[k], 59 - static_cast<int>(k * stride)) << cam;
+    }
+    EXPECT_EQ(rig.player->stats.skippedMemory.load(), 2 * (60 - c.keptPerCamera));
+    EXPECT_LE(rig.player->stats.heldPeakBytes.load(), std::max(c.budget, 2 * kPic));
+    EXPECT_GT(rig.player->stats.heldPeakBytes.load(), 0u);
+  }
+}
+
+// A store that can no longer be read after `okReads` reads (a disk gone).
+class VanishingStore : public testing::MemoryStore {
+ public:
+  explicit VanishingStore(const testing::MemoryStore& s, int okReads) : MemoryStore(s), left_(okReads) {}
+  bool read(const IndexItem& item, std::vector<std::uint8_t>& out) override {
+    if (left_-- <= 0) {
+      out.clear();
+      return false;
+    }
+    return MemoryStore::read(item, out);
+  }
+  bool lastReadLost() const override { return left_ < 0; }
+
+ private:
+  std::atomic<int> left_;
+};
+
+TEST(Player, StoreLostUnderARunAbortsItInsteadOfEnding) {
+  Recording rec(2, 30, 10, 30);
+  for (int mode : {3, 1, 8, 9}) {
+    SCOPED_TRACE(mode);
+    Rig rig(rec);
+    rig.player->load(rec.index, std::make_shared<VanishingStore>(*rec.store, mode >= 8 ? 0 : 12));
+    rig.player->request(mode, 0, 0);
+    ASSERT_TRUE(rig.out->waitAborts(1));
+    rig.player->stop();
+    EXPECT_TRUE(rig.out->ends.empty());
+    EXPECT_EQ(rig.out->aborts, 1u);
+    EXPECT_LT(rig.out->pictures().size(), 12u);
+    EXPECT_EQ(rig.player->stats.damaged.load(), 0u);
+    EXPECT_EQ(rig.player->stats.aborts.load(), 1u);
+  }
+}
+
 TEST(Player, StepsMoveOnePictureEachWay) {
   Recording rec(2, 10, 4, 30);
   Rig rig(rec);
@@ -367,6 +444,7 @@ TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
   EXPECT_FALSE(rig.player->playing());
   EXPECT_TRUE(rig.out->ends.empty());
+  EXPECT_EQ(rig.out->aborts, 0u);  // replaced and stopped runs end silently
   auto pics = rig.out->pictures();
   ASSERT_FALSE(pics.empty());
   // Once the second run's first picture came, nothing earlier followed.

@@ -1,0 +1,150 @@
+// Region copies, mirroring, saturating arithmetic with a constant and
+// per-channel minimum and maximum.
+#include <algorithm>
+#include <cstring>
+
+#include "checks.h"
+
+using vistrel::ipp::anyNull;
+using vistrel::ipp::badSize;
+
+namespace {
+
+IppStatus copyRows(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roi,
+                   int bytesPerPixel) {
+  if (anyNull(pSrc, pDst)) return ippStsNullPtrErr;
+  if (badSize(roi)) return ippStsSizeErr;
+  const std::size_t rowBytes = static_cast<std::size_t>(roi.width) * bytesPerPixel;
+  if (srcStep == dstStep && static_cast<std::size_t>(srcStep) == rowBytes) {
+    std::memcpy(pDst, pSrc, rowBytes * roi.height);  // contiguous rows: one copy
+    return ippStsNoErr;
+  }
+  for (int y = 0; y < roi.height; ++y)
+    std::memcpy(pDst + static_cast<std::ptrdiff_t>(y) * dstStep,
+                pSrc + static_cast<std::ptrdiff_t>(y) * srcStep, rowBytes);
+  return ippStsNoErr;
+}
+
+void reversePixels3(Ipp8u* row, int width) {
+  for (int a = 0, b = width - 1; a < b; ++a, --b) {
+    for (int c = 0; c < 3; ++c) std::swap(row[3 * a + c], row[3 * b + c]);
+  }
+}
+
+// (v * 2^-scale) rounded to nearest, ties to even; a negative scale shifts left.
+inline int scaleValue(int v, int scale) {
+  if (scale == 0) return v;
+  if (scale < 0) return scale < -16 ? (v ? 1 << 16 : 0) : v << -scale;
+  if (scale > 16) return 0;
+  const int half = 1 << (scale - 1);
+  int q = v >> scale;
+  const int rest = v - (q << scale);
+  if (rest > half || (rest == half && (q & 1))) ++q;
+  return q;
+}
+
+// Saturating rows (scale factor 0), shaped for the vectoriser.
+__attribute__((target_clones("avx2", "default"))) void addRow(const Ipp8u* __restrict s,
+                                                              Ipp8u* __restrict d, Ipp8u value,
+                                                              int n) {
+  for (int x = 0; x < n; ++x) {
+    const unsigned v = static_cast<unsigned>(s[x]) + value;
+    d[x] = static_cast<Ipp8u>(v > 255u ? 255u : v);
+  }
+}
+__attribute__((target_clones("avx2", "default"))) void subRow(const Ipp8u* __restrict s,
+                                                              Ipp8u* __restrict d, Ipp8u value,
+                                                              int n) {
+  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(s[x] > value ? s[x] - value : 0);
+}
+
+template <bool kAdd>
+IppStatus arithC(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst, int dstStep,
+                 IppiSize roi, int scaleFactor) {
+  if (anyNull(pSrc, pDst)) return ippStsNullPtrErr;
+  if (badSize(roi)) return ippStsSizeErr;
+  // Every result depends only on the source byte: one table for the region.
+  Ipp8u table[256];
+  for (int v = 0; v < 256; ++v) {
+    const int raw = kAdd ? v + value : v - value;
+    table[v] = vistrel::ipp::clamp255(scaleValue(raw < 0 ? 0 : raw, scaleFactor));
+  }
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp8u* s = pSrc + static_cast<std::ptrdiff_t>(y) * srcStep;
+    Ipp8u* d = pDst + static_cast<std::ptrdiff_t>(y) * dstStep;
+    if (scaleFactor == 0 && (s + roi.width <= d || d + roi.width <= s)) {
+      if (kAdd)
+        addRow(s, d, value, roi.width);
+      else
+        subRow(s, d, value, roi.width);
+    } else {
+      for (int x = 0; x < roi.width; ++x) d[x] = table[s[x]];
+    }
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+extern "C" {
+
+IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roi) {
+  return copyRows(pSrc, srcStep, pDst, dstStep, roi, 1);
+}
+IppStatus ippiCopy_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roi) {
+  return copyRows(pSrc, srcStep, pDst, dstStep, roi, 3);
+}
+IppStatus ippiCopy_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roi) {
+  return copyRows(pSrc, srcStep, pDst, dstStep, roi, 4);
+}
+
+IppStatus ippiMirror_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roi, IppiAxis flip) {
+  if (pSrcDst == nullptr) return ippStsNullPtrErr;
+  if (badSize(roi)) return ippStsSizeErr;
+  if (flip != ippAxsHorizontal && flip != ippAxsVertical && flip != ippAxsBoth)
+    return ippStsBadArgErr;
+  const std::size_t rowBytes = static_cast<std::size_t>(roi.width) * 3;
+  if (flip == ippAxsHorizontal || flip == ippAxsBoth) {
+    for (int a = 0, b = roi.height - 1; a < b; ++a, --b) {
+      Ipp8u* ra = pSrcDst + static_cast<std::ptrdiff_t>(a) * srcDstStep;
+      std::swap_ranges(ra, ra + rowBytes, pSrcDst + static_cast<std::ptrdiff_t>(b) * srcDstStep);
+    }
+  }
+  if (flip == ippAxsVertical || flip == ippAxsBoth) {
+    for (int y = 0; y < roi.height; ++y)
+      reversePixels3(pSrcDst + static_cast<std::ptrdiff_t>(y) * srcDstStep, roi.width);
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiAddC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                             int dstStep, IppiSize roi, int scaleFactor) {
+  return arithC<true>(pSrc, srcStep, value, pDst, dstStep, roi, scaleFactor);
+}
+IppStatus ippiSubC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                             int dstStep, IppiSize roi, int scaleFactor) {
+  return arithC<false>(pSrc, srcStep, value, pDst, dstStep, roi, scaleFactor);
+}
+
+IppStatus ippiMinMax_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize roi, Ipp8u min[3],
+                            Ipp8u max[3]) {
+  if (anyNull(pSrc, min, max)) return ippStsNullPtrErr;
+  if (badSize(roi)) return ippStsSizeErr;
+  Ipp8u lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp8u* s = pSrc + static_cast<std::ptrdiff_t>(y) * srcStep;
+    for (int x = 0; x < roi.width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        lo[c] = std::min(lo[c], s[3 * x + c]);
+        hi[c] = std::max(hi[c], s[3 * x + c]);
+      }
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    min[c] = lo[c];
+    max[c] = hi[c];
+  }
+  return ippStsNoErr;
+}
+
+}  // extern "C"
