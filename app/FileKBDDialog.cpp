@@ -9,6 +9,7 @@
 #include "CORNO_Keyboard.h"
 #include "app/AppVersion.h"
 #include "searchcore/IRegistry.h"
+#include "win32/setupapi.h"
 
 HHOOK g_hFileListHook = nullptr;
 int g_bFileListHooked = 0;
@@ -361,9 +362,20 @@ bool IsRemovableDrive(char letter) {
         DeviceIoControl(device, IOCTL_STORAGE_GET_DEVICE_NUMBER, nullptr, 0, &number, sizeof number, &returned, nullptr);
     CloseHandle(device);
     if (!asked || number.DeviceType != FILE_DEVICE_DISK) return false;
-    // The disk's removal policy comes from the device set-up of the disk-drive
-    // class; until the machine offers it, a disk counts as not expected to be
-    // removed.
-    const DWORD policy = 1;
+    // The disk whose place in the disk-drive class is the device number;
+    // without it, or without its removal policy, no removal is expected.
+    DWORD policy = 1;
+    HDEVINFO set = SetupDiGetClassDevsA(&GUID_DEVCLASS_DISKDRIVE, nullptr, nullptr, DIGCF_PRESENT);
+    if (set != INVALID_HANDLE_VALUE && set != nullptr) {
+        SP_DEVINFO_DATA device{};
+        device.cbSize = sizeof device;
+        if (SetupDiEnumDeviceInfo(set, number.DeviceNumber, &device)) {
+            DWORD type = 0, value = 0;
+            if (SetupDiGetDeviceRegistryPropertyA(set, &device, SPDRP_REMOVAL_POLICY, &type,
+                                                  reinterpret_cast<PBYTE>(&value), sizeof value, nullptr))
+                policy = value;
+        }
+        SetupDiDestroyDeviceInfoList(set);
+    }
     return policy == 2 || policy == 3;
 }

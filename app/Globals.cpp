@@ -21,5 +21,7 @@ CVistrelApp theApp;
 CAppVersion g_appVersion;
 Transaction g_textInCurrent[kTextInCameras];
 Transaction g_textInShown[kTextInCameras];
+// Here the crash report's exception filter is installed (its removal
+// registered for exit, after the objects below are gone).
 
 CVistrelApp& ProgramApplication() { return theApp; }
