@@ -1,7 +1,7 @@
 // The program's start-up with every message box written to standard output
 // ("box|caption|text|type", answered with its default button), for tests
 // that check what a failed start says. With VISTREL_PROBE_WINDOW set it
-// instead shows a top-level window of that title until it is ended, standing
+// instead shows a top-level window of that title until it is closed, standing
 // in for the recorder's own programs.
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
                                   nullptr, nullptr);
     if (!window) return 2;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0 && msg.message != WM_CLOSE) DispatchMessageA(&msg);
     return 0;
   }
   vistrel::win32::setMessageBoxScript([](const vistrel::win32::MessageBoxRecord& box) {
