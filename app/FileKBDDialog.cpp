@@ -39,6 +39,8 @@ bool IsFileList(HWND window) {
     return text == "syslistview32";
 }
 
+}  // namespace
+
 LRESULT CALLBACK FileListHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0 && lParam) {
         MSG* msg = reinterpret_cast<MSG*>(lParam);
@@ -67,6 +69,8 @@ LRESULT CALLBACK FileListHookProc(int code, WPARAM wParam, LPARAM lParam) {
     }
     return CallNextHookEx(g_hFileListHook, code, wParam, lParam);
 }
+
+namespace {
 
 CString InstallFolder() {
     IRegistry registry(0, true);

@@ -54,6 +54,10 @@ unsigned DeleteTree(const CString& folder);
 // Whether a typed file name is a bare name (no folder, no drive, no "..").
 bool IsBareFileName(const CString& name);
 
+// The hook on the messages of the shell's file list (lParam: the MSG),
+// installed while the dialog runs under the shell.
+LRESULT CALLBACK FileListHookProc(int code, WPARAM wParam, LPARAM lParam);
+
 extern HHOOK g_hFileListHook;
 extern int g_bFileListHooked;
 extern int g_bSelectionIsFile;

@@ -137,3 +137,44 @@ TEST(FileDialog, DeleteTreeReportsWhatItCouldNotDelete) {
     // A folder that cannot be listed is not reported as deleted.
     EXPECT_NE(DeleteTree("C:\\no-such-folder"), 0u);
 }
+
+TEST(FileDialog, FileListHookStopsActionsWhereSavingIsRefused) {
+    vistrel::test::TempHome home;
+    HWND list = CreateWindowExA(0, "SysListView32", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        HWND window;
+        UINT message;
+        WPARAM wParam;
+        int writable, isFile, rightAllowed;
+        UINT becomes;
+        WPARAM wParamBecomes;
+    } cases[] = {
+        {list, WM_KEYDOWN, VK_DELETE, 0, 0, 0, WM_KEYDOWN, VK_SPACE},
+        {list, WM_KEYDOWN, VK_DELETE, 1, 0, 0, WM_KEYDOWN, VK_DELETE},
+        {list, WM_KEYDOWN, VK_RETURN, 0, 1, 0, WM_KEYDOWN, VK_SPACE},
+        {list, WM_KEYDOWN, VK_RETURN, 0, 0, 0, WM_KEYDOWN, VK_RETURN},  // a folder still opens
+        {list, WM_LBUTTONDBLCLK, 0, 0, 1, 0, WM_MOUSEMOVE, 0},
+        {list, WM_LBUTTONDBLCLK, 0, 0, 0, 0, WM_LBUTTONDBLCLK, 0},
+        {list, WM_LBUTTONDOWN, MK_RBUTTON, 1, 0, 1, WM_MOUSEMOVE, MK_RBUTTON},
+        {list, WM_RBUTTONDOWN, 0, 1, 0, 0, WM_MOUSEMOVE, 0},
+        {list, WM_RBUTTONUP, 0, 1, 0, 1, WM_RBUTTONUP, 0},
+        {other, WM_KEYDOWN, VK_DELETE, 0, 0, 0, WM_KEYDOWN, VK_DELETE},  // not the file list
+    };
+    for (const Case& c : cases) {
+        g_bFolderWritable = c.writable;
+        g_bSelectionIsFile = c.isFile;
+        g_bRightClickAllowed = c.rightAllowed;
+        MSG msg{};
+        msg.hwnd = c.window;
+        msg.message = c.message;
+        msg.wParam = c.wParam;
+        FileListHookProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
+        EXPECT_EQ(msg.message, c.becomes) << c.message << "/" << c.wParam;
+        EXPECT_EQ(msg.wParam, c.wParamBecomes) << c.message << "/" << c.wParam;
+    }
+    g_bRightClickAllowed = 0;
+    DestroyWindow(list);
+    DestroyWindow(other);
+}
