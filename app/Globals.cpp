@@ -21,7 +21,7 @@ CVistrelApp theApp;
 CAppVersion g_appVersion;
 Transaction g_textInCurrent[kTextInCameras];
 Transaction g_textInShown[kTextInCameras];
-// Here the crash report's exception filter is installed (its removal
-// registered for exit, after the objects below are gone).
+// The crash report's exception filter is installed by the program's entry
+// file (app/main.cpp) during the same construction.
 
 CVistrelApp& ProgramApplication() { return theApp; }

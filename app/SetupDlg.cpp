@@ -247,8 +247,7 @@ void CGeneralPage::OnBrowseBurner() {
     } else if (const auto slash = path.rfind('\\'); slash != std::string::npos) {
         std::snprintf(folder, sizeof folder, "%s", path.substr(0, slash).c_str());
     }
-    CFileDialog picker(TRUE, "exe", nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
-                       "EXE Files (*.exe)|*.exe|All Files (*.*)|*.*||", nullptr);
+    CORNO_FileDialog picker;
     picker.m_ofn.lpstrInitialDir = folder;
     if (picker.DoModal() != IDOK) return;
     CString chosen = picker.GetPathName();
@@ -437,7 +436,7 @@ BEGIN_MESSAGE_MAP(CSetupDlg, CDialog)
 ON_NOTIFY(TCN_SELCHANGE, 5100, OnSelChangeTab)
 END_MESSAGE_MAP()
 
-CSetupDlg::CSetupDlg(CWnd* parent) : CDialog(IDD, parent), m_propertiesPage(1106, nullptr) {}
+CSetupDlg::CSetupDlg(CWnd* parent) : CDialog(IDD, parent) {}
 CSetupDlg::~CSetupDlg() = default;
 
 void CSetupDlg::LoadPages(const CSearchSetup& settings) {

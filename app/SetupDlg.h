@@ -9,6 +9,8 @@
 #include <afxwin.h>
 
 #include "app/SearchSetup.h"
+#include "controls/ORNO_FileDialog.h"
+#include "controls/PropertiesPage.h"
 #include "export/DriveComboBox.h"
 
 class CGeneralPage : public CDialog {
@@ -93,7 +95,7 @@ public:
 
     CGeneralPage m_generalPage;
     CNetworkPage m_networkPage;
-    CDialog m_propertiesPage;
+    CPropertiesPage m_propertiesPage;
     CTabCtrl m_tabCtrl;
 
 protected:

@@ -5,7 +5,17 @@
 
 #include <afxwin.h>
 #include "app/Globals.h"
+#include "app/crash_report.h"
 #include "win32/machine.h"
+
+namespace {
+// The crash report's exception filter, in place before the entry step; its
+// removal runs at exit after the objects of static lifetime built later
+// (first-use objects among them) are gone. It lives with the program's
+// entry, so test programs that link the program library keep their own
+// handling of faults.
+const bool g_crashReportInstalled = (crash_report::install(), true);
+}  // namespace
 
 int main(int argc, char** argv) {
   if (std::string why; !vistrel::win32::homeUsable(why)) {

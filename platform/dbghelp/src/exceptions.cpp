@@ -31,10 +31,16 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 struct sigaction g_previous[NSIG];
 std::once_flag g_installed;
 
+// Set once the thread's alternate stack object is destroyed (at thread or
+// program exit): a filter changed after that, as the exit-time removal of a
+// crash report does, must not bring the object back.
+thread_local bool t_altStackGone = false;
+
 // The alternate stack of a thread, given back when the thread ends.
 struct AltStack {
   std::unique_ptr<char[]> memory;
   ~AltStack() {
+    t_altStackGone = true;
     if (!memory) return;
     stack_t off{};
     off.ss_flags = SS_DISABLE;
@@ -44,6 +50,7 @@ struct AltStack {
 thread_local AltStack t_altStack;
 
 void ensureAltStack() {
+  if (t_altStackGone) return;
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
   // Room for a whole crash report: symbol look-ups run on this stack.
