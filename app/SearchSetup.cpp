@@ -1,5 +1,7 @@
 #include "app/SearchSetup.h"
 
+#include "display/IDisplay.h"
+
 #include <windows.h>
 
 #include "app/AppVersion.h"
@@ -175,3 +177,5 @@ void CSearchSetup::Save() {
     file.Write("Network", "HostOS", HostOS);
     file.Write("Network", "CenterIPAddress", CenterIPAddress);
 }
+
+void CSearchSetup::TakeScreenMode(const IDisplay& display) { ScreenMode = display._multiView.m_nScreenMode; }

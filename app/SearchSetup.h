@@ -8,6 +8,8 @@
 
 #include <afx.h>
 
+class IDisplay;
+
 class CSearchSetup {
 public:
     // The defaults; the file is the current directory's "Vistrel.ssc".
@@ -16,6 +18,9 @@ public:
 
     void Load();
     void Save();
+    // ScreenMode becomes the display manager's current split-screen mode
+    // (called just before each Save).
+    void TakeScreenMode(const IDisplay& display);
 
     // The longest text a settings text keeps (the network page edits up to
     // this many characters).
