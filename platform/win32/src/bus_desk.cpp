@@ -345,9 +345,13 @@ void entryLoop(int listenFd, int wakeFd) {
   for (;;) {
     pollfd fds[2] = {{wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      log(std::string("stopped: ") + std::strerror(errno));
-      break;
+      // The thread leaves only when woken: stopLocked writes to the wake
+      // descriptor, which must still be open (and not reused) by then.
+      if (errno != EINTR) {
+        log(std::string("waiting failed: ") + std::strerror(errno));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      continue;
     }
     if (fds[0].revents) break;
     if (!(fds[1].revents & POLLIN)) continue;
