@@ -82,6 +82,11 @@ BOOL CBookmarkList::Create(const RECT& rect, CWnd* parent, UINT id) {
 
 int CBookmarkList::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CListBox::OnCreate(lpCreateStruct) == -1) return -1;
+  // The row height is measured before the list has its size: six rows fill
+  // the list.
+  CRect client;
+  GetClientRect(&client);
+  SetItemHeight(0, static_cast<UINT>(std::max(1L, static_cast<long>(client.Height() / 6))));
   m_rowFont.CreatePointFont(110, g_fontNormal);
   m_tipFont.CreatePointFont(95, g_fontLocal);
   m_backBrush.CreateSolidBrush(RGB(192, 192, 192));

@@ -270,3 +270,25 @@ TEST_F(BookmarkTest, SelectingPlaysDeletingDoesNot) {
   EXPECT_EQ(panel->m_entries[0].m_strDescription, "hidden");
   EXPECT_EQ(panel->GetSelected(&t), -1);
 }
+
+TEST_F(BookmarkTest, HeldScrollButtonScrollsOncePerRepeatAndNotAtRelease) {
+  const int list[4] = {5, 5, 150, 125};  // six rows of 20 pixels
+  std::copy(list, list + 4, g_layoutMetrics);
+  Make();
+  panel->Load(1, 0, nullptr, "");
+  for (int i = 0; i < 12; ++i) panel->AddBookmark(IDateTime(Local(2009, 2, 1, 1, i)), 0, "", false);
+  panel->m_list.SetTopIndex(0);
+  panel->m_list.SetCurSel(-1);
+  auto press = [&](int count) {
+    panel->m_btnDown.m_nRepeatCount = count;
+    SendMessage(panel->m_hWnd, WM_COMMAND, CBookmark::kIdDown, 0);
+    Pump();
+    return panel->m_list.GetTopIndex();
+  };
+  EXPECT_EQ(press(1), 1);  // press
+  EXPECT_EQ(press(2), 2);  // repeats
+  EXPECT_EQ(press(3), 3);
+  EXPECT_EQ(press(0), 3);  // release after a held press: nothing
+  EXPECT_EQ(press(0), 4);  // a wheel step (count 0, nothing held)
+  EXPECT_EQ(panel->m_list.GetCurSel(), -1);
+}
