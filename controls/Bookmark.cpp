@@ -360,7 +360,10 @@ void CBookmark::Load(int kind, char drive, const __site* site, const CString& na
       BookmarkData entry{camera, time, description};
       if (m_bCameraVisible[camera]) {
         const int row = AddRow(camera, time);
-        if (row >= 0) m_list.SetItemData(row, static_cast<DWORD_PTR>(m_entries.size()));
+        if (row >= 0) {
+          m_list.SetItemData(row, static_cast<DWORD_PTR>(m_entries.size()));
+          m_list.SetCurSel(row);  // as an addition would, without a go-to
+        }
       }
       m_entries.push_back(entry);
     } else {
