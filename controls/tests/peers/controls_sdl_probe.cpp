@@ -15,11 +15,14 @@
 #include "controls/ORNO_Slider.h"
 #include "desktop/desktop.h"
 #include "win32/resource.h"
+#include "peers/probe_input.h"
 #include "skin_bitmaps.h"
 
 namespace {
 
-int g_reports = 0;
+using probe::g_reports;
+using probe::Pump;
+using probe::Click;
 
 class Host : public CWnd {
  protected:
@@ -36,19 +39,6 @@ class Host : public CWnd {
   }
 };
 
-void Pump(DWORD ms, int reports) {
-  const DWORD start = GetTickCount();
-  MSG m;
-  while (GetTickCount() - start < ms) {
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    if (reports && g_reports >= reports) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
 void Pixels() {
   auto& desk = vistrel::desktop::desktop();
   desk.waitPresented(5000);
@@ -58,38 +48,6 @@ void Pixels() {
   std::printf("pixel slider-left %06x\n", screen.pixel(125, 168));
   std::printf("pixel slider-right %06x\n", screen.pixel(135, 168));
   std::fflush(stdout);
-}
-
-void Click(int x, int y) {
-  auto& desk = vistrel::desktop::desktop();
-  if (desk.backend() == vistrel::desktop::Desktop::Backend::Sdl) {
-    SDL_Event move{};
-    move.type = SDL_MOUSEMOTION;
-    move.motion.windowID = 1;
-    move.motion.x = x;
-    move.motion.y = y;
-    SDL_PushEvent(&move);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.windowID = 1;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-      SDL_PushEvent(&e);
-    }
-    return;
-  }
-  vistrel::desktop::InputEvent e;
-  e.x = x;
-  e.y = y;
-  for (auto kind : {vistrel::desktop::InputEvent::MouseMove, vistrel::desktop::InputEvent::ButtonDown,
-                    vistrel::desktop::InputEvent::ButtonUp}) {
-    e.kind = kind;
-    desk.inject(e);
-  }
 }
 
 }  // namespace

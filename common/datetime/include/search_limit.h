@@ -1,0 +1,20 @@
+// The search time limit: how far back the operator may search, either a
+// number of days before today or a start date (decimal YYYYMMDD). Both forms
+// are computed from local calendar fields through the make-time function, so
+// a daylight-saving change between then and now shifts nothing, and a start
+// date that is no calendar date is clamped and normalised, never an error.
+#pragma once
+
+#include <cstdint>
+
+#include "win32/crt.h"
+
+// Local midnight that began the day `days` days before the local day of
+// `now`; -1 when no such time exists.
+__time64_t SearchLimitDaysStart(int days, __time64_t now);
+
+// The last second before the start date: local midnight of the date minus
+// one second. The year is clamped to 1970..3000, then the month (taken from
+// the clamped year) to 1..12 and the day to 1..31; a day beyond the month's
+// end carries into the next month (30 February is 1 March).
+__time64_t SearchLimitDateCutoff(std::int32_t fromDate);
