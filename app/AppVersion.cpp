@@ -6,10 +6,10 @@
 #include <windows.h>
 
 #include "app/EditionTables.h"
+#include "controls/Layout.h"
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
 
-CAppVersion g_appVersion;
 
 namespace {
 
@@ -62,12 +62,6 @@ int EditionIdOf(const CString& name) {
     for (const EditionEntry& e : kEditions)
         if (std::strcmp(name.GetString(), e.name) == 0) return e.id;
     return -1;
-}
-
-int EditionSeriesOf(int editionId) {
-    for (const EditionEntry& e : kEditions)
-        if (e.id == editionId) return e.series;
-    return 0;
 }
 
 int LanguageIdOf(const CString& name) {
@@ -213,13 +207,11 @@ bool CAppVersion::Load(CEditionSources& src) {
         m_bFuelQuery = false;
     }
 
-    // The layout table and the interface fonts of the edition are chosen
-    // here (SelectLayout with E, SetUiLanguage with L) once the layout
-    // module is part of the program.
-    (void)L;
+    SelectLayout(E);
+    SetUiLanguage(L);
 
     if (O == 5000) return E == 0;
-    return O / 1000 == EditionSeriesOf(E) / 1000;
+    return IsLayoutSeries(static_cast<int>(O));
 }
 
 CString GetComponentVersion() {

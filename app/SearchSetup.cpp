@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/AppVersion.h"
+#include "mainwnd/devices.h"
 #include "searchcore/IRegistry.h"
 
 namespace {
@@ -60,10 +61,9 @@ CSearchSetup::CSearchSetup() {
     m_strPath = current;
     m_strPath += "\\Vistrel.ssc";
     if (g_appVersion.m_bVideoAnalytics) OSDMode = 41;
-    // With the maker's capture card in the machine, every frame is not
-    // decoded by default; the card's presence is asked of the device set-up
-    // once that is part of the program.
-    PlayAllFrame = true;
+    // With the maker's capture card in the machine, not every frame is
+    // decoded by default.
+    PlayAllFrame = !IsCaptureCardPresent();
 }
 
 CSearchSetup::~CSearchSetup() = default;

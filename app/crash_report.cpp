@@ -22,6 +22,12 @@ constexpr unsigned kMostNesting = 16;
 // Serialises reports of threads that fault at the same time.
 volatile LONG g_reportBusy = 0;
 
+// Text on its way to the report file. The file is written through, so the
+// text goes in pieces of up to this size rather than line by line; the
+// registers and each call stack are flushed as soon as they are complete.
+char g_pending[16384];
+std::size_t g_pendingLength = 0;
+
 // A read of the value of a variable failed.
 struct UnreadableValue {};
 
@@ -168,6 +174,7 @@ LONG CrashReportFilter(EXCEPTION_POINTERS* exception) {
     if (r.reportFile) {
       SetFilePointer(r.reportFile, 0, nullptr, FILE_END);
       WriteCrashReport(exception);
+      FlushReport();
       CloseHandle(r.reportFile);
       r.reportFile = nullptr;
     }
@@ -186,9 +193,18 @@ int ReportPrint(const char* format, ...) {
   va_end(args);
   if (wanted < 0) return 0;
   const int length = wanted < static_cast<int>(sizeof text) ? wanted : static_cast<int>(sizeof text) - 1;
-  DWORD written = 0;
-  if (g_crashReport.reportFile) WriteFile(g_crashReport.reportFile, text, static_cast<DWORD>(length), &written, nullptr);
+  if (!g_crashReport.reportFile) return length;
+  if (g_pendingLength + static_cast<std::size_t>(length) > sizeof g_pending) FlushReport();
+  std::memcpy(g_pending + g_pendingLength, text, static_cast<std::size_t>(length));
+  g_pendingLength += static_cast<std::size_t>(length);
   return length;
+}
+
+void FlushReport() {
+  DWORD written = 0;
+  if (g_crashReport.reportFile && g_pendingLength)
+    WriteFile(g_crashReport.reportFile, g_pending, static_cast<DWORD>(g_pendingLength), &written, nullptr);
+  g_pendingLength = 0;
 }
 
 void ReportText::add(const char* format, ...) {
@@ -292,17 +308,20 @@ void WriteCrashReport(EXCEPTION_POINTERS* exception) {
   ReportPrint("DS:%04X  ES:%04X  FS:%04X  GS:%04X\r\n", static_cast<unsigned>(c.SegDs), static_cast<unsigned>(c.SegEs),
               static_cast<unsigned>(c.SegFs), static_cast<unsigned>(c.SegGs));
   ReportPrint("Flags:%08X\r\n", static_cast<unsigned>(c.EFlags));
+  FlushReport();
 
   r.pSymSetOptions(kSymOptionDeferredLoads);
   if (!r.pSymInitialize(r.process, nullptr, TRUE)) return;
 
   CONTEXT copy = c;
   WriteCallStack(&copy, false);
+  FlushReport();
 
   ReportPrint("========================\r\n");
   ReportPrint("Local Variables And Parameters\r\n");
   copy = c;
   WriteCallStack(&copy, true);
+  FlushReport();
 
   ReportPrint("========================\r\n");
   ReportPrint("Global Variables\r\n");
@@ -313,6 +332,7 @@ void WriteCrashReport(EXCEPTION_POINTERS* exception) {
 
   r.pSymCleanup(r.process);
   ReportPrint("\r\n");
+  FlushReport();
 }
 
 void WriteCallStack(CONTEXT* context, bool withVariables) {

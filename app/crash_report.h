@@ -9,6 +9,10 @@
 // module. It is built with the debug-help library "dbghelp.dll", loaded by
 // name at install; without it the report stays empty.
 //
+// The report file is the program's path with its extension replaced by
+// "RPT"; a program file without an extension of three characters or more
+// (as every program here is) gets ".RPT" added to its whole name.
+//
 // This build is 64-bit: the registers are RAX to R15 and RIP, and addresses
 // are written with 16 hexadecimal digits. A character pointer (the pointer
 // width here is 8 bytes) whose text is readable shows up to 31 characters of
@@ -85,8 +89,12 @@ LONG CrashReportFilter(EXCEPTION_POINTERS* exception);
 void WriteCrashReport(EXCEPTION_POINTERS* exception);
 
 // Formats one piece of text (at most 1023 characters; longer text is cut)
-// and writes it to the open report file; returns its length.
+// for the open report file; returns its length. The file is written through,
+// so the text is gathered and written in pieces (FlushReport writes what is
+// gathered; the report flushes after the registers, after each call stack
+// and at its end).
 int ReportPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FlushReport();
 
 // The name of an exception code: the fixed table, else the text of the
 // status code's message in NTDLL's message table (a buffer of 512 bytes,

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/AppVersion.h"
-#include "display/LayoutRef.h"
-#include "display/MediaDevice.h"
+#include "controls/Layout.h"
+#include "mainwnd/devices.h"
 #include "mmsystem.h"
 #include "windows.h"
 

@@ -22,7 +22,11 @@
 // - A DirectDraw set-up that fails half way releases what it made before the
 //   GDI fallback, so a later desktop mode change cannot touch a GDI display.
 // - Create fails when one of its work images cannot be allocated.
+// - The timer's copy of the backing image runs under m_lock too, so a frame
+//   being drawn is never copied half written.
 // - The GDI path presents with StretchDIBits; there is no DrawDib handle.
+// - A word outside the mode table is read as its low byte (bits above the
+//   overlay nibble are dropped), a negative word as 4.
 #pragma once
 
 #include <atomic>

@@ -337,9 +337,20 @@ void ImageEqualizeBGR(unsigned char* dst, const unsigned char* src, int variant,
   if (pixels > 0x7fffffff / 3) return;
   Byte table[3][256];
   if (variant == 0) {
-    unsigned hist[3][256] = {};
-    for (long long p = 0; p < pixels; ++p)
+    // Two sets of counts, for even and odd pixels, so that neighbouring
+    // pixels of one value do not wait on each other's count.
+    unsigned hist[3][256] = {}, odd[3][256] = {};
+    long long p = 0;
+    for (; p + 1 < pixels; p += 2) {
+      for (int c = 0; c < 3; ++c) {
+        ++hist[c][src[3 * p + c]];
+        ++odd[c][src[3 * p + 3 + c]];
+      }
+    }
+    if (p < pixels)
       for (int c = 0; c < 3; ++c) ++hist[c][src[3 * p + c]];
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) hist[c][v] += odd[c][v];
     for (int c = 0; c < 3; ++c) equaliseTable(hist[c], static_cast<unsigned>(pixels), table[c]);
   } else {
     Ipp8u lo[3], hi[3];
@@ -357,15 +368,16 @@ void ImageEqualizeBGR(unsigned char* dst, const unsigned char* src, int variant,
 
 namespace {
 
-// One row of pixel pairs into Y0 U Y1 V words (little-endian byte order).
-__attribute__((target_clones("avx2", "default"))) void packRow(const Byte* __restrict y,
-                                                               const Byte* __restrict u,
-                                                               const Byte* __restrict v,
-                                                               std::uint32_t* __restrict d,
-                                                               int pairs) {
-  for (int c = 0; c < pairs; ++c)
-    d[c] = static_cast<std::uint32_t>(y[2 * c]) | static_cast<std::uint32_t>(u[c]) << 8 |
-           static_cast<std::uint32_t>(y[2 * c + 1]) << 16 | static_cast<std::uint32_t>(v[c]) << 24;
+// YUY2 is the byte interleave of a luma row with the row of interleaved
+// U and V samples: Y0 U0 Y1 V0 Y2 U1 Y3 V1 ... Both steps are plain two-way
+// interleaves, which the vectoriser turns into unpack instructions.
+__attribute__((target_clones("avx2", "default"))) void interleave(const Byte* __restrict a,
+                                                                  const Byte* __restrict b,
+                                                                  Byte* __restrict d, int n) {
+  for (int i = 0; i < n; ++i) {
+    d[2 * i] = a[i];
+    d[2 * i + 1] = b[i];
+  }
 }
 
 }  // namespace
@@ -375,21 +387,17 @@ void PackI420ToYUY2(const unsigned char* src, unsigned char* dst, int width, int
   const ConstPlanes f(src, width, height);
   const IppiSize even = evenSize(width, height);
   const int pairs = even.width / 2;
-  constexpr int kChunk = 512;
-  alignas(32) std::uint32_t words[kChunk];
+  constexpr int kChunk = 1024;  // pixel pairs per pass
+  alignas(32) Byte uv[2 * kChunk];
   for (int y = 0; y < even.height; ++y) {
     const Byte* ys = f.p[0] + static_cast<std::ptrdiff_t>(y) * width;
     const Byte* vs = f.p[1] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
     const Byte* us = f.p[2] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
     Byte* d = dst + static_cast<std::ptrdiff_t>(y) * 2 * width;
-    if ((reinterpret_cast<std::uintptr_t>(d) & 3) == 0) {
-      packRow(ys, us, vs, reinterpret_cast<std::uint32_t*>(d), pairs);
-      continue;
-    }
     for (int c0 = 0; c0 < pairs; c0 += kChunk) {
       const int n = std::min(kChunk, pairs - c0);
-      packRow(ys + 2 * c0, us + c0, vs + c0, words, n);
-      std::memcpy(d + 4 * c0, words, 4 * static_cast<std::size_t>(n));
+      interleave(us + c0, vs + c0, uv, n);
+      interleave(ys + 2 * c0, uv, d + 4 * c0, 2 * n);
     }
   }
 }

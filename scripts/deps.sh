@@ -12,7 +12,7 @@ PKGS=(
   libavcodec-dev libavutil-dev ffmpeg
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libcairo2-dev libcups2-dev poppler-utils
-  libdw-dev
+  libdw-dev imagemagick python3
 )
 missing=()
 for p in "${PKGS[@]}"; do

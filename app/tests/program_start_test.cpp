@@ -1,13 +1,18 @@
-// The program started as its own process: an unusable machine home ends it
-// with a message and a non-zero exit instead of a report of success.
+// The program started as its own process: an unusable machine home, the
+// start-up failures with their message boxes and exit status, one copy at a
+// time, and when the splash window shows.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "desk_program.h"
 #include "test_home.h"
 
 namespace fs = std::filesystem;
@@ -16,17 +21,39 @@ namespace {
 
 struct Outcome {
   int status;
-  std::string err;
+  std::string out, err;
 };
 
-Outcome runProgram(const std::string& home, const std::string& errFile) {
-  const std::string command = "VISTREL_HOME='" + home + "' VISTREL_DESKTOP=headless '" +
-                              std::string(VISTREL_BIN_DIR) + "/Vistrel' >/dev/null 2>'" + errFile + "'";
-  const int status = std::system(command.c_str());
-  std::ifstream in(errFile);
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  return text.str();
+}
+
+// Runs `program` in `folder` with the given settings; waits for its end.
+Outcome runIn(const std::string& folder, const std::string& program, const std::string& settings,
+              const std::string& scratch) {
+  const std::string out = scratch + "/out.txt", err = scratch + "/err.txt";
+  const std::string command = "cd '" + folder + "' && env VISTREL_DESKTOP=headless " + settings + " timeout 20 '" +
+                              program + "' >'" + out + "' 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+std::string probe() { return vistrel::test::testProgram("start_probe"); }
+std::string vistrelBin() { return std::string(VISTREL_BIN_DIR) + "/Vistrel"; }
+
+// Runs the program from the folder of its resource library.
+struct InBinFolder {
+  fs::path previous = fs::current_path();
+  InBinFolder() { fs::current_path(VISTREL_BIN_DIR); }
+  ~InBinFolder() { fs::current_path(previous); }
+};
+
+bool hasUntitledWindow(const vistrel::test::DeskProgram& p) {
+  const auto run = p.desk({"windows"});
+  return run.out.find("visible \"#32770\" \"\"") != std::string::npos;
 }
 
 }  // namespace
@@ -35,7 +62,6 @@ TEST(ProgramStart, UnusableMachineHomeIsReportedAndFails) {
   vistrel::test::TempHome scratch;
   const std::string file = scratch.path() + "/plain-file";
   std::ofstream(file) << "not a folder";
-  const std::string err = scratch.path() + "/stderr.txt";
   struct Case {
     std::string home;
     std::string says;
@@ -45,16 +71,69 @@ TEST(ProgramStart, UnusableMachineHomeIsReportedAndFails) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.home);
-    Outcome r = runProgram(c.home, err);
+    Outcome r = runIn(VISTREL_BIN_DIR, vistrelBin(), "VISTREL_HOME='" + c.home + "'", scratch.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(file + "/below"));
 }
 
-TEST(ProgramStart, UsableMachineHomeStarts) {
+TEST(ProgramStart, FailuresShowOneBoxAndExitNonZero) {
   vistrel::test::TempHome scratch;
-  Outcome r = runProgram(scratch.path() + "/machine", scratch.path() + "/stderr.txt");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::is_directory(scratch.path() + "/machine"));
+  const std::string home = "VISTREL_HOME='" + scratch.path() + "/machine' ";
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::string settings;
+    std::string says;
+  } cases[] = {
+      {"another start folder", scratch.path(), "", "Fail to load VistrelRes.dll"},
+      {"16-bit display", VISTREL_BIN_DIR, "VISTREL_SCREEN=1024x768x16", "at least 1024 x 768"},
+      {"720 lines", VISTREL_BIN_DIR, "VISTREL_SCREEN=1280x720x32", "at least 1024 x 768"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome r = runIn(c.folder, probe(), home + c.settings, scratch.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    // One box, the application's name as caption, the stop icon.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_EQ(r.out.rfind("box|Vistrel |", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("|16\n"), std::string::npos) << r.out;  // MB_ICONSTOP
+  }
+}
+
+TEST(ProgramStart, RunsItsMainWindowOnceWithTheSplash) {
+  InBinFolder bin;
+  vistrel::test::DeskProgram first(vistrelBin());
+  ASSERT_TRUE(first.waitForWindow("Vistrel")) << slurp(first.file("program.err"));
+  EXPECT_TRUE(hasUntitledWindow(first));  // the splash
+
+  // A second copy in the same machine ends at once, silently and with 0.
+  Outcome second = runIn(VISTREL_BIN_DIR, probe(), "VISTREL_HOME='" + first.home() + "'", first.home());
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "");
+  EXPECT_TRUE(first.running());
+
+  // The splash closes by itself after two seconds; the main window stays.
+  EXPECT_TRUE(vistrel::test::eventually([&] { return !hasUntitledWindow(first); }, std::chrono::seconds(6)));
+  EXPECT_TRUE(first.waitForWindow("Vistrel", 1000));
+}
+
+TEST(ProgramStart, NoSplashWithCommandLineOrRecorderPrograms) {
+  {
+    InBinFolder bin;
+    vistrel::test::DeskProgram withArgs(vistrelBin(), {"/auto"});
+    ASSERT_TRUE(withArgs.waitForWindow("Vistrel"));
+    EXPECT_FALSE(hasUntitledWindow(withArgs));
+  }
+  for (const char* peer : {"Wardel", "TEZManager", "TEZMonitor"}) {
+    SCOPED_TRACE(peer);
+    vistrel::test::DeskProgram other(probe(), {}, {std::string("VISTREL_PROBE_WINDOW=") + peer});
+    ASSERT_TRUE(other.waitForWindow(peer));
+    InBinFolder bin;
+    vistrel::test::DeskProgram app(vistrelBin(), {}, {"VISTREL_HOME=" + other.home()});
+    ASSERT_TRUE(app.waitForWindow("Vistrel"));
+    EXPECT_FALSE(hasUntitledWindow(app));
+  }
 }

@@ -26,6 +26,7 @@ const char* const B = "Button";
 const char* const S = "Static";
 const char* const E = "Edit";
 const char* const C = "ComboBox";
+const char* const CX = "ComboBoxEx32";  // the drive combos with their icons
 const char* const LV = "SysListView32";
 const char* const DT = "SysDateTimePick32";
 
@@ -46,7 +47,7 @@ std::vector<Control> join(std::initializer_list<std::vector<Control>> parts) {
 const std::map<int, std::vector<Control>>& templates() {
   static const std::map<int, std::vector<Control>> t = {
       {1127, {{5100, "SysTabControl32"}, {IDOK, B}, {IDCANCEL, B}}},
-      {1104, join({{{2500, S}, {2501, C, DropList}, {2502, S}, {2503, C, DropList}, {2504, B}, {2505, B}, {2508, B},
+      {1104, join({{{2500, S}, {2501, CX, DropList}, {2502, S}, {2503, CX, DropList}, {2504, B}, {2505, B}, {2508, B},
                     {2509, B}, {2510, B}, {2511, B}, {2512, B}, {2513, B}, {2514, B}, {2515, S},
                     {2516, E}, {2517, B}, {2518, B}, {2519, B}, {2520, B}, {2521, B}, {4556, B}, {7075, B},
                     {10046, B}}})},

@@ -4,6 +4,7 @@
 //   throw   the main thread throws an exception nothing catches
 //   two     two worker threads fault at the same moment
 //   jump    a call to an address in no module
+//   overflow  a worker thread's stack runs out
 // Built without optimisation, so its locals live in its frames.
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,15 @@ __attribute__((noinline)) void throwingWork(int reason) {
   if (reason > 0) throw std::runtime_error("nothing catches this");
 }
 
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+__attribute__((noinline)) int recurse(int depth) {
+  volatile char room[512];
+  room[0] = static_cast<char>(depth);
+  return recurse(depth + 1) + room[0];
+}
+
+DWORD overflowMain(LPVOID) { return static_cast<DWORD>(recurse(0)); }
+
 __attribute__((noinline)) void jumpAway() {
   auto target = reinterpret_cast<void (*)()>(static_cast<std::uintptr_t>(0x10));
   target();
@@ -76,6 +86,9 @@ int main(int argc, char** argv) {
     SetEvent(g_go);
     WaitForSingleObject(a, 20000);
     WaitForSingleObject(b, 20000);
+  } else if (std::strcmp(mode, "overflow") == 0) {
+    HANDLE thread = CreateThread(nullptr, 256 * 1024, overflowMain, nullptr, 0, nullptr);
+    WaitForSingleObject(thread, 20000);
   } else if (std::strcmp(mode, "jump") == 0) {
     jumpAway();
   }

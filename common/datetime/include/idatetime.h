@@ -27,4 +27,10 @@ class IDateTime : public COleDateTime {
   // The given date at the value's time of day; an invalid value stays
   // invalid.
   void SetDate(int year, int month, int day);
+
+  // True when both values are valid and this one is earlier.
+  bool operator<(const IDateTime& other) const;
+  // True unless both values are valid and equal: a valid and an invalid
+  // value differ, and so do two invalid ones.
+  bool operator!=(const IDateTime& other) const;
 };

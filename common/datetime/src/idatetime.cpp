@@ -31,3 +31,14 @@ void IDateTime::SetDate(int year, int month, int day) {
   // conversion rejects.
   SetDateTime(year, month, day, GetHour(), GetMinute(), GetSecond());
 }
+
+bool IDateTime::operator<(const IDateTime& other) const {
+  return GetStatus() == valid && other.GetStatus() == valid &&
+         static_cast<const COleDateTime&>(*this) < static_cast<const COleDateTime&>(other);
+}
+
+bool IDateTime::operator!=(const IDateTime& other) const {
+  const bool mine = GetStatus() == valid, theirs = other.GetStatus() == valid;
+  if (mine && theirs) return static_cast<const COleDateTime&>(*this) != static_cast<const COleDateTime&>(other);
+  return true;
+}

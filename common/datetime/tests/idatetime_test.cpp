@@ -116,3 +116,18 @@ TEST_F(AppIDateTime, SetDateKeepsTheTimeOfDayAndCopiesKeepStatus) {
 }
 
 }  // namespace
+
+TEST_F(AppIDateTime, OrderAndDifferenceWithInvalidValues) {
+  const IDateTime early(2024, 3, 1, 10, 0, 0), late(2024, 3, 1, 10, 0, 1), invalid, alsoInvalid;
+  EXPECT_TRUE(early < late);
+  EXPECT_FALSE(late < early);
+  EXPECT_FALSE(early < early);
+  EXPECT_FALSE(invalid < early);
+  EXPECT_FALSE(early < invalid);
+
+  EXPECT_FALSE(early != IDateTime(2024, 3, 1, 10, 0, 0));
+  EXPECT_TRUE(early != late);
+  EXPECT_TRUE(early != invalid);
+  EXPECT_TRUE(invalid != early);
+  EXPECT_TRUE(invalid != alsoInvalid);  // two invalid values never match
+}

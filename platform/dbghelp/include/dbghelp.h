@@ -6,7 +6,8 @@
 // Choices made where the platform leaves room (Linux, 64-bit):
 // - CONTEXT holds the x86-64 registers of the thread (named fields, not the
 //   Windows layout); EXCEPTION_RECORD codes follow the Windows names for
-//   the signals: SIGSEGV 0xC0000005 (parameters: write flag, address),
+//   the signals: SIGSEGV 0xC0000005 (parameters: write flag, address;
+//   0xC00000FD when the address lies within 64 KiB of the stack pointer),
 //   SIGILL 0xC000001D, SIGFPE 0xC0000094 (integer divide) and the float
 //   codes, SIGBUS 0xC0000006 (0x80000002 for misalignment). A C++ exception
 //   is 0xE06D7363.
@@ -20,6 +21,11 @@
 //   through LoadLibrary("dbghelp.dll") + GetProcAddress; their 32-bit names
 //   (StackWalk, SymGetLineFromAddr, SymGetModuleBase,
 //   SymFunctionTableAccess) carry 64-bit addresses on this system.
+// - The call stack is unwound from the modules' call frame information
+//   (.eh_frame, else .debug_frame) read through libdw, from any CONTEXT (a
+//   fault's registers included), rather than with a separate unwinder
+//   library; the values of locals, parameters and globals are read from the
+//   DWARF locations (frame-relative to the CFA, or absolute).
 // - MiniDumpWriteDump writes a minidump in the common format also used for
 //   Linux processes: system information (AMD64, platform id 0x8201), the
 //   module list, the calling thread with its stack and an AMD64 context,
@@ -50,6 +56,7 @@ constexpr DWORD EXCEPTION_FLT_UNDERFLOW = 0xC0000093u;
 constexpr DWORD EXCEPTION_INT_DIVIDE_BY_ZERO = 0xC0000094u;
 constexpr DWORD EXCEPTION_INT_OVERFLOW = 0xC0000095u;
 constexpr DWORD EXCEPTION_DATATYPE_MISALIGNMENT = 0x80000002u;
+constexpr DWORD EXCEPTION_STACK_OVERFLOW = 0xC00000FDu;
 constexpr DWORD EXCEPTION_CPP = 0xE06D7363u;
 constexpr DWORD EXCEPTION_MAXIMUM_PARAMETERS = 15;
 

@@ -30,6 +30,20 @@ bool safeRead(std::uint64_t address, void* out, std::size_t size);
 // address is the instruction that was running, not a return address.
 bool unwindFrom(struct CONTEXT& context, bool interrupted, std::uint64_t& cfa);
 
+// What the part over the debugging information (vistrel_dbghelp_dwarf,
+// which needs libdw) adds when it is in the program; without it, function
+// names come from the dynamic symbols, and the entries that need the
+// debugging information are missing from the library.
+struct DebugInformation {
+  bool (*open)() = nullptr;  // SymInitialize
+  void (*end)() = nullptr;   // SymCleanup
+  bool (*function)(std::uint64_t address, std::string& name, std::uint64_t& start, std::uint64_t& size) = nullptr;
+  bool (*unwind)(struct CONTEXT& context, bool interrupted, std::uint64_t& cfa) = nullptr;
+};
+void setDebugInformation(const DebugInformation& hooks);
+const DebugInformation& debugInformation();
+bool lookUpFunction(std::uint64_t address, std::string& name, std::uint64_t& start, std::uint64_t& size);
+
 }  // namespace vistrel::dbghelp
 
 namespace vistrel::dbghelp {

@@ -23,6 +23,7 @@
 #include "dbghelp.h"
 #include "dbghelp_internal.h"
 #include "win32/kernel.h"
+#include "win32/process.h"
 #include "win32/system.h"
 
 namespace vistrel::dbghelp {
@@ -585,7 +586,7 @@ bool unwindFrom(CONTEXT& context, bool interrupted, std::uint64_t& cfa) {
   return true;
 }
 
-bool lookUpFunction(DWORD64 address, std::string& name, DWORD64& start, DWORD64& size) {
+bool functionFromDebugInformation(std::uint64_t address, std::string& name, std::uint64_t& start, std::uint64_t& size) {
   Session& s = session();
   std::lock_guard<std::recursive_mutex> g(s.lock);
   Dwfl* dwfl = dwflOf(s);
@@ -595,65 +596,71 @@ bool lookUpFunction(DWORD64 address, std::string& name, DWORD64& start, DWORD64&
   GElf_Sym sym{};
   const char* found = dwfl_module_addrinfo(module, address, &offset, &sym, nullptr, nullptr, nullptr);
   if (!found) return false;
-  name = demangled(found);
+  // Without the symbol version ("__libc_start_main@@GLIBC_2.34").
+  std::string plain = found;
+  const std::size_t at = plain.find('@');
+  if (at != std::string::npos && at > 0) plain.resize(at);
+  name = demangled(plain.c_str());
   start = address - offset;
   size = sym.st_size;
   return true;
+}
+
+bool openSession() {
+  Session& s = session();
+  std::lock_guard<std::recursive_mutex> g(s.lock);
+  closeSession(s);
+  return dwflOf(s) != nullptr;
+}
+
+void endSession() {
+  Session& s = session();
+  std::lock_guard<std::recursive_mutex> g(s.lock);
+  closeSession(s);
 }
 
 }  // namespace vistrel::dbghelp
 
 namespace dh = vistrel::dbghelp;
 
-BOOL SymInitialize(HANDLE, PCSTR, BOOL) {
-  dh::Session& s = dh::session();
-  std::lock_guard<std::recursive_mutex> g(s.lock);
-  dh::closeSession(s);
-  if (!dh::dwflOf(s)) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return FALSE;
-  }
-  return TRUE;
+namespace {
+
+// The entries that need the debugging information, offered by the
+// debug-help library by name once this part is in the program.
+FARPROC lookUpDwarfEntry(const char* name) {
+  struct Entry {
+    const char* name;
+    FARPROC proc;
+  };
+  static const Entry kEntries[] = {
+      {"SymEnumSymbols", reinterpret_cast<FARPROC>(&SymEnumSymbols)},
+      {"SymSetContext", reinterpret_cast<FARPROC>(&SymSetContext)},
+      {"SymGetLineFromAddr", reinterpret_cast<FARPROC>(&SymGetLineFromAddr)},
+      {"StackWalk", reinterpret_cast<FARPROC>(&StackWalk)},
+      {"SymFunctionTableAccess", reinterpret_cast<FARPROC>(&SymFunctionTableAccess)},
+      {"SymGetTypeInfo", reinterpret_cast<FARPROC>(&SymGetTypeInfo)},
+  };
+  for (const Entry& e : kEntries)
+    if (std::strcmp(name, e.name) == 0) return e.proc;
+  return nullptr;
 }
 
-BOOL SymCleanup(HANDLE) {
-  dh::Session& s = dh::session();
-  std::lock_guard<std::recursive_mutex> g(s.lock);
-  dh::closeSession(s);
-  return TRUE;
-}
-
-DWORD SymSetOptions(DWORD options) { return options; }
-
-BOOL SymFromAddr(HANDLE, DWORD64 address, DWORD64* displacement, SYMBOL_INFO* symbol) {
-  if (!symbol) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+// Before the static objects that may install a crash report look the
+// entries up.
+struct RegisterDwarf {
+  RegisterDwarf() {
+    dh::DebugInformation hooks;
+    hooks.open = dh::openSession;
+    hooks.end = dh::endSession;
+    hooks.function = dh::functionFromDebugInformation;
+    hooks.unwind = dh::unwindFrom;
+    dh::setDebugInformation(hooks);
+    vistrel::win32::registerBuiltinModule("DBGHELP", lookUpDwarfEntry);
   }
-  std::string name;
-  DWORD64 start = 0, size = 0;
-  if (!dh::lookUpFunction(address, name, start, size)) {
-    // Modules libdw cannot read still have their dynamic symbols.
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(address), &info) || !info.dli_sname) {
-      SetLastError(dh::kErrorNotFound);
-      return FALSE;
-    }
-    name = dh::demangled(info.dli_sname);
-    start = reinterpret_cast<DWORD64>(info.dli_saddr);
-  }
-  const ULONG structSize = symbol->SizeOfStruct, max = symbol->MaxNameLen;
-  std::memset(symbol, 0, sizeof(SYMBOL_INFO));
-  symbol->SizeOfStruct = structSize;
-  symbol->MaxNameLen = max;
-  symbol->ModBase = dh::imageBase(address);
-  symbol->Address = start;
-  symbol->Size = static_cast<ULONG>(size);
-  symbol->Tag = SymTagFunction;
-  dh::putName(symbol, name);
-  if (displacement) *displacement = address - start;
-  return TRUE;
-}
+};
+__attribute__((init_priority(201))) RegisterDwarf g_registeredDwarf;
+
+}  // namespace
 
 BOOL SymGetLineFromAddr(HANDLE, DWORD64 address, PDWORD displacement, IMAGEHLP_LINE* line) {
   if (!line) {
@@ -691,8 +698,6 @@ PVOID SymFunctionTableAccess(HANDLE, DWORD64 address) {
   if (Dwarf_CFI* cfi = dwfl_module_eh_cfi(module, &bias)) return cfi;
   return dwfl_module_dwarf_cfi(module, &bias);
 }
-
-DWORD64 SymGetModuleBase(HANDLE process, DWORD64 address) { return SymGetModuleBase64(process, address); }
 
 BOOL StackWalk(DWORD machine, HANDLE process, HANDLE, STACKFRAME* frame, PVOID context,
                PREAD_PROCESS_MEMORY_ROUTINE read, PFUNCTION_TABLE_ACCESS_ROUTINE, PGET_MODULE_BASE_ROUTINE,

@@ -146,6 +146,11 @@ void faultRecord(int sig, siginfo_t* info, void* context, EXCEPTION_RECORD& reco
   record.ExceptionCode = exceptionCode(sig, info);
   contextFrom(registers, static_cast<const ucontext_t*>(context));
   record.ExceptionAddress = reinterpret_cast<PVOID>(registers.Rip);
+  // A fault just beyond the stack pointer is the stack running out.
+  const auto faultAt = reinterpret_cast<std::uint64_t>(info->si_addr);
+  constexpr std::uint64_t kNearStack = 64 * 1024;
+  if (sig == SIGSEGV && faultAt + kNearStack >= registers.Rsp && faultAt <= registers.Rsp + kNearStack)
+    record.ExceptionCode = EXCEPTION_STACK_OVERFLOW;
   if (sig == SIGSEGV) {
     const auto* uc = static_cast<const ucontext_t*>(context);
     record.NumberParameters = 2;
@@ -195,9 +200,10 @@ bool inRuntime(std::uint64_t address) {
     CONTEXT registers{};
     RtlCaptureContext(&registers);
     std::uint64_t cfa = 0;
-    bool placed = unwindFrom(registers, false, cfa) && unwindFrom(registers, false, cfa);
+    const auto unwind = debugInformation().unwind;
+    bool placed = unwind && unwind(registers, false, cfa) && unwind(registers, false, cfa);
     for (int guard = 0; placed && guard < 64 && inRuntime(registers.Rip - 1); ++guard)
-      placed = unwindFrom(registers, false, cfa);
+      placed = unwind(registers, false, cfa);
     // The throw is the call just before the return address.
     if (placed) registers.Rip -= 1;
     EXCEPTION_RECORD record{};

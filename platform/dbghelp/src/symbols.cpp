@@ -1,5 +1,6 @@
 // Modules, symbols, the call stack and safe memory reads over the dynamic
 // linker, /proc/self and glibc's backtrace.
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -48,16 +49,10 @@ FARPROC lookupDbgHelp(const char* name) {
       {"SymGetModuleInfoW64", reinterpret_cast<FARPROC>(&SymGetModuleInfoW64)},
       {"SymGetModuleBase64", reinterpret_cast<FARPROC>(&SymGetModuleBase64)},
       {"SymCleanup", reinterpret_cast<FARPROC>(&SymCleanup)},
-      {"SymEnumSymbols", reinterpret_cast<FARPROC>(&SymEnumSymbols)},
       {"SymInitialize", reinterpret_cast<FARPROC>(&SymInitialize)},
       {"SymSetOptions", reinterpret_cast<FARPROC>(&SymSetOptions)},
-      {"SymSetContext", reinterpret_cast<FARPROC>(&SymSetContext)},
-      {"SymGetLineFromAddr", reinterpret_cast<FARPROC>(&SymGetLineFromAddr)},
       {"SymFromAddr", reinterpret_cast<FARPROC>(&SymFromAddr)},
-      {"StackWalk", reinterpret_cast<FARPROC>(&StackWalk)},
-      {"SymFunctionTableAccess", reinterpret_cast<FARPROC>(&SymFunctionTableAccess)},
       {"SymGetModuleBase", reinterpret_cast<FARPROC>(&SymGetModuleBase)},
-      {"SymGetTypeInfo", reinterpret_cast<FARPROC>(&SymGetTypeInfo)},
   };
   for (const Entry& e : kEntries)
     if (std::strcmp(name, e.name) == 0) return e.proc;
@@ -148,9 +143,69 @@ SystemVersion systemVersion() {
   return v;
 }
 
+DebugInformation g_debugInformation;
+
+void setDebugInformation(const DebugInformation& hooks) { g_debugInformation = hooks; }
+const DebugInformation& debugInformation() { return g_debugInformation; }
+
+bool lookUpFunction(std::uint64_t address, std::string& name, std::uint64_t& start, std::uint64_t& size) {
+  if (g_debugInformation.function && g_debugInformation.function(address, name, start, size)) return true;
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(address), &info) || !info.dli_sname) return false;
+  int status = -1;
+  char* plain = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+  name = status == 0 && plain ? plain : info.dli_sname;
+  std::free(plain);
+  start = reinterpret_cast<std::uint64_t>(info.dli_saddr);
+  size = 0;
+  return true;
+}
+
 }  // namespace vistrel::dbghelp
 
 namespace dh = vistrel::dbghelp;
+
+BOOL SymInitialize(HANDLE, PCSTR, BOOL) {
+  if (dh::g_debugInformation.open && !dh::g_debugInformation.open()) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL SymCleanup(HANDLE) {
+  if (dh::g_debugInformation.end) dh::g_debugInformation.end();
+  return TRUE;
+}
+
+DWORD SymSetOptions(DWORD options) { return options; }
+
+BOOL SymFromAddr(HANDLE, DWORD64 address, DWORD64* displacement, SYMBOL_INFO* symbol) {
+  std::string name;
+  std::uint64_t start = 0, size = 0;
+  if (!symbol || !dh::lookUpFunction(address, name, start, size)) {
+    SetLastError(dh::ERROR_NOT_FOUND_CODE);
+    return FALSE;
+  }
+  const ULONG structSize = symbol->SizeOfStruct, max = symbol->MaxNameLen;
+  std::memset(symbol, 0, sizeof(SYMBOL_INFO));
+  symbol->SizeOfStruct = structSize;
+  symbol->MaxNameLen = max;
+  symbol->ModBase = SymGetModuleBase64(GetCurrentProcess(), address);
+  symbol->Address = start;
+  symbol->Size = static_cast<ULONG>(size);
+  symbol->Tag = SymTagFunction;
+  symbol->NameLen = static_cast<ULONG>(name.size());
+  if (max > 0) {
+    const std::size_t n = std::min<std::size_t>(name.size(), max - 1);
+    std::memcpy(symbol->Name, name.data(), n);
+    symbol->Name[n] = '\0';
+  }
+  if (displacement) *displacement = address - start;
+  return TRUE;
+}
+
+DWORD64 SymGetModuleBase(HANDLE process, DWORD64 address) { return SymGetModuleBase64(process, address); }
 
 BOOL ReadProcessMemory(HANDLE process, LPCVOID address, LPVOID buffer, SIZE_T size, SIZE_T* bytesRead) {
   if (bytesRead) *bytesRead = 0;

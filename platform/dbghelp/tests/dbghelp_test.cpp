@@ -258,3 +258,82 @@ TEST(DbgHelpSystem, VersionNamesTheKernel) {
 }
 
 }  // namespace
+
+// ---- the unhandled-exception filter ------------------------------------------
+
+namespace {
+
+LONG g_filterResult = EXCEPTION_CONTINUE_SEARCH;
+DWORD g_seenCode = 0;
+
+LONG lastChance(EXCEPTION_POINTERS* e) {
+  g_seenCode = e->ExceptionRecord->ExceptionCode;
+  std::fprintf(stderr, "filter saw %08X\n", static_cast<unsigned>(g_seenCode));
+  return g_filterResult;
+}
+
+LONG otherFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
+
+volatile std::uintptr_t g_nowhereAddress = 0;
+__attribute__((noinline)) void writeNowhere() { *reinterpret_cast<volatile int*>(g_nowhereAddress) = 1; }
+
+DWORD faultOnThread(LPVOID) {
+  writeNowhere();
+  return 0;
+}
+
+__attribute__((noinline)) void throwNow() { throw std::runtime_error("nobody catches"); }
+
+DWORD throwOnThread(LPVOID) {
+  throwNow();
+  return 0;
+}
+
+LONG nameTheThrower(EXCEPTION_POINTERS* e) {
+  std::vector<unsigned char> storage(sizeof(SYMBOL_INFO) + 256);
+  auto* symbol = reinterpret_cast<SYMBOL_INFO*>(storage.data());
+  symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
+  symbol->MaxNameLen = 256;
+  DWORD64 displacement = 0;
+  const auto at = reinterpret_cast<DWORD64>(e->ExceptionRecord->ExceptionAddress);
+  if (e->ExceptionRecord->ExceptionCode == EXCEPTION_CPP && SymFromAddr(GetCurrentProcess(), at, &displacement, symbol))
+    std::fprintf(stderr, "thrown in %s\n", symbol->Name);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+TEST(DbgHelpUnhandledDeathTest, FilterDecidesHowTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Replacing gives back the filter before.
+  EXPECT_EQ(SetUnhandledExceptionFilter(otherFilter), nullptr);
+  EXPECT_EQ(SetUnhandledExceptionFilter(nullptr), otherFilter);
+
+  // Going on searching: the default end, with the fault's signal.
+  EXPECT_EXIT(
+      {
+        g_filterResult = EXCEPTION_CONTINUE_SEARCH;
+        SetUnhandledExceptionFilter(lastChance);
+        writeNowhere();
+      },
+      ::testing::KilledBySignal(SIGSEGV), "filter saw C0000005");
+  // Handled: the process ends with the code's low byte, also from a worker
+  // thread.
+  EXPECT_EXIT(
+      {
+        g_filterResult = EXCEPTION_EXECUTE_HANDLER;
+        SetUnhandledExceptionFilter(lastChance);
+        HANDLE t = CreateThread(nullptr, 0, faultOnThread, nullptr, 0, nullptr);
+        WaitForSingleObject(t, 10000);
+      },
+      ::testing::ExitedWithCode(0x05), "filter saw C0000005");
+  // An exception nothing catches is shown where it was thrown, then the
+  // terminate handler of before ends the process.
+  EXPECT_EXIT(
+      {
+        SetUnhandledExceptionFilter(nameTheThrower);
+        HANDLE t = CreateThread(nullptr, 0, throwOnThread, nullptr, 0, nullptr);
+        WaitForSingleObject(t, 10000);
+      },
+      ::testing::KilledBySignal(SIGABRT), "thrown in .*throwNow");
+}

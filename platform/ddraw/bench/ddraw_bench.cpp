@@ -11,6 +11,7 @@
 #include "ddraw.h"
 #ifdef VISTREL_HAVE_LIBYUV
 #include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
 #endif
 
 namespace {
@@ -103,6 +104,22 @@ void BM_BltRgb32Stretched(benchmark::State& state) { blitLoop(state, 0, 1280, 10
 BENCHMARK(BM_BltRgb32Stretched);
 void BM_BltRgb32Copy(benchmark::State& state) { blitLoop(state, 0, kW, kH); }
 BENCHMARK(BM_BltRgb32Copy);
+
+#ifdef VISTREL_HAVE_LIBYUV
+// The anchor of the stretched blit: libyuv's conversion, then its
+// nearest-neighbour ARGB scaling to 1280x1024.
+void BM_LibyuvI420ToARGBThenScale(benchmark::State& state) {
+  Planes p;
+  std::vector<std::uint8_t> big(1280 * 1024 * 4);
+  for (auto _ : state) {
+    libyuv::I420ToARGB(p.y.data(), kW, p.u.data(), kW / 2, p.v.data(), kW / 2, p.out.data(), kW * 4, kW, kH);
+    libyuv::ARGBScale(p.out.data(), kW * 4, kW, kH, big.data(), 1280 * 4, 1280, 1024, libyuv::kFilterNone);
+    benchmark::DoNotOptimize(big.data());
+  }
+  state.SetBytesProcessed(state.iterations() * 1280 * 1024 * 4);
+}
+BENCHMARK(BM_LibyuvI420ToARGBThenScale);
+#endif
 
 }  // namespace
 

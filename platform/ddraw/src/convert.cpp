@@ -1,10 +1,14 @@
 // Written for the compiler's vectoriser: the inner loops are plain integer
 // arithmetic on independent pixels, no tables and no branches but clamps.
 // The YUV rows are also built for AVX2 (32-bit multiplies and min/max in
-// eight lanes), chosen at load time where the processor has it.
+// eight lanes), chosen at load time where the processor has it; the 4:2:0
+// row has a 16-bit AVX2 form of its own, which the vectoriser does not find.
 #include "convert.h"
 
 #include <algorithm>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vistrel::ddraw {
 
@@ -37,9 +41,52 @@ std::uint32_t yuvToRgb(int y, int u, int v) {
 #define VISTREL_VECTOR_CLONES
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pixels a step in 16-bit lanes: every term is a high-half multiply
+// keeping four fractional bits (each within 1/16 of its exact value), so the
+// sum rounds to within one step of the definition.
+__attribute__((target("avx2"))) static int yuv420RowAvx2(const std::uint8_t* y, const std::uint8_t* u,
+                                                         const std::uint8_t* v, std::uint32_t* out, int width) {
+  const __m256i k16 = _mm256_set1_epi16(16), k128 = _mm256_set1_epi16(128), kRound = _mm256_set1_epi16(8);
+  const __m256i cY = _mm256_set1_epi16(19077);   // 1.164383 * 2^14
+  const __m256i cRV = _mm256_set1_epi16(26149);  // 1.596027 * 2^14
+  const __m256i cGU = _mm256_set1_epi16(6419);   // 0.391762 * 2^14
+  const __m256i cGV = _mm256_set1_epi16(13320);  // 0.812968 * 2^14
+  const __m256i cBU = _mm256_set1_epi16(16525);  // 2.017232 * 2^13
+  const __m128i zero = _mm_setzero_si128();
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m256i yy = _mm256_slli_epi16(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x))), k16), 6);
+    const __m128i u8 = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2)));
+    const __m128i v8 = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2)));
+    const __m256i uu = _mm256_sub_epi16(_mm256_set_m128i(_mm_unpackhi_epi16(u8, u8), _mm_unpacklo_epi16(u8, u8)), k128);
+    const __m256i vv = _mm256_sub_epi16(_mm256_set_m128i(_mm_unpackhi_epi16(v8, v8), _mm_unpacklo_epi16(v8, v8)), k128);
+    const __m256i l = _mm256_add_epi16(_mm256_mulhi_epi16(yy, cY), kRound);
+    const __m256i u6 = _mm256_slli_epi16(uu, 6), v6 = _mm256_slli_epi16(vv, 6);
+    const __m256i r = _mm256_srai_epi16(_mm256_add_epi16(l, _mm256_mulhi_epi16(v6, cRV)), 4);
+    const __m256i g = _mm256_srai_epi16(
+        _mm256_sub_epi16(_mm256_sub_epi16(l, _mm256_mulhi_epi16(u6, cGU)), _mm256_mulhi_epi16(v6, cGV)), 4);
+    const __m256i b = _mm256_srai_epi16(_mm256_add_epi16(l, _mm256_mulhi_epi16(_mm256_slli_epi16(uu, 7), cBU)), 4);
+    const __m128i b8 = _mm_packus_epi16(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1));
+    const __m128i g8 = _mm_packus_epi16(_mm256_castsi256_si128(g), _mm256_extracti128_si256(g, 1));
+    const __m128i r8 = _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+    const __m128i bgLo = _mm_unpacklo_epi8(b8, g8), bgHi = _mm_unpackhi_epi8(b8, g8);
+    const __m128i r0Lo = _mm_unpacklo_epi8(r8, zero), r0Hi = _mm_unpackhi_epi8(r8, zero);
+    auto* o = reinterpret_cast<__m128i*>(out + x);
+    _mm_storeu_si128(o, _mm_unpacklo_epi16(bgLo, r0Lo));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bgLo, r0Lo));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bgHi, r0Hi));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bgHi, r0Hi));
+  }
+  return x;
+}
+static const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 VISTREL_VECTOR_CLONES
-void yuv420RowToRgb32(const std::uint8_t* __restrict y, const std::uint8_t* __restrict u,
-                      const std::uint8_t* __restrict v, std::uint32_t* __restrict out, int width) {
+static void yuv420RowPlain(const std::uint8_t* __restrict y, const std::uint8_t* __restrict u,
+                           const std::uint8_t* __restrict v, std::uint32_t* __restrict out, int width) {
   const int pairs = width / 2;
   for (int i = 0; i < pairs; ++i) {
     const int cu = u[i] - 128, cv = v[i] - 128;
@@ -50,6 +97,15 @@ void yuv420RowToRgb32(const std::uint8_t* __restrict y, const std::uint8_t* __re
     out[2 * i + 1] = pack(l1, rv, guv, bu);
   }
   if (width & 1) out[width - 1] = yuvToRgb(y[width - 1], u[pairs], v[pairs]);
+}
+
+void yuv420RowToRgb32(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint32_t* out,
+                      int width) {
+  int done = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHaveAvx2) done = yuv420RowAvx2(y, u, v, out, width);
+#endif
+  if (done < width) yuv420RowPlain(y + done, u + done / 2, v + done / 2, out + done, width - done);
 }
 
 VISTREL_VECTOR_CLONES

@@ -204,6 +204,22 @@ void blitRgb(const View& dst, const RECT& d, const RECT& clip, const View& src, 
       sourceRow(src, sy, s.left + (c.left - d.left), s.left + (c.right - d.left), o);
       continue;
     }
+    if (!sameSize && !key && dst.format == Format::RGB32) {
+      // Enlarging repeats source rows: a repeated row is the row above again.
+      auto* o = reinterpret_cast<std::uint32_t*>(drow) + c.left;
+      if (sy == converted && y > c.top) {
+        std::memcpy(o, reinterpret_cast<const std::uint32_t*>(dst.row(y - 1)) + c.left, static_cast<size_t>(n) * 4);
+        continue;
+      }
+      if (sy != converted) {
+        sourceRow(src, sy, s.left, s.right, srow.data());
+        converted = sy;
+      }
+      const std::uint32_t* from = srow.data();
+      const int* m = map.data();
+      for (int i = 0; i < n; ++i) o[i] = from[m[i]];
+      continue;
+    }
     const std::uint32_t* line;
     if (sameSize) {
       sourceRow(src, sy, s.left + (c.left - d.left), s.left + (c.right - d.left), out.data());

@@ -50,6 +50,7 @@ struct WindowRecord {
   std::string className;
   bool visible = false;
   bool topLevel = true;
+  bool minimized = false;
 };
 
 // Adds or replaces (same hwnd) one of this process's windows in its record
@@ -162,7 +163,7 @@ Decoded decodeFrame(const std::uint8_t* data, std::size_t size, Frame& out, std:
 
 // A record file: magic u32 "VBWN", version u16, reserved u16 (0), pid u32,
 // count u32; then per window: hwnd u64, threadId u32, flags u32 (1 visible,
-// 2 top-level), title length u32, class length u32, the title's and the
+// 2 top-level, 4 minimised), title length u32, class length u32, the title's and the
 // class name's UTF-8 bytes.
 constexpr std::uint32_t kRecordMagic = 0x4E574256u;  // "VBWN"
 constexpr std::size_t kRecordHeaderSize = 16;

@@ -39,6 +39,7 @@ static_assert(kRecClassLen + 4 == kRecordFixedSize, "window record layout");
 
 constexpr std::uint32_t kFlagVisible = 1;
 constexpr std::uint32_t kFlagTopLevel = 2;
+constexpr std::uint32_t kFlagMinimized = 4;
 
 void fail(std::string* why, const char* text) {
   if (why) *why = text;
@@ -122,7 +123,8 @@ std::vector<std::uint8_t> encodeRecords(int pid, const std::vector<WindowRecord>
     const std::size_t classLen = std::min(r.className.size(), kMaxTextSize);
     le_put<std::uint64_t>(p + kRecHwnd, r.hwnd);
     le_put<std::uint32_t>(p + kRecThread, r.threadId);
-    le_put<std::uint32_t>(p + kRecFlags, (r.visible ? kFlagVisible : 0) | (r.topLevel ? kFlagTopLevel : 0));
+    le_put<std::uint32_t>(p + kRecFlags, (r.visible ? kFlagVisible : 0) | (r.topLevel ? kFlagTopLevel : 0) |
+                                                   (r.minimized ? kFlagMinimized : 0));
     le_put<std::uint32_t>(p + kRecTitleLen, static_cast<std::uint32_t>(titleLen));
     le_put<std::uint32_t>(p + kRecClassLen, static_cast<std::uint32_t>(classLen));
     p += kRecordFixedSize;
@@ -157,6 +159,7 @@ bool decodeRecords(const std::uint8_t* data, std::size_t size, int& pid, std::ve
     const std::uint32_t flags = le_get<std::uint32_t>(p + kRecFlags);
     r.visible = (flags & kFlagVisible) != 0;
     r.topLevel = (flags & kFlagTopLevel) != 0;
+    r.minimized = (flags & kFlagMinimized) != 0;
     const std::uint32_t titleLen = le_get<std::uint32_t>(p + kRecTitleLen);
     const std::uint32_t classLen = le_get<std::uint32_t>(p + kRecClassLen);
     at += kRecordFixedSize;

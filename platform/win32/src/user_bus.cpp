@@ -52,6 +52,13 @@ bool carriesPointer(UINT msg) {
 
 LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool isSend) {
   if (!vistrel::win32::isLocalWindow(hwnd)) return 0;
+  // Window commands: only sent ones (they wait for the window's thread,
+  // which a post on the listener thread must not do).
+  if (msg >= kBusShowWindow && msg <= kBusLoseForeground) {
+    LRESULT result = 0;
+    if (isSend) runBusCommand(hwnd, msg, wParam, lParam, result);
+    return result;
+  }
   if (carriesPointer(msg)) {
     OutputDebugStringA("desktop bus: a message that carries a pointer was refused\n");
     return 0;
@@ -119,12 +126,50 @@ void publishWindow(HWND h) {
     r.title = w->text;
     r.className = w->cls ? w->cls->name : std::string();
     r.visible = (w->style & WS_VISIBLE) != 0;
+    r.minimized = (w->style & WS_MINIMIZE) != 0;
     r.topLevel = true;
   }
   ensureBus();
   bus::publish(r);
   // A process whose windows are on the bus answers tools there too.
   ensureDeskEntry();
+}
+
+bool runBusCommand(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  if (msg < kBusShowWindow || msg > kBusLoseForeground) return false;
+  // Other processes see our top-level windows only; nothing else is theirs
+  // to move.
+  if (GetAncestor(h, GA_ROOT) != h) return true;
+  switch (msg) {
+    case kBusShowWindow:
+      result = ShowWindow(h, static_cast<int>(wParam));
+      break;
+    case kBusSetWindowPos: {
+      const auto packed = static_cast<std::uint64_t>(wParam);
+      // The insert-after handle: 48 bits, sign-extended (HWND_TOPMOST is -1).
+      const auto after = static_cast<std::int64_t>(packed << 16) >> 16;
+      const auto flags = static_cast<UINT>(packed >> 48);
+      const auto place = static_cast<std::uint64_t>(lParam);
+      auto part = [&](int i) { return static_cast<int>(static_cast<std::int16_t>(place >> (16 * i))); };
+      result = SetWindowPos(h, reinterpret_cast<HWND>(static_cast<std::intptr_t>(after)), part(0), part(1), part(2),
+                            part(3), flags);
+      break;
+    }
+    case kBusSetForeground:
+      setForeignForeground(nullptr);
+      activateTop(h, WA_ACTIVE, static_cast<DWORD>(wParam));
+      result = TRUE;
+      break;
+    case kBusBringToTop:
+      result = BringWindowToTop(h);
+      break;
+    case kBusLoseForeground:
+      if (GetActiveWindow() == h) activateTop(nullptr, WA_INACTIVE, static_cast<DWORD>(wParam));
+      result = TRUE;
+      break;
+  }
+  return true;
 }
 
 void withdrawWindow(HWND h) { bus::withdraw(reinterpret_cast<std::uint64_t>(h)); }

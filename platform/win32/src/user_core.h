@@ -274,6 +274,26 @@ void forgetWindowInput(HWND h);  // focus, capture, active on destruction
 // ---- bus ---------------------------------------------------------------------
 void ensureBus();
 void publishWindow(HWND h);
+
+// What another process asks of one of our top-level windows over the bus:
+// sent messages of the system range that no window procedure sees.
+constexpr UINT kBusShowWindow = 0x03F0;      // wParam: the show command; result: was visible
+// wParam: the flags << 48 | the insert-after handle (48 bits, sign-extended);
+// lParam: x, y, cx, cy, 16 signed bits each, x lowest.
+constexpr UINT kBusSetWindowPos = 0x03F1;
+constexpr UINT kBusSetForeground = 0x03F2;   // wParam: the asking thread
+constexpr UINT kBusBringToTop = 0x03F3;
+constexpr UINT kBusLoseForeground = 0x03F4;  // wParam: the thread now in the foreground
+// Runs a bus command for `h`; false when `msg` is not one.
+bool runBusCommand(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// Moves the activation to `top` (null: none). `otherThread` stands for the
+// thread on the other side when that side is a window of another process
+// (given as the WM_ACTIVATEAPP lParam).
+HWND activateTop(HWND top, WORD how, DWORD otherThread);
+// The window of another process that we last gave the foreground to; null
+// when none or when one of ours has taken it back.
+HWND foreignForeground();
+void setForeignForeground(HWND window);
 void withdrawWindow(HWND h);
 
 // ---- metrics -----------------------------------------------------------------

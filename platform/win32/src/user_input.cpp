@@ -2,12 +2,16 @@
 // activation, capture and cursors.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 
+#include "bus.h"
 #include "user_core.h"
 #include "resource_image.h"
 
 namespace vistrel::win32::user {
+
+namespace bus = vistrel::win32::bus;
 
 namespace {
 
@@ -211,19 +215,34 @@ HWND threadOfAsWindow(HWND h, DWORD& tid) {
 }
 
 // Moves the activation to `top` (null: no window is active).
-HWND activate(HWND top, WORD how) {
+HWND activate(HWND top, WORD how, DWORD otherThread = 0) {
   HWND old;
   {
     Lock g(userLock());
     auto& s = state();
     old = s.active;
-    if (old == top) return old;
+    if (old == top) {
+      // Already active here, but the foreground comes from another
+      // process: its windows are still told.
+      if (!top || !otherThread) return old;
+      old = nullptr;
+    }
     if (top && !find(top)) return nullptr;
     s.active = top;
   }
   DWORD oldTid = 0, newTid = 0;
   threadOfAsWindow(old, oldTid);
   threadOfAsWindow(top, newTid);
+  // The other side is a window of another process.
+  if (!old) oldTid = otherThread;
+  if (!top) newTid = otherThread;
+  // One of ours takes the foreground back from another process: it is told.
+  if (top) {
+    if (HWND foreign = foreignForeground()) {
+      setForeignForeground(nullptr);
+      bus::send(foreign, kBusLoseForeground, newTid, 0, nullptr, 1000);
+    }
+  }
   if (old && IsWindow(old)) {
     SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(top));
@@ -342,6 +361,14 @@ void forgetWindowInput(HWND h) {
   if (g_lastClick.hwnd && isDescendant(h, g_lastClick.hwnd)) g_lastClick = LastClick{};
 }
 
+namespace {
+std::atomic<HWND> g_foreignForeground{nullptr};
+}  // namespace
+
+HWND activateTop(HWND top, WORD how, DWORD otherThread) { return activate(top, how, otherThread); }
+HWND foreignForeground() { return g_foreignForeground.load(); }
+void setForeignForeground(HWND window) { g_foreignForeground.store(window); }
+
 }  // namespace vistrel::win32::user
 
 using namespace vistrel::win32::user;
@@ -403,15 +430,28 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND window) {
-  // Another process's window: its own desktop decides; nothing to do here.
-  if (isForeignHandle(window)) return IsWindow(window);
+  // Another process's window: that process activates it, and ours lose the
+  // activation.
+  if (isForeignHandle(window)) {
+    LRESULT done = 0;
+    if (!bus::send(window, kBusSetForeground, GetCurrentThreadId(), 0, &done, 5000) || !done) return FALSE;
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    activate(nullptr, WA_INACTIVE, thread);
+    setForeignForeground(window);
+    return TRUE;
+  }
   HWND top = GetAncestor(window, GA_ROOT);
   if (!top) return FALSE;
   activate(top, WA_ACTIVE);
   return TRUE;
 }
 
-HWND GetForegroundWindow() { return GetActiveWindow(); }
+HWND GetForegroundWindow() {
+  HWND active = GetActiveWindow();
+  if (active) return active;
+  HWND foreign = foreignForeground();
+  return foreign && IsWindow(foreign) ? foreign : nullptr;
+}
 
 HWND SetCapture(HWND window) {
   HWND old;

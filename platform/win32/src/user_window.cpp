@@ -684,6 +684,10 @@ BOOL IsWindowEnabled(HWND window) {
 }
 
 BOOL IsIconic(HWND window) {
+  if (isForeignHandle(window)) {
+    bus::WindowRecord r;
+    return foreignRecord(window, r) && r.minimized;
+  }
   Lock g(userLock());
   Window* w = find(window);
   return w && (w->style & WS_MINIMIZE);
@@ -1117,8 +1121,22 @@ void applyPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   if (isForeignHandle(window)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+    // Asked of the window's process: the place in 16-bit parts, the flags
+    // above a 48-bit insert-after handle.
+    auto fits = [](int v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    const auto after = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(insertAfter));
+    if (!fits(x) || !fits(y) || !fits(cx) || !fits(cy) || flags > 0xFFFF ||
+        after != (static_cast<std::int64_t>(static_cast<std::uint64_t>(after) << 16) >> 16)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    const auto part = [](int v, int i) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)) << (16 * i); };
+    const std::uint64_t place = part(x, 0) | part(y, 1) | part(cx, 2) | part(cy, 3);
+    const std::uint64_t packed = (static_cast<std::uint64_t>(flags) << 48) | (static_cast<std::uint64_t>(after) & 0xFFFFFFFFFFFFull);
+    LRESULT done = 0;
+    if (!bus::send(window, kBusSetWindowPos, static_cast<WPARAM>(packed), static_cast<LPARAM>(place), &done, 5000))
+      return FALSE;
+    return done ? TRUE : FALSE;
   }
   {
     Lock g(userLock());
@@ -1142,14 +1160,19 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
 }
 
 BOOL BringWindowToTop(HWND window) {
-  if (isForeignHandle(window)) return IsWindow(window);
+  if (isForeignHandle(window)) {
+    LRESULT done = 0;
+    return bus::send(window, kBusBringToTop, 0, 0, &done, 5000) && done ? TRUE : FALSE;
+  }
   return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 BOOL ShowWindow(HWND window, int command) {
   if (isForeignHandle(window)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+    // Shown by the window's own process; the answer is whether it was visible.
+    LRESULT wasVisible = 0;
+    if (!bus::send(window, kBusShowWindow, static_cast<WPARAM>(command), 0, &wasVisible, 5000)) return FALSE;
+    return wasVisible ? TRUE : FALSE;
   }
   bool wasVisible, top, minimized;
   {
@@ -1224,6 +1247,8 @@ BOOL ShowWindow(HWND window, int command) {
       break;
     }
   }
+  // Other processes see the minimised state in the window's record.
+  if (top && IsWindow(window)) publishWindow(window);
   return wasVisible ? TRUE : FALSE;
 }
 
@@ -1233,6 +1258,20 @@ BOOL OpenIcon(HWND window) { return ShowWindow(window, SW_RESTORE), TRUE; }
 
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   if (!placement) return FALSE;
+  if (isForeignHandle(window)) {
+    // Another process's window: its show state as the bus lists it.
+    bus::WindowRecord r;
+    if (!foreignRecord(window, r)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    *placement = WINDOWPLACEMENT{};
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->showCmd = r.minimized ? SW_SHOWMINIMIZED : r.visible ? SW_SHOWNORMAL : SW_HIDE;
+    placement->ptMinPosition = {-1, -1};
+    placement->ptMaxPosition = {-1, -1};
+    return TRUE;
+  }
   Lock g(userLock());
   Window* w = findOrFail(window);
   if (!w) return FALSE;

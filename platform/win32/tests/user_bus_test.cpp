@@ -1,7 +1,9 @@
 // Windows of other processes: found by title and class on the desktop bus,
 // sent messages whose results come back (also when the other side sends back
 // while we wait), posted to, and forgotten when their process dies.
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "user_support.h"
 #include "win32/process.h"
@@ -106,4 +108,91 @@ TEST_F(UserBus, MessagesFromAnotherProcessRunOnTheWindowThread) {
   DWORD code = 0;
   GetExitCodeProcess(peer.pi.hProcess, &code);
   EXPECT_EQ(code, 7u);
+}
+
+namespace {
+std::vector<std::string> logLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+bool logHas(const std::string& path, const std::string& line) {
+  for (auto& l : logLines(path))
+    if (l == line) return true;
+  return false;
+}
+}  // namespace
+
+TEST_F(UserBus, AnotherProcessesWindowIsShownPlacedAndBroughtForward) {
+  HWND mine = topWindow("Vistrel");
+  SetForegroundWindow(mine);
+  pump();
+  const std::string log = home_.path() + "/help.log";
+  Child peer("\"" + testProgram("bus_winpeer") + "\" Help HelpPeer \"" + log + "\" placement");
+  ASSERT_TRUE(peer.ok);
+  ASSERT_EQ(WaitForInputIdle(peer.pi.hProcess, 10000), 0u);
+  HWND help = FindWindowA("HelpPeer", "Help");
+  ASSERT_TRUE(help);
+  const DWORD helpThread = GetWindowThreadProcessId(help, nullptr);
+
+  // Minimised without activation: its process lists it minimised.
+  EXPECT_TRUE(ShowWindow(help, SW_SHOWMINNOACTIVE));  // it was visible
+  EXPECT_TRUE(eventually([&] { return IsIconic(help) != FALSE; }));
+  WINDOWPLACEMENT placement{};
+  ASSERT_TRUE(GetWindowPlacement(help, &placement));
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+  EXPECT_TRUE(logHas(log, "send 5 1 0"));  // WM_SIZE, SIZE_MINIMIZED
+  EXPECT_EQ(GetActiveWindow(), mine);
+
+  EXPECT_TRUE(ShowWindow(help, SW_RESTORE));
+  EXPECT_TRUE(eventually([&] { return IsIconic(help) == FALSE; }));
+  ASSERT_TRUE(GetWindowPlacement(help, &placement));
+  EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+
+  // Moved and sized by its own process.
+  const std::size_t before = logLines(log).size();
+  EXPECT_TRUE(SetWindowPos(help, HWND_TOP, 320, 240, 300, 200, SWP_NOACTIVATE));
+  bool moved = false, sized = false;
+  const auto lines = logLines(log);
+  for (std::size_t i = before; i < lines.size(); ++i) {
+    moved = moved || lines[i].rfind("send 3 0 ", 0) == 0;
+    sized = sized || lines[i].rfind("send 5 0 ", 0) == 0;
+  }
+  EXPECT_TRUE(moved && sized);
+  EXPECT_FALSE(SetWindowPos(help, HWND_TOP, 70000, 0, 0, 0, SWP_NOSIZE));  // no room in the message
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(BringWindowToTop(help));
+
+  // The foreground moves to the other process and back: each side gets
+  // WM_ACTIVATEAPP naming the other's thread.
+  messageLog().clear();
+  EXPECT_TRUE(SetForegroundWindow(help));
+  EXPECT_EQ(GetForegroundWindow(), help);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_TRUE(eventually([&] {
+    return logHas(log, "send 28 1 " + std::to_string(GetCurrentThreadId()));
+  }));
+  bool toldInactive = false;
+  for (auto& s : messageLog().all())
+    toldInactive = toldInactive || (s.hwnd == mine && s.msg == WM_ACTIVATEAPP && s.wParam == FALSE &&
+                                    static_cast<DWORD>(s.lParam) == helpThread);
+  EXPECT_TRUE(toldInactive);
+
+  EXPECT_TRUE(SetForegroundWindow(mine));
+  EXPECT_EQ(GetForegroundWindow(), mine);
+  EXPECT_TRUE(eventually([&] {
+    return logHas(log, "send 28 0 " + std::to_string(GetCurrentThreadId()));
+  }));
+  bool toldActive = false;
+  for (auto& s : messageLog().all())
+    toldActive = toldActive || (s.hwnd == mine && s.msg == WM_ACTIVATEAPP && s.wParam == TRUE);
+  EXPECT_TRUE(toldActive);
+
+  // Gone with its process.
+  TerminateProcess(peer.pi.hProcess, 9);
+  WaitForSingleObject(peer.pi.hProcess, 5000);
+  EXPECT_TRUE(eventually([] { return FindWindowA("HelpPeer", "Help") == nullptr; }));
+  EXPECT_FALSE(ShowWindow(help, SW_RESTORE));
+  EXPECT_FALSE(SetForegroundWindow(help));
 }

@@ -12,19 +12,7 @@
 
 namespace {
 
-std::vector<std::string> runLines(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return lines;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, p)) {
-    std::string line(buf);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    lines.push_back(line);
-  }
-  ::pclose(p);
-  return lines;
-}
+using vistrel::test::runLines;
 
 }  // namespace
 

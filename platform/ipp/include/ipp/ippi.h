@@ -12,6 +12,18 @@
 //   ippStsBadArgErr. Callers in the program ignore the status.
 // - "C1", "C3", "C4": one, three or four interleaved bytes per pixel. "P3":
 //   three separate planes. "AC4": four bytes, the fourth not an image channel.
+// - Results follow the equations below, rounded to nearest; they are not
+//   bit-exact to any other implementation of these names.
+//
+// Readings taken where our callers' descriptions differ:
+// - The 4:2:0 to 3- and 4-byte conversions store each pixel as B, G, R (and
+//   a fourth byte), the order of the program's 24- and 32-bit images, with
+//   Cb / U taken from the plane passed first after luma and Cr / V from the
+//   next: the callers pass the frame's third plane (U) and second plane (V)
+//   in those places, so red follows V.
+// - The 4:2:2 to planar 4:2:0 step is the YCrCb form, writing Y, Cr, Cb into
+//   the three destination planes in that order (the frame's plane order).
+// - Cubic interpolation is the Catmull-Rom spline (a = -0.5).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,8 @@
 // Argument checks shared by the image routines.
 #pragma once
 
+#include <cstddef>
+
 #include "ipp/ippi.h"
 
 namespace vistrel::ipp {
@@ -13,5 +15,13 @@ inline bool anyNull(const P*... p) {
 }
 
 inline Ipp8u clamp255(int v) { return static_cast<Ipp8u>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+}  // namespace vistrel::ipp
+
+namespace vistrel::ipp {
+
+// The aligned allocator behind ippsMalloc_8u / ippsFree.
+Ipp8u* allocate(std::size_t len);
+void release(void* ptr);
 
 }  // namespace vistrel::ipp

@@ -38,47 +38,66 @@ inline Ipp8u pixel5(std::int16_t v) {
 inline std::int16_t add16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); }
 inline std::int16_t sub16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
-// BT.601 studio range, `pairs` pixel pairs into B, G and R arrays.
-__attribute__((target_clones("avx2", "default"))) void studioRow(
-    const Ipp8u* __restrict y, const Ipp8u* __restrict u, const Ipp8u* __restrict v,
-    Ipp8u* __restrict b, Ipp8u* __restrict g, Ipp8u* __restrict r, int pairs) {
+// The chroma terms of a chunk of a chroma row, one per pixel (each sample
+// serves two neighbours), in five fraction bits. They are computed once for
+// the two rows that share the chroma row.
+struct ChromaTerms {
+  alignas(32) std::int16_t b[2 * kChunk];
+  alignas(32) std::int16_t g[2 * kChunk];
+  alignas(32) std::int16_t r[2 * kChunk];
+};
+
+// Coefficients of one conversion, times 2^13 (see mulhi).
+struct Coefficients {
+  std::int16_t bu, gu, gv, rv;
+};
+constexpr Coefficients kStudio{16523, 3211, 6660, 13074};    // 2.017, 0.392, 0.813, 1.596
+constexpr Coefficients kAnalogue{16646, 3228, 4760, 9339};   // 2.032, 0.394, 0.581, 1.140
+
+__attribute__((target_clones("avx2", "default"))) void chromaTerms(
+    const Ipp8u* __restrict u, const Ipp8u* __restrict v, Coefficients k,
+    std::int16_t* __restrict tb, std::int16_t* __restrict tg, std::int16_t* __restrict tr,
+    int pairs) {
   for (int c = 0; c < pairs; ++c) {
     const auto uu = static_cast<std::int16_t>((u[c] - 128) << 8);
     const auto vv = static_cast<std::int16_t>((v[c] - 128) << 8);
-    const std::int16_t rv = mulhi(vv, 13074);                              // 1.596
-    const std::int16_t gv = sub16(0, add16(mulhi(vv, 6660), mulhi(uu, 3211)));  // 0.813, 0.392
-    const std::int16_t bu = mulhi(uu, 16523);                              // 2.017
-    // 1.164 (Y - 16), with the luma taken << 7 to stay inside 16 bits.
-    const std::int16_t y0 = mulhi(static_cast<std::int16_t>((y[2 * c] - 16) << 7), 19071);
-    const std::int16_t y1 = mulhi(static_cast<std::int16_t>((y[2 * c + 1] - 16) << 7), 19071);
-    b[2 * c] = pixel5(add16(y0, bu));
-    b[2 * c + 1] = pixel5(add16(y1, bu));
-    g[2 * c] = pixel5(add16(y0, gv));
-    g[2 * c + 1] = pixel5(add16(y1, gv));
-    r[2 * c] = pixel5(add16(y0, rv));
-    r[2 * c + 1] = pixel5(add16(y1, rv));
+    const std::int16_t bu = mulhi(uu, k.bu);
+    const std::int16_t gv = sub16(0, add16(mulhi(uu, k.gu), mulhi(vv, k.gv)));
+    const std::int16_t rv = mulhi(vv, k.rv);
+    tb[2 * c] = bu;
+    tb[2 * c + 1] = bu;
+    tg[2 * c] = gv;
+    tg[2 * c + 1] = gv;
+    tr[2 * c] = rv;
+    tr[2 * c + 1] = rv;
   }
 }
 
-// Analogue YUV with full-range luma into B, G and R arrays.
-__attribute__((target_clones("avx2", "default"))) void analogueRow(
-    const Ipp8u* __restrict y, const Ipp8u* __restrict u, const Ipp8u* __restrict v,
-    Ipp8u* __restrict b, Ipp8u* __restrict g, Ipp8u* __restrict r, int pairs) {
-  for (int c = 0; c < pairs; ++c) {
-    const auto uu = static_cast<std::int16_t>((u[c] - 128) << 8);
-    const auto vv = static_cast<std::int16_t>((v[c] - 128) << 8);
-    const std::int16_t rv = mulhi(vv, 9339);                                // 1.140
-    const std::int16_t gv = sub16(0, add16(mulhi(uu, 3228), mulhi(vv, 4760)));  // 0.394, 0.581
-    const std::int16_t bu = mulhi(uu, 16646);                               // 2.032
-    const auto y0 = static_cast<std::int16_t>(y[2 * c] << 5);
-    const auto y1 = static_cast<std::int16_t>(y[2 * c + 1] << 5);
-    b[2 * c] = pixel5(add16(y0, bu));
-    b[2 * c + 1] = pixel5(add16(y1, bu));
-    g[2 * c] = pixel5(add16(y0, gv));
-    g[2 * c + 1] = pixel5(add16(y1, gv));
-    r[2 * c] = pixel5(add16(y0, rv));
-    r[2 * c + 1] = pixel5(add16(y1, rv));
+// Luma plus the chroma terms into B, G and R arrays. Studio range:
+// 1.164 (Y - 16), the luma taken << 7 to stay inside 16 bits; full range: Y.
+template <bool kStudioRange>
+inline void pixelsRow(const Ipp8u* __restrict y, const ChromaTerms& t, Ipp8u* __restrict b,
+                      Ipp8u* __restrict g, Ipp8u* __restrict r, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::int16_t yy = kStudioRange
+                                ? mulhi(static_cast<std::int16_t>((y[i] - 16) << 7), 19071)
+                                : static_cast<std::int16_t>(y[i] << 5);
+    b[i] = pixel5(add16(yy, t.b[i]));
+    g[i] = pixel5(add16(yy, t.g[i]));
+    r[i] = pixel5(add16(yy, t.r[i]));
   }
+}
+
+__attribute__((target_clones("avx2", "default"))) void studioPixels(
+    const Ipp8u* __restrict y, const ChromaTerms& t, Ipp8u* __restrict b, Ipp8u* __restrict g,
+    Ipp8u* __restrict r, int n) {
+  pixelsRow<true>(y, t, b, g, r, n);
+}
+
+__attribute__((target_clones("avx2", "default"))) void analoguePixels(
+    const Ipp8u* __restrict y, const ChromaTerms& t, Ipp8u* __restrict b, Ipp8u* __restrict g,
+    Ipp8u* __restrict r, int n) {
+  pixelsRow<false>(y, t, b, g, r, n);
 }
 
 // B, G, R arrays of `pairs` pixel pairs into Y, Cb and Cr arrays (BT.601
@@ -86,15 +105,15 @@ __attribute__((target_clones("avx2", "default"))) void analogueRow(
 __attribute__((target_clones("avx2", "default"))) void toYCbCr422Row(
     const Ipp8u* __restrict b, const Ipp8u* __restrict g, const Ipp8u* __restrict r,
     Ipp8u* __restrict ys, Ipp8u* __restrict cb, Ipp8u* __restrict cr, int pairs) {
-  auto luma = [](Ipp8u bb, Ipp8u gg, Ipp8u rr) {
-    const std::int16_t t = add16(add16(mulhi(static_cast<std::int16_t>(rr << 7), 4211),    // 0.257
-                                       mulhi(static_cast<std::int16_t>(gg << 7), 8258)),   // 0.504
-                                 mulhi(static_cast<std::int16_t>(bb << 7), 1606));         // 0.098
-    return pixel5(add16(16 << 5, t));
-  };
+  for (int i = 0; i < 2 * pairs; ++i) {
+    const auto rr = static_cast<std::int16_t>(r[i] << 7);
+    const auto gg = static_cast<std::int16_t>(g[i] << 7);
+    const auto bb = static_cast<std::int16_t>(b[i] << 7);
+    // 0.257, 0.504, 0.098
+    const std::int16_t t = add16(add16(mulhi(rr, 4211), mulhi(gg, 8258)), mulhi(bb, 1606));
+    ys[i] = pixel5(add16(16 << 5, t));
+  }
   for (int c = 0; c < pairs; ++c) {
-    ys[2 * c] = luma(b[2 * c], g[2 * c], r[2 * c]);
-    ys[2 * c + 1] = luma(b[2 * c + 1], g[2 * c + 1], r[2 * c + 1]);
     // Sums of the pair (up to 510) << 6 stay inside 16 bits; the
     // coefficients carry the halving.
     const auto bs = static_cast<std::int16_t>((b[2 * c] + b[2 * c + 1]) << 6);
@@ -112,6 +131,31 @@ bool evenPart(IppiSize roi, int& w, int& h) {
   return w >= 2 && h >= 2;
 }
 
+// 4:2:0 to B, G, R arrays a chunk at a time, each chunk of a chroma row
+// serving its two luma rows; `emit` interleaves the arrays into row y.
+template <class Emit>
+void fromYuv420(const Ipp8u* const pSrc[3], const int srcStep[3], int w, int h, Coefficients k,
+                bool studio, Emit emit) {
+  ChromaTerms terms;
+  alignas(32) Ipp8u b[2 * kChunk], g[2 * kChunk], r[2 * kChunk];
+  for (int y = 0; y < h; y += 2) {
+    const Ipp8u* us = pSrc[1] + static_cast<std::ptrdiff_t>(y / 2) * srcStep[1];
+    const Ipp8u* vs = pSrc[2] + static_cast<std::ptrdiff_t>(y / 2) * srcStep[2];
+    for (int c0 = 0; c0 < w / 2; c0 += kChunk) {
+      const int n = std::min(kChunk, w / 2 - c0);
+      chromaTerms(us + c0, vs + c0, k, terms.b, terms.g, terms.r, n);
+      for (int row = y; row < y + 2; ++row) {
+        const Ipp8u* ys = pSrc[0] + static_cast<std::ptrdiff_t>(row) * srcStep[0] + 2 * c0;
+        if (studio)
+          studioPixels(ys, terms, b, g, r, 2 * n);
+        else
+          analoguePixels(ys, terms, b, g, r, 2 * n);
+        emit(row, 2 * c0, b, g, r, 2 * n);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -121,19 +165,12 @@ IppStatus ippiYCbCr420ToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep[3],
   if (anyNull(pSrc, srcStep, pDst) || anyNull(pSrc[0], pSrc[1], pSrc[2])) return ippStsNullPtrErr;
   int w, h;
   if (!evenPart(roi, w, h)) return ippStsSizeErr;
-  alignas(32) Ipp8u b[2 * kChunk], g[2 * kChunk], r[2 * kChunk];
-  for (int y = 0; y < h; ++y) {
-    const Ipp8u* ys = pSrc[0] + static_cast<std::ptrdiff_t>(y) * srcStep[0];
-    const Ipp8u* us = pSrc[1] + static_cast<std::ptrdiff_t>(y / 2) * srcStep[1];
-    const Ipp8u* vs = pSrc[2] + static_cast<std::ptrdiff_t>(y / 2) * srcStep[2];
-    Ipp8u* d = pDst + static_cast<std::ptrdiff_t>(y) * dstStep;
-    for (int c0 = 0; c0 < w / 2; c0 += kChunk) {
-      const int n = std::min(kChunk, w / 2 - c0);
-      studioRow(ys + 2 * c0, us + c0, vs + c0, b, g, r, n);
-      // The merge writes its first plane first: B, G, R in memory.
-      libyuv::MergeRGBPlane(b, 0, g, 0, r, 0, d + 6 * c0, 0, 2 * n, 1);
-    }
-  }
+  fromYuv420(pSrc, srcStep, w, h, kStudio, true,
+             [&](int row, int x, const Ipp8u* b, const Ipp8u* g, const Ipp8u* r, int n) {
+               // The merge writes its first plane first: B, G, R in memory.
+               libyuv::MergeRGBPlane(b, 0, g, 0, r, 0,
+                                     pDst + static_cast<std::ptrdiff_t>(row) * dstStep + 3 * x, 0, n, 1);
+             });
   return ippStsNoErr;
 }
 
@@ -142,20 +179,13 @@ IppStatus ippiYUV420ToRGB_8u_P3AC4R(const Ipp8u* const pSrc[3], int srcStep[3], 
   if (anyNull(pSrc, srcStep, pDst) || anyNull(pSrc[0], pSrc[1], pSrc[2])) return ippStsNullPtrErr;
   int w, h;
   if (!evenPart(roi, w, h)) return ippStsSizeErr;
-  alignas(32) Ipp8u b[2 * kChunk], g[2 * kChunk], r[2 * kChunk];
   alignas(32) static const Ipp8u kZero[2 * kChunk] = {};
-  for (int y = 0; y < h; ++y) {
-    const Ipp8u* ys = pSrc[0] + static_cast<std::ptrdiff_t>(y) * srcStep[0];
-    const Ipp8u* us = pSrc[1] + static_cast<std::ptrdiff_t>(y / 2) * srcStep[1];
-    const Ipp8u* vs = pSrc[2] + static_cast<std::ptrdiff_t>(y / 2) * srcStep[2];
-    Ipp8u* d = pDst + static_cast<std::ptrdiff_t>(y) * dstStep;
-    for (int c0 = 0; c0 < w / 2; c0 += kChunk) {
-      const int n = std::min(kChunk, w / 2 - c0);
-      analogueRow(ys + 2 * c0, us + c0, vs + c0, b, g, r, n);
-      // libyuv's 4-byte order is B, G, R, A in memory; the fourth byte is 0.
-      libyuv::MergeARGBPlane(r, 0, g, 0, b, 0, kZero, 0, d + 8 * c0, 0, 2 * n, 1);
-    }
-  }
+  fromYuv420(pSrc, srcStep, w, h, kAnalogue, false,
+             [&](int row, int x, const Ipp8u* b, const Ipp8u* g, const Ipp8u* r, int n) {
+               // libyuv's 4-byte order is B, G, R, A in memory; the fourth byte is 0.
+               libyuv::MergeARGBPlane(r, 0, g, 0, b, 0, kZero, 0,
+                                      pDst + static_cast<std::ptrdiff_t>(row) * dstStep + 4 * x, 0, n, 1);
+             });
   return ippStsNoErr;
 }
 

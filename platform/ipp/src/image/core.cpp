@@ -1,5 +1,7 @@
 // Library set-up, version records, aligned memory, byte copies and fills.
+#include <array>
 #include <cstdint>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +22,81 @@ const IppLibraryVersion g_colour = makeVersion("ippcc vistrel");
 
 }  // namespace
 
+namespace vistrel::ipp {
+
+// Blocks carry their capacity in a 32-byte prefix, so that the alignment
+// holds. Large blocks (work images of a frame, for which the system hands out
+// fresh pages each time) are kept for reuse: a few, up to a bound, so that a
+// work buffer taken and freed for every displayed picture costs no page
+// faults after the first.
+namespace {
+
+constexpr std::size_t kPrefix = 32;
+constexpr std::size_t kLargeBlock = 256 * 1024;
+constexpr std::size_t kMaxCachedBlocks = 4;
+constexpr std::size_t kMaxCachedBytes = 48u * 1024 * 1024;
+
+struct Cache {
+  std::mutex lock;
+  std::array<void*, kMaxCachedBlocks> blocks{};
+  std::size_t bytes = 0;
+};
+
+Cache& cache() {
+  static Cache* c = new Cache;  // never destroyed: frees may come late at exit
+  return *c;
+}
+
+std::size_t& capacityOf(void* block) { return *static_cast<std::size_t*>(block); }
+
+}  // namespace
+
+Ipp8u* allocate(std::size_t len) {
+  const std::size_t need = ((len + 31) & ~static_cast<std::size_t>(31)) + kPrefix;
+  if (need < len) return nullptr;
+  void* block = nullptr;
+  if (need >= kLargeBlock) {
+    Cache& c = cache();
+    std::lock_guard<std::mutex> hold(c.lock);
+    for (void*& slot : c.blocks) {
+      if (slot != nullptr && capacityOf(slot) >= need && capacityOf(slot) / 2 <= need) {
+        block = slot;
+        slot = nullptr;
+        c.bytes -= capacityOf(block);
+        break;
+      }
+    }
+  }
+  if (block == nullptr) {
+    block = std::aligned_alloc(32, need);
+    if (block == nullptr) return nullptr;
+    capacityOf(block) = need;
+  }
+  return static_cast<Ipp8u*>(block) + kPrefix;
+}
+
+void release(void* ptr) {
+  if (ptr == nullptr) return;
+  void* block = static_cast<Ipp8u*>(ptr) - kPrefix;
+  const std::size_t size = capacityOf(block);
+  if (size >= kLargeBlock) {
+    Cache& c = cache();
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (c.bytes + size <= kMaxCachedBytes) {
+      for (void*& slot : c.blocks) {
+        if (slot == nullptr) {
+          slot = block;
+          c.bytes += size;
+          return;
+        }
+      }
+    }
+  }
+  std::free(block);
+}
+
+}  // namespace vistrel::ipp
+
 extern "C" {
 
 IppStatus ippStaticInit(void) {
@@ -36,12 +113,10 @@ const IppLibraryVersion* ippccGetLibVersion(void) { return &g_colour; }
 
 Ipp8u* ippsMalloc_8u(int len) {
   if (len <= 0) return nullptr;
-  // aligned_alloc wants a multiple of the alignment.
-  std::size_t bytes = (static_cast<std::size_t>(len) + 31) & ~static_cast<std::size_t>(31);
-  return static_cast<Ipp8u*>(std::aligned_alloc(32, bytes));
+  return vistrel::ipp::allocate(static_cast<std::size_t>(len));
 }
 
-void ippsFree(void* ptr) { std::free(ptr); }
+void ippsFree(void* ptr) { vistrel::ipp::release(ptr); }
 
 IppStatus ippsCopy_8u(const Ipp8u* pSrc, Ipp8u* pDst, int len) {
   if (vistrel::ipp::anyNull(pSrc, pDst)) return ippStsNullPtrErr;

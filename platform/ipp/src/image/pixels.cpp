@@ -43,19 +43,18 @@ inline int scaleValue(int v, int scale) {
   return q;
 }
 
-// Saturating rows (scale factor 0), shaped for the vectoriser.
-__attribute__((target_clones("avx2", "default"))) void addRow(const Ipp8u* __restrict s,
-                                                              Ipp8u* __restrict d, Ipp8u value,
+// Saturating rows (scale factor 0), shaped for the vectoriser. Source and
+// destination may be the same row: each byte is read before it is written.
+__attribute__((target_clones("avx2", "default"))) void addRow(const Ipp8u* s, Ipp8u* d,
+                                                              Ipp8u value,
                                                               int n) {
-  for (int x = 0; x < n; ++x) {
-    const unsigned v = static_cast<unsigned>(s[x]) + value;
-    d[x] = static_cast<Ipp8u>(v > 255u ? 255u : v);
-  }
+  const Ipp8u room = static_cast<Ipp8u>(255 - value);
+  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(std::min(s[x], room) + value);
 }
-__attribute__((target_clones("avx2", "default"))) void subRow(const Ipp8u* __restrict s,
-                                                              Ipp8u* __restrict d, Ipp8u value,
+__attribute__((target_clones("avx2", "default"))) void subRow(const Ipp8u* s, Ipp8u* d,
+                                                              Ipp8u value,
                                                               int n) {
-  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(s[x] > value ? s[x] - value : 0);
+  for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(std::max(s[x], value) - value);
 }
 
 template <bool kAdd>
@@ -63,16 +62,19 @@ IppStatus arithC(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst, int d
                  IppiSize roi, int scaleFactor) {
   if (anyNull(pSrc, pDst)) return ippStsNullPtrErr;
   if (badSize(roi)) return ippStsSizeErr;
-  // Every result depends only on the source byte: one table for the region.
+  // With scaling, every result depends only on the source byte: one table
+  // for the region.
   Ipp8u table[256];
-  for (int v = 0; v < 256; ++v) {
-    const int raw = kAdd ? v + value : v - value;
-    table[v] = vistrel::ipp::clamp255(scaleValue(raw < 0 ? 0 : raw, scaleFactor));
+  if (scaleFactor != 0) {
+    for (int v = 0; v < 256; ++v) {
+      const int raw = kAdd ? v + value : v - value;
+      table[v] = vistrel::ipp::clamp255(scaleValue(raw < 0 ? 0 : raw, scaleFactor));
+    }
   }
   for (int y = 0; y < roi.height; ++y) {
     const Ipp8u* s = pSrc + static_cast<std::ptrdiff_t>(y) * srcStep;
     Ipp8u* d = pDst + static_cast<std::ptrdiff_t>(y) * dstStep;
-    if (scaleFactor == 0 && (s + roi.width <= d || d + roi.width <= s)) {
+    if (scaleFactor == 0) {
       if (kAdd)
         addRow(s, d, value, roi.width);
       else

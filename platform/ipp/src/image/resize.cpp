@@ -9,7 +9,9 @@
 #include <cstddef>
 
 #include <libyuv/scale.h>
-#include <libyuv/scale_rgb.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/scale_argb.h>
 
 #include "checks.h"
 
@@ -114,8 +116,21 @@ IppStatus resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcR
       libyuv::ScalePlane(s, srcStep, sw, sh, d, dstStep, dw, dh, mode);
       return ippStsNoErr;
     }
-    if (libyuv::RGBScale(s, srcStep, sw, sh, d, dstStep, dw, dh, mode) == 0) return ippStsNoErr;
-    // Otherwise (no memory for its work rows) the resampler below does it.
+    // Three-byte pixels go through 4-byte images, scaled by libyuv; the two
+    // images come from the block allocator, which keeps large blocks for
+    // the next picture.
+    Ipp8u* wide = vistrel::ipp::allocate(static_cast<std::size_t>(4) * sw * sh);
+    Ipp8u* scaled = vistrel::ipp::allocate(static_cast<std::size_t>(4) * dw * dh);
+    const bool done = wide != nullptr && scaled != nullptr;
+    if (done) {
+      libyuv::RGB24ToARGB(s, srcStep, wide, 4 * sw, sw, sh);
+      libyuv::ARGBScale(wide, 4 * sw, sw, sh, scaled, 4 * dw, dw, dh, mode);
+      libyuv::ARGBToRGB24(scaled, 4 * dw, d, dstStep, dw, dh);
+    }
+    vistrel::ipp::release(wide);
+    vistrel::ipp::release(scaled);
+    if (done) return ippStsNoErr;
+    // Otherwise (no memory for the wide images) the resampler below does it.
   }
 
   // Work buffer: column taps, column weights, one row of floats.

@@ -2,11 +2,12 @@
 // program with one top-level window and a message loop, as the disc burner
 // or the recorder's guard would be.
 //
-//   bus_winpeer <title> <class> <log file>
+//   bus_winpeer <title> <class> <log file> [placement]
 //
 // Creates a window of class <class> titled <title>, prints "ready <hwnd>"
 // and runs its message loop. Every message from WM_USER up, and WM_CLOSE, is
-// appended to the log file as "post|send <msg> <wParam> <lParam>".
+// appended to the log file as "post|send <msg> <wParam> <lParam>"; with
+// "placement", so are WM_ACTIVATEAPP, WM_MOVE and WM_SIZE.
 // Answers:
 //   0x2914      wParam * 7 + lParam
 //   WM_USER+1   sends WM_USER+2 (0, lParam) to the window in wParam and
@@ -23,11 +24,13 @@
 namespace {
 
 std::string logPath;
+bool logPlacement = false;
 
 HWND toHwnd(WPARAM v) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(v)); }
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg >= WM_USER || msg == WM_CLOSE) {
+  const bool placement = msg == WM_ACTIVATEAPP || msg == WM_MOVE || msg == WM_SIZE;
+  if (msg >= WM_USER || msg == WM_CLOSE || (logPlacement && placement)) {
     std::ofstream(logPath, std::ios::app) << (InSendMessage() ? "send " : "post ") << msg << ' ' << wParam << ' '
                                           << lParam << '\n';
   }
@@ -55,6 +58,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int main(int argc, char** argv) {
   if (argc < 4) return 2;
   logPath = argv[3];
+  logPlacement = argc > 4 && std::string(argv[4]) == "placement";
   WNDCLASSA wc{};
   wc.lpfnWndProc = windowProc;
   wc.lpszClassName = argv[2];

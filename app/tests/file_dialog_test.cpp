@@ -1,0 +1,180 @@
+// The save dialog's folder rules over a machine with a stick, a recorder
+// store disk, a hot-pluggable disk and a CD-ROM, with and without the
+// recorder's shell; typed names; deleting folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/AppVersion.h"
+#include "app/FileKBDDialog.h"
+#include "app/VistrelApp.h"
+#include "scripted_dialog.h"
+#include "searchcore/IRegistry.h"
+#include "test_home.h"
+#include "win32/machine.h"
+#include "win32/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// C: the system disk, D: a fixed disk holding the recorder's store, E: a
+// fixed disk that may be unplugged, F: a USB stick, G: a CD-ROM.
+struct DriveMachine {
+    vistrel::test::TempHome home;
+    HINSTANCE previous = AfxGetResourceHandle();
+    CAppVersion saved = g_appVersion;
+    DriveMachine() {
+        const std::string h = home.path();
+        for (const char* d : {"d", "e", "f", "g"}) fs::create_directories(h + "/" + d);
+        fs::create_directories(h + "/d/KTBANK");
+        std::ofstream(h + "/d/KTBANK/diskinfo") << "store";
+        std::ofstream(h + "/machine.ini") << "[drives]\nD = d, fixed\nE = e, fixed\nF = f, removable\nG = g, cdrom\n"
+                                             "[devices]\ndisk2 = surprise, USB disk\n";
+        vistrel::win32::resetMachine();
+        IRegistry reg(0, true);
+        reg.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true);
+        reg.Set("InstallPath", "D:\\Vistrel");
+        reg.Close();
+        std::string bin;
+        vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);
+        g_hResourceLibrary = LoadLibraryA((bin + "\\VistrelRes.dll").c_str());
+        AfxSetResourceHandle(g_hResourceLibrary);
+    }
+    ~DriveMachine() {
+        AfxSetResourceHandle(previous);
+        if (g_hResourceLibrary) FreeLibrary(g_hResourceLibrary);
+        g_hResourceLibrary = nullptr;
+        g_appVersion = saved;
+    }
+};
+
+struct Verdict {
+    const char* folder;
+    bool restricted, normal;
+};
+
+// Runs the dialog and asks it about each folder while it is open.
+void CheckFolders(bool shell, bool saveFree, const Verdict* verdicts, size_t n) {
+    HWND corvel = nullptr;
+    if (shell)
+        corvel = CreateWindowExA(0, "STATIC", "Corvel", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_appVersion.m_bSaveFree = saveFree;
+    vistrel::test::ScriptedRun<CFileKBDDialog> dlg("exe", "clip.exe", "Clips (*.exe)|*.exe||");
+    dlg.steps.push_back([&](auto& d) {
+        EXPECT_EQ(d.IsRestricted(), shell && !saveFree);
+        EXPECT_EQ(g_bFileListHooked, shell ? 1 : 0);
+        if (shell) {
+            EXPECT_STREQ(d.m_strTempFolder.GetString(), "D:\\VISTREL\\TEMP");
+        }
+        for (size_t i = 0; i < n; ++i) {
+            CString folder = verdicts[i].folder;
+            folder.MakeUpper();
+            const bool expected = d.IsRestricted() ? verdicts[i].restricted : verdicts[i].normal;
+            EXPECT_EQ(d.IsFolderAllowed(folder), expected) << verdicts[i].folder;
+        }
+        ::PostMessageA(::GetParent(d.m_hWnd), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    if (corvel) DestroyWindow(corvel);
+}
+
+}  // namespace
+
+TEST(FileDialog, FolderRulesPerDrive) {
+    DriveMachine m;
+    const Verdict verdicts[] = {
+        {"F:\\", true, true},                     // stick
+        {"F:\\clips", true, true},
+        {"E:\\export", true, true},               // hot-pluggable fixed disk
+        {"D:\\", false, true},                    // the store's disk
+        {"D:\\Vistrel\\Temp", true, true},        // its Temp folder
+        {"D:\\Vistrel\\Temp\\day1", true, true},  // and below
+        {"D:\\Vistrel\\TempX", false, true},      // not a folder below Temp
+        {"D:\\Other\\D:\\Vistrel\\Temp", false, true},
+        {"C:\\", true, true},                     // fixed, no store
+        {"G:\\", false, false},                   // CD-ROM
+    };
+    CheckFolders(true, false, verdicts, std::size(verdicts));   // the shell runs: restricted
+    CheckFolders(true, true, verdicts, std::size(verdicts));    // saving anywhere allowed
+    CheckFolders(false, false, verdicts, std::size(verdicts));  // no shell
+}
+
+TEST(FileDialog, RemovableDriveTest) {
+    DriveMachine m;
+    EXPECT_FALSE(IsRemovableDrive('C'));
+    EXPECT_FALSE(IsRemovableDrive('D'));
+    EXPECT_TRUE(IsRemovableDrive('E'));
+    EXPECT_TRUE(IsRemovableDrive('F'));
+    EXPECT_FALSE(IsRemovableDrive('G'));  // not a disk
+    EXPECT_FALSE(IsRemovableDrive('Q'));  // no such drive
+}
+
+TEST(FileDialog, TypedNamesMustBeBare) {
+    for (const char* name : {"D:\\clip.exe", "..\\clip.exe", "a\\b.exe", "c:clip.exe", "..", "x..y"})
+        EXPECT_FALSE(IsBareFileName(name)) << name;
+    for (const char* name : {"clip.exe", "clip", "my clip.v2.exe"}) EXPECT_TRUE(IsBareFileName(name)) << name;
+}
+
+TEST(FileDialog, DeleteTreeReportsWhatItCouldNotDelete) {
+    vistrel::test::TempHome home;
+    std::string root;
+    ASSERT_TRUE(vistrel::win32::toHostPath("C:\\", root));
+    fs::create_directories(root + "/tree/a/b");
+    std::ofstream(root + "/tree/a/b/f.txt") << "x";
+    std::ofstream(root + "/tree/g.txt") << "y";
+    EXPECT_EQ(DeleteTree("C:\\tree"), 0u);
+    EXPECT_FALSE(fs::exists(root + "/tree"));
+
+    // A dot file is skipped, so the folder cannot go: an error, the file stays.
+    fs::create_directories(root + "/dotted");
+    std::ofstream(root + "/dotted/.hidden") << "z";
+    EXPECT_NE(DeleteTree("C:\\dotted"), 0u);
+    EXPECT_TRUE(fs::exists(root + "/dotted/.hidden"));
+
+    // A folder that cannot be listed is not reported as deleted.
+    EXPECT_NE(DeleteTree("C:\\no-such-folder"), 0u);
+}
+
+TEST(FileDialog, FileListHookStopsActionsWhereSavingIsRefused) {
+    vistrel::test::TempHome home;
+    HWND list = CreateWindowExA(0, "SysListView32", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        HWND window;
+        UINT message;
+        WPARAM wParam;
+        int writable, isFile, rightAllowed;
+        UINT becomes;
+        WPARAM wParamBecomes;
+    } cases[] = {
+        {list, WM_KEYDOWN, VK_DELETE, 0, 0, 0, WM_KEYDOWN, VK_SPACE},
+        {list, WM_KEYDOWN, VK_DELETE, 1, 0, 0, WM_KEYDOWN, VK_DELETE},
+        {list, WM_KEYDOWN, VK_RETURN, 0, 1, 0, WM_KEYDOWN, VK_SPACE},
+        {list, WM_KEYDOWN, VK_RETURN, 0, 0, 0, WM_KEYDOWN, VK_RETURN},  // a folder still opens
+        {list, WM_LBUTTONDBLCLK, 0, 0, 1, 0, WM_MOUSEMOVE, 0},
+        {list, WM_LBUTTONDBLCLK, 0, 0, 0, 0, WM_LBUTTONDBLCLK, 0},
+        {list, WM_LBUTTONDOWN, MK_RBUTTON, 1, 0, 1, WM_MOUSEMOVE, MK_RBUTTON},
+        {list, WM_RBUTTONDOWN, 0, 1, 0, 0, WM_MOUSEMOVE, 0},
+        {list, WM_RBUTTONUP, 0, 1, 0, 1, WM_RBUTTONUP, 0},
+        {other, WM_KEYDOWN, VK_DELETE, 0, 0, 0, WM_KEYDOWN, VK_DELETE},  // not the file list
+    };
+    for (const Case& c : cases) {
+        g_bFolderWritable = c.writable;
+        g_bSelectionIsFile = c.isFile;
+        g_bRightClickAllowed = c.rightAllowed;
+        MSG msg{};
+        msg.hwnd = c.window;
+        msg.message = c.message;
+        msg.wParam = c.wParam;
+        FileListHookProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&msg));
+        EXPECT_EQ(msg.message, c.becomes) << c.message << "/" << c.wParam;
+        EXPECT_EQ(msg.wParam, c.wParamBecomes) << c.message << "/" << c.wParam;
+    }
+    g_bRightClickAllowed = 0;
+    DestroyWindow(list);
+    DestroyWindow(other);
+}

@@ -1,0 +1,178 @@
+// The settings dialog: what the pages take from and give back to the
+// settings record, the dialog run by injected input, and the system tools
+// its buttons start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/AppVersion.h"
+#include "app/SetupDlg.h"
+#include "app/VistrelApp.h"
+#include "scripted_dialog.h"
+#include "test_home.h"
+#include "win32/paths.h"
+
+namespace {
+
+using vistrel::test::ScriptedRun;
+
+// The resource library for the templates, as start-up loads it.
+struct ResourceHome {
+    vistrel::test::TempHome home;
+    HINSTANCE previous = AfxGetResourceHandle();
+    CAppVersion saved = g_appVersion;
+    ResourceHome() {
+        std::string bin;
+        vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);
+        g_hResourceLibrary = LoadLibraryA((bin + "\\VistrelRes.dll").c_str());
+        AfxSetResourceHandle(g_hResourceLibrary);
+        g_appVersion.m_bAudio = true;
+        g_appVersion.m_bGeneralExtras = true;
+        g_appVersion.m_nPlatform = 2;
+    }
+    ~ResourceHome() {
+        AfxSetResourceHandle(previous);
+        if (g_hResourceLibrary) FreeLibrary(g_hResourceLibrary);
+        g_hResourceLibrary = nullptr;
+        g_appVersion = saved;
+    }
+};
+
+int CountWindows(const char* title) {
+    struct Count {
+        const char* title;
+        int n = 0;
+    } count{title};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(p);
+            char text[64] = {};
+            GetWindowTextA(w, text, sizeof text);
+            if (std::string(text) == c->title) ++c->n;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
+}  // namespace
+
+TEST(SetupPages, RecordToPagesAndBack) {
+    CAppVersion saved = g_appVersion;
+    struct Case {
+        bool separateRestore;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        g_appVersion.m_bSeparateRestoreDrive = c.separateRestore;
+        CSearchSetup s;
+        s.OSDMode = 63;
+        s.PlayAllFrame = true;
+        s.LocalDrive = "d";
+        s.BackupDrive = "E";
+        s.RestoreDrive = "R";
+        s.PrintImageOnly = 1;
+        s.IPAddress[3] = "10.1.1.3";
+        CGeneralPage general;
+        CNetworkPage network;
+        general.LoadSettings(s);
+        network.LoadSettings(s);
+        EXPECT_EQ(general.m_nNotAllFrames, 0);
+        EXPECT_EQ(general.m_nOsdBit0 + general.m_nOsdBit3 + general.m_nOsdBit4 + general.m_nOsdBit5, 4);
+        CSearchSetup out;
+        general.StoreSettings(out);
+        network.StoreSettings(out);
+        EXPECT_EQ(out.OSDMode, 57);  // bits 1 and 2 are not on the page
+        EXPECT_TRUE(out.PlayAllFrame);
+        EXPECT_STREQ(out.LocalDrive.GetString(), "d");
+        // A separate restore drive is left as it was (empty in `out`).
+        EXPECT_STREQ(out.RestoreDrive.GetString(), c.separateRestore ? "" : "E");
+        EXPECT_STREQ(out.IPAddress[3].GetString(), "10.1.1.3");
+        EXPECT_EQ(out.PrintImageOnly, 0);  // not on the pages: left as it was
+    }
+    g_appVersion = saved;
+}
+
+TEST(SetupDialog, OkStoresWhatWasTypedAndTicked) {
+    ResourceHome res;
+    g_appVersion.m_bSeparateRestoreDrive = false;
+    CSearchSetup settings;
+    settings.UseLAN = 1;
+    settings.LocalDrive = "d";  // selects no drive: stored back as it was
+    settings.IPAddress[0] = "192.0.2.1";
+    ScriptedRun<CSetupDlg> dlg(nullptr);
+    dlg.LoadPages(settings);
+    const std::string sixty(60, '7');
+    dlg.steps.push_back([&](auto& d) {
+        EXPECT_TRUE(d.m_generalPage.IsWindowVisible());
+        EXPECT_FALSE(d.m_networkPage.IsWindowVisible());
+        EXPECT_EQ(d.m_generalPage.IsDlgButtonChecked(2520), 0u);  // every frame played
+        vistrel::test::clickCentre(d.m_generalPage.GetDlgItem(2520)->m_hWnd);
+    });
+    dlg.steps.push_back([&](auto& d) {
+        d.m_networkPage.SetDlgItemText(2605, sixty.c_str());
+        vistrel::test::clickCentre(d.GetDlgItem(IDOK)->m_hWnd);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    CSearchSetup out = settings;
+    dlg.StorePages(out);
+    EXPECT_FALSE(out.PlayAllFrame);
+    EXPECT_STREQ(out.LocalDrive.GetString(), "d");
+    EXPECT_EQ(std::string(out.IPAddress[0].GetString()), sixty.substr(0, 50));
+}
+
+TEST(SetupDialog, CancelEndsWithoutStoring) {
+    ResourceHome res;
+    CSearchSetup settings;
+    ScriptedRun<CSetupDlg> dlg(nullptr);
+    dlg.LoadPages(settings);
+    dlg.steps.push_back([&](auto& d) {
+        vistrel::test::clickCentre(d.m_generalPage.GetDlgItem(2509)->m_hWnd);
+        vistrel::test::clickCentre(d.GetDlgItem(IDCANCEL)->m_hWnd);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(SetupDialog, ReadOnlyNetworkPageKeepsOnlyTheCentreAddress) {
+    ResourceHome res;
+    g_appVersion.m_bNetworkTexts = true;
+    CSearchSetup settings;
+    ScriptedRun<CSetupDlg> dlg(nullptr);
+    dlg.LoadPages(settings);
+    dlg.m_networkPage.m_bReadOnly = true;
+    dlg.steps.push_back([&](auto& d) {
+        for (int id : {2601, 2605, 2602, 2606, 4962, 2607, 2603, 4955, 4956})
+            EXPECT_FALSE(d.m_networkPage.GetDlgItem(id)->IsWindowEnabled()) << id;
+        EXPECT_TRUE(d.m_networkPage.GetDlgItem(4960)->IsWindowEnabled());
+        d.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+}
+
+TEST(SetupDialog, AddPrinterTwiceBringsTheFirstWizardForward) {
+    ResourceHome res;
+    std::string system32;
+    ASSERT_TRUE(vistrel::win32::toHostPath("C:\\WINDOWS\\system32", system32));
+    std::filesystem::create_directories(system32);
+    std::filesystem::copy_file(vistrel::test::testProgram("start_probe"), system32 + "/rundll32");
+    setenv("VISTREL_PROBE_WINDOW", "Add Printer Wizard", 1);
+    g_hAddPrinterWindow = nullptr;
+    CSearchSetup settings;
+    ScriptedRun<CSetupDlg> dlg(nullptr);
+    dlg.LoadPages(settings);
+    HWND first = nullptr;
+    dlg.steps.push_back([&](auto& d) {
+        d.m_generalPage.SendMessage(WM_COMMAND, MAKEWPARAM(2511, BN_CLICKED), 0);
+        first = g_hAddPrinterWindow;
+        d.m_generalPage.SendMessage(WM_COMMAND, MAKEWPARAM(2511, BN_CLICKED), 0);
+        d.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    unsetenv("VISTREL_PROBE_WINDOW");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(g_hAddPrinterWindow, first);
+    EXPECT_EQ(CountWindows("Add Printer Wizard"), 1);
+    // The stand-in wizard ends when asked to close.
+    PostMessageA(first, WM_CLOSE, 0, 0);
+}

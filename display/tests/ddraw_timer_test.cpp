@@ -1,0 +1,101 @@
+// The 33 ms present timer of the YV12 path: frames show by themselves, a busy
+// surface costs ticks, and drawing while it presents stays consistent.
+#include <atomic>
+#include <thread>
+
+#include "display_fixture.h"
+
+namespace {
+
+using namespace display_test;
+
+struct Timer : LayerFixture {
+  std::uint32_t shown() {
+    vistrel::desktop::desktop().compose(shot);
+    return at(kX + 200, kY + 150);
+  }
+  void drawFlat(int Y, int U, int V) {
+    Frame f(320, 240);
+    f.fill(0, 0, 320, 240, Y, U, V);
+    CSingleLock lock(dd->GetLock(), TRUE);
+    draw(f, RECT{0, 0, 320, 240}, RECT{0, 0, 640, 480});
+  }
+};
+
+TEST_F(Timer, FrameShowsWithinTwoTicks) {
+  ASSERT_TRUE(make(4));
+  ASSERT_NE(dd->m_nTimerId, 0u);
+  const std::uint32_t red = bt601(81, 90, 240);
+  const auto start = std::chrono::steady_clock::now();
+  drawFlat(81, 90, 240);
+  EXPECT_EQ(dd->m_nDirty.load(), 1);
+  // The next tick takes the picture (the flag is cheap to watch; a
+  // screenshot is not).
+  ASSERT_TRUE(waitFor([&] { return dd->m_nDirty.load() == 0; }, 2000));
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  // Two ticks, with room for a loaded machine.
+  EXPECT_LE(ms, 2 * IDDraw::kTimerMs + 300);
+  EXPECT_LE(channelDiff(shown(), red), 3);
+  EXPECT_EQ(dd->m_nDirty.load(), 0) << "the tick took the picture";
+}
+
+TEST_F(Timer, SurfaceLockedElsewhereSkipsTicks) {
+  ASSERT_TRUE(make(4));
+  const std::uint32_t green = bt601(145, 54, 34);
+  std::atomic<bool> locked{false}, release{false};
+  std::thread holder([&] {
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    if (dd->m_pMain->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return;
+    locked = true;
+    for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    dd->m_pMain->Unlock(nullptr);
+  });
+  ASSERT_TRUE(waitFor([&] { return locked.load(); }, 1000));
+  drawFlat(145, 54, 34);
+  std::this_thread::sleep_for(std::chrono::milliseconds(4 * IDDraw::kTimerMs));
+  EXPECT_EQ(dd->m_nDirty.load(), 1) << "each busy tick gave the picture back";
+  EXPECT_GT(channelDiff(shown(), green), 3);
+  release = true;
+  holder.join();
+  EXPECT_TRUE(waitFor([&] { return channelDiff(shown(), green) <= 3; }, 2000));
+}
+
+TEST_F(Timer, LostMainSurfaceAsksForAPaint) {
+  ASSERT_TRUE(make(4));
+  vistrel::ddraw::testing::loseSurfaces();
+  drawFlat(81, 90, 240);
+  // The tick cannot lock a lost surface: the picture stays pending until the
+  // paint handler restores.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * IDDraw::kTimerMs));
+  EXPECT_EQ(dd->m_nDirty.load(), 1);
+  EXPECT_TRUE(dd->RestoreSurfaces());
+  EXPECT_TRUE(waitFor([&] { return channelDiff(shown(), bt601(81, 90, 240)) <= 3; }, 2000));
+}
+
+// The UI thread draws while the timer copies and presents: every shown
+// picture is one whole frame (the two halves of the view agree).
+TEST_F(Timer, DrawingDuringPresentsIsClean) {
+  ASSERT_TRUE(make(4));
+  const int colours[2][3] = {{81, 90, 240}, {41, 240, 110}};
+  std::atomic<bool> stop{false};
+  std::thread drawer([&] {
+    for (int i = 0; i < 300 && !stop; ++i) {
+      const int* c = colours[i & 1];
+      drawFlat(c[0], c[1], c[2]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  int torn = 0;
+  for (int i = 0; i < 40; ++i) {
+    vistrel::desktop::desktop().compose(shot);
+    if (channelDiff(at(kX + 10, kY + 10), at(kX + 630, kY + 470)) > 3) ++torn;
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+  }
+  stop = true;
+  drawer.join();
+  EXPECT_EQ(torn, 0);
+}
+
+}  // namespace
