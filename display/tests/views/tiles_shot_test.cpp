@@ -85,3 +85,69 @@ TEST_F(TilesShot, HuePerCameraInFourAndThirtySixTiles) {
     display.reset();
   }
 }
+
+namespace {
+
+// Pixels of exactly `colour` inside the view rectangle r on the screen.
+int CountColour(TilesShot& s, const RECT& r, std::uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += s.at(TilesShot::kX + x, TilesShot::kY + y) == colour;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(TilesShot, BlankTilesOfAStoredMapCarryTheirCameraNumber) {
+  g_appVersion.m_nCameraCount = 32;
+  ASSERT_TRUE(make(0xF00, 0, 0, 640, 480));
+  makeView(640, 480);
+  for (int i = 0; i < 36; ++i) view().m_tileMaps[1][i] = -1;
+  view().m_tileMaps[1][0] = 11;
+  view().m_tileMaps[1][3] = 0;
+  view().LayoutTiles(1);
+  view().SetCustomMap(true);
+  view().ClearView();
+  presentAndShoot();
+  RECT r[4];
+  for (int t = 0; t < 4; ++t) view().GetTileRect(t, &r[t]);
+  EXPECT_GT(CountColour(*this, r[0], 0x00FF00), 20) << "label 12";
+  EXPECT_GT(CountColour(*this, r[3], 0x00FF00), 10) << "label 1";
+  EXPECT_EQ(CountColour(*this, r[1], 0x00FF00), 0) << "no camera, no label";
+  EXPECT_EQ(at(kX + r[1].left + 40, kY + r[1].top + 40), 0u) << "an empty tile is black";
+
+  // No labels in sequence mode.
+  view().SetSequenceMode(true);
+  view().ClearView();
+  presentAndShoot();
+  EXPECT_EQ(CountColour(*this, r[0], 0x00FF00), 0);
+}
+
+TEST_F(TilesShot, OutlinedTextOpaqueOnlyOnItsFirstPass) {
+  ASSERT_TRUE(make(0xF00, 0, 0, 640, 480));
+  makeView(640, 480);
+  const RECT box{100, 100, 300, 130};
+  for (bool opaque : {true, false}) {
+    SCOPED_TRACE(opaque ? "opaque" : "transparent");
+    const RECT all{0, 0, 1024, 768};
+    dd->FillRect(&all, 0);
+    ASSERT_NE(view().BeginOSDDraw(), nullptr);
+    view().m_bOpaqueText = opaque;
+    ::SetBkColor(view().m_hOSDDC, RGB(255, 0, 0));
+    view().DrawText(box, "Camera 12", DT_LEFT, RGB(255, 255, 255));
+    view().EndOSDDraw();
+    EXPECT_EQ(view().m_hOSDDC, nullptr);
+    presentAndShoot();
+    const RECT around{95, 95, 305, 135};
+    EXPECT_GT(CountColour(*this, around, 0xFFFFFF), 20) << "the text";
+    EXPECT_GT(CountColour(*this, around, 0x000000), 20) << "its outline";
+    if (opaque)
+      EXPECT_GT(CountColour(*this, around, 0xFF0000), 20) << "the background box";
+    else
+      EXPECT_EQ(CountColour(*this, around, 0xFF0000), 0);
+  }
+  // Without a context nothing is drawn and nothing fails.
+  view().DrawText(box, "x", 0, RGB(255, 255, 255));
+  view().FillBlack(box);
+  view().DrawBorder(box, RGB(1, 2, 3));
+}
