@@ -151,3 +151,26 @@ TEST_F(TilesShot, OutlinedTextOpaqueOnlyOnItsFirstPass) {
   view().FillBlack(box);
   view().DrawBorder(box, RGB(1, 2, 3));
 }
+
+TEST_F(TilesShot, BrightnessOnlyInTheSingleTileView) {
+  g_appVersion.m_nCameraCount = 4;
+  ASSERT_TRUE(make(0xF00, 0, 0, 640, 480));
+  makeView(640, 480);
+  Frame f(352, 288);
+  f.fill(0, 0, 352, 288, 100, 128, 128);
+  const std::vector<std::uint8_t> original = f.bytes;
+  const RECT src{0, 0, 352, 288};
+  for (int screen : {0, 1}) {
+    SCOPED_TRACE("screen mode " + std::to_string(screen));
+    view().LayoutTiles(screen);
+    view().ShowCameraPage(0);
+    view().ClearView();
+    view().DrawTile(0, f.data(), src, 40, IPPI_INTER_NN, false, SIZE{352, 288});
+    presentAndShoot();
+    RECT r;
+    view().GetTileRect(0, &r);
+    const std::uint32_t want = display_test::bt601(screen == 0 ? 120 : 100, 128, 128);
+    EXPECT_LE(display_test::channelDiff(at(kX + (r.left + r.right) / 2, kY + (r.top + r.bottom) / 2), want), 2);
+    EXPECT_EQ(f.bytes, original) << "the caller's frame is not changed";
+  }
+}
