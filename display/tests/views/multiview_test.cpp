@@ -9,6 +9,7 @@
 #include "app/AppVersion.h"
 #include "display/IDisplay.h"
 #include "display/Views.h"
+#include "searchcore/FakeSearchCore.h"
 #include "searchcore/IRegistry.h"
 #include "tests/support/test_home.h"
 
@@ -157,4 +158,34 @@ TEST(MultiViewMaps, PlacedCamerasAreWrittenAtExitAndReadAtTheNextStart) {
     EXPECT_EQ(std::vector<int>(cams, cams + 4), (std::vector<int>{3, 1, -1, 0})) << "the map holds over pages";
   }
   g_appVersion = saved;
+}
+
+TEST_F(MultiViewTest, PlayAllFramesAndCaptureCardColumnsFromTheCore) {
+  searchcore::FakeSearchCore core(nullptr);
+  ISearchCore* const saved = g_pSearchCore;
+  g_pSearchCore = &core;
+  view().SetPlayAllFrame(true);
+  view().LayoutTiles(3);
+  EXPECT_TRUE(core.playAllFrame()) << "restored after the layout";
+  g_appVersion.m_bOem2001 = true;
+  view().LayoutTiles(3);
+  EXPECT_FALSE(core.playAllFrame()) << "left off in that edition";
+  EXPECT_TRUE(view().m_bPlayAllFrame);
+  view().SetSequenceMode(true);
+  EXPECT_FALSE(core.playAllFrame());
+  g_appVersion.m_bOem2001 = false;
+  view().SetSequenceMode(false);
+  view().LayoutTiles(1);
+  view().SetPlayAllFrame(false);
+  view().SetSequenceMode(true);
+  EXPECT_FALSE(core.playAllFrame()) << "never switched on against the user's switch";
+
+  core.SetTamsa(true, false);
+  view().LayoutTiles(4);
+  RECT r;
+  view().GetTileRect(1, &r);
+  EXPECT_EQ(r.left, 170);
+  view().GetTileRect(4, &r);
+  EXPECT_EQ(r.right, 851);
+  g_pSearchCore = saved;
 }
