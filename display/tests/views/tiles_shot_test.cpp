@@ -9,6 +9,7 @@
 #include "../display_fixture.h"
 #include "display/IDisplay.h"
 #include "display/Views.h"
+#include "searchcore/FakeSearchCore.h"
 #include "tests/support/test_home.h"
 
 namespace {
@@ -173,4 +174,39 @@ TEST_F(TilesShot, BrightnessOnlyInTheSingleTileView) {
     EXPECT_LE(display_test::channelDiff(at(kX + (r.left + r.right) / 2, kY + (r.top + r.bottom) / 2), want), 2);
     EXPECT_EQ(f.bytes, original) << "the caller's frame is not changed";
   }
+}
+
+// A paused interlaced frame whose even rows are light and odd rows dark shows
+// light only when drawn as a field; playing, it shows both.
+TEST_F(TilesShot, PausedInterlacedFrameDrawnAsItsEvenField) {
+  searchcore::FakeSearchCore core(nullptr);
+  ISearchCore* const saved = g_pSearchCore;
+  g_pSearchCore = &core;
+  g_appVersion.m_nCameraCount = 4;
+  ASSERT_TRUE(make(0xF00, 0, 0, 640, 480));
+  makeView(640, 480);
+  view().m_bShowField = true;
+  view().LayoutTiles(1);
+  view().ShowCameraPage(0);
+  Frame f(704, 576);
+  for (int r = 0; r < 576; ++r) f.fill(0, r, 704, r + 1, r % 2 ? 20 : 200, 128, 128);
+  const RECT src{0, 1, 704, 575};
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE("playback mode " + std::to_string(mode));
+    core.SetMode(mode);
+    view().ClearView();
+    view().DrawTile(0, f.data(), src, 0, IPPI_INTER_NN, false, SIZE{704, 576});
+    presentAndShoot();
+    RECT r;
+    view().GetTileRect(0, &r);
+    int dark = 0;
+    for (int y = r.top + 10; y < r.bottom - 10; ++y) dark += (at(kX + 100, kY + y) & 0xFF) < 100;
+    if (mode == 2)
+      EXPECT_EQ(dark, 0);
+    else
+      EXPECT_GT(dark, 20);
+    EXPECT_EQ(src.top, 1);
+    EXPECT_EQ(src.bottom, 575);
+  }
+  g_pSearchCore = saved;
 }
