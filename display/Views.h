@@ -56,6 +56,10 @@ class CImageView : public CWnd {
   CFont m_fontOSDSmall;
   bool m_bOpaqueText = false;
   HDC m_hOSDDC = nullptr;
+
+ protected:
+  afx_msg BOOL OnEraseBkgnd(CDC* dc);
+  DECLARE_MESSAGE_MAP()
 };
 
 class CSingleView : public CImageView {
@@ -106,6 +110,7 @@ class CMultiView : public CImageView {
   void DrawOSDToDC(int tile);
   CBitmap* CaptureBitmap();
 
+  CFont* m_pTextInFont = nullptr;
   BYTE* m_pWork1 = nullptr;
   BYTE* m_pWork2 = nullptr;
   TileInfo m_tiles[36];
@@ -131,4 +136,14 @@ class CMultiView : public CImageView {
   bool m_bCustomMap = false;
   int m_nPlaceCamera = -1;
   int m_tileMaps[10][36] = {};
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT create);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The tile's OSD rectangle: the full-screen one while in full screen.
+  const RECT& OsdRect(int tile) const;
+  bool CustomMapInForce() const;
+  void PaintMargins(bool ring);
 };

@@ -40,6 +40,11 @@ std::string rect(const RECT& r) {
 }
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CImageView, CWnd)
+END_MESSAGE_MAP()
+BEGIN_MESSAGE_MAP(CMultiView, CImageView)
+END_MESSAGE_MAP()
+
 CImageView::CImageView() = default;
 CImageView::~CImageView() = default;
 BOOL CImageView::Create(IDisplay* display, IDDraw* ddraw, const RECT& r, CWnd*, UINT id) {
