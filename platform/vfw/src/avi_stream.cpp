@@ -286,6 +286,12 @@ HRESULT AVIStreamOpenFromFileA(PAVISTREAM* out, LPCSTR file, DWORD type, LONG in
     stream->source = std::move(source);
     stream->stream = std::move(s);
     stream->indexed = contents.indexed;
+    // Positions run from the start to start + length: both must fit a LONG.
+    if (std::uint64_t{stream->stream.header.start} + static_cast<std::uint64_t>(std::max<LONG>(stream->length(), 0)) >
+        0x7FFFFFFFu) {
+      delete stream;
+      return AVIERR_BADFORMAT;
+    }
     *out = stream;
     return AVIERR_OK;
   }
@@ -317,8 +323,9 @@ LONG AVIStreamSampleToTime(PAVISTREAM stream, LONG sample) {
   AVISTREAMINFOA i;
   stream->info(i);
   if (i.dwRate == 0) return -1;
-  const long long ms = static_cast<long long>(sample) * i.dwScale * 1000 / i.dwRate;
-  return static_cast<LONG>(std::clamp<long long>(ms, INT_MIN, INT_MAX));
+  // sample x scale x 1000 can pass 64 bits with the header's full ranges.
+  const __int128 ms = static_cast<__int128>(sample) * i.dwScale * 1000 / i.dwRate;
+  return static_cast<LONG>(std::clamp<__int128>(ms, INT_MIN, INT_MAX));
 }
 
 LONG AVIStreamTimeToSample(PAVISTREAM stream, LONG ms) {

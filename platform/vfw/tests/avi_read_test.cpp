@@ -329,3 +329,20 @@ TEST(AviStreams, FixedSizeSamplesAreCountedOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Times of a header's extreme rate and scale saturate instead of overflowing.
+TEST(AviStreams, SampleTimesOfExtremeHeadersSaturate) {
+  auto* s = new vistrel::vfw::ReadStream;
+  s->stream.valid = true;
+  s->stream.header.type = streamtypeVIDEO;
+  s->stream.header.rate = 1;
+  s->stream.header.scale = 0xFFFFFFFFu;
+  EXPECT_EQ(AVIStreamSampleToTime(s, 0x7FFFFFFF), 0x7FFFFFFF);
+  EXPECT_EQ(AVIStreamSampleToTime(s, -0x7FFFFFFF), -0x7FFFFFFF - 1);
+  EXPECT_EQ(AVIStreamSampleToTime(s, 0), 0);
+  EXPECT_EQ(AVIStreamRelease(s), 0u);
+}
+
+}  // namespace
