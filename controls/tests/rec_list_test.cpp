@@ -65,7 +65,7 @@ class RecListTest : public ControlsTest {
     core_ = std::make_unique<searchcore::FakeSearchCore>(nullptr);
     g_pSearchCore = core_.get();
     owner_.scale.Reset(false);
-    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "Table", WS_POPUP | WS_VISIBLE, 0, 0, 700, 200, nullptr, nullptr));
+    ASSERT_TRUE(owner_.CreateEx(0, nullptr, "Table", WS_POPUP | WS_VISIBLE, 100, 100, 700, 200, nullptr, nullptr));
     RECT r{kLeft, kTop, kLeft + kW, kTop + 4 * kH + 1};
     ASSERT_TRUE(owner_.list.Create(r, &owner_, 84));
     ASSERT_EQ(owner_.list.m_pTimeTable, &owner_);
@@ -86,6 +86,11 @@ class RecListTest : public ControlsTest {
     owner_.list.UpdateWindow();
   }
   HWND List() { return owner_.list.m_hWnd; }
+  // One period of a 1 ms timer (the shortest period is 10 ms).
+  void Tick() {
+    FakeTime().advance(USER_TIMER_MINIMUM);
+    Pump();
+  }
   // Screen point of a list client point.
   POINT Screen(int x, int y) {
     POINT p{x, y};
@@ -187,6 +192,120 @@ TEST_F(RecListTest, CursorWidthAtTheEdges) {
     EXPECT_EQ(first, c.x) << c.offset;
     EXPECT_EQ(count, c.width) << c.offset;
   }
+}
+
+TEST_F(RecListTest, DragAsksOncePerMinuteColumn) {
+  SetScale(4);
+  owner_.scale.Reset(false);
+  owner_.list.SetCursorTime(At(0, 0));
+  Mouse(InputEvent::MouseMove, 100);
+  Mouse(InputEvent::ButtonDown, 100);
+  ASSERT_TRUE(owner_.list.m_bDragging);
+  for (int x = 101; x <= 112; ++x) Mouse(InputEvent::MouseMove, x);
+  Mouse(InputEvent::MouseMove, 112, 40);  // same column: no request
+  // Press at minute 25, then minutes 26, 27 and 28 reached.
+  ASSERT_EQ(owner_.plays.size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(owner_.modes[k], 10);
+    EXPECT_EQ(owner_.plays[k].GetMinute(), 25 + k);
+  }
+  Mouse(InputEvent::ButtonUp, 112, 40);
+  EXPECT_FALSE(owner_.list.m_bDragging);
+}
+
+TEST_F(RecListTest, PressIgnoredWhileTheCorePlays) {
+  owner_.list.SetCursorTime(At(0, 0));
+  core_->SetPlaying(true);
+  Mouse(InputEvent::ButtonDown, 100);
+  EXPECT_FALSE(owner_.list.m_bDragging);
+  Mouse(InputEvent::ButtonUp, 100);
+  EXPECT_TRUE(owner_.plays.empty());
+}
+
+TEST_F(RecListTest, AutoScrollSpeedBeyondTheSides) {
+  struct Case {
+    int x, perTick;
+  } cases[] = {{-25, -2}, {-5, -1}, {kW + 31, 3}, {kW, 0}};
+  FakeTime();
+  for (const Case& c : cases) {
+    owner_.scale.OnSliderPos(400);
+    owner_.list.SetCursorTime(At(8, 0));  // column 80
+    Mouse(InputEvent::ButtonDown, 50);
+    Mouse(InputEvent::MouseMove, c.x);
+    const int before = owner_.scale.Offset();
+    Tick();
+    EXPECT_EQ(owner_.scale.Offset() - before, c.perTick) << c.x;
+    Tick();
+    EXPECT_EQ(owner_.scale.Offset() - before, 2 * c.perTick) << c.x;
+    // The cursor keeps its column while the day moves under it.
+    EXPECT_EQ(owner_.scale.TimeToX(owner_.list.m_cursorTime), 50) << c.x;
+    Mouse(InputEvent::ButtonUp, c.x);
+    const int after = owner_.scale.Offset();
+    Tick();
+    EXPECT_EQ(owner_.scale.Offset(), after) << "timer ends with the release";
+  }
+  // A press at W - 1 counts as outside: no play request, the timer runs.
+  owner_.plays.clear();
+  Mouse(InputEvent::ButtonDown, kW - 1);
+  EXPECT_TRUE(owner_.plays.empty());
+  Mouse(InputEvent::ButtonUp, kW - 1);
+}
+
+TEST_F(RecListTest, LosingTheCaptureEndsTheDrag) {
+  FakeTime();
+  owner_.scale.OnSliderPos(400);
+  owner_.list.SetCursorTime(At(8, 0));
+  Mouse(InputEvent::ButtonDown, 50);
+  Mouse(InputEvent::MouseMove, -30);
+  owner_.SetCapture();
+  EXPECT_FALSE(owner_.list.m_bDragging);
+  const int offset = owner_.scale.Offset();
+  Tick();
+  EXPECT_EQ(owner_.scale.Offset(), offset);
+  ReleaseCapture();
+}
+
+TEST_F(RecListTest, ReleaseSettlesOnTheImageShown) {
+  struct Case {
+    int imageAfter;  // seconds after the cursor minute
+    bool hasImage;
+    int second;      // the cursor's second afterwards
+  } cases[] = {{20, true, 20}, {60, true, 0}, {-5, true, 0}, {20, false, 0}};
+  for (const Case& c : cases) {
+    owner_.list.SetCursorTime(At(0, 0));
+    owner_.image = c.hasImage;
+    searchcore::OSDData osd;
+    osd.time = At(1, 40).GetTime() + c.imageAfter;
+    core_->SetOSD(0, osd);
+    core_->m_nCurrentCamera = 0;
+    owner_.plays.clear();
+    Mouse(InputEvent::ButtonDown, 100);
+    Mouse(InputEvent::ButtonUp, 100);
+    // The press made the only request; the release on its point adds none.
+    EXPECT_EQ(owner_.plays.size(), 1u) << c.imageAfter;
+    EXPECT_EQ(owner_.list.m_cursorTime.GetMinute(), 40) << c.imageAfter;
+    EXPECT_EQ(owner_.list.m_cursorTime.GetSecond(), c.second) << c.imageAfter;
+  }
+  // A release elsewhere asks again.
+  owner_.plays.clear();
+  Mouse(InputEvent::ButtonDown, 100);
+  Mouse(InputEvent::ButtonUp, 130);
+  ASSERT_EQ(owner_.plays.size(), 2u);
+  EXPECT_EQ(owner_.plays[1].GetHour() * 60 + owner_.plays[1].GetMinute(), 130);
+}
+
+TEST_F(RecListTest, RightClickZoomsOnlyWhereTheEditionZooms) {
+  Mouse(InputEvent::ButtonDown, 100);  // clear any state
+  Mouse(InputEvent::ButtonUp, 100);
+  for (bool zoom : {false, true}) {
+    g_appVersion.m_bHalfHourMarks = zoom;
+    POINT p = Screen(100, 30);
+    Inject(InputEvent::ButtonDown, p.x, p.y, 1);
+    Inject(InputEvent::ButtonUp, p.x, p.y, 1);
+    Pump();
+  }
+  g_appVersion.m_bHalfHourMarks = false;
+  EXPECT_EQ(owner_.zooms, 1);
 }
 
 }  // namespace
