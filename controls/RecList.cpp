@@ -58,7 +58,7 @@ CRecList::~CRecList() {
 bool CRecList::TimeLapse() const { return g_appVersion.m_bOem1002; }
 
 BOOL CRecList::Create(const RECT& rect, CWnd* parent, UINT id) {
-  m_pTimeTable = dynamic_cast<IRecListOwner*>(parent);
+  m_pTimeTable = dynamic_cast<ITimeTablePanel*>(parent);
   WNDCLASSA wc{};
   if (!::GetClassInfoA(AfxGetInstanceHandle(), "RECLIST", &wc)) {
     if (!::GetClassInfoA(nullptr, "LISTBOX", &wc)) return FALSE;

@@ -12,12 +12,16 @@
 #include "controls/TimeScale.h"
 #include "idatetime.h"
 
-// What the record list asks of the panel that owns it (the time table). The
-// owner is the parent window given to CRecList::Create.
-class IRecListOwner {
+class CRecList;
+
+// The time table as its children (the record list and the time bar) see it.
+// The panel is the parent window given to their Create.
+class ITimeTablePanel {
  public:
-  virtual ~IRecListOwner() = default;
+  virtual ~ITimeTablePanel() = default;
   virtual CTimeScale& TimeScale() = 0;
+  // The record list, whose cursor holds the shown day.
+  virtual CRecList& RecList() = 0;
   virtual void PlayFromCursor(int mode) = 0;
   virtual void SetDate(const IDateTime& day) = 0;
   virtual void ShowSelectedCameraOnly() = 0;
@@ -44,7 +48,7 @@ class CRecList : public CListBox {
   void SetCursorTime(const IDateTime& t);
   void SetCursorIndex(int index);
 
-  IRecListOwner* m_pTimeTable = nullptr;
+  ITimeTablePanel* m_pTimeTable = nullptr;
   IDateTime m_cursorTime;
   int m_nCursorIndex = -1;
   bool m_recorded[33] = {};

@@ -21,7 +21,7 @@ constexpr COLORREF kBack = RGB(214, 214, 214), kRed = RGB(255, 0, 0), kGrid = RG
 
 // The time table as the record list sees it: the scale, and a log of what
 // the list asked for.
-class Owner : public CWnd, public IRecListOwner {
+class Owner : public CWnd, public ITimeTablePanel {
  public:
   CTimeScale scale;
   CRecList list;
@@ -32,6 +32,7 @@ class Owner : public CWnd, public IRecListOwner {
   int zooms = 0;
 
   CTimeScale& TimeScale() override { return scale; }
+  CRecList& RecList() override { return list; }
   void PlayFromCursor(int mode) override {
     modes.push_back(mode);
     plays.push_back(list.m_cursorTime);
