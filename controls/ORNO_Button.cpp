@@ -87,11 +87,7 @@ void CORNO_Button::OnTimer(UINT_PTR id) {
       PostClick();
     }
   } else if (id == kHoverTimer) {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    CRect window;
-    GetWindowRect(&window);
-    if (!window.PtInRect(cursor)) {
+    if (skin::CursorLeft(*this)) {
       KillTimer(kHoverTimer);
       m_bHovering = FALSE;
       Invalidate(FALSE);

@@ -171,11 +171,7 @@ void CORNO_Slider::OnCaptureChanged(CWnd* wnd) {
 
 void CORNO_Slider::OnTimer(UINT_PTR id) {
   if (id == kHoverTimer) {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    CRect window;
-    GetWindowRect(&window);
-    if (!window.PtInRect(cursor)) {
+    if (skin::CursorLeft(*this)) {
       KillTimer(kHoverTimer);
       m_bHover = FALSE;
       Invalidate(FALSE);

@@ -56,4 +56,12 @@ void DrawKeyed(CDC& target, int x, int y, int w, int h, CDC& source, int sx, int
   maskDC.SelectObject(oldMask);
 }
 
+bool CursorLeft(CWnd& window) {
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  CRect rect;
+  window.GetWindowRect(&rect);
+  return !rect.PtInRect(cursor);
+}
+
 }  // namespace skin

@@ -21,4 +21,7 @@ CSize BitmapSize(const CBitmap& bitmap);
 // composition: a monochrome mask with the key as its background colour).
 void DrawKeyed(CDC& target, int x, int y, int w, int h, CDC& source, int sx, int sy, COLORREF key);
 
+// True when the cursor has left `window` (the hover timers' test).
+bool CursorLeft(CWnd& window);
+
 }  // namespace skin

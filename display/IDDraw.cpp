@@ -451,31 +451,24 @@ bool IDDraw::CreateSubSurface(RECT subView) {
   return false;
 }
 
-bool IDDraw::CreateOSDSurface() {
-  if (IsGdiMode()) return CreateGdiImage(m_gdiOSD, m_bmiFull);
-  DDSURFACEDESC2 d = zeroDesc();
-  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  d.dwWidth = kCompositionWidth;
-  d.dwHeight = kCompositionHeight;
-  d.ddsCaps.dwCaps = OffscreenCaps();
-  HRESULT hr;
-  if (CreateSurface(d, &m_pOSD, &hr)) return true;
-  m_pOSD = nullptr;
-  ReportError("Create OSD Surface failed", hr);
-  return false;
-}
+bool IDDraw::CreateOSDSurface() { return CreateCompositionSurface(m_gdiOSD, m_pOSD, "Create OSD Surface failed"); }
 
 bool IDDraw::CreatePrivacySurface() {
-  if (IsGdiMode()) return CreateGdiImage(m_gdiPrivacy, m_bmiFull);
+  return CreateCompositionSurface(m_gdiPrivacy, m_pPrivacy, "Create Privacy Surface failed");
+}
+
+// An off-screen surface of the composition's size (a GDI image in GDI mode).
+bool IDDraw::CreateCompositionSurface(GdiImage& gdiImage, IDirectDrawSurface7*& surface, const char* failure) {
+  if (IsGdiMode()) return CreateGdiImage(gdiImage, m_bmiFull);
   DDSURFACEDESC2 d = zeroDesc();
   d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
   d.dwWidth = kCompositionWidth;
   d.dwHeight = kCompositionHeight;
   d.ddsCaps.dwCaps = OffscreenCaps();
   HRESULT hr;
-  if (CreateSurface(d, &m_pPrivacy, &hr)) return true;
-  m_pPrivacy = nullptr;
-  ReportError("Create Privacy Surface failed", hr);
+  if (CreateSurface(d, &surface, &hr)) return true;
+  surface = nullptr;
+  ReportError(failure, hr);
   return false;
 }
 
