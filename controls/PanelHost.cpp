@@ -1,0 +1,3 @@
+#include "controls/PanelHost.h"
+
+IPanelHost* g_pPanelHost = nullptr;
