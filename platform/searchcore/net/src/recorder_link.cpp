@@ -193,8 +193,8 @@ std::vector<Message> RecorderSession::handle(const Message& m, bool* close) {
   }
 }
 
-void ServeConnection(Connection connection, const RecorderConfig& config, int idleMs, const std::atomic<bool>& stop,
-                     void (*log)(const std::string&)) {
+void ServeConnection(Connection connection, const RecorderConfig& config, int loginMs, int idleMs,
+                     const std::atomic<bool>& stop, void (*log)(const std::string&)) {
   RecorderSession session(config);
   bool wasLoggedIn = false;
   while (!stop.load()) {
@@ -202,8 +202,9 @@ void ServeConnection(Connection connection, const RecorderConfig& config, int id
     // Short waits so a stop is seen; the idle limit counts them.
     std::optional<Message> m;
     int waited = 0;
-    while (!stop.load() && waited < idleMs) {
-      const int slice = std::min(200, idleMs - waited);
+    const int limit = session.loggedIn() ? idleMs : loginMs;
+    while (!stop.load() && waited < limit) {
+      const int slice = std::min(200, limit - waited);
       m = connection.receive(slice, &e);
       if (m || e != NetError::kTimedOut) break;
       waited += slice;

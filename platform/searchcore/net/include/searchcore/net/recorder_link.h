@@ -53,10 +53,11 @@ class RecorderSession {
   std::unique_ptr<store::FrameReader> diskReader_, backupReader_;
 };
 
-// Serves one connection until it ends, the peer is silent for idleMs, or
-// `stop` is raised. `log` gets one line per event worth keeping (no secret).
-void ServeConnection(Connection connection, const RecorderConfig& config, int idleMs, const std::atomic<bool>& stop,
-                     void (*log)(const std::string&));
+// Serves one connection until it ends, `stop` is raised, or the peer is
+// silent for loginMs before its login succeeded or idleMs after. `log` gets
+// one line per event worth keeping (no secret).
+void ServeConnection(Connection connection, const RecorderConfig& config, int loginMs, int idleMs,
+                     const std::atomic<bool>& stop, void (*log)(const std::string&));
 
 // ---- the core's side ----------------------------------------------------------------
 
