@@ -3,12 +3,7 @@
 // frames as the local reader sees them, and hostile peers.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,9 +14,8 @@
 #include "searchcore/net/recorder_link.h"
 #include "searchcore/store/manifest.h"
 #include "sha256.h"
+#include "recorderd_process.h"
 #include "store_fixture.h"
-
-extern char** environ;
 
 namespace net = searchcore::net;
 namespace st = searchcore::store;
@@ -30,52 +24,7 @@ namespace {
 
 std::string digestOf(const std::string& password) { return vistrel::toHex(vistrel::sha256(password)); }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// recorderd as a child process; stopped with SIGTERM at the end.
-class Recorderd {
- public:
-  Recorderd(const std::string& folder, std::vector<std::string> args) : folder_(folder) {
-    const std::string portFile = folder + "/port";
-    std::remove(portFile.c_str());
-    std::vector<std::string> all = {std::string(VISTREL_BIN_DIR) + "/recorderd", "--port-file", portFile};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = folder + "/recorderd.log";
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 200 && pid_ > 0; ++i) {
-      std::ifstream in(portFile);
-      if (in >> port_) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-  }
-  ~Recorderd() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  int port() const { return port_; }
-  std::string log() const { return slurp(folder_ + "/recorderd.log"); }
-
- private:
-  std::string folder_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+using Recorderd = vistrel::test::RecorderdProcess;
 
 class RecorderdTest : public ::testing::Test {
  protected:
@@ -86,7 +35,7 @@ class RecorderdTest : public ::testing::Test {
                                "--clip 2026-12-07T09:00:30,20",
                                manifest_));
     std::ofstream(machine_->home() + "/users") << "operator " << digestOf("secret") << "\n";
-    server_ = new Recorderd(machine_->home(), {"--users", machine_->home() + "/users", "--drive", "D",
+    server_ = new Recorderd(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home(), {"--users", machine_->home() + "/users", "--drive", "D",
                                                "--backup-drive", "F", "--login-seconds", "1"});
     ASSERT_GT(server_->port(), 0) << server_->log();
   }
