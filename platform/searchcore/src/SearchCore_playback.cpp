@@ -345,6 +345,17 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
   const store::BankStore* bankStore() const { return store_.get(); }
 
+  // A new source is asked for: the open one and everything read of it go.
+  void forgetSource() {
+    setStore(nullptr);
+    core_.m_recDates.RemoveAll();
+    core_.m_loadedDay = 0;
+    core_.m_nSourceType = kSourceNone;
+    core_.m_pCurReader = nullptr;
+    core_.m_pNetworkReader = nullptr;
+    std::memset(core_.m_osdFilled, 0, sizeof core_.m_osdFilled);
+  }
+
   // The frames of [from, to) as the player's index.
   void loadSpan(std::int32_t from, std::int32_t to) {
     std::vector<eng::IndexItem> items;
@@ -777,26 +788,14 @@ bool ISearchCore::ReqRecDates(int kind, LONG arg) {
   if (kind != kDatesLocal && kind != kDatesBackup) return false;
   if (m_pEngine->opening()) return false;  // refused: the program asks again
   const bool local = kind == kDatesLocal;
-  m_pEngine->setStore(nullptr);
-  m_recDates.RemoveAll();
-  m_loadedDay = 0;
-  m_nSourceType = kSourceNone;
-  m_pCurReader = nullptr;
-  m_pNetworkReader = nullptr;
-  std::memset(m_osdFilled, 0, sizeof m_osdFilled);
+  m_pEngine->forgetSource();
   return m_pEngine->beginOpen(driveLetter(local ? m_localDrive : m_backupDrive), local, local ? arg : 0);
 }
 
 bool ISearchCore::ReqRemoteRecDates(int kind, LONG arg) {
   if (!m_bStarted || !m_pEngine) return false;
   if (m_pEngine->opening()) return false;  // refused: the program asks again
-  m_pEngine->setStore(nullptr);
-  m_recDates.RemoveAll();
-  m_loadedDay = 0;
-  m_nSourceType = kSourceNone;
-  m_pCurReader = nullptr;
-  m_pNetworkReader = nullptr;
-  std::memset(m_osdFilled, 0, sizeof m_osdFilled);
+  m_pEngine->forgetSource();
   if (!m_bNetworkLan) {
     // Recorders behind a modem are not served.
     m_pEngine->closeRemote();

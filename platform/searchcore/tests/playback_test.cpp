@@ -741,6 +741,13 @@ class MadeDay : public Playback {
     ASSERT_TRUE(store::Manifest::Parse(text.str(), &manifest, &error)) << error;
   }
   std::vector<Notice> pictures() const { return main.of(kMsgImageReady); }
+  // The picture times of one camera over the first day's two clips.
+  std::vector<std::int64_t> recordedTimes() const {
+    std::vector<std::int64_t> want;
+    for (std::int32_t start : {clip1, clip2})
+      for (int k = 0; k < (start == clip1 ? 30 : 20); ++k) want.push_back(static_cast<std::int64_t>(start) * 1000 + k * 200);
+    return want;
+  }
 };
 
 TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
@@ -776,12 +783,7 @@ TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
   }
   EXPECT_EQ(got.count(3), 0u);
   ASSERT_EQ(got.size(), 15u);
-  for (auto& [cam, times] : got) {
-    std::vector<std::int64_t> want;
-    for (std::int32_t start : {clip1, clip2})
-      for (int k = 0; k < (start == clip1 ? 30 : 20); ++k) want.push_back(static_cast<std::int64_t>(start) * 1000 + k * 200);
-    EXPECT_EQ(times, want) << "camera " << cam;
-  }
+  for (auto& [cam, times] : got) EXPECT_EQ(times, recordedTimes()) << "camera " << cam;
   EXPECT_EQ(main.of(kMsgPlaybackEnd).size(), 1u);
   EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
   // Pictures inside a motion event carry "M", the others not.
@@ -948,12 +950,7 @@ TEST_F(RemoteDay, PlaysAsTheLocalDiskDoes) {
   std::map<int, std::vector<std::int64_t>> got;
   for (auto& p : pictures()) got[p.camera].push_back(static_cast<std::int64_t>(p.time) * 1000 + p.ms);
   ASSERT_EQ(got.size(), 4u);
-  for (auto& [cam, times] : got) {
-    std::vector<std::int64_t> want;
-    for (std::int32_t t : {clip1, clip2})
-      for (int k = 0; k < (t == clip1 ? 30 : 20); ++k) want.push_back(static_cast<std::int64_t>(t) * 1000 + k * 200);
-    EXPECT_EQ(times, want) << "camera " << cam;
-  }
+  for (auto& [cam, times] : got) EXPECT_EQ(times, recordedTimes()) << "camera " << cam;
   EXPECT_GT(main.count(kMsgAudioBlock), 0u);
 
   // Going back to idle ends the session.
