@@ -1,17 +1,16 @@
 // CPU of the audio output on the real clock: the thread waiting for a
 // resume, its play loop with nothing queued, and one-second blocks played
 // at both rates; the anchor is the sound device playing a looping buffer on
-// its own. Every case reports process CPU time over real time.
+// its own. Every case reports process CPU time over real time. They run in
+// the display's benchmark program.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "display/AudioOut.h"
 #include "display/DirectSound.h"
-#include "test_home.h"
 
 namespace {
 
@@ -41,8 +40,8 @@ void report(benchmark::State& state, std::chrono::steady_clock::time_point since
   state.counters["cpu_per_s"] = cpu / wall;
 }
 
-void BM_AudioWaitingForResume(benchmark::State& state) {
-  Output out(8000);
+// The span passes with nothing done by the benchmark's own thread.
+void quietSpans(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     const std::clock_t c0 = std::clock();
@@ -51,15 +50,15 @@ void BM_AudioWaitingForResume(benchmark::State& state) {
   }
 }
 
+void BM_AudioWaitingForResume(benchmark::State& state) {
+  Output out(8000);
+  quietSpans(state);
+}
+
 void BM_AudioLoopIdle(benchmark::State& state) {
   Output out(8000);
   out.audio.Resume();
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::clock_t c0 = std::clock();
-    std::this_thread::sleep_for(kSpan);
-    report(state, t0, c0);
-  }
+  quietSpans(state);
 }
 
 void BM_AudioPlaying(benchmark::State& state) {
@@ -88,12 +87,7 @@ void BM_AnchorDeviceLooping(benchmark::State& state) {
   slot.pData = data;
   g_directSound.Start();
   g_directSound.WriteBlock(&slot);
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::clock_t c0 = std::clock();
-    std::this_thread::sleep_for(kSpan);
-    report(state, t0, c0);
-  }
+  quietSpans(state);
   g_directSound.Stop();
   g_directSound.Close();
 }
@@ -105,12 +99,3 @@ BENCHMARK(BM_AudioPlaying)->Arg(8000)->Arg(16000)->Iterations(1)->MeasureProcess
     benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("VISTREL_DESKTOP", "headless", 0);
-  vistrel::test::TempHome home;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
