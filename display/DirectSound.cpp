@@ -7,7 +7,7 @@
 #include "afxwin.h"
 #include "windows.h"
 
-CDirectSound g_directSound;
+constinit CDirectSound g_directSound;
 
 namespace {
 
@@ -83,7 +83,7 @@ HRESULT CDirectSound::Close() {
 }
 
 HRESULT CDirectSound::Start() {
-  std::unique_lock<std::mutex> hold(m_lock);
+  Hold hold(m_lock);
   if (!m_pBuffer) {
     // Once per Open: the audio loop restarts the output again and again and
     // would raise a box each time.
@@ -140,10 +140,10 @@ HRESULT CDirectSound::FillLocked(DWORD position, DWORD bytes, const BYTE* data, 
 }
 
 HRESULT CDirectSound::WriteBlock(AudioSlot* block) {
-  std::unique_lock<std::mutex> hold(m_lock);
+  Hold hold(m_lock);
   if (!m_pBuffer || !block || !block->pData) return E_FAIL;
   DWORD status = 0;
-  HRESULT hr = StatusLocked(status);
+  HRESULT hr = StatusLocked(hold, status);
   if (FAILED(hr)) return hr;
   if (status & DSBSTATUS_BUFFERLOST) return 0;
   if (block->dwWriteLength == 0) block->dwWriteLength = m_dwChunk;
@@ -167,7 +167,7 @@ HRESULT CDirectSound::WriteBlock(AudioSlot* block) {
 }
 
 DWORD CDirectSound::GetQueuedChunks() {
-  std::lock_guard<std::mutex> hold(m_lock);
+  Hold hold(m_lock);
   if (!m_nPlaying || !m_pBuffer || m_dwChunk == 0) return 0;
   DWORD play = 0, writeCursor = 0;
   if (FAILED(m_pBuffer->GetCurrentPosition(&play, &writeCursor))) return 0;
@@ -178,19 +178,19 @@ DWORD CDirectSound::GetQueuedChunks() {
   // Everything already played but the last two chunks becomes silence, so a
   // buffer that runs dry loops over silence rather than old audio.
   for (DWORD i = 2; i < behind; ++i)
-    if (WriteSilenceLocked(m_dwSilencePos) != 0) break;
+    if (WriteSilenceLocked(hold, m_dwSilencePos) != 0) break;
   return queued;
 }
 
 HRESULT CDirectSound::WriteSilence(DWORD& position) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  return WriteSilenceLocked(position);
+  Hold hold(m_lock);
+  return WriteSilenceLocked(hold, position);
 }
 
-HRESULT CDirectSound::WriteSilenceLocked(DWORD& position) {
+HRESULT CDirectSound::WriteSilenceLocked(Hold& hold, DWORD& position) {
   if (!m_pBuffer) return E_FAIL;
   DWORD status = 0;
-  HRESULT hr = StatusLocked(status);
+  HRESULT hr = StatusLocked(hold, status);
   if (FAILED(hr)) return hr;
   if (status & DSBSTATUS_BUFFERLOST) return 0;
   DWORD written = 0;
@@ -200,25 +200,33 @@ HRESULT CDirectSound::WriteSilenceLocked(DWORD& position) {
   return 0;
 }
 
-HRESULT CDirectSound::StatusLocked(DWORD& status) {
+HRESULT CDirectSound::StatusLocked(Hold& hold, DWORD& status) {
   HRESULT hr = m_pBuffer->GetStatus(&status);
-  if (SUCCEEDED(hr) && (status & DSBSTATUS_BUFFERLOST)) RestoreBufferLocked(m_pBuffer);
+  if (SUCCEEDED(hr) && (status & DSBSTATUS_BUFFERLOST)) RestoreBufferLocked(hold, m_pBuffer);
   return hr;
 }
 
 HRESULT CDirectSound::RestoreBuffer(LPDIRECTSOUNDBUFFER buffer) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  return RestoreBufferLocked(buffer);
+  Hold hold(m_lock);
+  return RestoreBufferLocked(hold, buffer);
 }
 
-HRESULT CDirectSound::RestoreBufferLocked(LPDIRECTSOUNDBUFFER buffer) {
+HRESULT CDirectSound::RestoreBufferLocked(Hold& hold, LPDIRECTSOUNDBUFFER buffer) {
   if (!buffer) return 1;
   DWORD status = 0;
   HRESULT hr = buffer->GetStatus(&status);
   if (FAILED(hr)) return hr;
   if (!(status & DSBSTATUS_BUFFERLOST)) return 1;
   for (;;) {
-    if (buffer->Restore() == DSERR_BUFFERLOST) Sleep(10);
+    if (buffer->Restore() == DSERR_BUFFERLOST) {
+      // The UI thread may stop or close the output meanwhile; a buffer
+      // released by a Close needs no restoring.
+      const unsigned generation = m_nGeneration;
+      hold.unlock();
+      Sleep(10);
+      hold.lock();
+      if (generation != m_nGeneration) return 0;
+    }
     if (SUCCEEDED(buffer->Restore())) return 0;
   }
 }

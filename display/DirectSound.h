@@ -89,10 +89,13 @@ class CDirectSound {
 
  private:
   HRESULT CreateBuffersLocked();
-  HRESULT WriteSilenceLocked(DWORD& position);
-  HRESULT RestoreBufferLocked(LPDIRECTSOUNDBUFFER buffer);
+  using Hold = std::unique_lock<std::mutex>;
+  // These may let the lock go while they wait for a lost buffer to come
+  // back; a lost status makes their callers return at once.
+  HRESULT WriteSilenceLocked(Hold& hold, DWORD& position);
+  HRESULT RestoreBufferLocked(Hold& hold, LPDIRECTSOUNDBUFFER buffer);
   // The streaming buffer's status; a lost buffer is restored on the way.
-  HRESULT StatusLocked(DWORD& status);
+  HRESULT StatusLocked(Hold& hold, DWORD& status);
   HRESULT FillLocked(DWORD position, DWORD bytes, const BYTE* data, BYTE fill, DWORD* locked);
 
   DWORD m_dwRequestedChunk = 16000;
@@ -107,7 +110,8 @@ class CDirectSound {
   int m_nPlaying = 0;
 
   // Taken by every operation; released while the first write waits before
-  // playback and while the problem box is shown.
+  // playback, while a lost buffer is waited for and while the problem box
+  // is shown.
   std::mutex m_lock;
   // Changes with every streaming buffer made, so a write that waited
   // unlocked knows whether its buffer is still the one in use.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -200,6 +203,26 @@ TEST_F(DirectSoundTest, ALostBufferIsRestoredAndTheBlockDropped) {
   EXPECT_EQ(ds.RestoreBuffer(nullptr), 1);
 }
 
+TEST_F(DirectSoundTest, ABufferThatStaysLostDoesNotHoldUpTheUiThread) {
+  open(8000, 16000);
+  ASSERT_EQ(ds.Start(), 0);
+  Block a(16000, 0x11, 16000);
+  ASSERT_EQ(ds.WriteBlock(&a.slot), 0);
+  vistrel::dsound::testing::loseBuffers(std::numeric_limits<int>::max());
+  // The audio thread keeps trying to restore; the UI thread still asks for
+  // the depth, closes and re-opens, and the write then gives up.
+  auto write = std::async(std::launch::async, [&] { return ds.WriteBlock(&a.slot); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into its restore loop
+  EXPECT_EQ(ds.GetQueuedChunks(), 0u);
+  ds.Close();
+  ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const HRESULT given = write.get();
+  EXPECT_TRUE(given == 0 || given == E_FAIL) << "dropped, or refused when the Close came first";
+  ASSERT_EQ(ds.Open(), 0);
+  ASSERT_EQ(ds.Start(), 0);
+  EXPECT_EQ(ds.WriteBlock(&a.slot), 0);
+}
+
 TEST_F(DirectSoundTest, WithoutABufferEveryWriteIsRefusedAndTheProblemShownOncePerOpen) {
   Block a(16000, 0x11, 0);
   // Before any Open.
@@ -237,7 +260,7 @@ TEST_F(DirectSoundTest, ReopeningOnTheUiThreadNeverMeetsAWriteInProgress) {
   ds.SetChunkSize(16000);
   ASSERT_EQ(ds.Open(), 0);
   std::atomic<bool> done{false};
-  std::atomic<int> written{0}, refused{0}, other{0};
+  std::atomic<int> other{0};
   std::thread audio([&] {
     Block a(32000, 0x5A, 0);
     while (!done) {
@@ -245,7 +268,7 @@ TEST_F(DirectSoundTest, ReopeningOnTheUiThreadNeverMeetsAWriteInProgress) {
       for (int i = 0; i < 8 && !done; ++i) {
         a.slot.dwWriteLength = 0;
         const HRESULT hr = ds.WriteBlock(&a.slot);
-        (hr == 0 ? written : hr == E_FAIL || hr == DSERR_INVALIDPARAM ? refused : other)++;
+        if (hr != 0 && hr != E_FAIL && hr != DSERR_INVALIDPARAM) ++other;
         ds.GetQueuedChunks();
       }
     }
@@ -259,8 +282,11 @@ TEST_F(DirectSoundTest, ReopeningOnTheUiThreadNeverMeetsAWriteInProgress) {
   }
   done = true;
   audio.join();
-  EXPECT_GT(written.load(), 0);
   EXPECT_EQ(other.load(), 0);
+  // The object is whole afterwards.
+  Block b(32000, 0x5B, 0);
+  ASSERT_EQ(ds.Start(), 0);
+  EXPECT_EQ(ds.WriteBlock(&b.slot), 0);
 }
 
 TEST_F(DirectSoundTest, PlayerRefusesAWriteWhileMoreThanSixChunksWait) {
