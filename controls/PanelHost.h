@@ -23,7 +23,8 @@ class IPanelHost {
   virtual IAudioOut* AudioOut() = 0;
 
   // The time table's calls.
-
+  // The image of the current camera is on display.
+  virtual bool HasImage() = 0;
 
   // The play panels' calls.
 
