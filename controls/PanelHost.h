@@ -25,7 +25,8 @@ class IPanelHost {
   virtual IAudioOut* AudioOut() = 0;
 
   // The time table's calls.
-
+  // The image of the current camera is on display.
+  virtual bool HasImage() = 0;
 
   // The play panels' calls.
   // The display's split-screen mode: 0 one tile (one camera), 1 to 4 for
