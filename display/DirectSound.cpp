@@ -67,6 +67,10 @@ HRESULT CDirectSound::CreateBuffersLocked() {
   m_dwBufferSize = kChunksPerBuffer * chunk;
   ReleaseOf(m_pBuffer);
   ++m_nGeneration;
+  // Positions of an earlier buffer (another rate, another size) mean nothing
+  // in the new one: writing starts at its beginning, where it plays from.
+  m_dwWritePos = 0;
+  m_dwSilencePos = 0;
   DSBUFFERDESC stream = Description(DSBCAPS_GLOBALFOCUS, m_dwBufferSize, &m_format);
   hr = m_pDS->CreateSoundBuffer(&stream, &m_pBuffer, nullptr);
   if (FAILED(hr)) m_pBuffer = nullptr;

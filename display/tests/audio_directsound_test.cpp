@@ -144,6 +144,24 @@ TEST_F(DirectSoundTest, StartSilencesTheBufferAndTheFirstWriteWaitsBeforePlaying
   EXPECT_EQ(slept([&] { EXPECT_EQ(ds.WriteBlock(&b.slot), 0); }), 200u) << "a stopped buffer waits again";
 }
 
+TEST_F(DirectSoundTest, AfterARateChangeWritingStartsWhereTheNewBufferPlays) {
+  open(8000, 16000);
+  ASSERT_EQ(ds.Start(), 0);
+  Block slow(16000, 0x11, 16000);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(ds.WriteBlock(&slow.slot), 0);
+  ASSERT_EQ(ds.GetState().writePos, 5 * 16000u);
+  // The audio message handler switches the kind while the output plays on.
+  ds.Close();
+  open(16000, 32000);
+  EXPECT_EQ(ds.GetState().writePos, 0u);
+  EXPECT_EQ(ds.GetState().silencePos, 0u);
+  EXPECT_LE(ds.GetQueuedChunks(), 6u) << "the next write is taken";
+  Block fast(32000, 0x22, 32000);
+  ASSERT_EQ(ds.WriteBlock(&fast.slot), 0);
+  ASSERT_TRUE(desktop().sound().advance(32000));
+  EXPECT_EQ(desktop().sound().playedCopy(), std::vector<BYTE>(32000, 0x22)) << "no silence before the new audio";
+}
+
 TEST_F(DirectSoundTest, AWriteThatWouldWrapIsRefusedAndWritesNothing) {
   open(8000, 2000);
   const DWORD chunk = 2000;

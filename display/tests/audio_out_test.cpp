@@ -193,6 +193,21 @@ TEST_F(AudioOutTest, FivePushesIntoFourSlotsDropTheOldest) {
   EXPECT_FALSE(audio->m_bStopped);
 }
 
+TEST_F(AudioOutTest, DeletingARunningOutputEndsItsThreadFirst) {
+  format(8000);
+  ASSERT_EQ(g_directSound.Open(), 0);
+  for (bool playing : {false, true}) {
+    auto* running = new IAudioOut;
+    ASSERT_TRUE(running->Run());
+    if (playing) {
+      running->Resume();
+      ASSERT_EQ(clock.waitParked(), IAudioOut::kTurnMs);
+      clock.release();  // its sleeps run free from here
+    }
+    delete running;  // neither quit nor joined
+  }
+}
+
 TEST_F(AudioOutTest, BlockSizesAboveTheBuffersAreRefused) {
   const struct {
     int bytes;
