@@ -1,4 +1,3 @@
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -6,7 +5,6 @@
 #include "ITime.h"
 #include "controls/GoToDlg.h"
 #include "win32/commctrl.h"
-#include "win32/crt.h"
 
 #include "controls_support.h"
 
@@ -14,15 +12,6 @@ using namespace controls_test;
 
 namespace {
 
-LONG Local(int y, int m, int d, int h = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_isdst = -1;
-  return _mktime32(&t);
-}
 
 std::vector<std::function<void()>> g_steps;
 size_t g_next = 0;

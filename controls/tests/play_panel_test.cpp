@@ -591,3 +591,18 @@ TEST_F(PlayPanelTest, FloatingDialogIsDraggedByItsBackgroundOnly) {
   EXPECT_TRUE(host.Commands().empty());
   dlg.DestroyWindow();
 }
+
+TEST_F(PlayPanelTest, DockedPanelEditionHasNoSpeedCycle) {
+  g_appVersion.m_bOem2001 = true;
+  Make();
+  core->m_nFrameDelay = 77;
+  Click(Button(kIdFF));
+  Click(Button(kIdFF));  // not pressed again while down
+  EXPECT_EQ(CoreModes(), std::vector<long long>{4});
+  panel.OnPlayButton(kIdFF);
+  panel.OnPlayButton(kIdStop);
+  EXPECT_EQ(CoreModes(), (std::vector<long long>{4, 4, 2}));
+  EXPECT_EQ(core->m_nFrameDelay, 77);
+  EXPECT_EQ(Button(kIdFF).GetToolTipText(), "Fast forward");
+  EXPECT_EQ(panel.m_nLastMode, kPlayStop);
+}
