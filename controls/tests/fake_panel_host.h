@@ -14,12 +14,13 @@ class FakePanelHost : public IPanelHost {
   std::vector<std::pair<int, unsigned>> hostStates;
   bool customMap = false;
   bool image = false;
+  CMultiView* multiView = nullptr;
 
   void NotifyHostPlayState(int state, unsigned value) override { hostStates.emplace_back(state, value); }
   void EnableControls(bool, bool) override {}
   bool NeedsCameraSelection() override { return customMap; }
   IDisplay* Display() override { return nullptr; }
-  CMultiView* MultiView() override { return nullptr; }
+  CMultiView* MultiView() override { return multiView; }
   IAudioOut* AudioOut() override { return nullptr; }
   bool HasImage() override { return image; }
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "controls/PanelHost.h"
 #include "controls/TimeTable.h"
 #include "controls_support.h"
+#include "display/Views.h"
 #include "fake_panel_host.h"
 #include "time_table_layout.h"
 #include "searchcore/FakeSearchCore.h"
@@ -261,6 +263,52 @@ TEST_F(TimeTableTest, ScrollButtonsAndSliderMoveTheDay) {
   }
 }
 
+TEST_F(TimeTableTest, RightClickZoomsAroundTheCursor) {
+  g_appVersion.m_bHalfHourMarks = true;
+  g_zoomLevel = 0;
+  Make();
+  struct Step {
+    int perMinute, range;
+  } steps[] = {{4, 5760}, {8, 11520}, {1, 1440}};
+  for (const Step& s : steps) {
+    POINT p{50, 10};
+    ClientToScreen(table->m_recList.m_hWnd, &p);
+    Inject(InputEvent::MouseMove, p.x, p.y);
+    Inject(InputEvent::ButtonDown, p.x, p.y, 1);
+    Inject(InputEvent::ButtonUp, p.x, p.y, 1);
+    Pump();
+    EXPECT_EQ(g_layoutMetrics[layout::kPixelsPerMinute], s.perMinute);
+    EXPECT_EQ(table->m_scale.Range(), s.range);
+    // 10:00 sits in the middle of the visible width, the slider at the offset.
+    EXPECT_EQ(table->TimeToX(table->m_cursorTime), kWidth / 2) << s.perMinute;
+    EXPECT_EQ(table->m_slider.GetPos(), table->m_scale.Offset());
+  }
+}
+
+TEST_F(TimeTableTest, OnlyTheSelectedCameraIsDeliveredOutsideTheOneTileMode) {
+  Make();
+  CMultiView view;
+  host.multiView = &view;
+  for (int mode : {0, 2}) {
+    view.m_nScreenMode = mode;
+    core->clearCalls();
+    table->SelectCamera(mode == 0 ? 2 : 3);
+    EXPECT_EQ(core->countOf("VisibleOffCam"), mode == 0 ? 0 : kCameras) << mode;
+    const auto on = core->callsTo("VisibleOnCam");
+    if (mode == 0) {
+      EXPECT_TRUE(on.empty());
+    } else {
+      ASSERT_EQ(on.size(), 1u);
+      EXPECT_EQ(on[0].ints[0], 3);
+      // Shown alone before the play request.
+      const auto names = core->callNames();
+      EXPECT_LT(std::find(names.begin(), names.end(), "VisibleOnCam"),
+                std::find(names.begin(), names.end(), "SetPlaybackMode"));
+    }
+  }
+  host.multiView = nullptr;
+}
+
 TEST_F(TimeTableTest, SetDateMovesCursorAndEndsADragOnlyForAnotherDay) {
   Make();
   CRecList& list = table->m_recList;
@@ -327,6 +375,13 @@ TEST_F(TimeTableTest, TimeLapsePlaysThePositionIndex) {
   table = std::make_unique<CTimeTable>();
   ASSERT_TRUE(table->Create(CRect(10, 10, 730, 190), &parent, 80));
   EXPECT_EQ(table->m_scale.Range(), 3600);
+  // Rows of time-lapse data are 3600 positions long.
+  std::strncpy(core->m_timeLapseText, "LINE 1", sizeof core->m_timeLapseText - 1);
+  core->m_dayMap[3600 * 1 + 3000] = 2;
+  table->UpdateRecordedCameras();
+  EXPECT_FALSE(table->m_recorded[0]);
+  EXPECT_TRUE(table->m_recorded[1]);
+  EXPECT_FALSE(table->m_recorded[2]);
   table->UpdateCursor(1234);
   EXPECT_EQ(table->m_nTimeLapsePos, 1234);
   EXPECT_EQ(table->m_clock.m_nMarker, 1234);
