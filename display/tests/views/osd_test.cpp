@@ -304,6 +304,17 @@ TEST_F(OsdShot, TextInLinesOfTheCurrentTransaction) {
   presentAndShoot();
   EXPECT_EQ(LineEnds(*this, r, 18), std::vector<int>(18, -1));
   EXPECT_FALSE(view().m_bTextInDrawn);
+  // Switched on again: drawn anew; once the transaction is too old for the
+  // picture, the next tile update wipes it.
+  view().SetTextInOverlay(true);
+  presentAndShoot();
+  EXPECT_GT(LineEnds(*this, r, 18)[17], 0);
+  record(0).time = kTime + kTransactionShowSeconds + 1;
+  drawTile(0);
+  presentAndShoot();
+  EXPECT_EQ(LineEnds(*this, r, 18), std::vector<int>(18, -1));
+  EXPECT_FALSE(view().m_bTextInDrawn);
+  EXPECT_FALSE(view().m_bTextInStale);
 
   // A block announcing 5 events with room for two whole ones.
   std::vector<BYTE> block(TransactionHeader::kBytes);
