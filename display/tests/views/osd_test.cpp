@@ -422,3 +422,25 @@ TEST_F(OsdShot, MarksAtScaledPoints) {
     EXPECT_FALSE(markPixel(100, 175, 0xFFFF80)) << "a frame, not a fill";
   }
 }
+
+// The resolution line 20 pixels below the top at the right, only for a code
+// the core knows; the event number above it.
+TEST_F(OsdShot, ResolutionLineOnlyForAKnownCode) {
+  ASSERT_TRUE(make(0xF00, 0, 0, 640, 480));
+  makeView(640, 480, kOsdResolution | kOsdEventNumber, dd);
+  view().LayoutTiles(1);
+  view().ShowCameraPage(0);
+  RECT r;
+  view().GetTileRect(0, &r);
+  const RECT resolutionBand{r.right - 80, r.top + 22, r.right - 2, r.top + 40};
+  const RECT numberBand{r.right - 80, r.top + 3, r.right - 2, r.top + 20};
+  for (BYTE code : {BYTE{13}, BYTE{0x80 | 13}, BYTE{99}}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    core.SetOSD(0, Record(kTime, 42, 0, code));
+    view().ClearView();
+    drawTile(0);
+    presentAndShoot();
+    EXPECT_EQ(count(resolutionBand, 0xFFFFFF) > 10, code != 99);
+    EXPECT_GT(count(numberBand, 0xFFFFFF), 5);
+  }
+}
