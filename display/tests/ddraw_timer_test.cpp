@@ -49,7 +49,7 @@ TEST_F(Timer, SurfaceLockedElsewhereSkipsTicks) {
     d.dwSize = sizeof d;
     if (dd->m_pMain->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return;
     locked = true;
-    for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     dd->m_pMain->Unlock(nullptr);
   });
   ASSERT_TRUE(waitFor([&] { return locked.load(); }, 1000));
