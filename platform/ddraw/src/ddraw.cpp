@@ -756,8 +756,12 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     const int w = s.right - s.left, h = s.bottom - s.top;
     if (!picture_) picture_ = std::make_unique<desktop::Surface>(w, h);
     if (picture_->width() != w || picture_->height() != h) picture_->resize(w, h);
-    View out{picture_->bits(), w, h, picture_->pitch(), Format::RGB32};
-    blitRgb(out, RECT{0, 0, w, h}, RECT{0, 0, w, h}, view(), s, nullptr);
+    {
+      // A composition sees the whole new picture or the old one, never half.
+      desktop::SurfacePixelsLock whole;
+      View out{picture_->bits(), w, h, picture_->pitch(), Format::RGB32};
+      blitRgb(out, RECT{0, 0, w, h}, RECT{0, 0, w, h}, view(), s, nullptr);
+    }
     const RECT d = overlayDst_;
     desktop().setOverlay(picture_.get(), d.left, d.top, d.right - d.left, d.bottom - d.top, overlayKey_, true);
   }

@@ -54,6 +54,10 @@ void Surface::resize(int width, int height) {
   height_ = height;
 }
 
+SurfacePixelsLock::SurfacePixelsLock() { detail::surfaceLock().lock(); }
+
+SurfacePixelsLock::~SurfacePixelsLock() { detail::surfaceLock().unlock(); }
+
 PixelView Surface::view() { return PixelView{bits(), width_, height_, width_ * 4, 32}; }
 
 std::uint32_t Surface::pixel(int x, int y) const {

@@ -45,7 +45,9 @@ struct PixelView {
 // A surface that appears in the scene or as the overlay may be destroyed or
 // resized at any time: both wait until a composition that is reading it has
 // finished, and a composition never reads a surface that no longer exists.
-// Drawing into the pixels needs no lock (a frame may show half a change).
+// Drawing into the pixels needs no lock (a frame may show half a change);
+// a writer that must never be seen half done (a video picture) holds a
+// SurfacePixelsLock while it writes.
 class Surface {
  public:
   Surface(int width = 0, int height = 0);
@@ -76,6 +78,17 @@ class Surface {
   std::vector<std::uint32_t> pixels_;
   int width_ = 0;
   int height_ = 0;
+};
+
+// Keeps every composition out while it is held: the pixels written meanwhile
+// are seen all or not at all. Hold it briefly, and call nothing that resizes
+// or destroys a surface while holding it.
+class SurfacePixelsLock {
+ public:
+  SurfacePixelsLock();
+  ~SurfacePixelsLock();
+  SurfacePixelsLock(const SurfacePixelsLock&) = delete;
+  SurfacePixelsLock& operator=(const SurfacePixelsLock&) = delete;
 };
 
 // One surface of the scene at its screen position.
