@@ -146,14 +146,26 @@ void ImageI420ToRGB32Pitch(unsigned char* dst, int pitch, const unsigned char* s
 
 void ImageBGRToI420(unsigned char* dst, const unsigned char* src, int width, int height) {
   if (dst == nullptr || src == nullptr || !usable(width, height)) return;
-  const long long bytes = 2LL * width * height;
+  // The packed 4:2:2 work image is made and read back a band of rows at a
+  // time, so that it never leaves the cache; the results are those of the
+  // whole image.
+  constexpr int kBand = 16;  // rows, even
+  const long long bytes = 2LL * width * std::min(height, kBand);
   if (bytes > 0x7fffffff) return;
   WorkBuffer packed(static_cast<int>(bytes));
   if (!packed) return;
-  ippiBGRToYCbCr422_8u_C3C2R(src, 3 * width, packed.get(), 2 * width, IppiSize{width, height});
-  Planes f(dst, width, height);
+  const Planes f(dst, width, height);
   int steps[3] = {width, width / 2, width / 2};
-  ippiYCbCr422ToYCrCb420_8u_C2P3R(packed.get(), 2 * width, f.p, steps, IppiSize{width, height});
+  for (int y = 0; y < height; y += kBand) {
+    const int rows = std::min(kBand, height - y);
+    ippiBGRToYCbCr422_8u_C3C2R(src + static_cast<std::ptrdiff_t>(y) * 3 * width, 3 * width,
+                               packed.get(), 2 * width, IppiSize{width, rows});
+    Byte* planes[3] = {f.p[0] + static_cast<std::ptrdiff_t>(y) * width,
+                       f.p[1] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2),
+                       f.p[2] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2)};
+    // A last band of one row has no even part; the call leaves it alone.
+    ippiYCbCr422ToYCrCb420_8u_C2P3R(packed.get(), 2 * width, planes, steps, IppiSize{width, rows});
+  }
 }
 
 namespace {
