@@ -401,15 +401,16 @@ void PackI420ToYUY2(const unsigned char* src, unsigned char* dst, int width, int
   const int pairs = even.width / 2;
   constexpr int kChunk = 1024;  // pixel pairs per pass
   alignas(32) Byte uv[2 * kChunk];
-  for (int y = 0; y < even.height; ++y) {
-    const Byte* ys = f.p[0] + static_cast<std::ptrdiff_t>(y) * width;
+  // Each chroma row is interleaved once for its two rows.
+  for (int y = 0; y < even.height; y += 2) {
     const Byte* vs = f.p[1] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
     const Byte* us = f.p[2] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
-    Byte* d = dst + static_cast<std::ptrdiff_t>(y) * 2 * width;
     for (int c0 = 0; c0 < pairs; c0 += kChunk) {
       const int n = std::min(kChunk, pairs - c0);
       interleave(us + c0, vs + c0, uv, n);
-      interleave(ys + 2 * c0, uv, d + 4 * c0, 2 * n);
+      for (int row = y; row < y + 2; ++row)
+        interleave(f.p[0] + static_cast<std::ptrdiff_t>(row) * width + 2 * c0, uv,
+                   dst + static_cast<std::ptrdiff_t>(row) * 2 * width + 4 * c0, 2 * n);
     }
   }
 }

@@ -36,6 +36,9 @@ TEST_F(Timer, FrameShowsWithinTwoTicks) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   // Two ticks, with room for a loaded machine.
   EXPECT_LE(ms, 2 * IDDraw::kTimerMs + 300);
+  // The tick clears the flag before it copies; its lock is held until the
+  // picture is on the screen.
+  { CSingleLock wait(dd->GetLock(), TRUE); }
   EXPECT_LE(channelDiff(shown(), red), 3);
   EXPECT_EQ(dd->m_nDirty.load(), 0) << "the tick took the picture";
 }

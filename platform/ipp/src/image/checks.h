@@ -20,6 +20,12 @@ inline Ipp8u clamp255(int v) { return static_cast<Ipp8u>(v < 0 ? 0 : (v > 255 ? 
 
 namespace vistrel::ipp {
 
+// True when the processor runs AVX2 (the routines' hand-written wide
+// kernels); read once.
+bool haveAvx2();
+// True when the processor runs AVX-512 with byte and word operations.
+bool haveAvx512bw();
+
 // The aligned allocator behind ippsMalloc_8u / ippsFree.
 Ipp8u* allocate(std::size_t len);
 void release(void* ptr);

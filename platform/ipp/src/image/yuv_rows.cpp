@@ -3,6 +3,8 @@
 // pixels a step, chosen at run time where the processor has it.
 #include "ipp/yuv_rows.h"
 
+#include "checks.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -78,11 +80,6 @@ inline void bgrPair(const u8* s, u8* d) {
 }
 
 #ifdef VISTREL_IPP_AVX2
-
-bool haveAvx2() {
-  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return have;
-}
 
 // Thirty-two pixels of one row. The terms come as two registers of doubled
 // samples in the order the byte unpacks of the luma give: `lo` holds pixels
