@@ -383,13 +383,30 @@ namespace {
 // YUY2 is the byte interleave of a luma row with the row of interleaved
 // U and V samples: Y0 U0 Y1 V0 Y2 U1 Y3 V1 ... Both steps are plain two-way
 // interleaves, which the vectoriser turns into unpack instructions.
-__attribute__((target_clones("avx2", "default"))) void interleave(const Byte* __restrict a,
-                                                                  const Byte* __restrict b,
-                                                                  Byte* __restrict d, int n) {
+[[gnu::always_inline]] inline void interleaveBody(const Byte* __restrict a, const Byte* __restrict b,
+                                                  Byte* __restrict d, int n) {
   for (int i = 0; i < n; ++i) {
     d[2 * i] = a[i];
     d[2 * i + 1] = b[i];
   }
+}
+
+// Built for AVX2 and the baseline, chosen on each call from the processor.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void interleaveAvx2(const Byte* a, const Byte* b, Byte* d, int n) {
+  interleaveBody(a, b, d, n);
+}
+bool haveAvx2() {
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return have;
+}
+#endif
+
+void interleave(const Byte* a, const Byte* b, Byte* d, int n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (haveAvx2()) return interleaveAvx2(a, b, d, n);
+#endif
+  interleaveBody(a, b, d, n);
 }
 
 }  // namespace

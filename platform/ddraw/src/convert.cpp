@@ -1,8 +1,8 @@
 // The 4:2:0 rows are the image routines' row kernel (ipp/yuv_rows.h), the
 // one the display's frame conversions use. The packed rows are written for
 // the compiler's vectoriser: plain integer arithmetic on independent pixels,
-// no tables and no branches but clamps, also built for AVX2 (32-bit
-// multiplies and min/max in eight lanes) and chosen at load time.
+// no tables and no branches but clamps; the YUY2 row is also built for AVX2
+// (32-bit multiplies and min/max in eight lanes) and chosen at run time.
 #include "convert.h"
 
 #include <algorithm>
@@ -43,20 +43,16 @@ std::uint32_t yuvToRgb(int y, int u, int v) {
   return out;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VISTREL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VISTREL_VECTOR_CLONES
-#endif
-
 void yuv420RowToRgb32(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, std::uint32_t* out,
                       int width) {
   vistrel::ipp::yuv420ToPixelRows(y, nullptr, u, v, reinterpret_cast<std::uint8_t*>(out), nullptr, width,
                                   vistrel::ipp::kBt601Studio, 4);
 }
 
-VISTREL_VECTOR_CLONES
-void yuy2RowToRgb32(const std::uint8_t* __restrict p, std::uint32_t* __restrict out, int width) {
+namespace {
+
+[[gnu::always_inline]] inline void yuy2RowBody(const std::uint8_t* __restrict p, std::uint32_t* __restrict out,
+                                               int width) {
   const int pairs = width / 2;
   for (int i = 0; i < pairs; ++i) {
     const int cu = p[4 * i + 1] - 128, cv = p[4 * i + 3] - 128;
@@ -67,6 +63,23 @@ void yuy2RowToRgb32(const std::uint8_t* __restrict p, std::uint32_t* __restrict 
     out[2 * i + 1] = pack(l1, rv, guv, bu);
   }
   if (width & 1) out[width - 1] = packedPixel(p[4 * pairs], p[4 * pairs + 1], p[4 * pairs + 3]);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void yuy2RowAvx2(const std::uint8_t* p, std::uint32_t* out, int width) {
+  yuy2RowBody(p, out, width);
+}
+#endif
+
+}  // namespace
+
+// The packed row is built for AVX2 and the baseline and chosen on each call
+// (not by a load-time resolver, which runs before a sanitizer's runtime).
+void yuy2RowToRgb32(const std::uint8_t* p, std::uint32_t* out, int width) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (vistrel::ipp::haveAvx2()) return yuy2RowAvx2(p, out, width);
+#endif
+  yuy2RowBody(p, out, width);
 }
 
 void rgb24RowToRgb32(const std::uint8_t* __restrict bgr, std::uint32_t* __restrict out, int width) {

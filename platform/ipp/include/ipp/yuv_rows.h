@@ -15,6 +15,11 @@
 
 namespace vistrel::ipp {
 
+// True when the processor runs AVX2, read once on the first call. The wide
+// kernels of the layer are chosen by it on each call rather than by load-time
+// resolvers, which run before a sanitizer's runtime is ready.
+bool haveAvx2();
+
 // The equations of one conversion, in the units above.
 struct YuvMatrix {
   std::int16_t yOffset;  // 16 << 7 for studio-range luma, 0 for full range

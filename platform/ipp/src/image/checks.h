@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "ipp/ippi.h"
+#include "ipp/yuv_rows.h"
 
 namespace vistrel::ipp {
 
@@ -20,9 +21,6 @@ inline Ipp8u clamp255(int v) { return static_cast<Ipp8u>(v < 0 ? 0 : (v > 255 ? 
 
 namespace vistrel::ipp {
 
-// True when the processor runs AVX2 (the routines' hand-written wide
-// kernels); read once.
-bool haveAvx2();
 // True when the processor runs AVX-512 with byte and word operations.
 bool haveAvx512bw();
 

@@ -114,10 +114,15 @@ void addRow(const Ipp8u* s, Ipp8u* d, Ipp8u value, int n) {
   const Ipp8u room = static_cast<Ipp8u>(255 - value);
   for (; x < n; ++x) d[x] = static_cast<Ipp8u>(std::min(s[x], room) + value);
 }
-__attribute__((target_clones("avx2", "default"))) void subRow(const Ipp8u* s, Ipp8u* d,
-                                                              Ipp8u value,
-                                                              int n) {
+[[gnu::always_inline]] inline void subRowBody(const Ipp8u* s, Ipp8u* d, Ipp8u value, int n) {
   for (int x = 0; x < n; ++x) d[x] = static_cast<Ipp8u>(std::max(s[x], value) - value);
+}
+[[gnu::target("avx2")]] void subRowAvx2(const Ipp8u* s, Ipp8u* d, Ipp8u value, int n) { subRowBody(s, d, value, n); }
+void subRow(const Ipp8u* s, Ipp8u* d, Ipp8u value, int n) {
+  if (vistrel::ipp::haveAvx2())
+    subRowAvx2(s, d, value, n);
+  else
+    subRowBody(s, d, value, n);
 }
 
 template <bool kAdd>
