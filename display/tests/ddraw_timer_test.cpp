@@ -11,13 +11,12 @@ using namespace display_test;
 
 struct Timer : LayerFixture {
   std::uint32_t shown() {
-    vistrel::desktop::desktop().compose(shot);
+    shoot();
     return at(kX + 200, kY + 150);
   }
   void drawFlat(int Y, int U, int V) {
     Frame f(320, 240);
     f.fill(0, 0, 320, 240, Y, U, V);
-    CSingleLock lock(dd->GetLock(), TRUE);
     draw(f, RECT{0, 0, 320, 240}, RECT{0, 0, 640, 480});
   }
 };
@@ -36,9 +35,8 @@ TEST_F(Timer, FrameShowsWithinTwoTicks) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   // Two ticks, with room for a loaded machine.
   EXPECT_LE(ms, 2 * IDDraw::kTimerMs + 300);
-  // The tick clears the flag before it copies; its lock is held until the
-  // picture is on the screen.
-  { CSingleLock wait(dd->GetLock(), TRUE); }
+  // The tick clears the flag before it copies; the screenshot waits for its
+  // lock, held until the picture is on the screen.
   EXPECT_LE(channelDiff(shown(), red), 3);
   EXPECT_EQ(dd->m_nDirty.load(), 0) << "the tick took the picture";
 }
@@ -52,7 +50,8 @@ TEST_F(Timer, SurfaceLockedElsewhereSkipsTicks) {
     d.dwSize = sizeof d;
     if (dd->m_pMain->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return;
     locked = true;
-    for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Held until released (bounded at 10 s, for slow sanitizer runs).
+    for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     dd->m_pMain->Unlock(nullptr);
   });
   ASSERT_TRUE(waitFor([&] { return locked.load(); }, 1000));
@@ -92,7 +91,7 @@ TEST_F(Timer, DrawingDuringPresentsIsClean) {
   });
   int torn = 0;
   for (int i = 0; i < 40; ++i) {
-    vistrel::desktop::desktop().compose(shot);
+    shoot();
     if (channelDiff(at(kX + 10, kY + 10), at(kX + 630, kY + 470)) > 3) ++torn;
     std::this_thread::sleep_for(std::chrono::milliseconds(7));
   }

@@ -118,8 +118,11 @@ struct LayerFixture : ::testing::Test {
     return true;
   }
   IDirectDrawSurface7* target() { return dd->m_pOverlay ? dd->m_pOverlay : dd->m_pMain; }
+  // Draws as the views do: under the layer's lock, which the present timer
+  // takes as well.
   void draw(Frame& f, RECT src, RECT dst, bool crop = false, bool single = true, int interp = 2) {
     SIZE s{f.w, f.h};
+    CSingleLock lock(dd->GetLock(), TRUE);
     dd->DrawImage(target(), f.data(), &s, &src, false, crop, single, dst, interp);
   }
   // Presents (the YV12 path's copy forced) and composes the screen.
@@ -128,6 +131,12 @@ struct LayerFixture : ::testing::Test {
       dd->PresentYV12(true);
     else
       dd->Present();
+    shoot();
+  }
+  // Composes the screen between two presents of the timer (it presents under
+  // the layer's lock).
+  void shoot() {
+    CSingleLock lock(dd->GetLock(), TRUE);
     vistrel::desktop::desktop().compose(shot);
   }
   std::uint32_t at(int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; }
