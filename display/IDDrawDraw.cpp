@@ -561,6 +561,8 @@ bool IDDraw::CopyImageOut(BYTE* buffer, RECT rect) {
 }
 
 void IDDraw::SetStretch(bool on) {
+  // The present timer reads the flag when it scales the main surface.
+  CSingleLock lock(&m_lock, TRUE);
   if (!IsGdiMode()) {
     m_bStretch = on;
     return;

@@ -29,15 +29,19 @@ TEST_F(Timer, FrameShowsWithinTwoTicks) {
   drawFlat(81, 90, 240);
   EXPECT_EQ(dd->m_nDirty.load(), 1);
   // The next tick takes the picture (the flag is cheap to watch; a
-  // screenshot is not).
-  ASSERT_TRUE(waitFor([&] { return dd->m_nDirty.load() == 0; }, 2000));
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  // screenshot is not, and is only taken once the flag is clear). A tick
+  // that finds the surface busy sets the flag again.
+  std::chrono::steady_clock::time_point taken;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (dd->m_nDirty.load() != 0) return false;
+        taken = std::chrono::steady_clock::now();
+        return channelDiff(shown(), red) <= 3;
+      },
+      2000));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(taken - start).count();
   // Two ticks, with room for a loaded machine.
-  EXPECT_LE(ms, 2 * IDDraw::kTimerMs + 300);
-  // The tick clears the flag before it copies; the screenshot waits for its
-  // lock, held until the picture is on the screen.
-  EXPECT_LE(channelDiff(shown(), red), 3);
+  EXPECT_LE(ms, 2 * IDDraw::kTimerMs + 300 * kWaitScale);
   EXPECT_EQ(dd->m_nDirty.load(), 0) << "the tick took the picture";
 }
 

@@ -76,6 +76,14 @@ inline int channelDiff(std::uint32_t a, std::uint32_t b) {
 
 // A top-level window at (kX, kY) on the headless desktop and an IDDraw that
 // draws into it.
+// Waits and time slack grow under the thread sanitizer, which slows every
+// step (a screenshot takes seconds there).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kWaitScale = 10;
+#else
+inline constexpr int kWaitScale = 1;
+#endif
+
 struct LayerFixture : ::testing::Test {
   static constexpr int kX = 40, kY = 30, kW = 1100, kH = 900;
   HWND hwnd = nullptr;
@@ -142,7 +150,7 @@ struct LayerFixture : ::testing::Test {
   std::uint32_t at(int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; }
   // Polls `done` for up to `ms`.
   static bool waitFor(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * kWaitScale);
     while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
