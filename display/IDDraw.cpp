@@ -300,6 +300,14 @@ bool IDDraw::InitSurfaces(RECT /*mainView*/, RECT subView) {
 }
 
 bool IDDraw::CreateGdiImage(GdiImage& image, const BITMAPINFOHEADER& header) {
+  if (!image.drawDib) {
+    image.drawDib = DrawDibOpen();
+    if (!image.drawDib) {
+      // Shown whether or not other set-up errors are.
+      AfxMessageBox("DrawDibOpen() failed", MB_OK | MB_ICONSTOP);
+      return false;
+    }
+  }
   BITMAPINFO info;
   std::memset(&info, 0, sizeof info);
   info.bmiHeader = header;
@@ -317,6 +325,8 @@ bool IDDraw::CreateGdiImage(GdiImage& image, const BITMAPINFOHEADER& header) {
 }
 
 void IDDraw::ReleaseGdiImage(GdiImage& image) {
+  if (image.drawDib) DrawDibClose(image.drawDib);
+  image.drawDib = nullptr;
   if (!image.section) return;
   if (image.dc.GetSafeHdc() && image.previous) ::SelectObject(image.dc.GetSafeHdc(), image.previous);
   DeleteObject(image.section);

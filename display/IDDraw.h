@@ -10,7 +10,7 @@
 //   overlay in bits 4-7): frames are scaled into a 4:2:0 shadow image and
 //   converted into the locked surface at once.
 // - GDI mode (0xF00): 24-bit DIB sections composed in memory and drawn into
-//   the owner window with StretchDIBits.
+//   the owner window with DrawDib, one DrawDib handle per image.
 //
 // Frames are planar 4:2:0 with even sizes: luma, then V (Cr), then U (Cb)
 // (YV12 order). Every path keeps that order: YV12 surfaces get plane 2 as
@@ -24,7 +24,6 @@
 // - Create fails when one of its work images cannot be allocated.
 // - The timer's copy of the backing image runs under m_lock too, so a frame
 //   being drawn is never copied half written.
-// - The GDI path presents with StretchDIBits; there is no DrawDib handle.
 // - A word outside the mode table is read as its low byte (bits above the
 //   overlay nibble are dropped), a negative word as 4.
 #pragma once
@@ -35,13 +34,15 @@
 #include "afxwin.h"
 #include "ddraw.h"
 #include "ipp/ippi.h"
+#include "vfw.h"
 
 // The desktop's bytes per pixel as last read by IDDraw::Create; 0 at start.
 extern int g_nDesktopBytesPerPixel;
 
 // One GDI-mode image: a 24-bit bottom-up DIB section selected into its own
-// memory DC.
+// memory DC, and the DrawDib handle that draws it.
 struct GdiImage {
+  HDRAWDIB drawDib = nullptr;    // open while the DIB section exists
   CDC dc;                        // memory DC (the privacy image has none)
   BYTE* bits = nullptr;          // the DIB section's pixels
   HGDIOBJ previous = nullptr;    // the bitmap the DC held before the first selection

@@ -414,11 +414,9 @@ void IDDraw::PresentGDI(const RECT* rect) {
   HWND hwnd = m_pOwner->GetSafeHwnd();
   HDC dc = ::GetDC(hwnd);
   if (!dc) return;
-  BITMAPINFO info;
-  std::memset(&info, 0, sizeof info);
-  info.bmiHeader = m_bmiFull;
-  StretchDIBits(dc, r.left + m_rcMain.left, r.top + m_rcMain.top, width(r), height(r), r.left,
-                kGdiHeight - r.bottom, width(r), height(r), m_gdiTemp.bits, &info, DIB_RGB_COLORS, SRCCOPY);
+  // DrawDib counts the source rows from the top of the picture.
+  DrawDibDraw(m_gdiTemp.drawDib, dc, r.left + m_rcMain.left, r.top + m_rcMain.top, width(r), height(r), &m_bmiFull,
+              m_gdiTemp.bits, r.left, r.top, width(r), height(r), 0);
   ::ReleaseDC(hwnd, dc);
 }
 
@@ -427,11 +425,8 @@ void IDDraw::PresentSubGDI() {
   HWND hwnd = m_pOwner->GetSafeHwnd();
   HDC dc = ::GetDC(hwnd);
   if (!dc) return;
-  BITMAPINFO info;
-  std::memset(&info, 0, sizeof info);
-  info.bmiHeader = m_bmiSub;
-  StretchDIBits(dc, m_rcSub.left, m_rcSub.top, SubWidth(), SubHeight(), 0, 0, SubWidth(), SubHeight(), m_gdiSub.bits,
-                &info, DIB_RGB_COLORS, SRCCOPY);
+  DrawDibDraw(m_gdiSub.drawDib, dc, m_rcSub.left, m_rcSub.top, SubWidth(), SubHeight(), &m_bmiSub, m_gdiSub.bits, 0,
+              0, SubWidth(), SubHeight(), 0);
   ::ReleaseDC(hwnd, dc);
 }
 
@@ -566,6 +561,8 @@ bool IDDraw::CopyImageOut(BYTE* buffer, RECT rect) {
 }
 
 void IDDraw::SetStretch(bool on) {
+  // The present timer reads the flag when it scales the main surface.
+  CSingleLock lock(&m_lock, TRUE);
   if (!IsGdiMode()) {
     m_bStretch = on;
     return;

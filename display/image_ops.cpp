@@ -146,14 +146,26 @@ void ImageI420ToRGB32Pitch(unsigned char* dst, int pitch, const unsigned char* s
 
 void ImageBGRToI420(unsigned char* dst, const unsigned char* src, int width, int height) {
   if (dst == nullptr || src == nullptr || !usable(width, height)) return;
-  const long long bytes = 2LL * width * height;
+  // The packed 4:2:2 work image is made and read back a band of rows at a
+  // time, so that it never leaves the cache; the results are those of the
+  // whole image.
+  constexpr int kBand = 16;  // rows, even
+  const long long bytes = 2LL * width * std::min(height, kBand);
   if (bytes > 0x7fffffff) return;
   WorkBuffer packed(static_cast<int>(bytes));
   if (!packed) return;
-  ippiBGRToYCbCr422_8u_C3C2R(src, 3 * width, packed.get(), 2 * width, IppiSize{width, height});
-  Planes f(dst, width, height);
+  const Planes f(dst, width, height);
   int steps[3] = {width, width / 2, width / 2};
-  ippiYCbCr422ToYCrCb420_8u_C2P3R(packed.get(), 2 * width, f.p, steps, IppiSize{width, height});
+  for (int y = 0; y < height; y += kBand) {
+    const int rows = std::min(kBand, height - y);
+    ippiBGRToYCbCr422_8u_C3C2R(src + static_cast<std::ptrdiff_t>(y) * 3 * width, 3 * width,
+                               packed.get(), 2 * width, IppiSize{width, rows});
+    Byte* planes[3] = {f.p[0] + static_cast<std::ptrdiff_t>(y) * width,
+                       f.p[1] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2),
+                       f.p[2] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2)};
+    // A last band of one row has no even part; the call leaves it alone.
+    ippiYCbCr422ToYCrCb420_8u_C2P3R(packed.get(), 2 * width, planes, steps, IppiSize{width, rows});
+  }
 }
 
 namespace {
@@ -371,13 +383,30 @@ namespace {
 // YUY2 is the byte interleave of a luma row with the row of interleaved
 // U and V samples: Y0 U0 Y1 V0 Y2 U1 Y3 V1 ... Both steps are plain two-way
 // interleaves, which the vectoriser turns into unpack instructions.
-__attribute__((target_clones("avx2", "default"))) void interleave(const Byte* __restrict a,
-                                                                  const Byte* __restrict b,
-                                                                  Byte* __restrict d, int n) {
+[[gnu::always_inline]] inline void interleaveBody(const Byte* __restrict a, const Byte* __restrict b,
+                                                  Byte* __restrict d, int n) {
   for (int i = 0; i < n; ++i) {
     d[2 * i] = a[i];
     d[2 * i + 1] = b[i];
   }
+}
+
+// Built for AVX2 and the baseline, chosen on each call from the processor.
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void interleaveAvx2(const Byte* a, const Byte* b, Byte* d, int n) {
+  interleaveBody(a, b, d, n);
+}
+bool haveAvx2() {
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return have;
+}
+#endif
+
+void interleave(const Byte* a, const Byte* b, Byte* d, int n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (haveAvx2()) return interleaveAvx2(a, b, d, n);
+#endif
+  interleaveBody(a, b, d, n);
 }
 
 }  // namespace
@@ -389,15 +418,16 @@ void PackI420ToYUY2(const unsigned char* src, unsigned char* dst, int width, int
   const int pairs = even.width / 2;
   constexpr int kChunk = 1024;  // pixel pairs per pass
   alignas(32) Byte uv[2 * kChunk];
-  for (int y = 0; y < even.height; ++y) {
-    const Byte* ys = f.p[0] + static_cast<std::ptrdiff_t>(y) * width;
+  // Each chroma row is interleaved once for its two rows.
+  for (int y = 0; y < even.height; y += 2) {
     const Byte* vs = f.p[1] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
     const Byte* us = f.p[2] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2);
-    Byte* d = dst + static_cast<std::ptrdiff_t>(y) * 2 * width;
     for (int c0 = 0; c0 < pairs; c0 += kChunk) {
       const int n = std::min(kChunk, pairs - c0);
       interleave(us + c0, vs + c0, uv, n);
-      interleave(ys + 2 * c0, uv, d + 4 * c0, 2 * n);
+      for (int row = y; row < y + 2; ++row)
+        interleave(f.p[0] + static_cast<std::ptrdiff_t>(row) * width + 2 * c0, uv,
+                   dst + static_cast<std::ptrdiff_t>(row) * 2 * width + 4 * c0, 2 * n);
     }
   }
 }

@@ -36,7 +36,7 @@ void ImageI420ToRGB32Pitch(unsigned char* dst, int pitch, const unsigned char* s
                            int height);
 
 // 24-bit image to a frame (inverse BT.601 studio range), through a packed
-// 4:2:2 work image: V into plane 2, U into plane 3.
+// 4:2:2 work image (made a band of rows at a time): V into plane 2, U into plane 3.
 void ImageBGRToI420(unsigned char* dst, const unsigned char* src, int width, int height);
 
 // Scales the source rectangle of `src` (of srcSize) into the destination

@@ -234,3 +234,37 @@ TEST_F(Draw, LargestFrameOnTheGdiPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The GDI path shows its pictures through DrawDib: every image has its own
+// handle, a failing draw leaves the screen alone, and a handle that cannot
+// be opened fails the set-up with a stop box even when errors are quiet.
+TEST_F(Draw, GdiPathPresentsThroughDrawDib) {
+  namespace vt = vistrel::vfw::testing;
+  makePath(kPaths[7]);
+  for (GdiImage* g : {&dd->m_gdiMain, &dd->m_gdiOSD, &dd->m_gdiPrivacy, &dd->m_gdiTemp})
+    EXPECT_NE(g->drawDib, nullptr);
+  Frame f = quadrants(640, 480);
+  vt::setDrawDibDrawFails(true);
+  draw(f, RECT{0, 0, 640, 480}, RECT{0, 0, 640, 480});
+  presentAndShoot();
+  vt::setDrawDibDrawFails(false);
+  EXPECT_GT(channelDiff(at(kX + 160, kY + 120), bt601(81, 90, 240)), 40) << "nothing drawn while DrawDib fails";
+  presentAndShoot();
+  expectQuadrants(*this, kX, kY, 640, 480);
+
+  IDDraw other;
+  ASSERT_TRUE(other.Create(&owner, 0xF00, false, false));
+  clearMessageBoxes();
+  vt::setDrawDibOpenFails(true);
+  const bool made = other.InitSurfaces(RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1});
+  vt::setDrawDibOpenFails(false);
+  EXPECT_FALSE(made);
+  auto boxes = messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "DrawDibOpen() failed");
+  EXPECT_TRUE(boxes[0].type & MB_ICONSTOP);
+}
+
+}  // namespace

@@ -11,13 +11,12 @@ using namespace display_test;
 
 struct Timer : LayerFixture {
   std::uint32_t shown() {
-    vistrel::desktop::desktop().compose(shot);
+    shoot();
     return at(kX + 200, kY + 150);
   }
   void drawFlat(int Y, int U, int V) {
     Frame f(320, 240);
     f.fill(0, 0, 320, 240, Y, U, V);
-    CSingleLock lock(dd->GetLock(), TRUE);
     draw(f, RECT{0, 0, 320, 240}, RECT{0, 0, 640, 480});
   }
 };
@@ -30,13 +29,19 @@ TEST_F(Timer, FrameShowsWithinTwoTicks) {
   drawFlat(81, 90, 240);
   EXPECT_EQ(dd->m_nDirty.load(), 1);
   // The next tick takes the picture (the flag is cheap to watch; a
-  // screenshot is not).
-  ASSERT_TRUE(waitFor([&] { return dd->m_nDirty.load() == 0; }, 2000));
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  // screenshot is not, and is only taken once the flag is clear). A tick
+  // that finds the surface busy sets the flag again.
+  std::chrono::steady_clock::time_point taken;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        if (dd->m_nDirty.load() != 0) return false;
+        taken = std::chrono::steady_clock::now();
+        return channelDiff(shown(), red) <= 3;
+      },
+      2000));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(taken - start).count();
   // Two ticks, with room for a loaded machine.
-  EXPECT_LE(ms, 2 * IDDraw::kTimerMs + 300);
-  EXPECT_LE(channelDiff(shown(), red), 3);
+  EXPECT_LE(ms, 2 * IDDraw::kTimerMs + 300 * kWaitScale);
   EXPECT_EQ(dd->m_nDirty.load(), 0) << "the tick took the picture";
 }
 
@@ -49,6 +54,7 @@ TEST_F(Timer, SurfaceLockedElsewhereSkipsTicks) {
     d.dwSize = sizeof d;
     if (dd->m_pMain->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return;
     locked = true;
+    // Held until released (bounded at 10 s, for slow sanitizer runs).
     for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     dd->m_pMain->Unlock(nullptr);
   });
@@ -89,7 +95,7 @@ TEST_F(Timer, DrawingDuringPresentsIsClean) {
   });
   int torn = 0;
   for (int i = 0; i < 40; ++i) {
-    vistrel::desktop::desktop().compose(shot);
+    shoot();
     if (channelDiff(at(kX + 10, kY + 10), at(kX + 630, kY + 470)) > 3) ++torn;
     std::this_thread::sleep_for(std::chrono::milliseconds(7));
   }

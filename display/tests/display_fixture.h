@@ -76,6 +76,14 @@ inline int channelDiff(std::uint32_t a, std::uint32_t b) {
 
 // A top-level window at (kX, kY) on the headless desktop and an IDDraw that
 // draws into it.
+// Waits and time slack grow under the thread sanitizer, which slows every
+// step (a screenshot takes seconds there).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kWaitScale = 10;
+#else
+inline constexpr int kWaitScale = 1;
+#endif
+
 struct LayerFixture : ::testing::Test {
   static constexpr int kX = 40, kY = 30, kW = 1100, kH = 900;
   HWND hwnd = nullptr;
@@ -118,8 +126,11 @@ struct LayerFixture : ::testing::Test {
     return true;
   }
   IDirectDrawSurface7* target() { return dd->m_pOverlay ? dd->m_pOverlay : dd->m_pMain; }
+  // Draws as the views do: under the layer's lock, which the present timer
+  // takes as well.
   void draw(Frame& f, RECT src, RECT dst, bool crop = false, bool single = true, int interp = 2) {
     SIZE s{f.w, f.h};
+    CSingleLock lock(dd->GetLock(), TRUE);
     dd->DrawImage(target(), f.data(), &s, &src, false, crop, single, dst, interp);
   }
   // Presents (the YV12 path's copy forced) and composes the screen.
@@ -128,12 +139,18 @@ struct LayerFixture : ::testing::Test {
       dd->PresentYV12(true);
     else
       dd->Present();
+    shoot();
+  }
+  // Composes the screen between two presents of the timer (it presents under
+  // the layer's lock).
+  void shoot() {
+    CSingleLock lock(dd->GetLock(), TRUE);
     vistrel::desktop::desktop().compose(shot);
   }
   std::uint32_t at(int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; }
   // Polls `done` for up to `ms`.
   static bool waitFor(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * kWaitScale);
     while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

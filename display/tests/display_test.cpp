@@ -191,7 +191,12 @@ TEST_F(Manager, NewCameraOrSizeClearsAndResetsTheZoom) {
   display->SetZoom(2.0f);
   EXPECT_NE(display->_zoomRect.right, 352);
   BYTE* backing = display->_ddraw.m_pYV12Image;
-  backing[0] = 200;
+  // The backing image is the present timer's too: marked under its lock.
+  const auto mark = [&] {
+    CSingleLock lock(display->_ddraw.GetLock(), TRUE);
+    backing[0] = 200;
+  };
+  mark();
   // Same camera and size: the zoom stays, nothing is cleared.
   display->ShowFrame(1, 1, 15);
   EXPECT_EQ(display->_zoom, 2.0f);
@@ -206,7 +211,7 @@ TEST_F(Manager, NewCameraOrSizeClearsAndResetsTheZoom) {
   EXPECT_EQ(backing[0], 0);
   EXPECT_TRUE(rec::called("LayoutTiles 0"));
   // A new size in screen mode 0 as well, even while moving.
-  backing[0] = 200;
+  mark();
   display->SetZoom(2.0f);
   record(2, 704, 576);
   display->ShowFrame(2, 1, 17);

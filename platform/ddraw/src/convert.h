@@ -3,7 +3,9 @@
 // layout of an RGB32 surface and of the desktop's surfaces.
 //
 // YUV -> RGB follows BT.601 with video-range levels (Y 16..235, chroma
-// 16..240 around 128), in 16.16 fixed point, rounded and clamped.
+// 16..240 around 128), rounded and clamped: the 4:2:0 forms through the image
+// routines' row kernel (16-bit lanes, within one of the equations), the
+// 4:2:2 row in 16.16 fixed point.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@ void rgb32RowToRgb24(const std::uint32_t* in, std::uint8_t* bgr, int width);
 void yv12ToRgb32(const std::uint8_t* y, int yPitch, const std::uint8_t* v, const std::uint8_t* u, int cPitch,
                  std::uint8_t* dst, int dstPitch, int width, int height);
 
-// One pixel, for tests and odd ends.
+// One pixel through the 4:2:0 kernel (values outside 0..255 are clamped).
 std::uint32_t yuvToRgb(int y, int u, int v);
 
 }  // namespace vistrel::ddraw

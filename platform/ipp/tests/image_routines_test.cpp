@@ -2,6 +2,7 @@
 // by hand, and their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -105,6 +106,40 @@ TEST(IppImageArithmetic, SaturatesAndScales) {
   Bytes b = src;
   ippiAddC_8u_C1RSfs(b.data(), 6, 100, b.data(), 6, {6, 1}, 0);
   EXPECT_EQ(b, (Bytes{100, 101, 200, 255, 255, 255}));
+}
+
+// Rows long enough for the wide steps, with their tails: padded steps (row
+// by row) and contiguous rows (one long row), in place and not.
+TEST(IppImageArithmetic, WideRowsMatchTheByteRule) {
+  for (int step : {301, 300}) {
+    const int w = 300, h = 5;
+    Bytes src(static_cast<std::size_t>(step) * h);
+    std::iota(src.begin(), src.end(), 0);
+    Bytes dst(src.size(), 7), inPlace = src;
+    ASSERT_EQ(ippiAddC_8u_C1RSfs(src.data(), step, 77, dst.data(), step, {w, h}, 0), ippStsNoErr);
+    ippiAddC_8u_C1RSfs(inPlace.data(), step, 77, inPlace.data(), step, {w, h}, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < step; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * step + x;
+        const int want = x < w ? std::min(src[i] + 77, 255) : (step == w ? 0 : 7);
+        if (x < w || step != w) ASSERT_EQ(dst[i], want) << "step " << step << " at " << x << "," << y;
+        ASSERT_EQ(inPlace[i], x < w ? want : src[i]);
+      }
+  }
+}
+
+TEST(IppImageMirror, WideRowsSwapWhole) {
+  const int w = 150, h = 7, step = 3 * w + 5;
+  Bytes b(static_cast<std::size_t>(step) * h);
+  std::iota(b.begin(), b.end(), 0);
+  const Bytes before = b;
+  ASSERT_EQ(ippiMirror_8u_C3IR(b.data(), step, {w, h}, ippAxsHorizontal), ippStsNoErr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < step; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * step + x;
+      const std::size_t from = x < 3 * w ? static_cast<std::size_t>(h - 1 - y) * step + x : at;
+      ASSERT_EQ(b[at], before[from]) << x << "," << y;
+    }
 }
 
 TEST(IppImageMinMax, PerChannel) {

@@ -166,7 +166,9 @@ IppStatus ippiFilterSharpen_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, 
 // returned for it, the odd row or column is left alone), and need a size of at
 // least 2x2.
 
-// BT.601 studio range 4:2:0 (pSrc = {Y, Cb, Cr}) to 3-byte pixels stored B, G, R:
+// BT.601 studio range 4:2:0 (pSrc = {Y, Cb, Cr}) to 3-byte pixels stored B, G, R
+// (1.164 = 255/219 and the chroma gains carried to six places, see
+// ipp/yuv_rows.h):
 //   R = 1.164(Y-16) + 1.596(Cr-128)
 //   G = 1.164(Y-16) - 0.813(Cr-128) - 0.392(Cb-128)
 //   B = 1.164(Y-16) + 2.017(Cb-128)

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "ipp/ippi.h"
+#include "ipp/yuv_rows.h"
 
 namespace vistrel::ipp {
 
@@ -19,6 +20,9 @@ inline Ipp8u clamp255(int v) { return static_cast<Ipp8u>(v < 0 ? 0 : (v > 255 ? 
 }  // namespace vistrel::ipp
 
 namespace vistrel::ipp {
+
+// True when the processor runs AVX-512 with byte and word operations.
+bool haveAvx512bw();
 
 // The aligned allocator behind ippsMalloc_8u / ippsFree.
 Ipp8u* allocate(std::size_t len);

@@ -95,14 +95,34 @@ void release(void* ptr) {
   std::free(block);
 }
 
+bool haveAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return have;
+#else
+  return false;
+#endif
+}
+
+bool haveAvx512bw() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw"));
+  return have;
+#else
+  return false;
+#endif
+}
+
 }  // namespace vistrel::ipp
 
 extern "C" {
 
 IppStatus ippStaticInit(void) {
   // The routines with wider variants are compiled for several instruction
-  // sets and chosen by the loader from the processor's features; there is
-  // nothing left to choose here.
+  // sets and chosen by the loader from the processor's features, or check
+  // the processor on their first call; this makes that check now.
+  vistrel::ipp::haveAvx2();
+  vistrel::ipp::haveAvx512bw();
   return ippStsNoErr;
 }
 

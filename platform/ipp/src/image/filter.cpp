@@ -12,16 +12,25 @@ namespace {
 // One row of the 3x3 Gaussian: [1 2 1; 2 4 2; 1 2 1] / 16, rounded. The
 // bytes of a row are treated as one array: neighbours of a channel are three
 // bytes away.
-__attribute__((target_clones("avx2", "default"))) void gaussRow3(const Ipp8u* __restrict a,
-                                                                 const Ipp8u* __restrict b,
-                                                                 const Ipp8u* __restrict c,
-                                                                 Ipp8u* __restrict d, int n) {
+[[gnu::always_inline]] inline void gaussRow3Body(const Ipp8u* __restrict a, const Ipp8u* __restrict b,
+                                                 const Ipp8u* __restrict c, Ipp8u* __restrict d, int n) {
   for (int i = 0; i < n; ++i) {
     const int top = a[i - 3] + 2 * a[i] + a[i + 3];
     const int mid = b[i - 3] + 2 * b[i] + b[i + 3];
     const int bot = c[i - 3] + 2 * c[i] + c[i + 3];
     d[i] = static_cast<Ipp8u>((top + 2 * mid + bot + 8) >> 4);
   }
+}
+
+[[gnu::target("avx2")]] void gaussRow3Avx2(const Ipp8u* a, const Ipp8u* b, const Ipp8u* c, Ipp8u* d, int n) {
+  gaussRow3Body(a, b, c, d, n);
+}
+// The loops are built for AVX2 and the baseline and chosen on each call.
+void gaussRow3(const Ipp8u* a, const Ipp8u* b, const Ipp8u* c, Ipp8u* d, int n) {
+  if (vistrel::ipp::haveAvx2())
+    gaussRow3Avx2(a, b, c, d, n);
+  else
+    gaussRow3Body(a, b, c, d, n);
 }
 
 // 5x5: the binomial [1 4 6 4 1] in both directions, / 256.
@@ -40,10 +49,8 @@ void gaussRow5(const Ipp8u* const r[5], Ipp8u* d, int n) {
 
 // [-1 -1 -1; -1 16 -1; -1 -1 -1] / 8, rounded to nearest (half away from
 // zero on the negative side) and saturated.
-__attribute__((target_clones("avx2", "default"))) void sharpenRow(const Ipp8u* __restrict a,
-                                                                  const Ipp8u* __restrict b,
-                                                                  const Ipp8u* __restrict c,
-                                                                  Ipp8u* __restrict d, int n) {
+[[gnu::always_inline]] inline void sharpenRowBody(const Ipp8u* __restrict a, const Ipp8u* __restrict b,
+                                                  const Ipp8u* __restrict c, Ipp8u* __restrict d, int n) {
   for (int i = 0; i < n; ++i) {
     const int ring = a[i - 3] + a[i] + a[i + 3] + b[i - 3] + b[i + 3] + c[i - 3] + c[i] + c[i + 3];
     int v = 16 * b[i] - ring;
@@ -51,6 +58,16 @@ __attribute__((target_clones("avx2", "default"))) void sharpenRow(const Ipp8u* _
     v = (v + 4) >> 3;
     d[i] = static_cast<Ipp8u>(v < 0 ? 0 : (v > 255 ? 255 : v));
   }
+}
+
+[[gnu::target("avx2")]] void sharpenRowAvx2(const Ipp8u* a, const Ipp8u* b, const Ipp8u* c, Ipp8u* d, int n) {
+  sharpenRowBody(a, b, c, d, n);
+}
+void sharpenRow(const Ipp8u* a, const Ipp8u* b, const Ipp8u* c, Ipp8u* d, int n) {
+  if (vistrel::ipp::haveAvx2())
+    sharpenRowAvx2(a, b, c, d, n);
+  else
+    sharpenRowBody(a, b, c, d, n);
 }
 
 }  // namespace

@@ -123,9 +123,24 @@ IppStatus resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcR
     Ipp8u* scaled = vistrel::ipp::allocate(static_cast<std::size_t>(4) * dw * dh);
     const bool done = wide != nullptr && scaled != nullptr;
     if (done) {
-      libyuv::RGB24ToARGB(s, srcStep, wide, 4 * sw, sw, sh);
-      libyuv::ARGBScale(wide, 4 * sw, sw, sh, scaled, 4 * dw, dw, dh, mode);
-      libyuv::ARGBToRGB24(scaled, 4 * dw, d, dstStep, dw, dh);
+      // A band of destination rows at a time: the source rows it reads are
+      // widened just before (with two rows to spare each way), its rows are
+      // narrowed right after, so every image is read back from the cache.
+      constexpr int kBand = 16;
+      int widened = 0;
+      for (int y0 = 0; y0 < dh; y0 += kBand) {
+        const int rows = std::min(kBand, dh - y0);
+        const long long need = std::min<long long>(sh, (static_cast<long long>(y0 + rows) * sh + dh - 1) / dh + 3);
+        if (need > widened) {
+          libyuv::RGB24ToARGB(s + static_cast<std::ptrdiff_t>(widened) * srcStep, srcStep,
+                              wide + static_cast<std::ptrdiff_t>(widened) * 4 * sw, 4 * sw, sw,
+                              static_cast<int>(need) - widened);
+          widened = static_cast<int>(need);
+        }
+        libyuv::ARGBScaleClip(wide, 4 * sw, sw, sh, scaled, 4 * dw, dw, dh, 0, y0, dw, rows, mode);
+        libyuv::ARGBToRGB24(scaled + static_cast<std::ptrdiff_t>(y0) * 4 * dw, 4 * dw,
+                            d + static_cast<std::ptrdiff_t>(y0) * dstStep, dstStep, dw, rows);
+      }
     }
     vistrel::ipp::release(wide);
     vistrel::ipp::release(scaled);
