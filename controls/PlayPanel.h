@@ -5,18 +5,25 @@
 
 #include <afxwin.h>
 
+#include "controls/ORNO_Button.h"
+
 class IAudioOut;
 
 class CPlayPanel : public CWnd {
  public:
   CPlayPanel() = default;
+  void SetPlayState(int mode, bool notify) {}
+  void UpdateQueryButton(bool single) {}
   IAudioOut* m_pAudioOut = nullptr;
 };
 
 class CPanoramicPanel : public CWnd {
  public:
   CPanoramicPanel() = default;
+  void SetPlayState(int mode, bool notify) {}
+  void UpdateQueryButton(bool single) {}
   IAudioOut* m_pAudioOut = nullptr;
+  CORNO_Button m_btnPanoramic;
 };
 
 class CFloatingPlayPanelDlg : public CDialog {

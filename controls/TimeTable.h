@@ -10,6 +10,9 @@ class CTimeTable : public CWnd {
   CTimeTable() = default;
   // The selected row of the camera list, -1 when none.
   int GetSelectedCamera() const { return -1; }
+  void SetCurSel(int camera) {}
+  void PlayFromCursor(int mode) {}
+  void Reset() {}
 };
 
 class CTimeTableDlg : public CDialog {

@@ -59,6 +59,16 @@
 
 class IAudioOut;
 class CPrintInfo;
+class ISearchCore;
+
+// The thread keyboard hook of start-up: F1 opens the help file.
+extern HHOOK g_hKeyboardHook;
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+// The search core's decoder threads for a processor count.
+int DecoderThreadCount(int processors, bool shellRuns);
+// SETUP may be used: always, unless one of the recorder's own programs runs
+// and the registry value "SetupVistrel" is 0.
+bool SetupPermitted();
 
 class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSource {
  public:
@@ -109,6 +119,8 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   CSaveReelbox* m_pClipWriter = nullptr;
   CSaveReelboxDlg* m_pClipDlg = nullptr;
   CRemoteListDlg m_remoteListDlg;
+  // The backup dialog the backup source runs modally; null otherwise.
+  CDialog* m_pBackupDlg = nullptr;
   CTimeTableDlg m_timeTableDlg;                // template 0x461
   CCriticalSection m_csImage;
   CTextInFloatingDlg m_textInDlg;              // template 0x465
@@ -263,10 +275,19 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
 
   // ---- operations ------------------------------------------------------------------
 
+  // Makes the search core of start-up (tests put a fake core in its place);
+  // null when it cannot be made.
+  static ISearchCore* (*s_pfnCreateSearchCore)(HWND mainWindow);
+
+  // Start-up: the window's place for the edition and the screen.
+  void PlaceWindow();
+
   // Skin and child windows.
   void CreateControls();
+  void CreateLogo();
 
   // Control states.
+  bool IsSingleLayout() const;
   void EnableSourceButtons(bool enable);
   void EnableViewButtons(bool enable);
   void EnableFilterButtons(bool enable);
