@@ -69,6 +69,12 @@ int DecoderThreadCount(int processors, bool shellRuns);
 // SETUP may be used: always, unless one of the recorder's own programs runs
 // and the registry value "SetupVistrel" is 0.
 bool SetupPermitted();
+// The layout the SCREENMODE button goes to from `current`, for the edition.
+int NextScreenLayout(int current);
+// The layout SetScreenLayout applied last (-1 before the first), and whether
+// the text-in window was open when the single layout was left.
+extern int g_prevScreenLayout;
+extern bool g_textWindowRestore;
 
 class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSource {
  public:
@@ -300,7 +306,10 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void ShowWorkingDialog(bool show, const char* text);
 
   // Layouts.
-  void SetScreenLayout(int layout, int camera, bool flag);
+  int SetScreenLayout(int layout, int camera, bool play);
+  int SelectedCamera() const;
+  void ApplyLayoutCommand(int layout, CORNO_Button& pressed);
+  bool TextSwitchOn();
   void ShowControls(bool show);
   void UpdateVisibleCameras();
 
