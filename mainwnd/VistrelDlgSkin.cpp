@@ -87,11 +87,13 @@ void CVistrelDlg::CreateControls() {
   if (screenMode < 0 || screenMode > 4) screenMode = m_searchSetup.ScreenMode = 0;
   m_display.SetScreenMode(screenMode, -1);
 
+  // The panels reach the main window through the host from their creation on.
+  g_pPanelHost = this;
   m_searchClock.Create(0, LayoutRect(143), this, 42);
-  m_playPanel.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, LayoutRect(147), this, 60);
+  m_playPanel.Create(LayoutRect(147), this, 60);
 
   CWnd* tableParent = docked ? static_cast<CWnd*>(&m_timeTableDlg) : this;
-  m_timeTable.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, LayoutRect(159), tableParent, 80);
+  m_timeTable.Create(LayoutRect(159), tableParent, 80);
   m_calendar.Create(LayoutRect(167), tableParent, 90);
   MakeButton(m_btnRefresh, "REFRESH", CORNO_Button::kPush, 189, tableParent, 14, docked ? 0 : 0x178a);
   MakeButton(m_btnGoto, "GOTO", CORNO_Button::kPush, 193, tableParent, 16, docked ? 0 : 0x1774);
@@ -110,7 +112,7 @@ void CVistrelDlg::CreateControls() {
   if (wide) {
     m_idWindow.Create(LayoutRect(163), this, 130);
     m_toolPanel.Create(LayoutRect(151), this, 20);
-    m_panoramicPanel.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, LayoutRect(155), this, 140);
+    m_panoramicPanel.Create(LayoutRect(155), this, 140);
     MakeButton(m_btnToolMode, "TOOLMODE", CORNO_Button::kLatch, 177, this, 5201, 0x17c0);
     MakeButton(m_btnPlayMode, "PLAYMODE", CORNO_Button::kLatch, 175, this, 5200, 0x17c1);
     MakeButton(m_btnPanoramicMode, "PANORAMICMODE", CORNO_Button::kLatch, 179, this, 5202, 0x17c2);

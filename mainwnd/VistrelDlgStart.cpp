@@ -8,6 +8,8 @@
 #include "app/AppHelpers.h"
 #include "app/AppVersion.h"
 #include "controls/RecordIni.h"
+#include "display/AudioOut.h"
+#include "display/DirectSound.h"
 #include "mainwnd/VistrelDlg.h"
 #include "mainwnd/devices.h"
 #include "orno/bank_pool.h"
@@ -24,9 +26,6 @@ namespace {
 constexpr const char* kOrnoKey = "Software\\ORNO";
 
 ISearchCore* MakeSearchCore(HWND window) { return new (std::nothrow) ISearchCore(window); }
-
-// Until the audio output lands the core stages its audio here.
-BYTE g_audioStaging[searchcore::kAudioStagingBytes];
 
 // The application name while the edition shows itself as the TEZ player.
 CString g_tezAppName;
@@ -156,11 +155,13 @@ BOOL CVistrelDlg::OnInitDialog() {
   m_nLimitPeriodDays = 0;
   m_bAbortRequested = false;
 
-  g_hKeyboardHook = SetWindowsHookEx(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
+  // One hook for the program's life: a second main window of the same run
+  // keeps it rather than chaining the hook to itself.
+  if (!g_hKeyboardHook)
+    g_hKeyboardHook = SetWindowsHookEx(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
 
-  // The audio output thread starts here once its class is built; until then
-  // the panels get no audio output.
-  m_pAudioOut = nullptr;
+  m_pAudioOut = new IAudioOut;
+  m_pAudioOut->Run();
   m_playPanel.m_pAudioOut = m_pAudioOut;
   m_floatingPlayPanel.m_playPanel.m_pAudioOut = m_pAudioOut;
   m_panoramicPanel.m_pAudioOut = m_pAudioOut;
@@ -225,7 +226,7 @@ BOOL CVistrelDlg::OnInitDialog() {
   m_atqPosition = text;
   m_bAtqDue = false;
 
-  g_pSearchCore->BeginSearch(m_display._frameTable, g_audioStaging,
+  g_pSearchCore->BeginSearch(m_display._frameTable, m_pAudioOut->m_pStagingBuffer,
                              DecoderThreadCount(omp_get_num_procs(), ShellRuns()));
 
   if (!m_bHasCommandLine && !g_appVersion.m_bOem2001) {
@@ -250,9 +251,13 @@ BOOL CVistrelDlg::OnInitDialog() {
 
   if (ReadOrnoNumber("NumAudio", 1) >= 16) g_pSearchCore->m_bManyChannelAudio = 1;
 
-  // One second of 16-bit mono either way; the player opens once the audio
-  // output lands.
+  // One second of 16-bit mono either way.
   m_bAudio16k = g_pSearchCore->isTamsaCard() ? 1 : 0;
+  const int rate = m_bAudio16k ? 16000 : 8000;
+  g_directSound.SetSampleRate(static_cast<DWORD>(rate));
+  g_directSound.SetChunkSize(static_cast<DWORD>(rate * 2));
+  m_pAudioOut->SetBlockSize(rate * 2);
+  g_directSound.Open();
 
   if (m_bUseAtq) SetTimer(104, 500, nullptr);
 
@@ -278,9 +283,14 @@ void CVistrelDlg::OnDestroy() {
     delete g_pSearchCore;
     g_pSearchCore = nullptr;
   }
-  // The audio output thread is told to quit and joined here once it exists.
-  m_pAudioOut = nullptr;
+  if (m_pAudioOut) {
+    m_pAudioOut->Quit();
+    m_pAudioOut->ThreadJoin(nullptr);
+    delete m_pAudioOut;
+    m_pAudioOut = nullptr;
+  }
   SetPlaybackMode(-1, 0, 0, true);
+  g_directSound.Close();
 
   delete Orno::g_fileSystem;
   Orno::g_fileSystem = nullptr;
@@ -288,5 +298,6 @@ void CVistrelDlg::OnDestroy() {
   Orno::g_bankPool = nullptr;
   delete Orno::g_filePool;
   Orno::g_filePool = nullptr;
+  g_pPanelHost = nullptr;
   CDialog::OnDestroy();
 }

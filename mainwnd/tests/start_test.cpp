@@ -9,6 +9,7 @@
 #include "orno/file_pool.h"
 #include "orno/share_one_file.h"
 #include "desktop/desktop.h"
+#include "display/AudioOut.h"
 #include "win32/system.h"
 
 using namespace mainwnd_test;
@@ -72,6 +73,11 @@ TEST_F(MainWindowTest, AudioRateFollowsTheCaptureCard) {
     g_prepareCore = [card](FakeSearchCore& f) { f.SetTamsa(card, false); };
     Start();
     EXPECT_EQ(dlg->m_bAudio16k, card ? 1u : 0u);
+    ASSERT_NE(dlg->m_pAudioOut, nullptr);
+    EXPECT_EQ(dlg->m_pAudioOut->GetBlockSize(), card ? 32000 : 16000);
+    EXPECT_EQ(g_fake->audioStaging(), dlg->m_pAudioOut->m_pStagingBuffer);
+    EXPECT_EQ(dlg->m_playPanel.m_pAudioOut, dlg->m_pAudioOut);
+    EXPECT_EQ(dlg->m_floatingPlayPanel.m_playPanel.m_pAudioOut, dlg->m_pAudioOut);
     Stop();
   }
 }
