@@ -3,65 +3,77 @@
 #include "app/AppVersion.h"
 #include "app/VistrelApp.h"
 
-namespace {
-constexpr UINT_PTR kCloseTimer = 100;
-}
-
 BEGIN_MESSAGE_MAP(CSplashDlg, CDialog)
-ON_WM_TIMER()
 ON_WM_LBUTTONUP()
 ON_WM_RBUTTONUP()
 ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CSplashDlg::CSplashDlg() : CDialog(IDD, nullptr) {}
 
 CSplashDlg::~CSplashDlg() {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
-    if (m_hPicture) DeleteObject(m_hPicture);
+}
+
+HBITMAP CSplashDlg::LoadPicture() {
+    if (g_appVersion.m_bBrandLibrary) return g_hBrandLibrary ? LoadBitmapA(g_hBrandLibrary, "SPLASH") : nullptr;
+    return static_cast<HBITMAP>(LoadImageA(nullptr, "splash.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
 BOOL CSplashDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (g_appVersion.m_bBrandLibrary && g_hBrandLibrary)
-        m_hPicture = LoadBitmapA(g_hBrandLibrary, "SPLASH");
-    else
-        m_hPicture = static_cast<HBITMAP>(LoadImageA(nullptr, "splash.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    if (m_hPicture) {
+    if (HBITMAP picture = LoadPicture()) {
         BITMAP info{};
-        GetObjectA(m_hPicture, sizeof info, &info);
-        const int x = (GetSystemMetrics(SM_CXSCREEN) - info.bmWidth) / 2;
-        const int y = (GetSystemMetrics(SM_CYSCREEN) - info.bmHeight) / 2;
-        SetWindowPos(nullptr, x, y, info.bmWidth, info.bmHeight, SWP_NOZORDER);
+        GetObjectA(picture, sizeof info, &info);
+        MoveWindow(0, 0, info.bmWidth, info.bmHeight, TRUE);
+        CenterWindow();
+        SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        DeleteObject(picture);
     }
     if (m_bAutoClose) SetTimer(kCloseTimer, 2000, nullptr);
     return TRUE;
 }
 
-void CSplashDlg::Close() {
-    KillTimer(kCloseTimer);
-    DestroyWindow();
+void CSplashDlg::Draw(HDC dc) {
+    HBITMAP picture = LoadPicture();
+    if (!picture) return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
 }
 
-void CSplashDlg::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent == kCloseTimer) Close();
+// Each ending only hides the window; the timer keeps running and ends it
+// again, with no further effect, until the object goes.
+void CSplashDlg::OnTimer(UINT_PTR) {
+    EndDialog(IDOK);
+    Default();
 }
 
-void CSplashDlg::OnLButtonUp(UINT, CPoint) { Close(); }
+void CSplashDlg::OnLButtonUp(UINT, CPoint) {
+    EndDialog(IDCANCEL);
+    Default();
+}
 
-void CSplashDlg::OnRButtonUp(UINT, CPoint) { Close(); }
+void CSplashDlg::OnRButtonUp(UINT, CPoint) {
+    EndDialog(IDOK);
+    Default();
+}
 
 void CSplashDlg::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
-    if (m_hPicture) {
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, m_hPicture);
-        BITMAP info{};
-        GetObjectA(m_hPicture, sizeof info, &info);
-        BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-    }
+    Draw(dc);
     ::EndPaint(m_hWnd, &ps);
+}
+
+BOOL CSplashDlg::OnEraseBkgnd(CDC* pDC) {
+    Draw(pDC->GetSafeHdc());
+    return TRUE;
 }

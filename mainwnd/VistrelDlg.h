@@ -61,6 +61,22 @@
 
 class IAudioOut;
 class CPrintInfo;
+class ISearchCore;
+
+// The thread keyboard hook of start-up: F1 opens the help file.
+extern HHOOK g_hKeyboardHook;
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+// The search core's decoder threads for a processor count.
+int DecoderThreadCount(int processors, bool shellRuns);
+// SETUP may be used: always, unless one of the recorder's own programs runs
+// and the registry value "SetupVistrel" is 0.
+bool SetupPermitted();
+// The layout the SCREENMODE button goes to from `current`, for the edition.
+int NextScreenLayout(int current);
+// The layout SetScreenLayout applied last (-1 before the first), and whether
+// the text-in window was open when the single layout was left.
+extern int g_prevScreenLayout;
+extern bool g_textWindowRestore;
 
 class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSource {
  public:
@@ -111,6 +127,8 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   CSaveReelbox* m_pClipWriter = nullptr;
   CSaveReelboxDlg* m_pClipDlg = nullptr;
   CRemoteListDlg m_remoteListDlg;
+  // The backup dialog the backup source runs modally; null otherwise.
+  CDialog* m_pBackupDlg = nullptr;
   CTimeTableDlg m_timeTableDlg;                // template 0x461
   CCriticalSection m_csImage;
   CTextInFloatingDlg m_textInDlg;              // template 0x465
@@ -273,10 +291,19 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
 
   // ---- operations ------------------------------------------------------------------
 
+  // Makes the search core of start-up (tests put a fake core in its place);
+  // null when it cannot be made.
+  static ISearchCore* (*s_pfnCreateSearchCore)(HWND mainWindow);
+
+  // Start-up: the window's place for the edition and the screen.
+  void PlaceWindow();
+
   // Skin and child windows.
   void CreateControls();
+  void CreateLogo();
 
   // Control states.
+  bool IsSingleLayout() const;
   void EnableSourceButtons(bool enable);
   void EnableViewButtons(bool enable);
   void EnableFilterButtons(bool enable);
@@ -289,7 +316,10 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void ShowWorkingDialog(bool show, const char* text);
 
   // Layouts.
-  void SetScreenLayout(int layout, int camera, bool flag);
+  int SetScreenLayout(int layout, int camera, bool play);
+  int SelectedCamera() const;
+  void ApplyLayoutCommand(int layout, CORNO_Button& pressed);
+  bool TextSwitchOn();
   void ShowControls(bool show);
   void UpdateVisibleCameras();
 

@@ -7,4 +7,6 @@
 class CRemoteListDlg : public CDialog {
  public:
   CRemoteListDlg() = default;
+  void EnableControls(bool enable) {}
+  void SetConnected(bool connected) {}
 };

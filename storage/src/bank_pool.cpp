@@ -1,10 +1,15 @@
 #include "orno/bank_pool.h"
 
 #include <mutex>
+#include <new>
 
 namespace Orno {
 
 BankPool* g_bankPool = nullptr;
+
+void CreateBufferPool() {
+  if (!g_bankPool) g_bankPool = new (std::nothrow) BankPool;
+}
 
 // ---- FjordDisk -------------------------------------------------------------
 

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 namespace Orno {
 
 FilePool* g_filePool = nullptr;
+
+void CreateStorageSync() {
+  if (!g_filePool) g_filePool = new (std::nothrow) FilePool;
+}
 
 FilePool::FilePool()
     : pfiles_(pfileCapacity),

@@ -75,4 +75,8 @@ class BankPool {
 // deleted after every storage has detached. Null outside that time.
 extern BankPool* g_bankPool;
 
+// Creates g_bankPool when it does not exist yet (it stays null when the memory
+// cannot be had).
+void CreateBufferPool();
+
 }  // namespace Orno

@@ -70,4 +70,8 @@ class FilePool {
 // The one file pool; created by the main window at start-up, deleted at exit.
 extern FilePool* g_filePool;
 
+// Creates g_filePool when it does not exist yet (it stays null when the
+// memory cannot be had).
+void CreateStorageSync();
+
 }  // namespace Orno
