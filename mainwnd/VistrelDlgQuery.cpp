@@ -119,7 +119,18 @@ LRESULT CVistrelDlg::OnClipAuthChanged(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) { return 1; }
+LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) {
+    if (g_pSearchCore && g_pSearchCore->m_bClipCopy) return 1;
+    m_atq.SetQueryString(m_atqString);
+    m_atq.SetQueryPosition(m_atqPosition);
+    m_bAtqRunning = true;
+    ShowWorkingDialog(true, "ATQ is on processing...");
+    if (g_pSearchCore)
+        for (int camera = 0; camera < g_appVersion.m_nCameraCount && camera < kCameraSlots; ++camera)
+            g_pSearchCore->VisibleOnCam(camera);
+    if (m_atq.m_hWnd) m_atq.PostMessage(WM_USER + 1943, 0, 0);
+    return 1;
+}
 
 LRESULT CVistrelDlg::OnAtqNext(WPARAM, LPARAM) {
     ShowWorkingDialog(false, nullptr);

@@ -177,4 +177,21 @@ TEST_F(Requests, BadCamerasAndUnknownRequestsChangeNothing) {
   EXPECT_TRUE(IsWindow(dlg.m_hWnd));
 }
 
+TEST_F(Requests, AnAtqRunStartsUnlessAClipCopyRuns) {
+  g_appVersion.m_nCameraCount = 4;
+  dlg.m_atqString = "VOID";
+  dlg.m_atqPosition = "2";
+  core->m_bClipCopy = true;
+  EXPECT_EQ(dlg.SendMessage(U(1942), 0, 0), 1);
+  EXPECT_FALSE(dlg.m_bAtqRunning);
+  core->m_bClipCopy = false;
+  dlg.SendMessage(U(1942), 0, 0);
+  EXPECT_TRUE(dlg.m_bAtqRunning);
+  EXPECT_EQ(dlg.m_atq.m_strQuery, "VOID");
+  EXPECT_EQ(dlg.m_atq.m_strPosition, "2");
+  std::vector<long long> cameras;
+  for (const auto& c : core->callsTo("VisibleOnCam")) cameras.push_back(c.ints.at(0));
+  EXPECT_EQ(cameras, (std::vector<long long>{0, 1, 2, 3}));
+}
+
 }  // namespace
