@@ -492,4 +492,30 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   afx_msg LRESULT OnAbortRequest(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
+
+ public:
+  // Host program protocol: a picture of a camera (withTime false: playback
+  // ended) and the date and time format as the host is told them.
+  void NotifyHostImage(int camera, int time, bool withTime);
+  void NotifyHostDateFormat(int timeFormat, int dateFormat);
+
+  // Painting, placement and exit: the first paint's opening of the source,
+  // the recovery after a desktop change (false: the program is quitting),
+  // saving the settings (with the TEXT state or not), closing the remote
+  // site list, and whether the window may be dragged.
+  void OpenRequestedSource();
+  bool RecoverDisplay();
+  void SaveSettings(bool withTextState);
+  void EndRemoteList();
+  bool DragAllowed() const;
+
+  // What the panels ask of the main window beside the calls above.
+  bool HasImage() override;
+  int ScreenMode() override;
+  int GetTileCameras(int cameras[36]) override;
+  bool PanoramicView() override;
+  bool AudioStopped(IAudioOut* audio) override;
+  void StopAudio(IAudioOut* audio) override;
+  void ResumeAudio(IAudioOut* audio) override;
+  void SetAudioReader(IAudioOut* audio, ISearchCore::ReaderFrame* reader) override;
 };

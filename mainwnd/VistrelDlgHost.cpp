@@ -1,14 +1,115 @@
-// The host program protocol.
+// The host program protocol: a controlling program in another process
+// registers its window, asks for go-tos and cameras and commands the window;
+// the main window keeps it told what it plays and shows. Everything to the
+// host is posted and nothing waits for it.
 #include "mainwnd/VistrelDlg.h"
 
-LRESULT CVistrelDlg::OnIgnoreMessage(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnIgnoreMessage23(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnHostRegister(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnHostGotoTime(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnHostSelectCamera(WPARAM wParam, LPARAM lParam) { return 0; }
-void CVistrelDlg::NotifyHostPlayState(int state, unsigned value) {}
-void CVistrelDlg::NotifyHostImage(uint32_t time) {}
-void CVistrelDlg::NotifyHostRecorderAddress(bool connected) {}
-void CVistrelDlg::NotifyHostTextWindow(bool shown) {}
-void CVistrelDlg::NotifyHostDateFormat() {}
-void CVistrelDlg::NotifyHostOpenClient() {}
+#include "ITime.h"
+#include "app/AppVersion.h"
+#include "searchcore/ISearchCore.h"
+#include "mainwnd/VistrelDlgRules.h"
+#include "win32/winsock.h"
+
+namespace {
+constexpr UINT kHostRegistered = WM_USER + 1000;
+constexpr UINT kHostDateFormat = WM_USER + 1020;
+constexpr UINT kHostCamera = WM_USER + 1101;
+constexpr UINT kHostAddress = WM_USER + 1110;
+constexpr UINT kHostImage = WM_USER + 1112;
+constexpr UINT kHostPlayState = WM_USER + 1120;
+constexpr UINT kHostTextWindow = WM_USER + 1121;
+constexpr UINT kHostOpenClient = WM_USER + 1122;
+constexpr UINT kGotoTime = WM_USER + 3;
+constexpr int kRequestExplicitTime = 4;
+
+// The open source is a remote recorder.
+bool RemoteSource() { return g_pSearchCore && g_pSearchCore->m_nSourceType == g_pSearchCore->m_nRemoteType; }
+
+int CoreCamera() { return g_pSearchCore ? static_cast<int>(g_pSearchCore->m_nCurrentCamera) : -1; }
+}  // namespace
+
+LRESULT CVistrelDlg::OnHostRegister(WPARAM wParam, LPARAM lParam) {
+    m_hHostWnd = reinterpret_cast<HWND>(wParam);
+    m_bHostTextWindow = lParam != 0;
+    ::PostMessageA(m_hHostWnd, kHostRegistered, 0, 0);
+    if (RemoteSource() && m_bHostRemote) NotifyHostRecorderAddress(true);
+    // The text window follows the host's view of it.
+    bool up, down;
+    if (g_appVersion.m_b32ChannelEdition) {
+        const bool toolDown = m_toolPanel.m_btnText.GetCheck() != 0, mainDown = m_btnText.GetCheck() != 0;
+        up = !toolDown || !mainDown;
+        down = toolDown || mainDown;
+    } else {
+        down = m_btnText.GetCheck() != 0;
+        up = !down;
+    }
+    if ((lParam != 0 && up) || (lParam == 0 && down)) OnText();
+    NotifyHostDateFormat();
+    return 1;
+}
+
+LRESULT CVistrelDlg::OnHostGotoTime(WPARAM wParam, LPARAM lParam) {
+    // The camera indexes the program's camera tables: one outside them is
+    // not gone to.
+    const long long camera = static_cast<long long>(wParam) - 1;
+    if (!IsCameraSlot(camera)) return 1;
+    m_nGotoCamera = static_cast<int>(camera);
+    m_gotoTime = IDateTime(static_cast<__time32_t>(lParam));
+    PostMessage(kGotoTime, kRequestExplicitTime, static_cast<LPARAM>(static_cast<LONG>(lParam)));
+    return 1;
+}
+
+LRESULT CVistrelDlg::OnHostSelectCamera(WPARAM wParam, LPARAM) {
+    const long long camera = static_cast<long long>(wParam) - 1;
+    bool done = false;
+    if (IsCameraSlot(camera) && !(g_pSearchCore && g_pSearchCore->IsPlaying()) &&
+        camera != m_display._currentCamera) {
+        SelectCamera(static_cast<int>(camera));
+        UpdateAudio();
+        m_timeTable.PlayFromCursor(10);
+        done = true;
+    }
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostCamera, wParam, done ? 1 : 0);
+    return 1;
+}
+
+LRESULT CVistrelDlg::OnIgnoreMessage(WPARAM, LPARAM) { return 1; }
+LRESULT CVistrelDlg::OnIgnoreMessage23(WPARAM, LPARAM) { return 0; }
+
+void CVistrelDlg::NotifyHostPlayState(int state, unsigned value) {
+    if (!m_hHostWnd) return;
+    m_nHostPlayState = state;
+    ::PostMessageA(m_hHostWnd, kHostPlayState, static_cast<WPARAM>(CoreCamera()), static_cast<LPARAM>(value));
+}
+
+void CVistrelDlg::NotifyHostImage(int camera, int time, bool withTime) {
+    if (!m_hHostWnd) return;
+    // A picture time is told once, but every time while a go-to or a
+    // camera request plays.
+    if (static_cast<uint32_t>(time) == m_nHostImageTime && m_nHostPlayState != 10 && m_nHostPlayState != 12) return;
+    ::PostMessageA(m_hHostWnd, kHostImage, static_cast<WPARAM>(camera + 1), withTime ? time : 0);
+    if (withTime) m_nHostImageTime = static_cast<uint32_t>(time);
+}
+
+void CVistrelDlg::NotifyHostImage(uint32_t time) { NotifyHostImage(CoreCamera(), static_cast<int>(time), time != 0); }
+
+void CVistrelDlg::NotifyHostRecorderAddress(bool remote) {
+    if (m_hHostWnd && (RemoteSource() || m_bHostRemote))
+        ::PostMessageA(m_hHostWnd, kHostAddress, static_cast<WPARAM>(inet_addr(m_szRemoteAddress.GetString())),
+                       remote ? 1 : 0);
+    m_bHostRemote = remote;
+}
+
+void CVistrelDlg::NotifyHostTextWindow(bool shown) {
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostTextWindow, shown ? 1 : 0, 0);
+}
+
+void CVistrelDlg::NotifyHostOpenClient() {
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostOpenClient, 1, 0);
+}
+
+void CVistrelDlg::NotifyHostDateFormat() { NotifyHostDateFormat(ITime::GetTimeFormat(), ITime::GetDateFormat()); }
+
+void CVistrelDlg::NotifyHostDateFormat(int timeFormat, int dateFormat) {
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostDateFormat, static_cast<WPARAM>(GetHostFormatCode(timeFormat, dateFormat)), 0);
+}

@@ -196,6 +196,12 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, i
   CWinApp* app = AfxGetApp();
   if (!app->InitInstance()) {
     if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->DestroyWindow();
+    // A program whose whole run is a modal main window ends it with a quit
+    // request; the modal loop leaves that request queued, and its code is
+    // the code the program exits with.
+    MSG quit{};
+    if (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && quit.message == WM_QUIT)
+      app->m_nExitCode = static_cast<int>(quit.wParam);
     return app->ExitInstance();
   }
   return app->Run();

@@ -10,6 +10,7 @@
 #include "win32/profile.h"
 #include "win32/process.h"
 #include "win32/system.h"
+#include "win32/winsock.h"
 #include "win32/setupapi.h"
 #include "win32/crt.h"
 #include "win32/gdi.h"

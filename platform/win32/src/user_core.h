@@ -123,6 +123,10 @@ struct QueuedMessage {
   Entry kind = Entry::Posted;
   LRESULT hit = HTCLIENT;  // mouse input
   unsigned modifiers = 0;  // input: the desktop's shift / ctrl / alt flags
+  // Mouse input handed on by another thread whose window let it pass
+  // (HTTRANSPARENT): the window it reached now is asked once more and the
+  // message is not handed back.
+  bool handedOn = false;
 };
 
 class Queue;
@@ -231,6 +235,10 @@ std::vector<HWND>& siblingsOf(Window& w);  // the z-order list holding w
 POINT clientOrigin(HWND h);  // screen position of the client area's (0,0)
 POINT windowOrigin(HWND h);  // screen position of the window's (0,0)
 bool isDescendant(HWND ancestor, HWND h);  // h inside ancestor (or equal)
+// The deepest visible window under a screen point by the windows' rectangles
+// alone, passing over the windows in `skip` and all they hold; a disabled
+// child leaves the point to its parent. Takes userLock().
+HWND windowAtPoint(POINT screen, const std::vector<HWND>& skip);
 std::shared_ptr<WindowClass> findClass(LPCSTR name);
 
 // ---- queues -----------------------------------------------------------------

@@ -107,7 +107,9 @@ void onMouse(const InputEvent& e) {
     auto& s = state();
     target = s.capture;
     if (e.kind == InputEvent::Wheel && s.focus) target = s.focus;
-    if (!target) target = WindowFromPoint(pt);
+    // By the rectangles here; the thread of the window found asks it (and
+    // those beneath) WM_NCHITTEST when it takes the message.
+    if (!target) target = windowAtPoint(pt, {});
     Window* w = find(target);
     if (!w) return;
     if (!s.capture && e.kind != InputEvent::Wheel) {
@@ -285,6 +287,42 @@ SystemCursor g_icons[] = {{32512}, {32513}, {32514}, {32515}, {32516}, {32517}};
 
 }  // namespace
 
+// Asks the window under the mouse WM_NCHITTEST on its own thread and keeps
+// the answer as the message's hit; a window that answers HTTRANSPARENT (a
+// static, a tool tip) passes the message to the window beneath it, handed to
+// that window's thread when it is another. False when the message goes
+// elsewhere or nobody takes it.
+bool routeByHitTest(QueuedMessage& m) {
+  std::vector<HWND> passed;
+  const POINT pt = m.msg.pt;
+  for (;;) {
+    HWND h = m.msg.hwnd;
+    LRESULT hit = SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    if (hit != HTTRANSPARENT) {
+      m.hit = hit;
+      return true;
+    }
+    if (m.handedOn) return false;
+    passed.push_back(h);
+    HWND next = windowAtPoint(pt, passed);
+    DWORD thread = 0;
+    {
+      Lock g(userLock());
+      Window* w = find(next);
+      if (!w || (w->style & WS_DISABLED)) return false;
+      thread = w->threadId;
+      POINT c = clientOrigin(next);
+      m.msg.hwnd = next;
+      m.msg.lParam = MAKELPARAM(pt.x - c.x, pt.y - c.y);
+    }
+    if (thread != GetCurrentThreadId()) {
+      m.handedOn = true;
+      postTo(thread, m);
+      return false;
+    }
+  }
+}
+
 void installInput() { vistrel::desktop::desktop().setInputSink(onInput); }
 
 bool cookInput(QueuedMessage& m) {
@@ -313,6 +351,10 @@ bool cookInput(QueuedMessage& m) {
   setKey(VK_CONTROL, m.modifiers & InputEvent::kCtrl);
   if (msg == WM_MOUSEWHEEL) return true;
   bool captured = GetCapture() != nullptr;
+  if (!captured) {
+    if (!routeByHitTest(m)) return false;
+    h = m.msg.hwnd;
+  }
   if (!captured && (msg == WM_MOUSEMOVE || isButtonDown(msg)))
     SendMessageA(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<int>(m.hit), static_cast<int>(msg)));
   if (isButtonDown(msg) && !captured) {

@@ -94,6 +94,43 @@ void collectDescendants(const Window& w, std::vector<HWND>& out) {
   }
 }
 
+// True when `h` is owned by `owner`, directly or through other owned windows.
+bool ownedBy(HWND h, HWND owner) {
+  Window* w = find(h);
+  for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+    if (w->owner == owner) return true;
+    w = find(w->owner);
+  }
+  return false;
+}
+
+// Owned windows stay above their owner: a window never sinks below its
+// owner, and the windows it owns (and theirs) come up with it, in their own
+// order. Only windows of the same topmost band move, so a topmost window
+// (a tool tip) owned by an ordinary one keeps its band.
+void keepOwnedAbove(Window& w) {
+  auto& list = state().topLevels;
+  auto indexOf = [&](HWND h) { return static_cast<size_t>(std::find(list.begin(), list.end(), h) - list.begin()); };
+  const DWORD band = w.exStyle & WS_EX_TOPMOST;
+  auto sameBand = [&](HWND h) {
+    Window* o = find(h);
+    return o && (o->exStyle & WS_EX_TOPMOST) == band;
+  };
+  if (w.owner && sameBand(w.owner)) {
+    size_t ownerAt = indexOf(w.owner), at = indexOf(w.hwnd);
+    if (ownerAt < list.size() && at > ownerAt) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(ownerAt), w.hwnd);
+    }
+  }
+  std::vector<HWND> owned;
+  for (HWND t : list)
+    if (t != w.hwnd && sameBand(t) && ownedBy(t, w.hwnd)) owned.push_back(t);
+  if (owned.empty()) return;
+  for (HWND t : owned) list.erase(std::find(list.begin(), list.end(), t));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(indexOf(w.hwnd)), owned.begin(), owned.end());
+}
+
 void linkIntoZOrder(Window& w, HWND after) {
   auto& list = siblingsOf(w);
   list.erase(std::remove(list.begin(), list.end(), w.hwnd), list.end());
@@ -131,6 +168,7 @@ void linkIntoZOrder(Window& w, HWND after) {
     }
   }
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(pos, list.size())), w.hwnd);
+  if (top) keepOwnedAbove(w);
 }
 
 void computeClient(Window& w) {
@@ -1543,7 +1581,9 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
 }
 
 namespace {
-HWND deepestAt(HWND h, POINT screen) {
+bool inList(const std::vector<HWND>& list, HWND h) { return std::find(list.begin(), list.end(), h) != list.end(); }
+
+HWND deepestAt(HWND h, POINT screen, const std::vector<HWND>& skip) {
   for (;;) {
     Window* w = find(h);
     if (!w) return h;
@@ -1551,7 +1591,7 @@ HWND deepestAt(HWND h, POINT screen) {
     HWND next = nullptr;
     for (HWND c : w->children) {
       Window* cw = find(c);
-      if (!cw || !(cw->style & WS_VISIBLE)) continue;
+      if (!cw || !(cw->style & WS_VISIBLE) || inList(skip, c)) continue;
       RECT r = cw->rect;
       LONG x = screen.x - o.x, y = screen.y - o.y;
       if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
@@ -1567,15 +1607,38 @@ HWND deepestAt(HWND h, POINT screen) {
 }
 }  // namespace
 
-HWND WindowFromPoint(POINT point) {
+HWND vistrel::win32::user::windowAtPoint(POINT point, const std::vector<HWND>& skip) {
   Lock g(userLock());
   for (HWND h : state().topLevels) {
     Window* w = find(h);
-    if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || inList(skip, h)) continue;
     if (point.x >= w->rect.left && point.x < w->rect.right && point.y >= w->rect.top && point.y < w->rect.bottom)
-      return deepestAt(h, point);
+      return deepestAt(h, point, skip);
   }
   return nullptr;
+}
+
+// Each window found is asked WM_NCHITTEST; one that answers HTTRANSPARENT
+// leaves the point to what lies beneath it (the windows below it among its
+// siblings, then its parent). Only windows of the calling thread are asked:
+// asking another thread's window would wait on that thread, so those are
+// taken as they stand.
+HWND WindowFromPoint(POINT point) {
+  std::vector<HWND> passed;
+  for (;;) {
+    HWND h = windowAtPoint(point, passed);
+    if (!h) return nullptr;
+    DWORD thread = 0;
+    {
+      Lock g(userLock());
+      Window* w = find(h);
+      if (!w) return nullptr;
+      thread = w->threadId;
+    }
+    if (thread != GetCurrentThreadId()) return h;
+    if (SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y)) != HTTRANSPARENT) return h;
+    passed.push_back(h);
+  }
 }
 
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {

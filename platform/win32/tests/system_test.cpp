@@ -1,10 +1,12 @@
 // System information, memory blocks, code-page conversion, sockets start-up.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "win32/system.h"
+#include "win32/winsock.h"
 
 namespace {
 
@@ -190,6 +192,28 @@ TEST(SystemSockets, StartupAndCleanupPair) {
   EXPECT_EQ(WSACleanup(), 0);
   EXPECT_EQ(WSACleanup(), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSANOTINITIALISED));
+}
+
+// Dotted text becomes the address in network order (first part in the first
+// byte in memory); names and malformed text give INADDR_NONE.
+TEST(SystemSockets, InetAddrReadsDottedTextInNetworkOrder) {
+  auto bytes = [](ULONG v) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&v);
+    return std::vector<int>{b[0], b[1], b[2], b[3]};
+  };
+  const struct {
+    const char* text;
+    std::vector<int> want;
+  } good[] = {
+      {"192.168.1.20", {192, 168, 1, 20}}, {"10.0.0.1 ", {10, 0, 0, 1}},  {"0x7f.1", {127, 0, 0, 1}},
+      {"127.65535", {127, 0, 255, 255}},   {"010.0.0.1", {8, 0, 0, 1}},   {"0.0.0.0", {0, 0, 0, 0}},
+  };
+  for (const auto& c : good) EXPECT_EQ(bytes(inet_addr(c.text)), c.want) << c.text;
+  EXPECT_EQ(inet_addr("255.255.255.255"), INADDR_NONE);  // the broadcast address reads as the failure value
+  for (const char* bad : {"recorder.local", "", "1.2.3.4.5", "256.1.1.1", "1..2.3", "1.2.3.", "09.1.1.1",
+                          "1.2.3.4x", "0x", "4294967296", "1.2.3.256"})
+    EXPECT_EQ(inet_addr(bad), INADDR_NONE) << bad;
+  EXPECT_EQ(inet_addr(nullptr), INADDR_NONE);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Mouse and keyboard input from the desktop: the window under the cursor,
 // capture, focus, activation, double clicks, the wheel and characters.
 #include "user_support.h"
+#include "win32/controls.h"
 
 using namespace vistrel::test;
 using vistrel::desktop::InputEvent;
@@ -163,4 +164,59 @@ TEST_F(UserInput, MouseActivateCanRefuseActivationAndWheelCarriesScreenPoint) {
     EXPECT_EQ(GET_Y_LPARAM(s.lParam), 60);
   }
   EXPECT_TRUE(seen);
+}
+
+// Windows that answer WM_NCHITTEST with HTTRANSPARENT (statics without
+// SS_NOTIFY, tool tips) let clicks and WindowFromPoint through to the window
+// beneath them: a sibling below, else the parent; a transparent top-level
+// window passes to the top-level window below.
+TEST_F(UserInput, TransparentWindowsPassTheMouseBeneath) {
+  HWND top = topWindow("under", 100, 100, 300, 200);
+  HWND below = childWindow(top, 1, 10, 10, 100, 100);
+  HWND label = CreateWindowExA(0, "STATIC", "label", WS_CHILD | WS_VISIBLE, 50, 50, 120, 40, top, nullptr, nullptr,
+                               nullptr);
+  HWND notify = CreateWindowExA(0, "STATIC", "notify", WS_CHILD | WS_VISIBLE | SS_NOTIFY, 200, 10, 40, 40, top,
+                                nullptr, nullptr, nullptr);
+  HWND cover = topWindow("cover", 380, 100, 100, 100);  // over the top window's right edge
+  HWND coverKid = childWindow(top, 2, 280, 10, 20, 20);
+  ASSERT_TRUE(label && notify && cover && coverKid);
+  answer() = [cover](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (h == cover && m == WM_NCHITTEST) return HTTRANSPARENT;
+    return std::nullopt;
+  };
+  struct Case {
+    POINT at;
+    HWND want;
+    POINT client;  // the click's place in the receiver's client area
+  } cases[] = {
+      {{160, 160}, below, {50, 50}},   // the label over the child: the child
+      {{260, 160}, top, {160, 60}},    // the label beside the child: the parent
+      {{310, 120}, notify, {10, 10}},  // a static that asks for clicks keeps them
+      {{385, 115}, coverKid, {5, 5}},  // a transparent window over another
+      {{450, 150}, nullptr, {0, 0}},   // nothing beneath the transparent window
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    EXPECT_EQ(WindowFromPoint(c.at), c.want);
+    messageLog().clear();
+    inject(InputEvent::ButtonDown, c.at.x, c.at.y);
+    inject(InputEvent::ButtonUp, c.at.x, c.at.y);
+    pump();
+    std::vector<HWND> downs;
+    LPARAM where = 0;
+    for (auto& s : messageLog().all())
+      if (s.msg == WM_LBUTTONDOWN) {
+        downs.push_back(s.hwnd);
+        where = s.lParam;
+      }
+    if (!c.want) {
+      EXPECT_TRUE(downs.empty());
+      continue;
+    }
+    if (c.want == notify) continue;  // the static's own procedure is not logged
+    ASSERT_EQ(downs, std::vector<HWND>{c.want});
+    EXPECT_EQ(GET_X_LPARAM(where), c.client.x);
+    EXPECT_EQ(GET_Y_LPARAM(where), c.client.y);
+    EXPECT_EQ(messageLog().count(cover, WM_LBUTTONDOWN), 0);
+  }
 }

@@ -222,3 +222,37 @@ TEST_F(UserWindow, ShowEnableAndWindowData) {
   EXPECT_EQ(GetWindowTextA(w, small, sizeof small), 3);  // cut on a character boundary
   EXPECT_EQ(GetWindowTextLengthA(w), 6);
 }
+
+// Owned windows stay above their owner: raising the owner brings them up
+// with it in their own order, they cannot be put below it, and a topmost one
+// keeps its band.
+TEST_F(UserWindow, OwnedWindowsStayAboveTheirOwnerAndRiseWithIt) {
+  HWND owner = topWindow("owner");
+  auto ownedBy = [](HWND o, const char* title, DWORD ex = 0) {
+    return CreateWindowExA(ex, kTestClass, title, WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, o, nullptr, nullptr, nullptr);
+  };
+  HWND first = ownedBy(owner, "first");
+  HWND second = ownedBy(owner, "second");
+  HWND grand = ownedBy(first, "grand");
+  HWND tip = ownedBy(owner, "tip", WS_EX_TOPMOST);
+  HWND other = topWindow("other");
+  ASSERT_EQ(GetWindow(second, GW_OWNER), owner);
+  ASSERT_EQ(GetWindow(grand, GW_OWNER), first);
+  auto order = [&] {
+    std::vector<HWND> z;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+      if (h == owner || h == first || h == second || h == grand || h == tip || h == other) z.push_back(h);
+    return z;
+  };
+  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  EXPECT_EQ(order(), (std::vector<HWND>{tip, other, grand, second, first, owner}));
+  SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, keep);
+  EXPECT_EQ(order(), (std::vector<HWND>{tip, grand, second, first, owner, other}));
+  SetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, keep);  // never below its owner, and its own come along
+  EXPECT_EQ(order(), (std::vector<HWND>{tip, second, grand, first, owner, other}));
+  SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, keep);
+  BringWindowToTop(first);
+  EXPECT_EQ(order(), (std::vector<HWND>{tip, grand, first, other, second, owner}));
+  SetActiveWindow(owner);  // activation raises the owner, and its windows with it
+  EXPECT_EQ(order(), (std::vector<HWND>{tip, grand, first, second, owner, other}));
+}

@@ -307,4 +307,58 @@ TEST_F(MfcDialog, QuitEndsTheModalRunAndIsSeenAgainOutside) {
   EXPECT_EQ(msg.message, WM_QUIT);
 }
 
+// A modeless dialog made without a parent belongs to the application's main
+// window and stays above it when the main window is activated again.
+TEST_F(MfcDialog, AParentlessModelessDialogIsOwnedByTheMainWindowAndStaysAbove) {
+  CWinApp app("Vistrel ");
+  FieldsDlg main;
+  ToolDlg tool;
+  app.m_pMainWnd = &main;
+  HWND owner = nullptr, above = nullptr, mainWindow = nullptr, toolWindow = nullptr;
+  main.steps.push_back([&](ScriptedDialog& d) {
+    mainWindow = d.m_hWnd;
+    ASSERT_TRUE(tool.Create(601, nullptr));
+    toolWindow = tool.m_hWnd;
+    owner = ::GetWindow(tool.m_hWnd, GW_OWNER);
+    click(d.GetDlgItem(1007)->m_hWnd);  // the main window takes the activation back
+  });
+  main.steps.push_back([&](ScriptedDialog& d) {
+    EXPECT_EQ(::GetActiveWindow(), d.m_hWnd);
+    above = ::GetWindow(d.m_hWnd, GW_HWNDPREV);
+    tool.DestroyWindow();
+    d.EndDialog(IDOK);
+  });
+  EXPECT_EQ(main.DoModal(), IDOK);
+  EXPECT_EQ(owner, mainWindow);
+  EXPECT_EQ(above, toolWindow);
+}
+
+// A program whose run is one modal main window ends with a quit request;
+// its code is what the entry returns, so a code of -1 leaves the process
+// with status 255.
+class ModalRunApp : public CWinApp {
+ public:
+  int quitCode = 0;
+  BOOL InitInstance() override {
+    FieldsDlg main;
+    m_pMainWnd = &main;
+    main.steps.push_back([this](ScriptedDialog&) { PostQuitMessage(quitCode); });
+    main.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+  }
+};
+
+TEST_F(MfcDialog, TheQuitCodeOfTheModalMainWindowIsTheExitCode) {
+  for (int code : {-1, 0, 7}) {
+    ModalRunApp app;
+    app.quitCode = code;
+    char a0[] = "Vistrel";
+    char* argv[] = {a0};
+    const int got = AfxWinMain(1, argv);
+    EXPECT_EQ(got, code);
+    EXPECT_EQ(got & 0xFF, code == -1 ? 255 : code);
+  }
+}
+
 }  // namespace
