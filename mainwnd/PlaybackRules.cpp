@@ -106,6 +106,29 @@ CoreErrorText CoreErrorTextFor(LONG code) {
   return {kGenericCoreErrorText, "", true};
 }
 
+CString CoreErrorMessage(LONG code, WPARAM number) {
+  const CoreErrorText text = CoreErrorTextFor(code);
+  CString message;
+  if (text.formatsNumber) {
+    message.Format(text.stringId, static_cast<int>(number));
+  } else {
+    message.LoadString(text.stringId);
+  }
+  message += text.suffix;
+  return message;
+}
+
+UINT CoreStatusTextId(WPARAM status, bool remoteLogin) {
+  switch (status) {
+    case 0: return remoteLogin ? 0x834 : 0x802;
+    case 1: return 0x803;
+    case 2: return 0x804;
+    case 3: return 0x836;
+    case 4: return 0x83d;
+    default: return 0;
+  }
+}
+
 bool SingleImageSize(ISearchCore& core, int code, int& width, int& height) {
   width = 640;
   height = 480;
@@ -266,6 +289,49 @@ const EventTitleRule* EventTitleRuleFor(long kind) {
 EventColors EventColorsFor(int layoutId) {
   if (layoutId == 3) return {RGB(200, 200, 200), RGB(140, 200, 255)};
   return {RGB(0, 0, 0), RGB(70, 98, 126)};
+}
+
+bool FormatEventTitle(long kind, long device, ISearchCore* core, CString& title) {
+  const EventTitleRule* rule = EventTitleRuleFor(kind);
+  if (rule == nullptr) return false;
+  const int shown = static_cast<int>(device) + 1;
+  CString bracket, message;
+  switch (rule->bracket) {
+    case EventTitleRule::Plain: bracket.LoadString(rule->bracketId); break;
+    case EventTitleRule::Numbered: {
+      CString name;
+      name.LoadString(rule->bracketId);
+      bracket.Format("%s #%d", static_cast<const char*>(name), shown);
+      break;
+    }
+    case EventTitleRule::DeviceLiteral: bracket.Format(kDeviceNumberFormat, shown); break;
+  }
+  if (rule->sensorLocation) {
+    char location[searchcore::kTitleBytes] = {};
+    if (core != nullptr) core->GetSensorLocation(static_cast<int>(device), location);
+    location[sizeof location - 1] = '\0';
+    message = location;
+  } else if (rule->messageId != 0) {
+    message.LoadString(rule->messageId);
+    if (rule->messageId2 != 0) {
+      CString more;
+      more.LoadString(rule->messageId2);
+      message += more;
+    }
+  } else if (rule->literal != nullptr) {
+    message = rule->literal;
+  }
+  title.Format("[%s] %s", static_cast<const char*>(bracket), static_cast<const char*>(message));
+  return true;
+}
+
+bool AtqActivationReached(const CTime& activation, const CTime& now) {
+  return activation.GetHour() == now.GetHour() && activation.GetMinute() == now.GetMinute() &&
+         activation.GetSecond() == now.GetSecond();
+}
+
+CTime AtqActivationToday(const CTime& activation, const CTime& now) {
+  return CTime(now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(), activation.GetSecond());
 }
 
 LONG SearchCutoff(bool byDays, int days, std::int32_t fromDate, __time64_t now) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "afxtempl.h"
+#include "atltime.h"
 #include "idatetime.h"
 #include "searchcore/ISearchCore.h"
 #include "win32/crt.h"
@@ -82,6 +83,15 @@ struct CoreErrorText {
 };
 constexpr UINT kGenericCoreErrorText = 0x7db;
 CoreErrorText CoreErrorTextFor(LONG code);
+// The text of an error report: the code's string, its suffix, the number
+// filled in where the string is a format.
+CString CoreErrorMessage(LONG code, WPARAM number);
+
+// ---- Core status -------------------------------------------------------------------
+// The working window's text id of a status number; 0 for an empty text.
+// Status 0 names the remote login text when the edition logs in to remote
+// recorders and the open source is one.
+UINT CoreStatusTextId(WPARAM status, bool remoteLogin);
 
 // ---- Single images -----------------------------------------------------------------
 // The size of a single image of resolution code `code` (low 7 bits): the
@@ -184,6 +194,17 @@ struct EventColors {
   COLORREF time;
 };
 EventColors EventColorsFor(int layoutId);
+// The title line "[bracket] message" of an event of `kind` on device
+// `device` (shown plus one); false for kinds that are not shown. Kind 4
+// asks the core for the sensor's location text.
+bool FormatEventTitle(long kind, long device, ISearchCore* core, CString& title);
+
+// ---- Scheduled text-in query --------------------------------------------------------------
+// True when the local hour, minute and second of `now` are those of the
+// activation time (its date plays no part).
+bool AtqActivationReached(const CTime& activation, const CTime& now);
+// Today (the local date of `now`) at the activation time of day.
+CTime AtqActivationToday(const CTime& activation, const CTime& now);
 
 // ---- Text-in window ---------------------------------------------------------------------------
 // The transaction written last into the text-in window. A transaction counts

@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "searchcore/FakeSearchCore.h"
+#include "tests/support/test_home.h"
 #include "win32/kernel.h"
+#include "win32/resource.h"
 
 using namespace playback;
 using searchcore::FakeSearchCore;
@@ -477,4 +481,80 @@ TEST(PlaybackRules, SearchCutoffByDaysAndByDate) {
     SCOPED_TRACE(std::to_string(r.from) + "/" + std::to_string(r.days));
     EXPECT_EQ(SearchCutoff(r.byDays, r.days, r.from, r.now), r.cutoff);
   }
+}
+
+namespace {
+
+// The program's resource strings for one test.
+class ResourceTexts {
+ public:
+  explicit ResourceTexts(const std::vector<std::pair<int, std::string>>& texts) {
+    std::vector<vistrel::win32::res::Entry> entries;
+    for (const auto& [id, text] : texts)
+      entries.push_back({6, static_cast<std::uint32_t>(id), "", {text.begin(), text.end()}});
+    pack_ = vistrel::win32::res::writePack(entries);
+    vistrel::win32::res::registerProgramResources(pack_.data(), pack_.size());
+  }
+  ~ResourceTexts() { vistrel::win32::res::registerProgramResources(nullptr, 0); }
+
+ private:
+  std::vector<unsigned char> pack_;
+};
+
+}  // namespace
+
+TEST(PlaybackRules, ErrorAndStatusTexts) {
+  vistrel::test::TempHome home;
+  ResourceTexts texts({{0x7d0, "Disk unreadable"}, {0x7db, "Search failed (%d)"}, {0x83c, "Port %d busy"},
+                       {0x849, "Twenty-five"}});
+  EXPECT_EQ(CoreErrorMessage(-12, 4), "Disk unreadable (Diskinfo)");
+  EXPECT_EQ(CoreErrorMessage(-10, 4), "Disk unreadable");
+  EXPECT_EQ(CoreErrorMessage(32, 9763), "Port 9763 busy");
+  EXPECT_EQ(CoreErrorMessage(25, 1), "Twenty-five");
+  EXPECT_EQ(CoreErrorMessage(0, 0), "Search failed (0)");
+  EXPECT_EQ(CoreErrorMessage(-13, 26), "Search failed (26)");
+
+  struct Row {
+    WPARAM status;
+    bool remote;
+    UINT id;
+  };
+  const Row rows[] = {{0, false, 0x802}, {0, true, 0x834}, {1, true, 0x803}, {2, false, 0x804},
+                      {3, false, 0x836}, {4, false, 0x83d}, {5, false, 0},    {static_cast<WPARAM>(-1), true, 0}};
+  for (const Row& r : rows) EXPECT_EQ(CoreStatusTextId(r.status, r.remote), r.id) << r.status;
+}
+
+TEST(PlaybackRules, EventTitleLines) {
+  vistrel::test::TempHome home;
+  ResourceTexts texts({{0x232d, "System"}, {0x232e, "Disk "}, {0x89a, "full"}, {0x1037, "Camera"},
+                       {0x89d, "video loss"}, {0x89b, "Sensor"}});
+  FakeSearchCore core(nullptr);
+  core.SetSensorTitle(2, "Back door");
+  CString title;
+  EXPECT_TRUE(FormatEventTitle(2, 0, &core, title));
+  EXPECT_EQ(title, "[System] Disk full");
+  EXPECT_TRUE(FormatEventTitle(3, 0, &core, title));
+  EXPECT_EQ(title, "[Camera #1] video loss");
+  EXPECT_TRUE(FormatEventTitle(4, 2, &core, title));
+  EXPECT_EQ(title, "[Sensor #3] Back door");
+  EXPECT_TRUE(FormatEventTitle(14, 4, &core, title));
+  EXPECT_EQ(title, "[장치 #5] 텍스트 정보 입력");
+  EXPECT_TRUE(FormatEventTitle(18, 6, &core, title));
+  EXPECT_EQ(title, "[Camera #7] 물체감지");
+  title = "untouched";
+  EXPECT_FALSE(FormatEventTitle(9, 0, &core, title));
+  EXPECT_EQ(title, "untouched");
+}
+
+TEST(PlaybackRules, ScheduledQueryActivationByTimeOfDay) {
+  const CTime activation(2000, 1, 1, 14, 30, 15);
+  EXPECT_TRUE(AtqActivationReached(activation, CTime(2024, 5, 10, 14, 30, 15)));
+  EXPECT_FALSE(AtqActivationReached(activation, CTime(2024, 5, 10, 14, 30, 16)));
+  EXPECT_FALSE(AtqActivationReached(activation, CTime(2024, 5, 10, 14, 31, 15)));
+  EXPECT_FALSE(AtqActivationReached(activation, CTime(2024, 5, 10, 15, 30, 15)));
+  const CTime today = AtqActivationToday(activation, CTime(2024, 5, 10, 14, 30, 15));
+  EXPECT_EQ(today.GetYear(), 2024);
+  EXPECT_EQ(today.GetDay(), 10);
+  EXPECT_EQ(today.GetHour(), 14);
+  EXPECT_EQ(today.GetSecond(), 15);
 }
