@@ -5,7 +5,7 @@
 #include "app/AppHelpers.h"
 #include "app/AppVersion.h"
 #include "app/SplashDlg.h"
-#include "app/VistrelDlg.h"
+#include "mainwnd/VistrelDlg.h"
 
 HINSTANCE g_hResourceLibrary = nullptr;
 HINSTANCE g_hBrandLibrary = nullptr;
@@ -73,7 +73,7 @@ BOOL CVistrelApp::InitInstance() {
     {
         CVistrelDlg dlg;
         m_pMainWnd = &dlg;
-        dlg.m_bCommandLine = commandLine;
+        dlg.m_bHasCommandLine = commandLine;
         dlg.DoModal();
         if (g_appVersion.m_bBrandLibrary && g_hBrandLibrary) {
             FreeLibrary(g_hBrandLibrary);

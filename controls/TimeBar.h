@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ITime.h"
+#include "controls/PanelMessages.h"
 #include "controls/RecList.h"
 #include "controls/TransparentWnd.h"
 
@@ -74,4 +75,3 @@ class CSearchClock : public CTransparentWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-constexpr UINT WM_TIMEFORMAT_CHANGED = 0x411;

@@ -178,3 +178,55 @@ TEST(FileDialog, FileListHookStopsActionsWhereSavingIsRefused) {
     DestroyWindow(list);
     DestroyWindow(other);
 }
+
+TEST(FileDialog, DeleteAsksAndNeverTakesTheShownFolderOrPatterns) {
+    DriveMachine m;
+    std::string f;
+    ASSERT_TRUE(vistrel::win32::toHostPath("F:\\", f));
+    fs::create_directories(f + "/old/day");
+    std::ofstream(f + "/old/day/clip.exe") << "x";
+    std::ofstream(f + "/kept.exe") << "k";
+    std::ofstream(f + "/gone.exe") << "g";
+    int asked = 0;
+    int answer = IDYES;
+    vistrel::win32::setMessageBoxScript([&](const vistrel::win32::MessageBoxRecord&) {
+        ++asked;
+        return answer;
+    });
+    struct Case {
+        const char* path;  // "" for the folder the dialog shows
+        int answer;
+        bool asks, deletes;
+    } cases[] = {
+        {"", IDYES, false, false},              // the shown folder (a stick's root)
+        {"F:\\*.exe", IDYES, false, false},     // patterns are never deleted
+        {"F:\\nothing.exe", IDYES, false, false},
+        {"F:\\kept.exe", IDNO, true, false},    // the user says no
+        {"F:\\gone.exe", IDYES, true, true},    // a file
+        {"F:\\old", IDYES, true, true},         // a folder with what it holds
+    };
+    vistrel::test::ScriptedRun<CFileKBDDialog> dlg("exe", "F:\\clip.exe", "Clips (*.exe)|*.exe||");
+    dlg.steps.push_back([&](auto& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            CString path = c.path;
+            if (path.IsEmpty()) {
+                path = d.GetFolderPath();
+                path.MakeUpper();
+            }
+            d.m_strSelectedPath = path;
+            answer = c.answer;
+            const int before = asked;
+            ::SendMessageA(d.m_hWnd, WM_COMMAND, MAKEWPARAM(6102, BN_CLICKED), 0);
+            EXPECT_EQ(asked - before, c.asks ? 1 : 0);
+            EXPECT_EQ(d.m_strSelectedPath.IsEmpty(), c.deletes);
+        }
+        ::PostMessageA(::GetParent(d.m_hWnd), WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    vistrel::win32::setMessageBoxScript(nullptr);
+    EXPECT_TRUE(fs::exists(f + "/kept.exe"));
+    EXPECT_FALSE(fs::exists(f + "/gone.exe"));
+    EXPECT_FALSE(fs::exists(f + "/old"));
+    EXPECT_TRUE(fs::exists(f));
+}

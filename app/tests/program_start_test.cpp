@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 
+#include <windows.h>
+
 #include "desk_program.h"
+#include "searchcore/IOEMVersion.h"
 #include "test_home.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +46,10 @@ Outcome runIn(const std::string& folder, const std::string& program, const std::
 
 std::string probe() { return vistrel::test::testProgram("start_probe"); }
 std::string vistrelBin() { return std::string(VISTREL_BIN_DIR) + "/Vistrel"; }
+// The folder of a resource library that names another edition.
+std::string editionFolder(const std::string& edition) {
+  return std::string(VISTREL_BIN_DIR) + "/../editions/" + edition;
+}
 
 // Runs the program from the folder of its resource library.
 struct InBinFolder {
@@ -81,6 +88,14 @@ TEST(ProgramStart, UnusableMachineHomeIsReportedAndFails) {
 TEST(ProgramStart, FailuresShowOneBoxAndExitNonZero) {
   vistrel::test::TempHome scratch;
   const std::string home = "VISTREL_HOME='" + scratch.path() + "/machine' ";
+  // The scratch home itself is a machine of the Q7 series.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, IOEMVersion::kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD q7Series = 2000;
+  ASSERT_EQ(RegSetValueExA(key, "OEMCode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&q7Series), sizeof q7Series),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
   struct Case {
     const char* what;
     std::string folder;
@@ -90,6 +105,10 @@ TEST(ProgramStart, FailuresShowOneBoxAndExitNonZero) {
       {"another start folder", scratch.path(), "", "Fail to load VistrelRes.dll"},
       {"16-bit display", VISTREL_BIN_DIR, "VISTREL_SCREEN=1024x768x16", "at least 1024 x 768"},
       {"720 lines", VISTREL_BIN_DIR, "VISTREL_SCREEN=1280x720x32", "at least 1024 x 768"},
+      // Edition names are compared exactly; a branded edition needs its
+      // branding library, which the edition folders do not hold.
+      {"edition orno", editionFolder("orno"), "", "Unknown AppVersion"},
+      {"Q7 without Brandux", editionFolder("Q7"), "VISTREL_HOME='" + scratch.path() + "'", "Fail to load Brandux.dll"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

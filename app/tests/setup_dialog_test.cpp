@@ -10,6 +10,7 @@
 #include "app/AppVersion.h"
 #include "app/SetupDlg.h"
 #include "app/VistrelApp.h"
+#include "desk_program.h"
 #include "scripted_dialog.h"
 #include "test_home.h"
 #include "win32/paths.h"
@@ -175,4 +176,37 @@ TEST(SetupDialog, AddPrinterTwiceBringsTheFirstWizardForward) {
     EXPECT_EQ(CountWindows("Add Printer Wizard"), 1);
     // The stand-in wizard ends when asked to close.
     PostMessageA(first, WM_CLOSE, 0, 0);
+}
+
+TEST(SetupDialog, VolumeButtonStartsTheMixerOnceThenRestoresIt) {
+    ResourceHome res;
+    std::string system32;
+    ASSERT_TRUE(vistrel::win32::toHostPath("C:\\WINDOWS\\system32", system32));
+    std::filesystem::create_directories(system32);
+    std::filesystem::copy_file(vistrel::test::testProgram("start_probe"), system32 + "/sndvol32");
+    setenv("VISTREL_PROBE_WINDOW", "Volume Control", 1);
+    CSearchSetup settings;
+    ScriptedRun<CSetupDlg> dlg(nullptr);
+    dlg.LoadPages(settings);
+    HWND mixer = nullptr;
+    bool restored = false, forward = false;
+    dlg.steps.push_back([&](auto& d) {
+        d.m_generalPage.SendMessage(WM_COMMAND, MAKEWPARAM(2513, BN_CLICKED), 0);
+        vistrel::test::eventually([&] { return (mixer = FindWindowA(nullptr, "Volume Control")) != nullptr; },
+                                  std::chrono::seconds(5));
+        if (!mixer) return d.EndDialog(IDCANCEL);
+        ShowWindow(mixer, SW_MINIMIZE);
+        vistrel::test::eventually([&] { return IsIconic(mixer) != FALSE; }, std::chrono::seconds(2));
+        d.m_generalPage.SendMessage(WM_COMMAND, MAKEWPARAM(2513, BN_CLICKED), 0);
+        restored = vistrel::test::eventually([&] { return !IsIconic(mixer); }, std::chrono::seconds(2));
+        forward = vistrel::test::eventually([&] { return GetForegroundWindow() == mixer; }, std::chrono::seconds(2));
+        d.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    unsetenv("VISTREL_PROBE_WINDOW");
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(forward);
+    EXPECT_EQ(CountWindows("Volume Control"), 1);
+    PostMessageA(mixer, WM_CLOSE, 0, 0);
 }

@@ -1,0 +1,162 @@
+// The main window object: construction, the message table and the small
+// handlers of the window itself.
+#include "mainwnd/VistrelDlg.h"
+
+BEGIN_MESSAGE_MAP(CVistrelDlg, CDialog)
+ON_WM_DESTROY()
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_QUERYDRAGICON()
+ON_WM_ACTIVATEAPP()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_COMMAND(10, OnPower)
+ON_COMMAND(11, OnLocal)
+ON_COMMAND(13, OnBackup)
+ON_COMMAND(12, OnRemote)
+ON_COMMAND(14, OnRefresh)
+ON_COMMAND(15, OnSetup)
+ON_COMMAND(16, OnGoto)
+ON_COMMAND(110, OnSelector)
+ON_COMMAND(113, OnEvent)
+ON_COMMAND(43, OnZoomIn)
+ON_COMMAND(44, OnZoomOut)
+ON_COMMAND(46, OnPanoramic)
+ON_COMMAND(47, OnFullScreen)
+ON_COMMAND(49, OnBright)
+ON_COMMAND(50, OnDefaultBright)
+ON_COMMAND(51, OnDark)
+ON_COMMAND(26, OnEqualize)
+ON_COMMAND(27, OnStretch)
+ON_COMMAND(21, OnInterpolate)
+ON_COMMAND(22, OnBlur)
+ON_COMMAND(23, OnSharp)
+ON_COMMAND(24, OnUndo)
+ON_COMMAND(25, OnRevert)
+ON_COMMAND(30, OnSave)
+ON_COMMAND(31, OnPrintPicture)
+ON_COMMAND(32, OnPos)
+ON_COMMAND(70, OnQuery)
+ON_COMMAND(116, OnOsd)
+ON_COMMAND(33, OnText)
+ON_COMMAND(45, OnScreenMode)
+ON_COMMAND(120, OnScreenMode1x1)
+ON_COMMAND(121, OnScreenMode2x2)
+ON_COMMAND(122, OnScreenMode3x3)
+ON_COMMAND(123, OnScreenMode4x4)
+ON_COMMAND(124, OnScreenMode6x6)
+ON_COMMAND(5200, OnPlayMode)
+ON_COMMAND(5201, OnToolMode)
+ON_COMMAND(5202, OnPanoramicMode)
+ON_WM_MOVE()
+ON_MESSAGE(WM_USER + 117, OnIgnoreMessage)
+ON_MESSAGE(WM_USER + 116, OnClipAuth)
+ON_MESSAGE(WM_USER + 101, OnRecDatesReady)
+ON_MESSAGE(WM_USER + 102, OnRecTimeInfoReady)
+ON_MESSAGE(WM_USER + 1, OnDisableControls)
+ON_MESSAGE(WM_USER + 104, OnImageReady)
+ON_MESSAGE(WM_USER + 105, OnAudioData)
+ON_MESSAGE(WM_USER + 114, OnTextInDisplay)
+ON_MESSAGE(WM_USER + 107, OnPlaybackEnd)
+ON_MESSAGE(WM_USER + 2, OnSetScreenLayout)
+ON_MESSAGE(WM_USER + 8, OnRedrawImage)
+ON_MESSAGE(WM_USER + 9, OnGotoTimeCamera)
+ON_MESSAGE(WM_USER + 10, OnStepImage)
+ON_MESSAGE(WM_USER + 103, OnImageFormat)
+ON_MESSAGE(WM_USER + 108, OnSaveVideoFrame)
+ON_MESSAGE(WM_USER + 112, OnTextInEvent)
+ON_MESSAGE(WM_USER + 16, OnSaveVideoProgress)
+ON_MESSAGE(WM_USER + 106, OnCoreStatus)
+ON_MESSAGE(WM_USER + 100, OnCoreError)
+ON_MESSAGE(WM_USER + 990, OnCoreBusy)
+ON_MESSAGE(WM_USER + 991, OnCoreIdle)
+ON_MESSAGE(WM_USER + 3, OnGotoTime)
+ON_MESSAGE(WM_USER + 4, OnAddBookmark)
+ON_MESSAGE(WM_USER + 5, OnShowCamera)
+ON_MESSAGE(WM_USER + 6, OnPlayModeChanged)
+ON_MESSAGE(WM_USER + 12, OnPlayQueryResult)
+ON_MESSAGE(WM_USER + 13, OnCancelLoading)
+ON_MESSAGE(WM_USER + 14, OnConnectSite)
+ON_MESSAGE(WM_USER + 15, OnDisconnectSite)
+ON_MESSAGE(WM_USER + 1992, OnEventTitle)
+ON_MESSAGE(WM_USER + 6321, OnRemoteKey)
+ON_MESSAGE(WM_USER + 17, OnRefreshClock)
+ON_MESSAGE(WM_USER + 109, OnClipCopyVideo)
+ON_MESSAGE(WM_USER + 18, OnClipCopyStart)
+ON_MESSAGE(WM_USER + 19, OnClipCopyBurn)
+ON_MESSAGE(WM_USER + 110, OnClipCopyAudio)
+ON_MESSAGE(WM_USER + 113, OnClipCopyTextIn)
+ON_MESSAGE(WM_USER + 6753, OnDriveRemoved)
+ON_MESSAGE(WM_USER + 6754, OnDriveRemovalReset)
+ON_MESSAGE(WM_USER + 2002, OnResetOverlay)
+ON_MESSAGE(WM_USER + 2020, OnExitFullScreen)
+ON_MESSAGE(WM_USER + 111, OnClipCopySpace)
+ON_MESSAGE(WM_USER + 115, OnClipCopyMeasured)
+ON_MESSAGE(WM_USER + 118, OnClipCopyFileReady)
+ON_MESSAGE(WM_USER + 500, OnHostCommand)
+ON_MESSAGE(WM_USER + 1683, OnClipAuthChanged)
+ON_MESSAGE(WM_USER + 1684, OnYieldToRecorder)
+ON_MESSAGE(WM_USER + 1685, OnIgnoreMessage)
+ON_MESSAGE(WM_USER + 21, OnShowFloatingPlayPanel)
+ON_MESSAGE(WM_USER + 22, OnTextOverlay)
+ON_MESSAGE(WM_USER + 23, OnIgnoreMessage23)
+ON_MESSAGE(WM_USER + 9159, OnReportGoto)
+ON_MESSAGE(WM_USER + 9160, OnGotoRetry)
+ON_MESSAGE(WM_USER + 24, OnSaveQueryImage)
+ON_MESSAGE(WM_USER + 1000, OnHostRegister)
+ON_MESSAGE(WM_USER + 1100, OnHostGotoTime)
+ON_MESSAGE(WM_USER + 1101, OnHostSelectCamera)
+ON_COMMAND(ID_HELP_FINDER, EmptyHandler)
+ON_COMMAND(ID_HELP, EmptyHandler)
+ON_COMMAND(ID_CONTEXT_HELP, EmptyHandler)
+ON_COMMAND(ID_DEFAULT_HELP, EmptyHandler)
+ON_MESSAGE(WM_USER + 9490, OnExportFileStatus)
+ON_MESSAGE(WM_USER + 25, OnNetworkLogin)
+ON_MESSAGE(WM_USER + 1942, OnAtqStart)
+ON_MESSAGE(WM_USER + 1944, OnAtqNext)
+ON_MESSAGE(WM_USER + 26, OnSelectorButton)
+ON_MESSAGE(WM_USER + 27, OnClipCopyMeasure)
+ON_MESSAGE(WM_USER + 1945, OnTimeTableSync)
+ON_MESSAGE(WM_USER + 1946, OnVisibleCamerasChanged)
+ON_MESSAGE(WM_USER + 2004, OnLocalRecDates)
+ON_MESSAGE(WM_USER + 28, OnViewCommand)
+ON_MESSAGE(WM_USER + 29, OnPlayCameraAtTime)
+ON_MESSAGE(WM_USER + 3017, OnIgnoreMessage)
+ON_MESSAGE(WM_USER + 119, OnRemoteClipScope)
+ON_MESSAGE(WM_USER + 121, OnRemoteClipSize)
+ON_MESSAGE(WM_USER + 120, OnRemoteClipSizeRequest)
+ON_MESSAGE(WM_USER + 122, OnRemoteClipData)
+ON_MESSAGE(WM_USER + 123, OnRemoteClipDone)
+ON_WM_DISPLAYCHANGE()
+ON_MESSAGE(WM_USER + 124, OnAbortRequest)
+END_MESSAGE_MAP()
+
+CVistrelDlg::CVistrelDlg() : CDialog(IDD, nullptr) {
+  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(1000) : nullptr;
+}
+
+CVistrelDlg::~CVistrelDlg() = default;
+
+void CVistrelDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  // The whole value, not masked: only the plain Close is refused, so the
+  // system menu's Close and Alt+F4 leave the window open.
+  if (nID == SC_CLOSE) return;
+  CDialog::OnSysCommand(nID, lParam);
+}
+
+HCURSOR CVistrelDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+BOOL CVistrelDlg::PreTranslateMessage(MSG* pMsg) {
+  // The keyboard reaches the program only through the thread's keyboard hook.
+  if (pMsg->message == WM_KEYDOWN) return TRUE;
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CVistrelDlg::EmptyHandler() {}
+
+IDisplay* CVistrelDlg::Display() { return &m_display; }
+
+IAudioOut* CVistrelDlg::AudioOut() { return m_pAudioOut; }

@@ -1,0 +1,455 @@
+// The program's main window: a modal dialog on template 1100 that owns every
+// child window, panel and floating dialog of the skin, the display manager,
+// the settings and the scheduled text-in query runner, and receives every
+// message of the search core, the child windows, the worker threads, the
+// host program and the recorder's own programs.
+//
+// One class, several files by role:
+//   VistrelDlg.cpp          object, message table, small handlers
+//   VistrelDlgStart.cpp     start-up and shut-down
+//   VistrelDlgSkin.cpp      skin and child-window creation
+//   VistrelDlgStates.cpp    control states, modal runs, the idle reset
+//   VistrelDlgLayout.cpp    screen layouts and full screen
+//   VistrelDlgHost.cpp      host program protocol
+//   VistrelDlgCommands.cpp  view, image-filter, text and panel commands
+//   VistrelDlgPaint.cpp     painting, placement, drive removal and exit
+//   VistrelDlgDevices.cpp   outside programs and devices
+//   VistrelDlgQuery.cpp     image query start and child-window requests
+//   Playback*.cpp           playback and search-core notifications
+//   VistrelDlgSources.cpp   recording sources
+//   VistrelDlgQueries.cpp   queries and printing
+//   VistrelDlgExports.cpp   clip copy, stills, video export and backup
+#pragma once
+
+#include <afxcoll.h>
+#include <afxfile.h>
+#include <afxmt.h>
+#include <afxtempl.h>
+#include <afxwin.h>
+
+#include <cstdint>
+
+#include "app/MessageView.h"
+#include "app/SearchSetup.h"
+#include "controls/Bookmark.h"
+#include "controls/Calendar.h"
+#include "controls/ORNO_AnimateCtrl.h"
+#include "controls/ORNO_Button.h"
+#include "controls/ORNO_ProgressBar.h"
+#include "controls/PanelHost.h"
+#include "controls/PlayPanel.h"
+#include "controls/RemoconCover.h"
+#include "controls/TimeBar.h"
+#include "controls/TimeTable.h"
+#include "controls/ToolPanel.h"
+#include "controls/TransparentWnd.h"
+#include "controls/WorkingDlg.h"
+#include "display/IDisplay.h"
+#include "export/BackupDialogs.h"
+#include "export/SaveReelbox.h"
+#include "export/SaveVideoDlg.h"
+#include "idatetime.h"
+#include "query/ATQ.h"
+#include "query/QueryDlg.h"
+#include "query/ReportDlg.h"
+#include "query/TextInFloatingDlg.h"
+#include "searchcore/Transaction.h"
+#include "site_list.h"
+#include "sites/RemoteListDlg.h"
+
+class IAudioOut;
+class CPrintInfo;
+
+class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSource {
+ public:
+  enum { IDD = 1100 };
+
+  CVistrelDlg();
+  ~CVistrelDlg() override;
+
+  // ---- members, in construction order ----------------------------------------------
+
+  // Set by the application before DoModal: the command line is not empty.
+  bool m_bHasCommandLine = false;
+  CBitmap m_bmpBackground;
+  IDisplay m_display;
+  CSearchClock m_searchClock;                  // control 42
+  CPlayPanel m_playPanel;                      // control 60
+  CToolPanel m_toolPanel;                      // control 20
+  CPanoramicPanel m_panoramicPanel;            // control 140
+  CLumWindow m_idWindow;                       // control 130
+  CTimeTable m_timeTable;                      // control 80
+  CCalendar m_calendar;                        // control 90
+  CBookmark m_bookmark;                        // control 100
+  CFloatingPlayPanelDlg m_floatingPlayPanel;   // template 0x462
+  CORNO_Button m_btnPower, m_btnLocal, m_btnRemote, m_btnBackup, m_btnRefresh, m_btnSetup, m_btnSelector,
+      m_btnEvent;
+  CMessageView m_messageView;                  // control 114
+  CORNO_Button m_btnGoto, m_btnZoomIn, m_btnZoomOut, m_btnPanoramic, m_btnFullScreen, m_btnText, m_btnBright,
+      m_btnDefaultBright, m_btnDark, m_btnScreenMode, m_btnScreenMode1x1, m_btnScreenMode2x2,
+      m_btnScreenMode3x3, m_btnScreenMode4x4, m_btnScreenMode6x6, m_btnEqualize, m_btnStretch,
+      m_btnInterpolate, m_btnBlur, m_btnSharp, m_btnUndo, m_btnRevert, m_btnSave, m_btnPrint, m_btnPos,
+      m_btnToolMode, m_btnPlayMode, m_btnPanoramicMode, m_btnOsd;
+  CRemoconCover m_remoconCover;                // template 0x44d
+
+  // Pending go-to request: kind (1 open the source, 9 stored network login,
+  // 7 idle at the next image, 4 and 10 go-to; the others the go-to handler's).
+  int m_nRequestKind = 0;
+  int m_nGotoCamera = -1;
+  IDateTime m_gotoTime;
+  int m_nDayCursor = 0;
+  int m_nRequestArg = 0;
+  // Camera kept across REFRESH.
+  int m_nRefreshCamera = -1;
+  bool m_bAbortRequested = false;
+
+  CQueryDlg m_queryDlg;                        // template 0x456
+  CWorkingDlg* m_pWorkingDlg = nullptr;
+  CSaveVideoDlg m_saveVideoDlg;                // template 0x459
+  CSaveReelbox* m_pClipWriter = nullptr;
+  CSaveReelboxDlg* m_pClipDlg = nullptr;
+  CRemoteListDlg m_remoteListDlg;
+  CTimeTableDlg m_timeTableDlg;                // template 0x461
+  CCriticalSection m_csImage;
+  CTextInFloatingDlg m_textInDlg;              // template 0x465
+  CORNO_ProgressBar m_progressBar;             // control 115
+  CSearchSetup m_searchSetup;
+  int m_nSourceCmd = -1;
+  IAudioOut* m_pAudioOut = nullptr;
+  bool m_bAudioEnabled = false;
+  bool m_bClipWithAudio = false;
+  // 1 when audio plays at 16000 Hz, 0 at 8000 Hz.
+  uint32_t m_bAudio16k = 0;
+  CBitmap m_bmpStill;
+  bool m_bSavingVideo = false;
+  float m_fPrintScale = 1.0f;
+
+  // Clip copy state.
+  bool m_bClipCopyWatch = false;
+  bool m_bClipAudioTagged = false;
+  bool m_bClipDiscCut = false;
+  bool m_bClipNextPart = false;
+  bool m_bClipSavedVisible = false;
+  int32_t m_clipStart = 0;
+  int32_t m_clipEnd = 0;
+  int32_t m_returnTime = 0;
+  int m_nClipPart = 0;
+  int m_nClipCamera = 0;
+  Transaction m_transaction;
+  int m_nClipItemCount = -1;
+  int m_nClipItemsDone = 0;
+  int m_nClipPass = 0;
+  bool m_bClipItems[6] = {};
+  bool m_bClipMeasurePass = false;
+  bool m_bClipWritePass = false;
+  CString m_clipPath;
+
+  // Drive letter last reported removed; ' ' for none.
+  char m_chRemovedDrive = ' ';
+  // Backup reader in use.
+  uintptr_t m_backupReader = 0;
+
+  bool m_bFullScreen = false;
+  bool m_bRemoteListWasShown = false;
+  bool m_bFullScreenPending = false;
+  int m_nDDrawMode = 0;
+  POINT m_ptDragStart{};
+  bool m_bDragging = false;
+
+  // Activation.
+  bool m_bProtectHidden = false;
+  bool m_bActivated = false;
+  bool m_bUserChanged = false;
+
+  bool m_bTextDisplay = false;
+  CORNO_AnimateCtrl m_logoAnim;
+  // Logo placement: the still picture's rectangle, shown when the flag is set.
+  RECT m_rcLogo{};
+  bool m_bLogoBitmap = false;
+  bool m_bLogoAnimation = false;
+  CBitmap* m_pLogoBitmap = nullptr;
+
+  // Search-period limit.
+  bool m_bSearchLimit = false;
+  bool m_bLimitByPeriod = false;
+  int m_nLimitFromDate = 0;
+  int m_nLimitPeriodDays = 0;
+
+  __site m_currentSite;
+  CATQ m_atq;                                  // control 150
+  bool m_bAtqRunning = false;
+  int64_t m_atqActivationTime = 0;
+  bool m_bUseAtq = false;
+  bool m_bInModalRun = false;
+  bool m_bAtqDue = false;
+  bool m_bAtqPending = false;
+  int m_nAtqHitCount = 0;
+  CString m_atqString, m_atqPosition;
+  CReportDlg m_reportDlg;                      // template 0x1f44
+
+  // Network client found by the outside-program search: 0 none, else its kind.
+  int m_nNetworkClientKind = 0;
+  CString m_strNetworkClientPath;
+
+  // Host program.
+  HWND m_hHostWnd = nullptr;
+  bool m_bHostRemote = false;
+  bool m_bHostTextWindow = false;
+  int m_nHostPlayState = 0;
+  uint32_t m_nHostImageTime = 0;
+  int m_nHostCamera = 0;
+
+  // Remote login.
+  CString m_szUserName;
+  CString m_szRemoteAddress;
+  CString m_szNetworkAddress;
+  CString m_szRecorderAddress;
+  CString m_strRemoteBackupAddress;
+  bool m_bRemoteBackup = false;
+  int m_nConnected = 0;
+
+  // View and playback flags.
+  bool m_bHasImage = false;       // an image of the current source has been shown
+  bool m_bImageShown = false;     // the picture on screen is a decoded image
+  bool m_bImageReceived = false;
+  bool m_bPictureShown = false;
+  bool m_bPanoramic = false;
+  bool m_bRemoteZoom = false;
+  bool m_bGotoCameraPending = false;
+  bool m_bInCoreError = false;
+  bool m_bTextWindowWasShown = false;
+  bool m_bDayRequested = false;
+  bool m_bAbortPending = false;
+  bool m_bRemoteClipPending = false;
+  bool m_bRemoteClipFallback = false;
+  bool m_bPrintPictureOnly = false;
+  int m_nViewCounter = 0;
+
+  // Local recording dates.
+  CList<long, long> m_localRecDates;
+  bool m_bLocalDatesReady = false;
+  bool m_bLocalDatesPending = false;
+  int m_nLocalDatesRequest = 0;
+
+  // Go-to retry.
+  int m_nRetryGotoCamera = 0;
+  int32_t m_nRetryGotoTime = 0;
+  int m_nRetryCount = 0;
+
+  CFile m_remoteClipFile;
+  bool m_bRemoteClipFileOpen = false;
+  BYTE* m_pClipBuffer = nullptr;
+
+  HICON m_hIcon = nullptr;
+
+  // ---- virtual operations ----------------------------------------------------------
+
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnInitDialog() override;
+  virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo);
+  virtual void PrintPage(CDC* pDC, CPrintInfo* pInfo);
+  virtual void EndPrinting(CDC* pDC, CPrintInfo* pInfo);
+
+  // IPanelHost
+  void NotifyHostPlayState(int state, unsigned value) override;
+  void EnableControls(bool enable, bool keepTimer) override;
+  bool NeedsCameraSelection() override;
+  IDisplay* Display() override;
+  CMultiView* MultiView() override;
+  IAudioOut* AudioOut() override;
+
+  // CSkinBackgroundSource
+  CBitmap* GetSkinBackground() override;
+
+  // ---- operations ------------------------------------------------------------------
+
+  // Skin and child windows.
+  void CreateControls();
+
+  // Control states.
+  void EnableSourceButtons(bool enable);
+  void EnableViewButtons(bool enable);
+  void EnableFilterButtons(bool enable);
+  void EnableExportButtons(bool enable);
+  void ResetMode();
+  void ReloadSource();
+  void ResetDisplayAndClock();
+  void ClearDateList();
+  INT_PTR RunModal(CDialog* pDlg);
+  void ShowWorkingDialog(bool show, const char* text);
+
+  // Layouts.
+  void SetScreenLayout(int layout, int camera, bool flag);
+  void ShowControls(bool show);
+  void UpdateVisibleCameras();
+
+  // Host program.
+  void NotifyHostImage(uint32_t time);
+  void NotifyHostRecorderAddress(bool connected);
+  void NotifyHostTextWindow(bool shown);
+  void NotifyHostDateFormat();
+  void NotifyHostOpenClient();
+
+  // Painting and drives.
+  bool IsRemovedDrive(char letter);
+
+  // Outside programs.
+  int FindNetworkClient();
+
+  // Image query.
+  void UpdateLocalDates();
+  bool EmbedWatermark();
+
+  // Playback.
+  void UpdateAudio();
+  void PrepareSourceChange(int sourceCmd);
+  LRESULT OnSingleImage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCoreProgress(WPARAM wParam, LPARAM lParam);
+
+  // Sources.
+  void SelectCamera(int camera);
+  void LoadPermittedCameras();
+  void ReadCurrentUser();
+  void RequestRecordingDates();
+  void ResetTextIn();
+
+  // Exports.
+  void CancelClipCopy();
+  void ShowClipCopyError(const char* reason);
+  void ResetClipCopyItems();
+  void TakeClipTextIn();
+  void WriteClipCopyItem();
+  void RequestRemoteClipScope();
+  void WriteExportLog();
+  bool BuildStampedBitmap();
+  LRESULT OnClipCopyStop(WPARAM wParam, LPARAM lParam);
+
+  // ---- message handlers ------------------------------------------------------------
+
+  afx_msg void OnDestroy();
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg HCURSOR OnQueryDragIcon();
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnPower();
+  afx_msg void OnLocal();
+  afx_msg void OnBackup();
+  afx_msg void OnRemote();
+  afx_msg void OnRefresh();
+  afx_msg void OnSetup();
+  afx_msg void OnGoto();
+  afx_msg void OnSelector();
+  afx_msg void OnEvent();
+  afx_msg void OnZoomIn();
+  afx_msg void OnZoomOut();
+  afx_msg void OnPanoramic();
+  afx_msg void OnFullScreen();
+  afx_msg void OnBright();
+  afx_msg void OnDefaultBright();
+  afx_msg void OnDark();
+  afx_msg void OnEqualize();
+  afx_msg void OnStretch();
+  afx_msg void OnInterpolate();
+  afx_msg void OnBlur();
+  afx_msg void OnSharp();
+  afx_msg void OnUndo();
+  afx_msg void OnRevert();
+  afx_msg void OnSave();
+  afx_msg void OnPrintPicture();
+  afx_msg void OnPos();
+  afx_msg void OnQuery();
+  afx_msg void OnOsd();
+  afx_msg void OnText();
+  afx_msg void OnScreenMode();
+  afx_msg void OnScreenMode1x1();
+  afx_msg void OnScreenMode2x2();
+  afx_msg void OnScreenMode3x3();
+  afx_msg void OnScreenMode4x4();
+  afx_msg void OnScreenMode6x6();
+  afx_msg void OnPlayMode();
+  afx_msg void OnToolMode();
+  afx_msg void OnPanoramicMode();
+  afx_msg void OnMove(int x, int y);
+  afx_msg LRESULT OnIgnoreMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipAuth(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRecDatesReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRecTimeInfoReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDisableControls(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnImageReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAudioData(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTextInDisplay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlaybackEnd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetScreenLayout(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRedrawImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGotoTimeCamera(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStepImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnImageFormat(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSaveVideoFrame(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTextInEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSaveVideoProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCoreStatus(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCoreError(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCoreBusy(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCoreIdle(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGotoTime(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAddBookmark(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowCamera(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayModeChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayQueryResult(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCancelLoading(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnConnectSite(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDisconnectSite(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEventTitle(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteKey(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRefreshClock(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyVideo(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyStart(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyBurn(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyAudio(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyTextIn(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDriveRemoved(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDriveRemovalReset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnResetOverlay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnExitFullScreen(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopySpace(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyMeasured(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyFileReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHostCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipAuthChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnYieldToRecorder(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnShowFloatingPlayPanel(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTextOverlay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIgnoreMessage23(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnReportGoto(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnGotoRetry(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSaveQueryImage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHostRegister(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHostGotoTime(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnHostSelectCamera(WPARAM wParam, LPARAM lParam);
+  afx_msg void EmptyHandler();
+  afx_msg LRESULT OnExportFileStatus(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNetworkLogin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAtqStart(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAtqNext(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSelectorButton(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClipCopyMeasure(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTimeTableSync(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnVisibleCamerasChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLocalRecDates(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnViewCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayCameraAtTime(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteClipScope(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteClipSize(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteClipSizeRequest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteClipData(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteClipDone(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnDisplayChange(UINT bitsPerPixel, int width, int height);
+  afx_msg LRESULT OnAbortRequest(WPARAM wParam, LPARAM lParam);
+
+  DECLARE_MESSAGE_MAP()
+};
