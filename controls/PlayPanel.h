@@ -11,12 +11,24 @@ class CPlayPanel : public CWnd {
  public:
   CPlayPanel() = default;
   IAudioOut* m_pAudioOut = nullptr;
+  // What the playback handlers ask of the panel; nothing until it lands.
+  void UpdateQueryButton(bool) {}
+  void ResetSpeed() {}
+  void SetPlayState(int, bool) {}
+  void OnPlayButton(int) {}
+  bool m_bRemoteSpeed = false;
 };
 
 class CPanoramicPanel : public CWnd {
  public:
   CPanoramicPanel() = default;
   IAudioOut* m_pAudioOut = nullptr;
+  // What the playback handlers ask of the panel; nothing until it lands.
+  void UpdateQueryButton(bool) {}
+  void ResetSpeed() {}
+  void SetPlayState(int, bool) {}
+  void OnPlayButton(int) {}
+  bool m_bRemoteSpeed = false;
 };
 
 class CFloatingPlayPanelDlg : public CDialog {

@@ -452,4 +452,28 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   afx_msg LRESULT OnAbortRequest(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
+
+  // ---- playback: members and helpers of the playback handlers --------------------
+ public:
+  static constexpr UINT_PTR kTimerControls = 99, kTimerEventBlink = 100, kTimerEventEnd = 101,
+                            kTimerClipCopyWatch = 102, kTimerBurnerWatch = 103, kTimerAtq = 104;
+  bool m_bSuppressLayoutReplay = false;
+  BYTE m_permittedCameras[32] = {};
+  char m_szUserId[17] = {};
+  int m_nNetworkState = 0;
+  bool m_bDeleteOld = false;
+  bool m_bRefreshing = false;
+
+  void RequestRecordingDates(int kind, long arg);
+  void ShowSingleLayoutButtons();
+  void UpdateQueryButtons();
+  void EndRequestWithoutSelection();
+  void SelectShownCamera(int camera);
+  void ShowImageTextIn(int camera, LONG frameTime);
+  void ShowLastRecordingPosition();
+  void GiveQueryPicture(int camera, int width, int height, LONG time, int ms);
+  void StopAudioOutputAndWait();
+  void PressPlayButton(int command);
+  void AbandonAtqStart();
+  HWND FindCompanionWindow();
 };
