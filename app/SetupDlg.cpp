@@ -8,6 +8,8 @@
 #include "app/AppVersion.h"
 #include "app/VistrelApp.h"
 #include "controls/Layout.h"
+#include "display/DirectSound.h"
+#include "display/SoundDevice.h"
 #include "mainwnd/devices.h"
 #include "searchcore/IRegistry.h"
 
@@ -151,8 +153,10 @@ BOOL CGeneralPage::OnInitDialog() {
     if (HICON icon = ResourceIcon(1008, 16, 16)) SendDlgItemMessage(2513, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
 
     if (g_appVersion.m_bAudio) {
-        EnableControl(this, 2512, true);
-        EnableControl(this, 2513, true);
+        // Sound is offered only when the audio player has a device to play on.
+        const bool sound = IsSoundDeviceAvailable(g_directSound.GetDevice());
+        EnableControl(this, 2512, sound);
+        EnableControl(this, 2513, sound);
     } else {
         ShowControl(this, 2512, false);
         ShowControl(this, 2513, false);

@@ -377,6 +377,12 @@ void CRecList::EndDrag() {
   KillTimer(kRecListTimer);
 }
 
+void CRecList::CancelDrag() {
+  if (!m_bDragging) return;
+  EndDrag();
+  if (m_hWnd && CWnd::GetCapture() == this) ReleaseCapture();
+}
+
 void CRecList::OnCaptureChanged(CWnd* pWnd) {
   // Another window took the mouse in the middle of a drag: no release will
   // come, so the drag (and its auto-scroll) ends here.

@@ -47,6 +47,9 @@ class CRecList : public CListBox {
 
   void SetCursorTime(const IDateTime& t);
   void SetCursorIndex(int index);
+  // Ends a drag in progress (the day it moved in is gone): no auto-scroll,
+  // the mouse released.
+  void CancelDrag();
 
   ITimeTablePanel* m_pTimeTable = nullptr;
   IDateTime m_cursorTime;

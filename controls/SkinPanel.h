@@ -9,6 +9,10 @@ class CSkinPanel : public CWnd {
  public:
   virtual BOOL Create(const RECT& rect, CWnd* parent, UINT id);
 
+ // Copies `background` into the client area of `window` from its top-left
+  // corner (nothing without a bitmap); TRUE.
+  static BOOL PaintBitmap(CWnd& window, CDC* pDC, CBitmap& background);
+
  protected:
   // Copies `background` into the client area from its top-left corner; TRUE
   // (the background counts as erased).

@@ -106,7 +106,7 @@ LRESULT CVistrelDlg::OnRecTimeInfoReady(WPARAM, LPARAM) {
     title[0] = '\0';
     core.GetCamLocation(camera, title);
     title[sizeof title - 1] = '\0';
-    m_timeTable.SetCameraName(camera, title);
+    m_timeTable.m_camList.SetCameraName(camera, title);
   }
   m_timeTable.UpdateRecordedCameras();
 

@@ -89,7 +89,7 @@ LRESULT CVistrelDlg::OnImageReady(WPARAM wParam, LPARAM lParam) {
       m_timeTable.SetDate(IDateTime(static_cast<__time32_t>(frameTime)));
       char title[sizeof record->cameraTitle + 1] = {};
       std::memcpy(title, record->cameraTitle, sizeof record->cameraTitle);
-      m_timeTable.SetCameraName(recordCamera, title);
+      m_timeTable.m_camList.SetCameraName(recordCamera, title);
     }
     m_display.ShowFrame(recordCamera, step, record->resolutionCode());
     m_bImageShown = true;

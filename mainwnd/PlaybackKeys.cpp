@@ -43,9 +43,9 @@ LRESULT CVistrelDlg::OnRemoteKey(WPARAM wParam, LPARAM lParam) {
     case RemoteAction::Press: PressPlayButton(key.command); break;
     case RemoteAction::SpeedPress:
       core.m_nFrameDelay = key.delay;
-      m_playPanel.m_bRemoteSpeed = true;
+      m_playPanel.m_bExternalSpeed = true;
       PressPlayButton(key.command);
-      m_playPanel.m_bRemoteSpeed = false;
+      m_playPanel.m_bExternalSpeed = false;
       break;
     case RemoteAction::Power: OnPower(); break;
     case RemoteAction::NextLayout: OnScreenMode(); break;
@@ -105,7 +105,8 @@ LRESULT CVistrelDlg::OnRemoteKey(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CVistrelDlg::OnRefreshClock(WPARAM, LPARAM) {
   m_searchClock.Invalidate(TRUE);
-  const IDateTime day = m_timeTable.GetItemDateTime();
+  IDateTime day;
+  GetItemDateTime(m_timeTable, day);
   if (g_appVersion.m_bTimeCursor) m_timeTable.SetClockDate(day);
   if (g_appVersion.m_bBookmarks) m_bookmark.RefreshList();
   m_display.RepaintViews();

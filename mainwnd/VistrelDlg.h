@@ -37,6 +37,8 @@
 #include "controls/ORNO_Button.h"
 #include "controls/ORNO_ProgressBar.h"
 #include "controls/PanelHost.h"
+#include "controls/FloatingPlayPanelDlg.h"
+#include "controls/PanoramicPanel.h"
 #include "controls/PlayPanel.h"
 #include "controls/RemoconCover.h"
 #include "controls/TimeBar.h"
@@ -257,6 +259,14 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   IDisplay* Display() override;
   CMultiView* MultiView() override;
   IAudioOut* AudioOut() override;
+  bool HasImage() override;
+  int ScreenMode() override;
+  int GetTileCameras(int cameras[36]) override;
+  bool PanoramicView() override;
+  bool AudioStopped(IAudioOut* audio) override;
+  void StopAudio(IAudioOut* audio) override;
+  void ResumeAudio(IAudioOut* audio) override;
+  void SetAudioReader(IAudioOut* audio, ISearchCore::ReaderFrame* reader) override;
 
   // CSkinBackgroundSource
   CBitmap* GetSkinBackground() override;

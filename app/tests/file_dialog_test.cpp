@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/AppVersion.h"
+#include "app/AppHelpers.h"
 #include "app/FileKBDDialog.h"
 #include "app/VistrelApp.h"
+#include "desk_program.h"
 #include "scripted_dialog.h"
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
@@ -229,4 +233,86 @@ TEST(FileDialog, DeleteAsksAndNeverTakesTheShownFolderOrPatterns) {
     EXPECT_FALSE(fs::exists(f + "/gone.exe"));
     EXPECT_FALSE(fs::exists(f + "/old"));
     EXPECT_TRUE(fs::exists(f));
+}
+
+namespace {
+
+// Plays the user at the save dialog titled `title` from another thread: when
+// it is shown, optionally picks the look-in entry of `drive`, then types
+// `name` and presses OK (Cancel when `name` is null); returns once that
+// dialog has gone.
+bool AnswerSaveDialog(const char* title, char drive, const char* name) {
+    HWND frame = nullptr;
+    if (!vistrel::test::eventually([&] { return (frame = FindWindowA(nullptr, title)) && IsWindowVisible(frame); },
+                                   std::chrono::seconds(5)))
+        return false;
+    if (drive) {
+        HWND lookIn = GetDlgItem(frame, cmb2);
+        const std::string tag = std::string("(") + drive + ":)";
+        const LRESULT count = SendMessageA(lookIn, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char label[128] = {};
+            SendMessageA(lookIn, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(label));
+            if (std::string(label).find(tag) == std::string::npos) continue;
+            SendMessageA(lookIn, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageA(frame, WM_COMMAND, MAKEWPARAM(cmb2, CBN_SELCHANGE), reinterpret_cast<LPARAM>(lookIn));
+            break;
+        }
+    }
+    if (name) {
+        SetDlgItemTextA(frame, cmb13, name);
+        PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    } else {
+        PostMessageA(frame, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return vistrel::test::eventually([&] { return !IsWindow(frame) || !IsWindowVisible(frame); },
+                                     std::chrono::seconds(5));
+}
+
+}  // namespace
+
+TEST(FileDialog, ChooseSaveFileRefusesTheStoreAndReopens) {
+    DriveMachine m;
+    std::vector<std::string> boxes;
+    vistrel::win32::setMessageBoxScript([&](const vistrel::win32::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
+    CString refusal;
+    refusal.LoadString(2008);
+
+    // A name in the recorder's store is refused and the dialog comes back;
+    // the next, on the stick, is taken.
+    std::thread user([] {
+        EXPECT_TRUE(AnswerSaveDialog("Save clip", 0, "clip.exe"));
+        EXPECT_TRUE(AnswerSaveDialog("Save clip", 'F', "clip.exe"));
+    });
+    CString path;
+    EXPECT_EQ(ChooseSaveFile("exe", "Clips (*.exe)|*.exe||", path, "Save clip", "D:\\KTBANK\\clip.exe"), 1);
+    user.join();
+    EXPECT_STREQ(path.GetString(), "F:\\clip.exe");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], refusal.GetString());
+
+    // Cancel gives 2 and no path.
+    std::thread cancel([] { EXPECT_TRUE(AnswerSaveDialog("Save clip", 0, nullptr)); });
+    EXPECT_EQ(ChooseSaveFile("exe", "Clips (*.exe)|*.exe||", path, "Save clip", "clip.exe"), 2);
+    cancel.join();
+    EXPECT_TRUE(path.IsEmpty());
+
+    // Under the recorder's shell the dialog opens in the install folder's
+    // Temp, made when missing, and saving there is allowed.
+    std::string install;
+    ASSERT_TRUE(vistrel::win32::toHostPath("D:\\Vistrel", install));
+    fs::create_directories(install);
+    HWND corvel = CreateWindowExA(0, "STATIC", "Corvel", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    std::thread shell([] { EXPECT_TRUE(AnswerSaveDialog("Save clip", 0, "clip.exe")); });
+    EXPECT_EQ(ChooseSaveFile("exe", "Clips (*.exe)|*.exe||", path, "Save clip", "clip.exe"), 1);
+    shell.join();
+    DestroyWindow(corvel);
+    EXPECT_STREQ(path.GetString(), "D:\\Vistrel\\Temp\\clip.exe");
+    std::string temp;
+    ASSERT_TRUE(vistrel::win32::toHostPath("D:\\Vistrel\\Temp", temp));
+    EXPECT_TRUE(fs::is_directory(temp));
+    vistrel::win32::setMessageBoxScript(nullptr);
 }

@@ -11,6 +11,8 @@
 #include "app/SetupDlg.h"
 #include "app/VistrelApp.h"
 #include "desk_program.h"
+#include "display/DirectSound.h"
+#include "mmsystem.h"
 #include "scripted_dialog.h"
 #include "test_home.h"
 #include "win32/paths.h"
@@ -149,6 +151,43 @@ TEST(SetupDialog, ReadOnlyNetworkPageKeepsOnlyTheCentreAddress) {
         d.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
+}
+
+TEST(SetupDialog, SoundSwitchFollowsTheAudioPlayersDevice) {
+    ResourceHome res;
+    using vistrel::mmsystem::testing::WaveOutState;
+    // The audio player closed (no device), open with a free, a busy and a
+    // missing wave-out device.
+    const struct {
+        bool open;
+        WaveOutState waveOut;
+        bool enabled;
+    } cases[] = {{false, WaveOutState::FromDesktop, false},
+                 {true, WaveOutState::FromDesktop, true},
+                 {true, WaveOutState::Busy, true},
+                 {true, WaveOutState::Absent, false}};
+    for (const auto& c : cases) {
+        if (c.open) {
+            ASSERT_EQ(g_directSound.Open(), 0);
+        } else {
+            g_directSound.Close();
+        }
+        vistrel::mmsystem::testing::setWaveOutState(c.waveOut);
+        CSearchSetup settings;
+        ScriptedRun<CSetupDlg> dlg(nullptr);
+        dlg.LoadPages(settings);
+        dlg.steps.push_back([&](auto& d) {
+            for (int id : {2512, 2513}) {
+                EXPECT_TRUE(d.m_generalPage.GetDlgItem(id)->IsWindowVisible()) << id;
+                EXPECT_EQ(d.m_generalPage.GetDlgItem(id)->IsWindowEnabled() != FALSE, c.enabled)
+                    << id << " open " << c.open << " wave-out " << static_cast<int>(c.waveOut);
+            }
+            d.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+    g_directSound.Close();
+    vistrel::mmsystem::testing::setWaveOutState(WaveOutState::FromDesktop);
 }
 
 TEST(SetupDialog, AddPrinterTwiceBringsTheFirstWizardForward) {

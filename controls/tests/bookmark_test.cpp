@@ -19,17 +19,6 @@ using namespace controls_test;
 
 namespace {
 
-LONG Local(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return _mktime32(&t);
-}
 
 // The panel with its prompt answered by the test.
 class TestBookmark : public CBookmark {

@@ -14,15 +14,6 @@ using vistrel::desktop::InputEvent;
 
 namespace {
 
-LONG Local(int y, int m, int d, int h = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_isdst = -1;
-  return _mktime32(&t);
-}
 
 struct tm Broken(LONG v) {
   struct tm t {};

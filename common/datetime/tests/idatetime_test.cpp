@@ -9,6 +9,17 @@
 
 namespace {
 
+// Made by the program's global initialisers, possibly before the date
+// helpers' own globals are set up.
+const IDateTime kMadeAtStart(2024, 3, 9, 0, 0, 0);
+
+TEST(AppIDateTimeAtStart, ValueMadeDuringStaticInitialisationKeepsItsDate) {
+  EXPECT_EQ(kMadeAtStart.GetYear(), 2024);
+  EXPECT_EQ(kMadeAtStart.GetMonth(), 3);
+  EXPECT_EQ(kMadeAtStart.GetDay(), 9);
+  EXPECT_EQ(kMadeAtStart.m_dt, IDateTime(2024, 3, 9, 0, 0, 0).m_dt);
+}
+
 class AppIDateTime : public PinnedZoneTest {
  protected:
   void SetUp() override {

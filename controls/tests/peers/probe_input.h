@@ -28,7 +28,9 @@ inline void Pump(DWORD ms, int reports) {
   }
 }
 
-inline void Click(int x, int y) {
+// One button event of the left button at (x, y), the pointer moved there
+// first.
+inline void Button(int x, int y, bool down) {
   auto& desk = vistrel::desktop::desktop();
   if (desk.backend() == vistrel::desktop::Desktop::Backend::Sdl) {
     SDL_Event move{};
@@ -37,27 +39,30 @@ inline void Click(int x, int y) {
     move.motion.x = x;
     move.motion.y = y;
     SDL_PushEvent(&move);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.windowID = 1;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-      SDL_PushEvent(&e);
-    }
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = 1;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
     return;
   }
   vistrel::desktop::InputEvent e;
   e.x = x;
   e.y = y;
-  for (auto kind : {vistrel::desktop::InputEvent::MouseMove, vistrel::desktop::InputEvent::ButtonDown,
-                    vistrel::desktop::InputEvent::ButtonUp}) {
+  for (auto kind : {vistrel::desktop::InputEvent::MouseMove,
+                    down ? vistrel::desktop::InputEvent::ButtonDown : vistrel::desktop::InputEvent::ButtonUp}) {
     e.kind = kind;
     desk.inject(e);
   }
+}
+
+inline void Click(int x, int y) {
+  Button(x, y, true);
+  Button(x, y, false);
 }
 
 }  // namespace probe

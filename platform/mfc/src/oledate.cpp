@@ -19,7 +19,7 @@ int daysInMonth(long y, int m) {
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d) {
   y -= m <= 2;
   const long long era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -40,7 +40,9 @@ void civilFromDays(long long z, long& y, int& m, int& d) {
   y = static_cast<long>(static_cast<long long>(yoe) + era * 400 + (m <= 2));
 }
 
-const long long kDay0 = daysFromCivil(1899, 12, 30);
+// A constant of the compiler's, not of the program's start: values made by
+// other globals' initialisers use it before this file's turn would come.
+constexpr long long kDay0 = daysFromCivil(1899, 12, 30);
 
 // The instant a date stands for, in days from 1899-12-30 00:00 on a plain
 // number line, and back to the date encoding.

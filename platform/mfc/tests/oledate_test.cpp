@@ -7,6 +7,19 @@
 
 namespace {
 
+// Made while the program's globals are initialised, possibly before the
+// class library's own: the conversions must not depend on those.
+const COleDateTime kMadeAtStart(2024, 3, 9, 13, 45, 0);
+const double kMadeAtStartValue = kMadeAtStart.m_dt;
+
+TEST(MfcOleDateTime, ValuesMadeDuringStaticInitialisation) {
+  EXPECT_EQ(kMadeAtStart.GetYear(), 2024);
+  EXPECT_EQ(kMadeAtStart.GetMonth(), 3);
+  EXPECT_EQ(kMadeAtStart.GetDay(), 9);
+  EXPECT_EQ(kMadeAtStart.GetHour(), 13);
+  EXPECT_EQ(kMadeAtStartValue, COleDateTime(2024, 3, 9, 13, 45, 0).m_dt);
+}
+
 // Sets TZ for one test and restores UTC (the test environment's zone).
 class ScopedZone {
  public:

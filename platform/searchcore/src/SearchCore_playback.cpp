@@ -77,6 +77,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/h264_decoder.h"
@@ -84,11 +85,14 @@
 #include "playback_stats.h"
 #include "searchcore/IInxData.h"
 #include "searchcore/ISearchCore.h"
+#include "searchcore/net/recorder_link.h"
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/store_layout.h"
+#include "sha256.h"
 
 using namespace searchcore;
 namespace eng = vistrel::searchcore::engine;
+namespace net = searchcore::net;
 
 namespace {
 
@@ -137,6 +141,42 @@ LONG errorFor(store::StoreError e) {
   }
 }
 
+// The +100 code of a remote source's failure.
+LONG errorFor(net::LinkError e) {
+  switch (e) {
+    case net::LinkError::kUnreachable:
+      return kErrRemoteUnreachable;
+    case net::LinkError::kTimedOut:
+      return kErrRemoteTimedOut;
+    case net::LinkError::kVersion:
+      return kErrRemoteVersion;
+    case net::LinkError::kLoginRefused:
+      return kErrRemoteLoginRefused;
+    case net::LinkError::kAnonymousRefused:
+      return kErrRemoteAnonymous;
+    case net::LinkError::kClosed:
+    case net::LinkError::kBadAnswer:
+      return kErrRemoteRefused;
+    case net::LinkError::kNone:
+    case net::LinkError::kLost:
+      break;
+  }
+  return kErrRemoteLost;
+}
+
+store::StoreTitles titlesOf(const net::Titles& t) {
+  store::StoreTitles s;
+  s.recorderName = t.recorderName;
+  s.site = t.site;
+  for (std::size_t c = 0; c < net::kCameras; ++c) s.cameras[c] = t.cameras[c];
+  for (std::size_t c = 0; c < net::kSensors; ++c) s.sensors[c] = t.sensors[c];
+  return s;
+}
+
+// Each step of a remote opening (connecting, the version, the login, each
+// request) must answer within this, well inside the program's 20 s wait.
+constexpr int kRemoteStepMs = 5000;
+
 constexpr UINT kMsgReceipt = WM_APP + 0x104;
 constexpr UINT kMsgOpened = WM_APP + 0x101;  // the loader thread's store is ready to take over
 eng::PlayClock* g_clockOverride = nullptr;
@@ -163,6 +203,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   ~PlaybackEngine() override {
+    closeRemote();
     player_.stop();
     if (loader_.joinable()) loader_.join();
     if (receiptWnd_) {
@@ -182,6 +223,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   bool beginOpen(char drive, bool local, LONG cutoff) {
     if (opening_.load()) return false;
     if (loader_.joinable()) loader_.join();
+    closeRemote();
     opening_ = true;
     cancelOpen_ = false;
     core_.Post(kMsgBusy, 2, 0);
@@ -193,15 +235,107 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
         e = store::BankStore::OpenDrive(drive, local ? store::StoreKind::kRecorderDisk : store::StoreKind::kRestoredBackup,
                                         &s);
       core_.Post(kMsgProgress, 1, 0);
-      {
-        std::lock_guard lock(openMutex_);
-        opened_ = {e, std::move(s), local, cutoff};
-      }
-      if (!receiptWnd_ || !PostMessageA(receiptWnd_, kMsgOpened, 0, 0)) opening_ = false;
+      Opened o;
+      o.error = e;
+      o.store = std::move(s);
+      o.local = local;
+      o.cutoff = cutoff;
+      finishLoading(std::move(o));
     });
     return true;
   }
-  void cancelOpen() { cancelOpen_ = true; }
+  void cancelOpen() {
+    cancelOpen_ = true;
+    std::shared_ptr<net::RecorderLink> pending;
+    {
+      std::lock_guard lock(openMutex_);
+      pending = pendingLink_;
+    }
+    if (pending) pending->close();  // wakes a loader thread waiting on the recorder
+  }
+
+  // ---- remote source ------------------------------------------------------------
+  struct RemoteTarget {
+    std::string host;
+    int port = 0;
+    net::RecorderLink::LoginFields login;
+    std::uint8_t source = net::kSourceDisk;
+    LONG cutoff = 0;
+  };
+
+  // Connects and logs in on the loader thread, then reads the recorder's
+  // information and dates; takeOver() makes it the source. False when an
+  // opening is already running.
+  bool beginOpenRemote(RemoteTarget target) {
+    if (opening_.load()) return false;
+    if (loader_.joinable()) loader_.join();
+    closeRemote();
+    opening_ = true;
+    cancelOpen_ = false;
+    auto link = std::make_shared<net::RecorderLink>();
+    link->requestTimeoutMs = kRemoteStepMs;
+    {
+      std::lock_guard lock(openMutex_);
+      pendingLink_ = link;
+    }
+    core_.Post(kMsgBusy, 2, 0);
+    core_.Post(kMsgStatus, kStatusConnecting);
+    loader_ = std::thread([this, target = std::move(target), link] {
+      Opened o;
+      o.what = Opened::What::Remote;
+      o.link = link;
+      o.source = target.source;
+      o.linkError = link->open(target.host, target.port, target.login, kRemoteStepMs);
+      if (o.linkError == net::LinkError::kNone) {
+        core_.Post(kMsgStatus, kStatusWaitingRecorder);
+        o.linkError = link->info(target.source, &o.info);
+        if (o.linkError == net::LinkError::kNone && o.info.status == net::kStatusOk)
+          o.linkError = link->dates(target.source, target.cutoff, &o.days);
+      }
+      core_.Post(kMsgProgress, 1, 0);
+      finishLoading(std::move(o));
+    });
+    return true;
+  }
+
+  // Reads the index of [from, to) from the recorder on the loader thread;
+  // takeOver() loads it as the day.
+  bool beginLoadRemoteDay(std::int32_t from, std::int32_t to) {
+    std::shared_ptr<net::RecorderLink> link = currentLink();
+    if (opening_.load() || !link) return false;
+    if (loader_.joinable()) loader_.join();
+    player_.load({}, nullptr);
+    opening_ = true;
+    cancelOpen_ = false;
+    loader_ = std::thread([this, link, from, to, source = remoteSource_] {
+      Opened o;
+      o.what = Opened::What::RemoteDay;
+      o.dayFrom = from;
+      o.dayTo = to;
+      o.linkError = link->dayIndex(source, from, to, &o.entries);
+      finishLoading(std::move(o));
+    });
+    return true;
+  }
+
+  bool remote() const { return currentLink() != nullptr; }
+  // The recorder's information while a remote source is open.
+  const net::InfoReply* remoteInfo() const { return remote() ? &remoteInfo_ : nullptr; }
+
+  // Ends the remote session, if any (a read waiting on it returns at once).
+  void closeRemote() {
+    std::shared_ptr<net::RecorderLink> pending, open;
+    {
+      std::lock_guard lock(openMutex_);
+      pending = pendingLink_;
+    }
+    {
+      std::lock_guard lock(linkMutex_);
+      open = std::move(link_);
+    }
+    if (pending) pending->close();
+    if (open) open->close();
+  }
 
   void setStore(std::shared_ptr<const store::BankStore> s) {
     player_.load({}, nullptr);
@@ -210,6 +344,17 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     reader_ = store_ ? std::make_unique<store::FrameReader>(store_) : nullptr;
   }
   const store::BankStore* bankStore() const { return store_.get(); }
+
+  // A new source is asked for: the open one and everything read of it go.
+  void forgetSource() {
+    setStore(nullptr);
+    core_.m_recDates.RemoveAll();
+    core_.m_loadedDay = 0;
+    core_.m_nSourceType = kSourceNone;
+    core_.m_pCurReader = nullptr;
+    core_.m_pNetworkReader = nullptr;
+    std::memset(core_.m_osdFilled, 0, sizeof core_.m_osdFilled);
+  }
 
   // The frames of [from, to) as the player's index.
   void loadSpan(std::int32_t from, std::int32_t to) {
@@ -249,6 +394,17 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   bool read(const eng::IndexItem& item, std::vector<std::uint8_t>& out) override {
     std::lock_guard lock(readMutex_);
     lastLost_ = false;
+    if (std::shared_ptr<net::RecorderLink> link = currentLink()) {
+      if (!store_ || item.handle >= store_->frames().size()) return false;
+      net::FrameReply reply;
+      if (link->frame(remoteSource_, store_->frames()[item.handle].DataOffset(), &reply) != net::LinkError::kNone) {
+        lastLost_ = true;  // the recorder is gone: the request cannot go on
+        return false;
+      }
+      if (reply.status != net::kStatusOk) return false;
+      out = std::move(reply.data);
+      return true;
+    }
     if (!reader_ || item.handle >= store_->frames().size()) return false;
     store::Frame f;
     const store::StoreError e = reader_->Read(store_->frames()[item.handle], &f);
@@ -432,6 +588,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     }
     if (loader_.joinable()) loader_.join();
     opening_ = false;
+    if (o.what == Opened::What::Remote) return takeOverRemote(std::move(o));
+    if (o.what == Opened::What::RemoteDay) return takeOverRemoteDay(std::move(o));
     if (cancelOpen_ || !core_.m_bStarted) return;
     core_.Post(kMsgProgress, 2, 0);
     if (o.error != store::StoreError::kOk || !o.store) {
@@ -450,11 +608,90 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   struct Opened {
+    enum class What { Store, Remote, RemoteDay } what = What::Store;
     store::StoreError error = store::StoreError::kNoStore;
     std::shared_ptr<const store::BankStore> store;
     bool local = true;
     LONG cutoff = 0;
+    // The remote source's opening and day loads.
+    net::LinkError linkError = net::LinkError::kNone;
+    std::shared_ptr<net::RecorderLink> link;
+    std::uint8_t source = net::kSourceDisk;
+    net::InfoReply info;
+    std::vector<std::int32_t> days;
+    std::vector<IInxEntry> entries;
+    std::int32_t dayFrom = 0, dayTo = 0;
   };
+
+  // Hands a loader thread's result to the UI thread.
+  void finishLoading(Opened o) {
+    {
+      std::lock_guard lock(openMutex_);
+      opened_ = std::move(o);
+    }
+    if (!receiptWnd_ || !PostMessageA(receiptWnd_, kMsgOpened, 0, 0)) opening_ = false;
+  }
+
+  std::shared_ptr<net::RecorderLink> currentLink() const {
+    std::lock_guard lock(linkMutex_);
+    return link_;
+  }
+
+  void takeOverRemote(Opened o) {
+    {
+      std::lock_guard lock(openMutex_);
+      pendingLink_.reset();
+    }
+    if (cancelOpen_ || !core_.m_bStarted) {
+      o.link->close();
+      return;
+    }
+    core_.Post(kMsgProgress, 2, 0);
+    if (o.linkError != net::LinkError::kNone) {
+      o.link->close();
+      core_.Post(kMsgError, o.linkError == net::LinkError::kUnreachable ? 1 : 0, errorFor(o.linkError));
+      return;
+    }
+    if (o.info.status != net::kStatusOk) {  // the recorder has no such store
+      o.link->close();
+      core_.PostNotServed(kErrStoreMissing);
+      return;
+    }
+    for (std::int32_t d : o.days) core_.m_recDates.AddTail(d);
+    remoteInfo_ = std::move(o.info);
+    remoteSource_ = o.source;
+    {
+      std::lock_guard lock(linkMutex_);
+      link_ = std::move(o.link);
+    }
+    setStore(store::BankStore::FromRecords(store::StoreKind::kRecorderDisk, titlesOf(remoteInfo_.titles), {}));
+    core_.m_nSourceType = kSourceRemote;
+    core_.m_pNetworkReader = &reader_frame_;
+    core_.m_pCurReader = &reader_frame_;
+    core_.Post(kMsgDatesReady);
+  }
+
+  void takeOverRemoteDay(Opened o) {
+    if (cancelOpen_ || !core_.m_bStarted || !remote()) return;
+    if (o.linkError != net::LinkError::kNone) {
+      closeRemote();
+      core_.m_nSourceType = kSourceNone;
+      core_.m_pCurReader = nullptr;
+      core_.Post(kMsgError, 0, errorFor(o.linkError));
+      return;
+    }
+    std::vector<IInxData> records;
+    records.reserve(o.entries.size());
+    // The data-offset field carries the recorder's frame number.
+    for (const IInxEntry& e : o.entries) records.push_back(e.ToRecord(0));
+    setStore(store::BankStore::FromRecords(store::StoreKind::kRecorderDisk, titlesOf(remoteInfo_.titles),
+                                           std::move(records)));
+    std::memset(core_.m_dayMap, 0, sizeof core_.m_dayMap);
+    store_->FillDayMap(o.dayFrom, reinterpret_cast<std::int8_t*>(core_.m_dayMap));
+    loadSpan(o.dayFrom, o.dayTo);
+    core_.m_loadedDay = o.dayFrom;
+    core_.Post(kMsgDayReady);
+  }
 
   ISearchCore& core_;
   std::thread loader_;
@@ -474,6 +711,13 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::shared_ptr<const store::BankStore> store_;
   std::unique_ptr<store::FrameReader> reader_;
   bool lastLost_ = false;  // under readMutex_
+  // The remote source: the open session (read on the player thread), one
+  // being opened, and what the recorder said of itself.
+  mutable std::mutex linkMutex_;
+  std::shared_ptr<net::RecorderLink> link_;
+  std::shared_ptr<net::RecorderLink> pendingLink_;  // under openMutex_
+  std::uint8_t remoteSource_ = net::kSourceDisk;
+  net::InfoReply remoteInfo_;
   std::vector<std::int16_t> pending_;
   std::int64_t pendingTime_ = 0;
   bool restart_ = true;
@@ -544,13 +788,34 @@ bool ISearchCore::ReqRecDates(int kind, LONG arg) {
   if (kind != kDatesLocal && kind != kDatesBackup) return false;
   if (m_pEngine->opening()) return false;  // refused: the program asks again
   const bool local = kind == kDatesLocal;
-  m_pEngine->setStore(nullptr);
-  m_recDates.RemoveAll();
-  m_loadedDay = 0;
-  m_nSourceType = kSourceNone;
-  m_pCurReader = nullptr;
-  std::memset(m_osdFilled, 0, sizeof m_osdFilled);
+  m_pEngine->forgetSource();
   return m_pEngine->beginOpen(driveLetter(local ? m_localDrive : m_backupDrive), local, local ? arg : 0);
+}
+
+bool ISearchCore::ReqRemoteRecDates(int kind, LONG arg) {
+  if (!m_bStarted || !m_pEngine) return false;
+  if (m_pEngine->opening()) return false;  // refused: the program asks again
+  m_pEngine->forgetSource();
+  if (!m_bNetworkLan) {
+    // Recorders behind a modem are not served.
+    m_pEngine->closeRemote();
+    PostNotServed(kErrRemoteModem);
+    return true;
+  }
+  PlaybackEngine::RemoteTarget target;
+  target.host = m_networkAddress;
+  target.port = m_nNetworkPort;
+  target.login.use = m_bLoginProtocol == 1;
+  if (target.login.use) {
+    target.login.userId = m_szUserId;
+    target.login.digest = m_szPasswordDigest;
+    // A password without its digest text: the digest is the password's.
+    if (target.login.digest.empty() && m_szPassword[0])
+      target.login.digest = vistrel::toHex(vistrel::sha256(m_szPassword));
+  }
+  target.source = kind == kDatesRemoteBackup ? net::kSourceBackup : net::kSourceDisk;
+  target.cutoff = kind == kDatesNetwork ? arg : 0;
+  return m_pEngine->beginOpenRemote(std::move(target));
 }
 
 bool ISearchCore::ReqRecTimeInfo(LONG time) {
@@ -558,6 +823,11 @@ bool ISearchCore::ReqRecTimeInfo(LONG time) {
   const std::int32_t from = dayStart(time), to = dayStart(time, 1);
   m_nPlaybackMode = kModeStop;
   Post(kMsgStatus, kStatusLoadingDay);
+  if (m_pEngine->remote()) {
+    // The day's index comes from the recorder; kMsgDayReady follows.
+    m_loadedDay = 0;
+    return m_pEngine->beginLoadRemoteDay(from, to);
+  }
   std::memset(m_dayMap, 0, sizeof m_dayMap);
   m_pEngine->bankStore()->FillDayMap(from, reinterpret_cast<std::int8_t*>(m_dayMap));
   m_pEngine->loadSpan(from, to);
@@ -581,8 +851,12 @@ void ISearchCore::GetLocalRecDates(CList<LONG, LONG>& dates) {
   for (POSITION p = m_recDates.GetHeadPosition(); p;) dates.AddTail(m_recDates.GetNext(p));
 }
 
+// A remote source's session ends here: the program goes back to idle.
 void ISearchCore::ResetAgent(bool) {
-  if (m_pEngine) m_pEngine->player().stop();
+  if (m_pEngine) {
+    m_pEngine->player().stop();
+    dropRemoteSource();
+  }
   m_nPlaybackMode = kModeStop;
 }
 
@@ -591,6 +865,17 @@ void ISearchCore::CancelLoading(bool) {
   if (!m_pEngine) return;
   m_pEngine->cancelOpen();
   m_pEngine->player().stop();
+  dropRemoteSource();
+}
+
+void ISearchCore::dropRemoteSource() {
+  if (!m_pEngine || !m_pEngine->remote()) return;
+  m_pEngine->closeRemote();
+  m_pEngine->setStore(nullptr);
+  m_nSourceType = kSourceNone;
+  m_pCurReader = nullptr;
+  m_pNetworkReader = nullptr;
+  m_loadedDay = 0;
 }
 
 // ---- Playback ----------------------------------------------------------------------
@@ -718,7 +1003,11 @@ void ISearchCore::GetTitle(char text[kTitleBytes]) {
 void ISearchCore::GetRecordingPeriod(LONG* start, LONG* end, int camera) {
   std::int32_t a = 0, b = 0;
   const store::BankStore* s = m_pEngine ? m_pEngine->bankStore() : nullptr;
-  if (s && isCamera(camera) && !s->RecordingPeriod(camera, &a, &b)) a = b = 0;
+  if (const net::InfoReply* info = m_pEngine ? m_pEngine->remoteInfo() : nullptr) {
+    if (isCamera(camera)) std::tie(a, b) = info->periods[camera];
+  } else if (s && isCamera(camera) && !s->RecordingPeriod(camera, &a, &b)) {
+    a = b = 0;
+  }
   if (start) *start = a;
   if (end) *end = b;
 }

@@ -1,7 +1,8 @@
-// The remote source: network settings, the login fields and the remote clip
-// copy. Remote recorders are not served yet: date requests are answered
-// with kMsgError, a remote clip copy with code kErrRemoteNoClips (the program
-// then copies locally) and a cancel with kMsgRemoteEnded.
+// The remote source's settings and the remote clip copy. The source itself
+// (connecting, logging in, dates, days and frames over the recorder
+// protocol) is the playback side's. Remote clip copies are not served yet:
+// they are answered with code kErrRemoteNoClips (the program then copies
+// locally) and a cancel with kMsgRemoteEnded.
 #include <cstring>
 
 #include "searchcore/ISearchCore.h"
@@ -18,12 +19,6 @@ void ISearchCore::SetNetwork(bool lan, const char* addressOrPhone, int port, int
 }
 
 bool ISearchCore::IsGuardUseModem() { return false; }
-
-bool ISearchCore::ReqRemoteRecDates(int kind, LONG arg) {
-  if (!m_bStarted) return false;
-  PostNotServed(kErrNotAvailable);
-  return true;
-}
 
 void ISearchCore::ReqClipCopyScopeList(BYTE* area, std::uint32_t packedBegin, std::uint32_t packedEnd, std::uint32_t cameraMask) {
   PostNotServed(kErrRemoteNoClips);

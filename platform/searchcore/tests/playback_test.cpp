@@ -25,6 +25,8 @@
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/manifest.h"
 #include "searchcore/store/store_writer.h"
+#include "recorderd_process.h"
+#include "sha256.h"
 #include "test_home.h"
 #include "vox_g726.h"
 #include "win32/machine.h"
@@ -739,6 +741,13 @@ class MadeDay : public Playback {
     ASSERT_TRUE(store::Manifest::Parse(text.str(), &manifest, &error)) << error;
   }
   std::vector<Notice> pictures() const { return main.of(kMsgImageReady); }
+  // The picture times of one camera over the first day's two clips.
+  std::vector<std::int64_t> recordedTimes() const {
+    std::vector<std::int64_t> want;
+    for (std::int32_t start : {clip1, clip2})
+      for (int k = 0; k < (start == clip1 ? 30 : 20); ++k) want.push_back(static_cast<std::int64_t>(start) * 1000 + k * 200);
+    return want;
+  }
 };
 
 TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
@@ -774,12 +783,7 @@ TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
   }
   EXPECT_EQ(got.count(3), 0u);
   ASSERT_EQ(got.size(), 15u);
-  for (auto& [cam, times] : got) {
-    std::vector<std::int64_t> want;
-    for (std::int32_t start : {clip1, clip2})
-      for (int k = 0; k < (start == clip1 ? 30 : 20); ++k) want.push_back(static_cast<std::int64_t>(start) * 1000 + k * 200);
-    EXPECT_EQ(times, want) << "camera " << cam;
-  }
+  for (auto& [cam, times] : got) EXPECT_EQ(times, recordedTimes()) << "camera " << cam;
   EXPECT_EQ(main.of(kMsgPlaybackEnd).size(), 1u);
   EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
   // Pictures inside a motion event carry "M", the others not.
@@ -878,6 +882,132 @@ TEST_F(MadeDay, PaceReverseAndSteps) {
     EXPECT_EQ(static_cast<std::int64_t>(n.time) * 1000 + n.ms, static_cast<std::int64_t>(clip1) * 1000 + k * 200);
     EXPECT_EQ(n.hash, fwd[static_cast<std::size_t>(k) * 4].hash);
   }
+}
+
+
+// ---- The remote source: the same made day served by tools/recorderd ----------------------
+
+std::string DigestText(const std::string& password) { return vistrel::toHex(vistrel::sha256(password)); }
+
+class RemoteDay : public MadeDay {
+ protected:
+  void serve() {
+    std::ofstream(home.path() + "/users") << "operator " << DigestText("secret") << "\n";
+    recorder = std::make_unique<vistrel::test::RecorderdProcess>(
+        std::string(VISTREL_BIN_DIR) + "/recorderd", home.path(),
+        std::vector<std::string>{"--users", home.path() + "/users", "--drive", "D"});
+    ASSERT_GT(recorder->port(), 0) << recorder->log();
+  }
+  // Sets the next connection's address and login as the main window does.
+  void login(const char* id, const std::string& digest, BYTE protocol = 1, int port = 0) {
+    core->SetNetwork(true, "127.0.0.1", port ? port : recorder->port(), 0, 0);
+    std::snprintf(core->m_szUserId, sizeof core->m_szUserId, "%s", id);
+    std::snprintf(core->m_szPasswordDigest, sizeof core->m_szPasswordDigest, "%s", digest.c_str());
+    core->m_bLoginProtocol = protocol;
+  }
+  // Asks for the recorder's dates; the error code, or 0 when they came.
+  LONG connect() {
+    main.notices.clear();
+    if (!core->ReqRecDates(kDatesNetwork, 0)) return -1;
+    if (!main.pumpUntil([&] { return main.count(kMsgDatesReady) + main.count(kMsgError) > 0; })) return -2;
+    return main.count(kMsgError) ? static_cast<LONG>(main.of(kMsgError)[0].l) : 0;
+  }
+  std::unique_ptr<vistrel::test::RecorderdProcess> recorder;
+};
+
+TEST_F(RemoteDay, PlaysAsTheLocalDiskDoes) {
+  make("14", 4);
+  serve();
+  start(3);
+  login("operator", DigestText("secret"));
+  ASSERT_EQ(connect(), 0);
+  // Connecting, then waiting for the recorder, before the dates.
+  std::vector<WPARAM> statuses;
+  for (const auto& n : main.of(kMsgStatus)) statuses.push_back(n.w);
+  EXPECT_EQ(statuses, (std::vector<WPARAM>{kStatusConnecting, kStatusWaitingRecorder}));
+  EXPECT_EQ(datesOf(*core), std::vector<LONG>(manifest.days.begin(), manifest.days.end()));
+  ASSERT_NE(core->m_pCurReader, nullptr);
+  EXPECT_EQ(core->m_pCurReader, core->m_pNetworkReader);  // "connected"
+  EXPECT_EQ(core->m_nSourceType, core->m_nRemoteType);
+  char title[kTitleBytes] = {};
+  core->GetTitle(title);
+  EXPECT_STREQ(title, "Site");
+  LONG first = 0, last = 0;
+  core->GetRecordingPeriod(&first, &last, 2);
+  EXPECT_EQ(first, clip1);
+  EXPECT_GE(last, kDay3 + 8 * 3600);
+
+  main.notices.clear();
+  ASSERT_TRUE(core->ReqRecTimeInfo(kDay1 + 3600));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDayReady) > 0; }));
+  for (int minute : {0, 600, 607}) {
+    const bool covered = minute == 600 || minute == 607;
+    EXPECT_EQ(core->m_dayMap[1 * 1440 + minute] != 0, covered) << minute;
+    EXPECT_EQ(core->m_dayMap[kDayMapAudioRow * 1440 + minute] != 0, covered) << minute;
+  }
+  core->SetAudioOn(true);
+  ASSERT_TRUE(playToEnd(kModePlayFrom, clip1));
+  std::map<int, std::vector<std::int64_t>> got;
+  for (auto& p : pictures()) got[p.camera].push_back(static_cast<std::int64_t>(p.time) * 1000 + p.ms);
+  ASSERT_EQ(got.size(), 4u);
+  for (auto& [cam, times] : got) EXPECT_EQ(times, recordedTimes()) << "camera " << cam;
+  EXPECT_GT(main.count(kMsgAudioBlock), 0u);
+
+  // Going back to idle ends the session.
+  core->CancelLoading(true);
+  EXPECT_EQ(core->m_pCurReader, nullptr);
+  EXPECT_NE(core->m_nSourceType, core->m_nRemoteType);
+  EXPECT_FALSE(core->ReqRecTimeInfo(kDay1 + 3600));
+  // No secret in what the recorder logged.
+  EXPECT_EQ(recorder->log().find(DigestText("secret")), std::string::npos);
+}
+
+TEST_F(RemoteDay, FailuresGiveDistinctCodes) {
+  make("14", 1);
+  serve();
+  start(1);
+  struct Case {
+    const char* what;
+    const char* id;
+    std::string digest;
+    BYTE protocol;
+    bool deadPort;
+    LONG code;
+  } cases[] = {
+      {"wrong password", "operator", DigestText("wrong"), 1, false, kErrRemoteLoginRefused},
+      {"unknown id", "nobody", DigestText("secret"), 1, false, kErrRemoteLoginRefused},
+      {"no login", "", "", 0, false, kErrRemoteAnonymous},
+      {"nothing listening", "operator", DigestText("secret"), 1, true, kErrRemoteUnreachable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    login(c.id, c.digest, c.protocol, c.deadPort ? 1 : 0);
+    EXPECT_EQ(connect(), c.code);
+    EXPECT_EQ(core->m_pCurReader, nullptr);
+  }
+  // The modem form is not served.
+  core->SetNetwork(false, "5551234", 9763, 1, 0);
+  EXPECT_EQ(connect(), kErrRemoteModem);
+  // The login fields set the next connection only: right ones connect now.
+  login("operator", DigestText("secret"));
+  EXPECT_EQ(connect(), 0);
+}
+
+TEST_F(RemoteDay, RecorderGoneDuringPlayAbortsTheRequest) {
+  make("14", 2);
+  serve();
+  start(2, true);
+  login("operator", DigestText("secret"));
+  ASSERT_EQ(connect(), 0);
+  main.notices.clear();
+  ASSERT_TRUE(core->ReqRecTimeInfo(kDay1 + 3600));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDayReady) > 0; }));
+  main.notices.clear();
+  core->SetPlaybackMode(kModePlayFrom, clip1, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) >= 2; }));
+  recorder->stop(true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgPlaybackEnd) > 0; }, 15s));
+  EXPECT_EQ(main.count(kMsgAbort), 1u);
 }
 
 }  // namespace

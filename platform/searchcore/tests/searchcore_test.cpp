@@ -27,20 +27,18 @@ TEST(SearchCoreContract, CallsBeforeStartAreSilentRequestsAfterItGetAnErrorNotic
   BYTE* frames[kFrameTableEntries] = {};
   BYTE staging[16] = {};
   core.BeginSearch(frames, staging, 0);
-  EXPECT_TRUE(core.ReqRecDates(kDatesNetwork, 0));
   EXPECT_TRUE(core.ReqBankSpace(100, 200));
   BYTE area[64] = {};
   core.ReqClipCopyScopeList(area, 1, 2, 1);
   core.ReqClipCopyCancel(area);
   const auto posted = main.take();
-  ASSERT_EQ(posted.size(), 4u);
+  ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[0].message, kMsgError);
   EXPECT_EQ(posted[0].lParam, kErrNotAvailable);
   EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(kErrNotAvailable));  // the number the general text shows
   EXPECT_EQ(posted[1].message, kMsgError);
-  EXPECT_EQ(posted[2].message, kMsgError);
-  EXPECT_EQ(posted[2].lParam, kErrRemoteNoClips);  // the program then copies locally
-  EXPECT_EQ(posted[3].message, kMsgRemoteEnded);
+  EXPECT_EQ(posted[1].lParam, kErrRemoteNoClips);  // the program then copies locally
+  EXPECT_EQ(posted[2].message, kMsgRemoteEnded);
   EXPECT_EQ(core.deleteSection(area, 0, 10), 0);
   core.EndSearch();
 }

@@ -973,7 +973,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       GetClientRect(window, &cr);
       if (c.x >= 0 && c.y >= 0 && c.x < cr.right && c.y < cr.bottom) return HTCLIENT;
       if (c.y < 0 && (GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) == static_cast<LONG>(WS_CAPTION) &&
-          p.y >= wr.top + vistrel::win32::user::frameInsets(GetWindowLongA(window, GWL_STYLE), 0).left)
+          p.y >= wr.top + vistrel::win32::user::frameInsets(GetWindowLongA(window, GWL_STYLE), GetWindowLongA(window, GWL_EXSTYLE)).left)
         return HTCAPTION;
       return HTBORDER;
     }

@@ -241,7 +241,9 @@ RECT frameInsets(DWORD style, DWORD exStyle) {
   else if (style & WS_BORDER)
     b = GetSystemMetrics(SM_CXBORDER);
   if (exStyle & WS_EX_CLIENTEDGE) b += GetSystemMetrics(SM_CXEDGE);
-  int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  // Tool windows have the small caption.
+  const int captionMetric = (exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION;
+  int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(captionMetric) : 0;
   return {b, b + caption, b, b};
 }
 

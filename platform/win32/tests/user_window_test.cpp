@@ -101,6 +101,23 @@ TEST_F(UserWindow, SystemClassesCanBeCopiedAndWindowsSubclassed) {
   EXPECT_EQ(GetParent(list), top);
 }
 
+TEST_F(UserWindow, ToolWindowsHaveTheSmallCaption) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, kTestClass, "tool", style, 10, 10, 200, 100, nullptr, nullptr, nullptr,
+                              nullptr);
+  const int frame = GetSystemMetrics(SM_CXFIXEDFRAME), small = GetSystemMetrics(SM_CYSMCAPTION);
+  ASSERT_LT(small, GetSystemMetrics(SM_CYCAPTION));
+  RECT cr;
+  GetClientRect(tool, &cr);
+  EXPECT_EQ(cr.bottom, 100 - 2 * frame - small);
+  RECT adjusted{0, 0, cr.right, cr.bottom};
+  AdjustWindowRectEx(&adjusted, style, FALSE, WS_EX_TOOLWINDOW);
+  EXPECT_EQ(adjusted.bottom - adjusted.top, 100);
+  // The small caption is where the window is dragged from.
+  EXPECT_EQ(SendMessageA(tool, WM_NCHITTEST, 0, MAKELPARAM(100, 10 + frame + small - 1)), HTCAPTION);
+  EXPECT_EQ(SendMessageA(tool, WM_NCHITTEST, 0, MAKELPARAM(100, 10 + frame + small)), HTCLIENT);
+}
+
 TEST_F(UserWindow, RectanglesCoordinatesAndCaption) {
   HWND top = topWindow("framed", 100, 50, 300, 200, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE);
   RECT wr, cr;

@@ -114,6 +114,15 @@ enum ErrorCode : LONG {
   kErrDecoder = 17,          // the video decoder failed: "The video cannot be decoded."
   kErrRemoteNoClips = 14,    // the recorder cannot build clips: the program copies locally
   kErrNotAvailable = 26,     // not served by this source: "The search failed (error 26)."
+  // The remote source's failures, each with the program's text for it:
+  kErrRemoteLoginRefused = 11,  // unknown id or wrong password: "The user name or password is wrong."
+  kErrRemoteAnonymous = 10,     // the recorder wants a login: "The recorder refused the login."
+  kErrRemoteLost = 13,          // the connection broke: "The network connection was lost."
+  kErrRemoteVersion = 21,       // no protocol version in common: "The recorder's version is not supported."
+  kErrRemoteTimedOut = 22,      // no answer in time: "The connection timed out."
+  kErrRemoteUnreachable = 24,   // nothing answers at the address: "The network transfer failed (code 1)."
+  kErrRemoteModem = 25,         // modem connections are not served: "The modem connection failed."
+  kErrRemoteRefused = 35,       // the recorder ended the session: "The recorder has closed the connection."
 };
 
 // kMsgStatus's wParam: what the core is busy with (the main window shows a
@@ -392,8 +401,11 @@ class ISearchCore {
   // posted only between BeginSearch and EndSearch (before that, calls are
   // accepted silently).
   bool PostNotServed(LONG code = searchcore::kErrNotAvailable);
-  // ReqRecDates for the network kinds (1, 3): the remote source.
+  // ReqRecDates for the network kinds (1, 3): the remote source, opened with
+  // the network settings and login fields as they are at this call.
   bool ReqRemoteRecDates(int kind, LONG arg);
+  // Ends an open remote source's session (nothing when none is open).
+  void dropRemoteSource();
 
   // The playback engine's state; created and released by the playback side
   // (EndSearch releases it; the destructor calls EndSearch).
@@ -417,7 +429,7 @@ class ISearchCore {
   char m_localDrive[8] = {};
   char m_backupDrive[8] = {};
   bool m_bNetworkLan = true;
-  char m_networkAddress[64] = {};
+  char m_networkAddress[256] = {};
   int m_nNetworkPort = 0;
   int m_nNetworkHostKind = 0;
   int m_nNetworkFlags = 0;

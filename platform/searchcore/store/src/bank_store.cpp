@@ -135,6 +135,30 @@ StoreError BankStore::OpenBankFiles(const std::vector<std::string>& paths, std::
   return StoreError::kOk;
 }
 
+std::shared_ptr<const BankStore> BankStore::FromRecords(StoreKind kind, StoreTitles titles,
+                                                        std::vector<IInxData> records) {
+  std::shared_ptr<BankStore> store(new BankStore());
+  store->kind_ = kind;
+  store->titles_ = std::move(titles);
+  store->frames_.reserve(records.size());
+  for (const IInxData& r : records) {
+    const std::uint8_t k = r.Kind();
+    StoreError bad = StoreError::kOk;
+    if (!IsKnownFrameKind(k) || r.ticks > 249)
+      bad = StoreError::kBadFrameKind;
+    else if (IsPictureKind(k) && r.SizeCode() >= 18 && r.SizeCode() != kSizeCodeFromHead)
+      bad = StoreError::kBadPictureSize;
+    if (bad != StoreError::kOk) {
+      ++store->skippedEntries_;
+      ++store->skippedByCode_[static_cast<int>(bad)];
+      continue;
+    }
+    store->frames_.push_back(r);
+  }
+  store->Finish();
+  return store;
+}
+
 StoreError BankStore::OpenFolder(const std::string& folder) {
   if (!IsFolder(folder)) return StoreError::kNoStore;
   StoreFile diskInfo;

@@ -136,6 +136,11 @@ class BankStore {
   // Opens the bank files of backup media (full paths; each file is one
   // bank, taken in the given order).
   static StoreError OpenBankFiles(const std::vector<std::string>& paths, std::shared_ptr<const BankStore>* out);
+  // A store of frames read elsewhere (a network recorder's index): no banks,
+  // so FrameReader reads nothing of it; the records' payload handles are the
+  // caller's. Records are checked as a bank's entries are (kind, ticks, size
+  // code) and put in time order; the bad ones are skipped and counted.
+  static std::shared_ptr<const BankStore> FromRecords(StoreKind kind, StoreTitles titles, std::vector<IInxData> records);
 
   ~BankStore();
   BankStore(const BankStore&) = delete;

@@ -1,0 +1,66 @@
+// Blocking TCP connections with time limits, carrying recorder-protocol
+// messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "searchcore/net/recorder_protocol.h"
+
+namespace searchcore::net {
+
+enum class NetError {
+  kNone,
+  kUnreachable,  // no such host, or nothing listens there
+  kTimedOut,
+  kClosed,       // the peer closed the connection
+  kBroken,       // the peer sent what is not the protocol
+  kFailed,       // any other socket failure
+};
+
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(int fd) : fd_(fd) {}
+  ~Connection() { close(); }
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Connects to host (a name or an IPv4 address) and port within timeoutMs.
+  static Connection connectTo(const std::string& host, int port, int timeoutMs, NetError* error);
+
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void close();
+  // Wakes a thread blocked in receive() on this connection (it sees kClosed).
+  void shutdown();
+
+  bool send(const Message& m, NetError* error = nullptr);
+  // The next message, waiting at most timeoutMs for it to arrive whole.
+  std::optional<Message> receive(int timeoutMs, NetError* error);
+
+ private:
+  int fd_ = -1;
+  MessageReader reader_;
+};
+
+// A listening socket on the loopback address (or any address).
+class Listener {
+ public:
+  ~Listener();
+  // port 0 picks a free port; port() then tells which.
+  bool listenOn(int port, bool loopbackOnly);
+  int port() const { return port_; }
+  // The next connection, or a closed one when the wait ended or failed.
+  Connection accept(int timeoutMs);
+  void close();
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace searchcore::net

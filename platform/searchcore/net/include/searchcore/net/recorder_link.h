@@ -1,0 +1,111 @@
+// Both ends of the recorder protocol: the session a recorder keeps for each
+// connection (tools/recorderd), and the link through which the search core
+// reads a recorder.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "searchcore/net/connection.h"
+#include "searchcore/net/recorder_protocol.h"
+#include "searchcore/store/bank_store.h"
+
+namespace searchcore::net {
+
+// ---- the recorder's side ------------------------------------------------------
+
+struct RecorderConfig {
+  // User id -> the password's digest text. Nothing else of a user is kept.
+  std::map<std::string, std::string> users;
+  bool allowAnonymous = false;
+  std::shared_ptr<const store::BankStore> disk, backup;  // either may be null
+};
+
+// Reads a users file: one "id digest" per line (64 lower-case hexadecimal
+// digits); blank lines and lines starting with '#' are skipped. False with a
+// sentence in `why` at the first line that is neither.
+bool ReadUsersFile(const std::string& hostPath, std::map<std::string, std::string>* users, std::string* why);
+
+// One connection's state; answers each message in turn.
+class RecorderSession {
+ public:
+  explicit RecorderSession(const RecorderConfig& config);
+  // The answers to `m` (possibly none). `close` is set when the connection
+  // must end after they are sent.
+  std::vector<Message> handle(const Message& m, bool* close);
+  bool loggedIn() const { return state_ == State::Ready; }
+  const std::string& userId() const { return userId_; }
+
+ private:
+  enum class State { Hello, Login, Ready };
+  std::vector<Message> refuse(std::uint16_t code, bool* close);
+  const store::BankStore* storeOf(std::uint8_t source) const;
+  store::FrameReader* readerOf(std::uint8_t source);
+
+  const RecorderConfig& config_;
+  State state_ = State::Hello;
+  std::array<std::uint8_t, kNonceBytes> nonce_{};
+  std::string userId_;
+  std::unique_ptr<store::FrameReader> diskReader_, backupReader_;
+};
+
+// Serves one connection until it ends, `stop` is raised, or the peer is
+// silent for loginMs before its login succeeded or idleMs after. `log` gets
+// one line per event worth keeping (no secret).
+void ServeConnection(Connection connection, const RecorderConfig& config, int loginMs, int idleMs,
+                     const std::atomic<bool>& stop, void (*log)(const std::string&));
+
+// ---- the core's side ----------------------------------------------------------------
+
+enum class LinkError {
+  kNone,
+  kUnreachable,
+  kTimedOut,
+  kVersion,           // no protocol version in common
+  kLoginRefused,      // unknown id or wrong password
+  kAnonymousRefused,  // the recorder wants a login
+  kLost,              // the connection broke during a request
+  kClosed,            // the recorder ended the session
+  kBadAnswer,         // the recorder answered what the protocol does not allow
+};
+
+class RecorderLink {
+ public:
+  struct LoginFields {
+    bool use = false;     // false: an anonymous session
+    std::string userId;   // at most 16 bytes are sent
+    std::string digest;   // the password's digest text
+  };
+
+  ~RecorderLink() { close(); }
+  // Connects, agrees on a version and logs in, each step within timeoutMs.
+  LinkError open(const std::string& host, int port, const LoginFields& login, int timeoutMs);
+  bool isOpen() const;
+  // Ends the session; a request running on another thread returns kLost.
+  void close();
+
+  LinkError info(std::uint8_t source, InfoReply* out);
+  LinkError dates(std::uint8_t source, std::int32_t cutoff, std::vector<std::int32_t>* out);
+  // Every index entry of [from, to), all pages.
+  LinkError dayIndex(std::uint8_t source, std::int32_t from, std::int32_t to, std::vector<IInxEntry>* out);
+  LinkError frame(std::uint8_t source, std::uint32_t number, FrameReply* out);
+
+  int requestTimeoutMs = 10000;
+
+ private:
+  LinkError request(const Message& m, MessageType answer, Message* out);
+  static LinkError fromNet(NetError e);
+  void drop();  // closes the connection; the lock is held
+
+
+  mutable std::mutex mutex_;
+  Connection connection_;
+  std::atomic<bool> closing_{false};
+  std::atomic<int> wakeFd_{-1};
+};
+
+}  // namespace searchcore::net

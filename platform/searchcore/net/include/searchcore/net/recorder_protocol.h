@@ -1,0 +1,233 @@
+// The recorder protocol: how the search core reads a recorder's store over
+// the network (tools/recorderd serves it).
+//
+// Version 1. TCP; every message, both ways, is
+//   u32 length   bytes that follow (2 + payload), 2 .. kMaxMessageBytes
+//   u16 type     one of MessageType
+//   payload      the type's fields, little-endian, packed
+// A peer that receives a length out of range, an unknown type, a payload of
+// the wrong size or a message it does not expect at that point answers
+// Refused (kRefusedBadMessage) when it is the recorder, and closes.
+//
+// Session:
+//   client  Hello     u32 magic "VRP1", u16 lowest version, u16 highest
+//   server  Welcome   u16 version chosen, u8[16] nonce (fresh per connection)
+//        or Refused   u16 kRefusedVersion when no version is shared
+//   client  Login     u8 id length (0-16), id bytes, u8[32] proof
+//   server  LoginOk   (empty)
+//        or Refused   u16 kRefusedLogin / kRefusedAnonymous, then closes
+// The proof is HMAC-SHA-256 keyed by the password's digest text (64
+// lower-case hexadecimal digits, as the site file and the registry keep it)
+// over the nonce followed by the id bytes. Neither the password nor its
+// digest crosses the wire. An empty id with an all-zero proof asks for an
+// anonymous session, which a recorder grants only when told to. Nothing but
+// Hello and Login is answered before the login succeeded.
+//
+// Requests after the login, one at a time, each answered before the next:
+//   Info      u8 source            -> InfoReply
+//   Dates     u8 source, i32 cutoff -> DatesReply
+//   DayIndex  u8 source, i32 from, i32 to, u32 after -> DayIndexReply
+//   Frame     u8 source, u32 frame  -> FrameReply
+//   Bye       (no answer; the recorder closes)
+// source: 0 the recorder's own disk, 1 its backup store.
+//
+//   InfoReply      u8 status, u32 frames, titles (recorder name, site, 32
+//                  camera titles, 16 sensor titles: each u8 length + bytes,
+//                  at most kMaxTitleBytes), 32 x (i32 first, i32 last)
+//                  picture periods per camera
+//   DatesReply     u8 status, u32 count (at most kMaxDates), i32 local
+//                  midnights of the days holding recordings, ascending;
+//                  days ending before cutoff are left out (0: none)
+//   DayIndexReply  u8 status, u32 next (0: the span is complete; else the
+//                  `after` value that asks for the rest), u32 count (at
+//                  most kIndexPage), count x 16-byte index entries whose
+//                  data-offset field is the recorder's frame number
+//   FrameReply     u8 status, u16 width, u16 height (pictures; else 0),
+//                  u32 size (at most kMaxFramePayload), size bytes: a
+//                  picture's access unit, an audio block's codes or a
+//                  text-in transaction block, as the store holds them
+// status: kStatusOk, kStatusNoSource, kStatusNoFrame, kStatusDamaged.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "searchcore/IInxData.h"
+
+namespace searchcore::net {
+
+constexpr std::uint32_t kMagic = 0x31505256;  // "VRP1"
+constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kLowestVersion = 1;
+
+constexpr std::size_t kNonceBytes = 16;
+constexpr std::size_t kProofBytes = 32;
+constexpr std::size_t kMaxUserIdBytes = 16;
+constexpr std::size_t kMaxTitleBytes = 255;
+constexpr std::size_t kCameras = 32;
+constexpr std::size_t kSensors = 16;
+constexpr std::uint32_t kMaxDates = 100000;
+constexpr std::uint32_t kIndexPage = 65536;
+constexpr std::uint32_t kMaxFramePayload = kFramePayloadSizeMask;
+// Largest message: a full index page.
+constexpr std::uint32_t kMaxMessageBytes = 2 + 9 + kIndexPage * 16;
+
+enum class MessageType : std::uint16_t {
+  Hello = 1,
+  Welcome = 2,
+  Login = 3,
+  LoginOk = 4,
+  Refused = 5,
+  Info = 16,
+  InfoReply = 17,
+  Dates = 18,
+  DatesReply = 19,
+  DayIndex = 20,
+  DayIndexReply = 21,
+  Frame = 22,
+  FrameReply = 23,
+  Bye = 24,
+};
+
+enum RefusedCode : std::uint16_t {
+  kRefusedVersion = 1,
+  kRefusedLogin = 2,      // unknown id or wrong proof
+  kRefusedAnonymous = 3,  // this recorder wants a login
+  kRefusedBadMessage = 4,
+  kRefusedBusy = 5,
+};
+
+enum Status : std::uint8_t { kStatusOk = 0, kStatusNoSource = 1, kStatusNoFrame = 2, kStatusDamaged = 3 };
+
+enum Source : std::uint8_t { kSourceDisk = 0, kSourceBackup = 1 };
+
+// One message: its type and payload.
+struct Message {
+  MessageType type{};
+  std::vector<std::uint8_t> payload;
+};
+
+// Frames messages on a byte stream: feed what arrived, take whole messages.
+class MessageReader {
+ public:
+  // False when the stream is broken (a length out of range); the connection
+  // must then be closed. Bytes past a whole message stay for the next take.
+  bool feed(const std::uint8_t* data, std::size_t size);
+  // The next whole message, if one has arrived.
+  std::optional<Message> take();
+  bool broken() const { return broken_; }
+  // Bytes of a message begun but not complete.
+  std::size_t pending() const { return buffer_.size() - start_; }
+
+ private:
+  std::vector<std::uint8_t> buffer_;
+  std::size_t start_ = 0;
+  bool broken_ = false;
+};
+
+// The bytes of a message on the wire.
+std::vector<std::uint8_t> encode(const Message& m);
+
+// ---- the messages' fields -----------------------------------------------------
+
+struct Hello {
+  std::uint16_t lowest = kLowestVersion, highest = kVersion;
+};
+struct Welcome {
+  std::uint16_t version = kVersion;
+  std::array<std::uint8_t, kNonceBytes> nonce{};
+};
+struct Login {
+  std::string userId;  // at most kMaxUserIdBytes
+  std::array<std::uint8_t, kProofBytes> proof{};
+};
+struct Refused {
+  std::uint16_t code = kRefusedBadMessage;
+};
+struct SourceRequest {  // Info
+  std::uint8_t source = kSourceDisk;
+};
+struct DatesRequest {
+  std::uint8_t source = kSourceDisk;
+  std::int32_t cutoff = 0;
+};
+struct DayIndexRequest {
+  std::uint8_t source = kSourceDisk;
+  std::int32_t from = 0, to = 0;
+  std::uint32_t after = 0;
+};
+struct FrameRequest {
+  std::uint8_t source = kSourceDisk;
+  std::uint32_t frame = 0;
+};
+struct Titles {
+  std::string recorderName, site;
+  std::array<std::string, kCameras> cameras;
+  std::array<std::string, kSensors> sensors;
+};
+struct InfoReply {
+  std::uint8_t status = kStatusOk;
+  std::uint32_t frames = 0;
+  Titles titles;
+  std::array<std::pair<std::int32_t, std::int32_t>, kCameras> periods{};
+};
+struct DatesReply {
+  std::uint8_t status = kStatusOk;
+  std::vector<std::int32_t> days;
+};
+struct DayIndexReply {
+  std::uint8_t status = kStatusOk;
+  std::uint32_t next = 0;
+  std::vector<IInxEntry> entries;  // dataOffset = the recorder's frame number
+};
+struct FrameReply {
+  std::uint8_t status = kStatusOk;
+  std::uint16_t width = 0, height = 0;
+  std::vector<std::uint8_t> data;
+};
+
+Message encode(const Hello& v);
+Message encode(const Welcome& v);
+Message encode(const Login& v);
+Message encodeLoginOk();
+Message encode(const Refused& v);
+Message encodeInfo(const SourceRequest& v);
+Message encode(const DatesRequest& v);
+Message encode(const DayIndexRequest& v);
+Message encode(const FrameRequest& v);
+Message encodeBye();
+Message encode(const InfoReply& v);
+Message encode(const DatesReply& v);
+Message encode(const DayIndexReply& v);
+Message encode(const FrameReply& v);
+
+// Each decoder takes a message of its type; nullopt when the type differs or
+// the payload is not exactly what the type holds (lengths past the payload,
+// bytes left over, counts over their limits).
+std::optional<Hello> decodeHello(const Message& m);
+std::optional<Welcome> decodeWelcome(const Message& m);
+std::optional<Login> decodeLogin(const Message& m);
+std::optional<Refused> decodeRefused(const Message& m);
+std::optional<SourceRequest> decodeInfo(const Message& m);
+std::optional<DatesRequest> decodeDates(const Message& m);
+std::optional<DayIndexRequest> decodeDayIndex(const Message& m);
+std::optional<FrameRequest> decodeFrame(const Message& m);
+std::optional<InfoReply> decodeInfoReply(const Message& m);
+std::optional<DatesReply> decodeDatesReply(const Message& m);
+std::optional<DayIndexReply> decodeDayIndexReply(const Message& m);
+std::optional<FrameReply> decodeFrameReply(const Message& m);
+
+// The login proof of `userId` for `nonce`, keyed by the digest text.
+std::array<std::uint8_t, kProofBytes> loginProof(const std::string& digestText,
+                                                 const std::array<std::uint8_t, kNonceBytes>& nonce,
+                                                 const std::string& userId);
+bool proofsEqual(const std::array<std::uint8_t, kProofBytes>& a, const std::array<std::uint8_t, kProofBytes>& b);
+
+// A fresh nonce from the system's random source.
+std::array<std::uint8_t, kNonceBytes> freshNonce();
+
+}  // namespace searchcore::net

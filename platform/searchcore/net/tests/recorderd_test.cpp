@@ -1,0 +1,177 @@
+// The core's link against tools/recorderd running in its own process on a
+// made recording: logins, the store's information, dates, day index and
+// frames as the local reader sees them, and hostile peers.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "searchcore/net/connection.h"
+#include "searchcore/net/recorder_link.h"
+#include "searchcore/store/manifest.h"
+#include "sha256.h"
+#include "recorderd_process.h"
+#include "store_fixture.h"
+
+namespace net = searchcore::net;
+namespace st = searchcore::store;
+
+namespace {
+
+std::string digestOf(const std::string& password) { return vistrel::toHex(vistrel::sha256(password)); }
+
+using Recorderd = vistrel::test::RecorderdProcess;
+
+class RecorderdTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    machine_ = new storetest::Machine();
+    manifest_ = new st::Manifest();
+    ASSERT_TRUE(machine_->Make("--cameras 2 --size 352x288 --fps 5 --gop 5 --audio on --textin 1 --site \"Store 7\" "
+                               "--clip 2026-12-07T09:00:30,20",
+                               manifest_));
+    std::ofstream(machine_->home() + "/users") << "operator " << digestOf("secret") << "\n";
+    server_ = new Recorderd(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home(), {"--users", machine_->home() + "/users", "--drive", "D",
+                                               "--backup-drive", "F", "--login-seconds", "1"});
+    ASSERT_GT(server_->port(), 0) << server_->log();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete manifest_;
+    delete machine_;
+  }
+  static net::RecorderLink::LoginFields operatorLogin() { return {true, "operator", digestOf("secret")}; }
+
+  static storetest::Machine* machine_;
+  static st::Manifest* manifest_;
+  static Recorderd* server_;
+};
+storetest::Machine* RecorderdTest::machine_ = nullptr;
+st::Manifest* RecorderdTest::manifest_ = nullptr;
+Recorderd* RecorderdTest::server_ = nullptr;
+
+}  // namespace
+
+TEST_F(RecorderdTest, LoginTable) {
+  struct Case {
+    const char* what;
+    net::RecorderLink::LoginFields login;
+    int port;  // 0: the recorder's
+    net::LinkError result;
+  } cases[] = {
+      {"right credentials", operatorLogin(), 0, net::LinkError::kNone},
+      {"wrong password", {true, "operator", digestOf("Secret")}, 0, net::LinkError::kLoginRefused},
+      {"unknown id", {true, "nobody", digestOf("secret")}, 0, net::LinkError::kLoginRefused},
+      {"no login", {false, "", ""}, 0, net::LinkError::kAnonymousRefused},
+      {"nothing listening", operatorLogin(), 1, net::LinkError::kUnreachable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net::RecorderLink link;
+    EXPECT_EQ(link.open("127.0.0.1", c.port ? c.port : server_->port(), c.login, 3000), c.result);
+    EXPECT_EQ(link.isOpen(), c.result == net::LinkError::kNone);
+  }
+  // Neither the password nor its digest reaches the recorder's log.
+  const std::string log = server_->log();
+  EXPECT_NE(log.find("user \"operator\" logged in"), std::string::npos) << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos);
+  EXPECT_EQ(log.find(digestOf("secret")), std::string::npos);
+  EXPECT_EQ(log.find(digestOf("Secret")), std::string::npos);
+}
+
+TEST_F(RecorderdTest, TheRecorderServesWhatTheLocalReaderReads) {
+  std::shared_ptr<const st::BankStore> local;
+  ASSERT_EQ(st::BankStore::OpenDrive('D', st::StoreKind::kRecorderDisk, &local), st::StoreError::kOk);
+  net::RecorderLink link;
+  ASSERT_EQ(link.open("localhost", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+
+  net::InfoReply info;
+  ASSERT_EQ(link.info(net::kSourceDisk, &info), net::LinkError::kNone);
+  EXPECT_EQ(info.frames, local->frames().size());
+  EXPECT_EQ(info.titles.site, local->titles().site);
+  EXPECT_EQ(info.titles.cameras[1], local->titles().cameras[1]);
+  std::int32_t first = 0, last = 0;
+  ASSERT_TRUE(local->RecordingPeriod(1, &first, &last));
+  EXPECT_EQ(info.periods[1], std::make_pair(first, last));
+
+  std::vector<std::int32_t> days;
+  ASSERT_EQ(link.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+  EXPECT_EQ(days, local->RecordedDays());
+  ASSERT_EQ(days.size(), 1u);
+
+  std::vector<IInxEntry> index;
+  ASSERT_EQ(link.dayIndex(net::kSourceDisk, days[0], days[0] + 86400, &index), net::LinkError::kNone);
+  ASSERT_EQ(index.size(), local->frames().size());
+  st::FrameReader reader(local);
+  int pictures = 0, audio = 0, text = 0;
+  for (std::size_t i = 0; i < index.size(); ++i) {
+    const IInxData& r = local->frames()[i];
+    ASSERT_EQ(index[i].time, r.time);
+    ASSERT_EQ(index[i].GetCamID(), r.GetCamID());
+    ASSERT_EQ(index[i].Kind(), r.Kind());
+    ASSERT_EQ(index[i].PayloadSize(), r.PayloadSize());
+    net::FrameReply remote;
+    ASSERT_EQ(link.frame(net::kSourceDisk, index[i].dataOffset, &remote), net::LinkError::kNone);
+    st::Frame f;
+    ASSERT_EQ(reader.Read(r, &f), st::StoreError::kOk);
+    ASSERT_EQ(remote.status, net::kStatusOk);
+    ASSERT_EQ(remote.data, std::vector<std::uint8_t>(f.data, f.data + f.size)) << i;
+    EXPECT_EQ(remote.width, f.width);
+    pictures += IsPictureKind(r.Kind());
+    audio += r.Kind() == kFrameKindAudio;
+    text += r.Kind() == kFrameKindText;
+  }
+  EXPECT_GT(pictures, 0);
+  EXPECT_GT(audio, 0);
+  EXPECT_GT(text, 0);
+  net::FrameReply none;
+  ASSERT_EQ(link.frame(net::kSourceDisk, 1u << 30, &none), net::LinkError::kNone);
+  EXPECT_EQ(none.status, net::kStatusNoFrame);
+
+  // The backup store holds the same recording.
+  std::vector<std::int32_t> backupDays;
+  ASSERT_EQ(link.dates(net::kSourceBackup, 0, &backupDays), net::LinkError::kNone);
+  EXPECT_EQ(backupDays, days);
+}
+
+TEST_F(RecorderdTest, HostilePeersAreClosedAndOthersGoOn) {
+  net::RecorderLink good;
+  ASSERT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"garbage", {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P'}},
+      {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0}},
+      {"a request before the login", net::encode(net::encode(net::DatesRequest{}))},
+      {"half a hello, then silence", [] {
+         auto b = net::encode(net::encode(net::Hello{}));
+         b.resize(b.size() - 3);
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net::NetError e = net::NetError::kNone;
+    net::Connection raw = net::Connection::connectTo("127.0.0.1", server_->port(), 3000, &e);
+    ASSERT_TRUE(raw.isOpen());
+    ::send(raw.fd(), c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL);
+    // The recorder answers a refusal or nothing, and closes within its idle
+    // limit (one second here).
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      auto m = raw.receive(3000, &e);
+      if (!m) break;
+      EXPECT_EQ(m->type, net::MessageType::Refused);
+    }
+    EXPECT_EQ(e, net::NetError::kClosed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    std::vector<std::int32_t> days;
+    EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+    EXPECT_EQ(days.size(), 1u);
+  }
+}

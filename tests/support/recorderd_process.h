@@ -1,0 +1,75 @@
+// tools/recorderd as a child process of a test: started with the test's
+// environment (its machine and drives), its standard error kept in a log
+// file, stopped with SIGTERM at the end.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace vistrel::test {
+
+class RecorderdProcess {
+ public:
+  // Runs `program` (the recorderd binary) with `args`; `folder` holds its
+  // port file and log. port() is 0 when it did not come up within 5 s.
+  RecorderdProcess(const std::string& program, const std::string& folder, std::vector<std::string> args)
+      : folder_(folder) {
+    const std::string portFile = folder + "/recorderd.port";
+    std::remove(portFile.c_str());
+    std::vector<std::string> all = {program, "--port-file", portFile};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = folder + "/recorderd.log";
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 200 && pid_ > 0; ++i) {
+      std::ifstream in(portFile);
+      if (in >> port_) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ~RecorderdProcess() { stop(); }
+  RecorderdProcess(const RecorderdProcess&) = delete;
+  RecorderdProcess& operator=(const RecorderdProcess&) = delete;
+
+  int port() const { return port_; }
+  // Ends the recorder now (SIGKILL when `hard`: it closes nothing).
+  void stop(bool hard = false) {
+    if (pid_ <= 0) return;
+    kill(pid_, hard ? SIGKILL : SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  std::string log() const {
+    std::ifstream in(folder_ + "/recorderd.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  std::string folder_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace vistrel::test
