@@ -25,13 +25,14 @@ LRESULT CVistrelDlg::OnCoreError(WPARAM wParam, LPARAM lParam) {
     PostMessage(WM_USER + 18, 0, 0);
     return 1;
   }
+  // Read before the pause and the reset, which may end the core's brackets
+  // themselves, so that the query or export is still ended here.
+  const bool queryMode = core.m_bQueryMode;
+  const bool clipCopy = core.m_bClipCopy;
   m_bInCoreError = true;
   m_bAbortPending = false;
   SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
   ShowWorkingDialog(false, nullptr);
-  // Read before the reset, which ends the core's brackets itself.
-  const bool queryMode = core.m_bQueryMode;
-  const bool clipCopy = core.m_bClipCopy;
   const CString text = playback::CoreErrorMessage(code, wParam);
   if (!(IsIconic() && ::GetActiveWindow() != nullptr)) {
     MessageBox(text, g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel", MB_OK | MB_ICONERROR);

@@ -185,3 +185,18 @@ TEST_F(CoreNotices, TextInEventsEndOrStepTheQuery) {
   dlg->OnTextInEvent(0, 0);
   EXPECT_EQ(dlg->m_queryDlg.m_bSkipTextInOnce, 0);
 }
+
+TEST_F(CoreNotices, AnErrorEndsTheRunningQueryEvenWhenThePauseClosesItsBracket) {
+  CWnd queryWindow;  // stands in for the query dialog's window
+  ASSERT_TRUE(queryWindow.CreateEx(0, nullptr, "Query", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  dlg->m_queryDlg.m_hWnd = queryWindow.m_hWnd;
+  core->m_bQueryMode = true;
+  core->Script("SetPlaybackMode:2", {{[](FakeSearchCore& c) { c.m_bQueryMode = false; }}});
+  dlg->OnCoreError(0, searchcore::kErrNoData);
+  MSG m;
+  int stops = 0;
+  while (PeekMessageA(&m, queryWindow.m_hWnd, 0, 0, PM_REMOVE)) stops += m.message == WM_USER + 13;
+  EXPECT_EQ(stops, 1);
+  dlg->m_queryDlg.m_hWnd = nullptr;
+  queryWindow.DestroyWindow();
+}
