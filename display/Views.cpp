@@ -93,6 +93,8 @@ void CImageView::DrawBorder(const RECT& rect, COLORREF colour) {
   ::DeleteObject(brush);
 }
 
+void CImageView::DrawFrameRect(const RECT& rect, COLORREF colour) { DrawBorder(rect, colour); }
+
 CDC* CImageView::BeginOSDDraw() {
   if (!m_pDDraw) return nullptr;
   if (m_pDDraw->m_pOSD) {
@@ -120,40 +122,79 @@ void CImageView::EndOSDDraw() {
 
 // ---- CSingleView ------------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CSingleView, CImageView)
+ON_WM_CREATE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
 CSingleView::CSingleView() = default;
 CSingleView::~CSingleView() { DestroyWindow(); }
 
-void CSingleView::DrawZoom(const BYTE* frame, SIZE frameSize, const RECT& zoomRect) {
-  if (g_appVersion.m_bNoZoomView || !m_pDDraw || !frame) return;
-  RECT whole{0, 0, frameSize.cx, frameSize.cy};
-  const RECT dest{0, 0, m_rcView.right - m_rcView.left, m_rcView.bottom - m_rcView.top};
-  m_pDDraw->DrawImage(m_pDDraw->m_pSub, frame, &frameSize, &whole, true, false, false, dest, IPPI_INTER_LINEAR);
-  if (zoomRect.left == 0 && zoomRect.top == 0 && zoomRect.right == frameSize.cx && zoomRect.bottom == frameSize.cy)
-    return;
-  if (frameSize.cx <= 0 || frameSize.cy <= 0) return;
+int CSingleView::OnCreate(LPCREATESTRUCT create) {
+  if (g_appVersion.m_bNoZoomView) return -1;
+  return CImageView::OnCreate(create) == -1 ? -1 : 0;
+}
+
+CDC* CSingleView::BeginDraw() {
+  m_hOSDDC = nullptr;
+  if (!m_pDDraw) return nullptr;
+  if (m_pDDraw->m_pSub) {
+    HDC dc = nullptr;
+    if (FAILED(m_pDDraw->m_pSub->GetDC(&dc)) || !dc) return nullptr;
+    m_hOSDDC = dc;
+    return CDC::FromHandle(dc);
+  }
+  if (!m_pDDraw->IsGdiMode()) return nullptr;
   HDC dc = nullptr;
-  if (!m_pDDraw->GetSubMemDC(&dc) || !dc) return;
-  const int w = dest.right, h = dest.bottom;
-  const RECT outline{zoomRect.left * w / frameSize.cx, zoomRect.top * h / frameSize.cy,
-                     zoomRect.right * w / frameSize.cx, zoomRect.bottom * h / frameSize.cy};
+  CDC* cdc = m_pDDraw->GetSubMemDC(&dc);
+  if (!dc) return nullptr;
   m_hOSDDC = dc;
-  DrawBorder(outline, RGB(255, 0, 0));
+  return cdc;
+}
+
+void CSingleView::EndDraw() {
+  if (m_hOSDDC && m_pDDraw && m_pDDraw->m_pSub) m_pDDraw->m_pSub->ReleaseDC(m_hOSDDC);
   m_hOSDDC = nullptr;
 }
 
+void CSingleView::DrawZoom(const BYTE* frame, SIZE frameSize, const RECT& zoomRect) {
+  if (g_appVersion.m_bNoZoomView || !m_pDDraw || !frame || frameSize.cx <= 0 || frameSize.cy <= 0) return;
+  RECT whole{0, 0, frameSize.cx, frameSize.cy};
+  const int w = m_rcView.right - m_rcView.left, h = m_rcView.bottom - m_rcView.top;
+  const RECT dest{0, 0, w, h};
+  m_pDDraw->DrawImage(m_pDDraw->m_pSub, frame, &frameSize, &whole, true, false, true, dest, IPPI_INTER_NN);
+  if (!BeginDraw()) return;
+  const bool zoomed = zoomRect.right - zoomRect.left != frameSize.cx || zoomRect.bottom - zoomRect.top != frameSize.cy;
+  if (zoomed) {
+    RECT outline{w * zoomRect.left / frameSize.cx, h * zoomRect.top / frameSize.cy,
+                 w * zoomRect.right / frameSize.cx, h * zoomRect.bottom / frameSize.cy};
+    DrawFrameRect(outline, RGB(0, 0, 0));
+    outline = RECT{outline.left + 1, outline.top + 1, outline.right - 1, outline.bottom - 1};
+    DrawFrameRect(outline, RGB(255, 255, 255));
+  }
+  EndDraw();
+}
+
 void CSingleView::Refresh() {
-  if (g_appVersion.m_bNoZoomView || !m_pDDraw) return;
-  HDC dc = nullptr;
-  if (!m_pDDraw->GetSubMemDC(&dc) || !dc) return;
-  m_hOSDDC = dc;
+  if (g_appVersion.m_bNoZoomView) return;
+  if (!BeginDraw()) return;
   FillBlack(RECT{0, 0, m_rcView.right - m_rcView.left, m_rcView.bottom - m_rcView.top});
-  m_hOSDDC = nullptr;
+  EndDraw();
 }
 
 // ---- CMultiView: construction and layout ----------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CMultiView, CImageView)
 ON_WM_CREATE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEWHEEL()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 CMultiView::CMultiView() {
@@ -276,39 +317,6 @@ void CMultiView::GetTileRect(int tile, RECT* out) {
 void CMultiView::SetPlayAllFrame(bool on) {
   m_bPlayAllFrame = on;
   if (g_pSearchCore) g_pSearchCore->setPlayAllFrame(on);
-}
-
-void CMultiView::SetCustomMap(bool on) {
-  if (on != m_bCustomMap && TileMapAdmitted(ClampCameraCount(g_appVersion.m_nCameraCount), m_nTiles)) {
-    m_nPlaceCamera = -1;
-    for (int i = 0; i < kMaxTiles; ++i) {
-      const int cam = (m_nScreenMode >= 0 && m_nScreenMode < kTileMapCount) ? m_tileMaps[m_nScreenMode][i] : -1;
-      m_tiles[i].nCamera = cam;
-      m_tiles[i].bDrawn = false;
-      m_tiles[i].bRedraw = false;
-    }
-  }
-  m_bCustomMap = on;
-}
-
-void CMultiView::SetFullScreen(bool on) {
-  std::unique_ptr<CSingleLock> lock;
-  if (m_pDisplay) lock = std::make_unique<CSingleLock>(&m_pDisplay->_mutex, TRUE);
-  if (on == m_bFullScreen) return;
-  m_bFullScreen = on;
-  for (TileInfo& t : m_tiles) t.bRedraw = true;
-  if (!GetSafeHwnd()) return;
-  if (on) {
-    MoveWindow(0, 0, kScreenW, kScreenH, FALSE);
-  } else {
-    RECT r = m_rcView;
-    if (m_nScreenMode == 0 && !m_bFitSingle) {
-      const RECT& t = m_tiles[0].rc;
-      r = RECT{m_rcView.left + t.left, m_rcView.top + t.top, m_rcView.left + t.right, m_rcView.top + t.bottom};
-    }
-    MoveWindow(&r, FALSE);
-    if (CWnd* parent = GetParent()) parent->SendMessage(0xBE4, 0, 0);
-  }
 }
 
 // ---- CMultiView: tile drawing ------------------------------------------------------------------
@@ -447,21 +455,7 @@ void CMultiView::ClearTile(int tile) {
   if (BeginOSDDraw() && m_hOSDDC) {
     FillBlack(r);
     DrawBorder(r, kTileFrame);
-    if (m_bCustomMap && !m_bSequence && m_tiles[tile].nCamera >= 0 && m_nTiles != 33 && m_nTiles != 1 &&
-        TileMapAdmitted(ClampCameraCount(g_appVersion.m_nCameraCount), m_nTiles)) {
-      CFont font;
-      font.CreatePointFont(200, "MS Gothic");
-      HGDIOBJ old = ::SelectObject(m_hOSDDC, static_cast<HFONT>(font));
-      RECT inner{r.left + 10, r.top + 10, r.right - 10, r.bottom - 10};
-      HBRUSH key = ::CreateSolidBrush(kSeeThrough);
-      ::FillRect(m_hOSDDC, &inner, key);
-      ::DeleteObject(key);
-      ::SetBkColor(m_hOSDDC, kSeeThrough);
-      char label[16];
-      std::snprintf(label, sizeof label, "%d", m_tiles[tile].nCamera + 1);
-      DrawText(inner, label, DT_CENTER | DT_VCENTER, RGB(0, 255, 0));
-      ::SelectObject(m_hOSDDC, old);
-    }
+    if (MapLabelApplies(m_tiles[tile].nCamera)) DrawMapLabel(r, m_tiles[tile].nCamera);
   }
   EndOSDDraw();
   if (m_pDDraw && m_pDDraw->m_pPrivacy) {
@@ -471,6 +465,27 @@ void CMultiView::ClearTile(int tile) {
     RECT pr = r;
     m_pDDraw->BltRetry(m_pDDraw->m_pPrivacy, &pr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
   }
+}
+
+bool CMultiView::MapLabelApplies(int camera) const {
+  return m_bCustomMap && !m_bSequence && camera >= 0 && m_nTiles != 33 && m_nTiles != 1 &&
+         TileMapAdmitted(ClampCameraCount(g_appVersion.m_nCameraCount), m_nTiles);
+}
+
+void CMultiView::DrawMapLabel(const RECT& tile, int camera) {
+  if (!m_hOSDDC) return;
+  CFont font;
+  font.CreatePointFont(200, "MS Gothic");
+  HGDIOBJ old = ::SelectObject(m_hOSDDC, static_cast<HFONT>(font));
+  RECT inner{tile.left + 10, tile.top + 10, tile.right - 10, tile.bottom - 10};
+  HBRUSH key = ::CreateSolidBrush(kSeeThrough);
+  ::FillRect(m_hOSDDC, &inner, key);
+  ::DeleteObject(key);
+  ::SetBkColor(m_hOSDDC, kSeeThrough);
+  char label[16];
+  std::snprintf(label, sizeof label, "%d", camera + 1);
+  DrawText(inner, label, DT_CENTER | DT_VCENTER, RGB(0, 255, 0));
+  ::SelectObject(m_hOSDDC, old);
 }
 
 void CMultiView::ClearView() {
@@ -497,44 +512,3 @@ void CMultiView::InvalidateTiles() {
   for (int i = 0; i < m_nTiles && i < kMaxTiles; ++i) m_tiles[i].bRedraw = true;
 }
 
-// ---- CMultiView: on-screen data ---------------------------------------------------------------
-// So far only the erase of a freshly blanked or invalidated tile: its inside
-// becomes see-through so that the picture shows; the data lines are not drawn.
-
-void CMultiView::DrawTileOSD(int tile) {
-  if (tile < 0 || tile >= kMaxTiles || !m_pDDraw) return;
-  TileInfo& t = m_tiles[tile];
-  const RECT r = OsdRect(tile);
-  if (!t.bDrawn || t.bRedraw) {
-    {
-      CSingleLock lock(m_pDDraw->GetLock(), TRUE);
-      const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-      m_pDDraw->FillRect(&inside, 0);
-      t.bDrawn = true;
-      t.bRedraw = false;
-    }
-    m_bTextInDrawn = m_bTextInStale = false;
-    if (m_pDDraw->m_pOverlay) m_pDDraw->BlitRect(m_pDDraw->m_pOSD, &r);
-  }
-  if (m_nScreenMode == 0 && !m_bFitSingle) {
-    if (BeginOSDDraw() && m_hOSDDC) DrawBorder(r, kTileFrame);
-    EndOSDDraw();
-  }
-}
-int CMultiView::DrawOSD(int, bool) { return 0; }
-void CMultiView::DrawMarks(int, bool) {}
-void CMultiView::UpdateTextIn() {}
-void CMultiView::RedrawCurrentOSD() {}
-void CMultiView::SetTextInOverlay(bool on) { m_bTextInOverlay = on; }
-void CMultiView::DrawOSDToDC(int) {}
-CBitmap* CMultiView::CaptureBitmap() { return nullptr; }
-
-void CMultiView::RedrawOSDAll() {
-  if (!BeginOSDDraw() || !m_hOSDDC) {
-    EndOSDDraw();
-    return;
-  }
-  const int count = m_nScreenMode == 0 ? 1 : m_nTiles;
-  for (int i = 0; i < count && i < kMaxTiles; ++i) DrawBorder(OsdRect(i), kTileFrame);
-  EndOSDDraw();
-}

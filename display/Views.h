@@ -9,9 +9,44 @@
 // this header by the views' own sources.
 #pragma once
 
+#include <cstddef>
+
 #include "ITime.h"
+#include "app/Globals.h"
 #include "afxwin.h"
 #include "searchcore/Transaction.h"
+
+// Text-in transactions per camera: the one loaded for display, a copy of the
+// one last drawn, and header word 2 of the one last drawn.
+// (The first two are built at start-up with the program's other globals.)
+extern int g_textInShownId[32];
+inline Transaction (&g_textInTransactions)[32] = g_textInCurrent;
+inline Transaction (&g_shownTransactions)[32] = g_textInShown;
+inline int (&g_shownTransactionKeys)[32] = g_textInShownId;
+
+// Bits of the OSD option mask (IDisplay::_osdOptions).
+constexpr int kOsdTitle = 0x01;
+constexpr int kOsdResolution = 0x02;
+constexpr int kOsdEventNumber = 0x04;
+constexpr int kOsdDateTime = 0x08;
+constexpr int kOsdMarks = 0x20;
+
+// What CMultiView::DrawOSD redrew.
+enum OSDItem : int {
+  kItemTitle = 0x0001,
+  kItemLetterM = 0x0002,
+  kItemLetterS = 0x0004,
+  kItemEventNumber = 0x0008,
+  kItemResolution = 0x0010,
+  kItemTime = 0x0020,
+  kItemTextIn = 0x0080,
+  kItemLetterT = 0x0100,
+  kItemLetterOff = 0x0200,
+  kItemLetterO = 0x0400,
+  kItemLetterV = 0x0800,
+  kItemLetterI = 0x1000,
+  kItemLetters = 0x1F06,
+};
 
 class IDisplay;
 class IDDraw;
@@ -37,6 +72,9 @@ struct ArrowStyle {
   bool bFilled = true;
 };
 
+// An arrowhead pointing from the DC's current position to `tip`.
+void DrawArrow(POINT tip, HDC dc, const ArrowStyle& style);
+
 class CImageView : public CWnd {
  public:
   CImageView();
@@ -46,6 +84,8 @@ class CImageView : public CWnd {
   void DrawText(const RECT& rect, const char* text, UINT format, COLORREF colour);
   void FillBlack(const RECT& rect);
   void DrawBorder(const RECT& rect, COLORREF colour);
+  // One-pixel outline of the rectangle in the colour (all four edges).
+  void DrawFrameRect(const RECT& rect, COLORREF colour);
   CDC* BeginOSDDraw();
   void EndOSDDraw();
 
@@ -68,10 +108,21 @@ class CSingleView : public CImageView {
   ~CSingleView() override;
 
   // Scales the whole frame into the sub surface and outlines the zoom
-  // rectangle; does not present.
+  // rectangle (black outside, white inside); does not present.
   void DrawZoom(const BYTE* frame, SIZE frameSize, const RECT& zoomRect);
   // Paints the view black; does not present.
   void Refresh();
+  // The DC of the sub surface (GDI mode: the sub view's memory DC) in
+  // m_hOSDDC, or null; EndDraw gives it back.
+  CDC* BeginDraw();
+  void EndDraw();
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT create);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 };
 
 class CMultiView : public CImageView {
@@ -87,6 +138,11 @@ class CMultiView : public CImageView {
   void SetPlayAllFrame(bool on);
   void SetSequenceMode(bool on);
   void SetCustomMap(bool on);
+  // Whether a stored map is in force for the current layout.
+  bool IsCustomMap() const;
+  // Chooses the camera the next click places (0..31); a second call, or a
+  // camera outside 0..31, cancels the choice.
+  void SetPlacementCamera(int camera);
   void SetFullScreen(bool on);
 
   // ---- drawing -----------------------------------------------------------------
@@ -107,8 +163,16 @@ class CMultiView : public CImageView {
   void UpdateTextIn();
   void RedrawCurrentOSD();
   void SetTextInOverlay(bool on);
-  void DrawOSDToDC(int tile);
-  CBitmap* CaptureBitmap();
+  // Draws the tile's whole OSD from its stored state onto m_hOSDDC; a
+  // capture passes toBitmap (composition coordinates) and, for a
+  // full-resolution picture, its size.
+  void DrawOSDToDC(int tile, bool toBitmap, int width, int height);
+  // The view (or, with fullResolution, the current camera's whole frame)
+  // with its OSD as a new 24-bit bottom-up DIB section attached to `bitmap`;
+  // false leaves `bitmap` as it was.
+  bool CaptureBitmap(CBitmap& bitmap, bool fullResolution);
+  // " <time> " of the tile's stored frame time in the form its layout shows.
+  void FormatTime(int tile, char* out, std::size_t size) const;
 
   CFont* m_pTextInFont = nullptr;
   BYTE* m_pWork1 = nullptr;
@@ -127,7 +191,9 @@ class CMultiView : public CImageView {
   bool m_bFullScreen = false;
   ArrowStyle m_arrowStyle;
   POINT m_ptDragStart{};
-  bool m_bPictureShown = false;
+  // An image has been shown since the source was opened (the main window
+  // sets and clears it); the mouse does nothing while it is clear.
+  bool m_bImageShown = false;
   bool m_bTextInDrawn = false;
   bool m_bTextInStale = false;
   TransactionHeader m_textIn{};
@@ -139,9 +205,34 @@ class CMultiView : public CImageView {
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT create);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The first tile whose windowed rectangle holds the point, or -1.
+  int HitTile(POINT point) const;
+  // Where the view's requests go: the main window, else the parent.
+  CWnd* RequestTarget();
+  void SetZoomCursor();
+  // The tile's rectangle as a capture draws it: composition coordinates,
+  // single tile moved to the origin.
+  RECT CaptureRect(const RECT& r) const;
+  // A view rectangle in composition coordinates (the enlarged view is 1.25
+  // times the composed picture).
+  RECT ToComposition(const RECT& r) const;
+  void DrawTextInLines(Transaction& t, RECT box);
+  // Whether an empty tile of a stored map shows its camera's number, and
+  // that label drawn in the rectangle.
+  bool MapLabelApplies(int camera) const;
+  void DrawMapLabel(const RECT& tile, int camera);
+  // Header words 2 and 3 and the camera of the transaction loaded last.
+  LONG m_textInLoadKey[3] = {0, 0, -1};
   // The tile's OSD rectangle: the full-screen one while in full screen.
   const RECT& OsdRect(int tile) const;
   bool CustomMapInForce() const;

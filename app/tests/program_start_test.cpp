@@ -125,8 +125,9 @@ TEST(ProgramStart, FailuresShowOneBoxAndExitNonZero) {
 TEST(ProgramStart, RunsItsMainWindowOnceWithTheSplash) {
   InBinFolder bin;
   vistrel::test::DeskProgram first(vistrelBin());
+  // The splash shows from the start for two seconds: look for it at once.
+  EXPECT_TRUE(vistrel::test::eventually([&] { return hasUntitledWindow(first); }, std::chrono::seconds(10)));
   ASSERT_TRUE(first.waitForWindow("Vistrel")) << slurp(first.file("program.err"));
-  EXPECT_TRUE(hasUntitledWindow(first));  // the splash
 
   // A second copy in the same machine ends at once, silently and with 0.
   Outcome second = runIn(VISTREL_BIN_DIR, probe(), "VISTREL_HOME='" + first.home() + "'", first.home());

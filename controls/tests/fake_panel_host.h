@@ -23,6 +23,13 @@ class FakePanelHost : public IPanelHost {
   CMultiView* MultiView() override { return multiView; }
   IAudioOut* AudioOut() override { return nullptr; }
   bool HasImage() override { return image; }
+  int ScreenMode() override { return 0; }
+  int GetTileCameras(int*) override { return 0; }
+  bool PanoramicView() override { return false; }
+  bool AudioStopped(IAudioOut*) override { return true; }
+  void StopAudio(IAudioOut*) override {}
+  void ResumeAudio(IAudioOut*) override {}
+  void SetAudioReader(IAudioOut*, ISearchCore::ReaderFrame*) override {}
 };
 
 }  // namespace controls_test

@@ -13,6 +13,7 @@
 #include "searchcore/IRegistry.h"
 
 #include "controls_support.h"
+#include "fake_panel_host.h"
 
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
@@ -25,13 +26,10 @@ constexpr COLORREF kButtonFace = RGB(200, 200, 40);
 constexpr COLORREF kHostFace = RGB(10, 10, 10);
 
 // The main window, the display and the audio output as the panels see them.
-class FakeHost : public IPanelHost {
+class FakeHost : public controls_test::FakePanelHost {
  public:
   void NotifyHostPlayState(int state, unsigned value) override { notified.push_back({state, static_cast<int>(value)}); }
-  void EnableControls(bool, bool) override {}
   bool NeedsCameraSelection() override { return needsSelection; }
-  IDisplay* Display() override { return nullptr; }
-  CMultiView* MultiView() override { return nullptr; }
   IAudioOut* AudioOut() override { return audio; }
   int ScreenMode() override { return screenMode; }
   int GetTileCameras(int cameras[36]) override {

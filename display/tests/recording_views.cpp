@@ -44,6 +44,8 @@ BEGIN_MESSAGE_MAP(CImageView, CWnd)
 END_MESSAGE_MAP()
 BEGIN_MESSAGE_MAP(CMultiView, CImageView)
 END_MESSAGE_MAP()
+BEGIN_MESSAGE_MAP(CSingleView, CImageView)
+END_MESSAGE_MAP()
 
 CImageView::CImageView() = default;
 CImageView::~CImageView() = default;
@@ -57,6 +59,7 @@ BOOL CImageView::Create(IDisplay* display, IDDraw* ddraw, const RECT& r, CWnd*, 
 void CImageView::DrawText(const RECT&, const char*, UINT, COLORREF) {}
 void CImageView::FillBlack(const RECT&) {}
 void CImageView::DrawBorder(const RECT&, COLORREF) {}
+void CImageView::DrawFrameRect(const RECT&, COLORREF) {}
 CDC* CImageView::BeginOSDDraw() { return nullptr; }
 void CImageView::EndOSDDraw() {}
 
@@ -110,5 +113,5 @@ void CMultiView::DrawMarks(int, bool) {}
 void CMultiView::UpdateTextIn() {}
 void CMultiView::RedrawCurrentOSD() {}
 void CMultiView::SetTextInOverlay(bool on) { m_bTextInOverlay = on; }
-void CMultiView::DrawOSDToDC(int) {}
-CBitmap* CMultiView::CaptureBitmap() { return nullptr; }
+void CMultiView::DrawOSDToDC(int, bool, int, int) {}
+bool CMultiView::CaptureBitmap(CBitmap&, bool) { return false; }

@@ -226,6 +226,23 @@ struct TextInBlock {
   void LoadInto(Transaction& t) const;
 };
 
+// The video-analytics marks of a record: two counted linked lists. Each node
+// holds one element as 32-bit words: a line is ten words (5..8 the end
+// points x1, y1, x2, y2 in a 640 x 480 space, the low byte of 9 the
+// direction, 0 = both ways), a box four or more (left, top, right, bottom in
+// the same space). A reader walks at most `count` nodes and stops at the
+// list's end when it is shorter than its count.
+struct OsdMarkNode {
+  const OsdMarkNode* next = nullptr;
+  const OsdMarkNode* previous = nullptr;
+  const LONG* element = nullptr;
+  DWORD words = 0;  // 32-bit words at element
+};
+struct OsdMarkList {
+  const OsdMarkNode* head = nullptr;
+  LONG count = 0;
+};
+
 // The record of one camera's last image. Owned by the core: a handler reads it
 // during one message and keeps no pointer.
 struct OSDData {
@@ -245,6 +262,8 @@ struct OSDData {
   LONG width = 0;             // 0 = not given; both non-zero replace the code's size
   LONG height = 0;
   BYTE crop = 0;              // != 0: a 704-wide picture of >= 480 lines is shown from line 2 to h-2
+  OsdMarkList lines;          // analytics lines (owned by the core, valid while the record is)
+  OsdMarkList boxes;          // analytics object boxes
 
   int cameraIndex() const { return (camera >> 4) + ((flags & kOsdCameraHigh) ? 16 : 0); }
   int resolutionCode() const { return resolution & 0x7F; }
