@@ -160,14 +160,14 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
       m_saveVideoDlg.StopExport();
       return 1;
     }
-    CBitmap* shot = m_display._multiView.CaptureBitmap();
-    if (shot == nullptr || shot->GetSafeHandle() == nullptr) {
+    m_bmpStill.DeleteObject();
+    if (!m_display._multiView.CaptureBitmap(m_bmpStill, false)) {
       m_saveVideoDlg.StopExport();
       return 1;
     }
     BITMAP info{};
-    shot->GetObject(sizeof info, &info);
-    if (m_saveVideoDlg.OnVideoFrame(shot, info.bmWidth, info.bmHeight, frameTime, ms)) {
+    m_bmpStill.GetObject(sizeof info, &info);
+    if (m_saveVideoDlg.OnVideoFrame(&m_bmpStill, info.bmWidth, info.bmHeight, frameTime, ms)) {
       if (!m_saveVideoDlg.GetAudioSyncFlag()) {
         next(searchcore::kModeNext);
       } else if (m_saveVideoDlg.TakeSplitFlag()) {

@@ -22,7 +22,7 @@ void CVistrelDlg::ResetTextIn() {
     core.m_bTextInQuery = m_bAtqDue ? 0 : 1;
     for (int camera = 0; camera < g_appVersion.m_nCameraCount && camera < kTextInCameras; ++camera) {
       g_textInTransactions[camera].clear();
-      g_shownTextInTransactions[camera].clear();
+      g_shownTransactions[camera].clear();
     }
   } else {
     core.m_bTextInQuery = 0;

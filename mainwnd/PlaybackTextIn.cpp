@@ -5,8 +5,6 @@
 
 #include "query/TextInFloatingDlg.h"
 
-Transaction g_textInTransactions[kTextInCameras];
-Transaction g_shownTextInTransactions[kTextInCameras];
 playback::ShownTextInMark g_shownTextInMark;
 
 namespace {
@@ -40,7 +38,7 @@ bool WriteTransaction(CTextInFloatingDlg& window, int camera, Transaction& t) {
 void ShowReadyTransaction(CTextInFloatingDlg& window, int camera, LONG frameTime) {
   if (camera < 0 || camera >= kTextInCameras) return;
   Transaction& current = g_textInTransactions[camera];
-  Transaction& shown = g_shownTextInTransactions[camera];
+  Transaction& shown = g_shownTransactions[camera];
   if (current.isDisplayReady(frameTime)) {
     if (WriteTransaction(window, camera, current)) shown = current;
   } else if (shown.isDisplayReady(frameTime)) {

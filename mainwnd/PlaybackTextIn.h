@@ -3,16 +3,16 @@
 // a line, unless it is the one written last.
 #pragma once
 
+#include "app/Globals.h"
+#include "display/Views.h"
 #include "mainwnd/PlaybackRules.h"
 #include "searchcore/Transaction.h"
 
 class CTextInFloatingDlg;
 
-constexpr int kTextInCameras = 32;
-// Each camera's current transaction (loaded when the core says one is ready
-// for display), and the one last shown for it, in the window or in the video.
-extern Transaction g_textInTransactions[kTextInCameras];
-extern Transaction g_shownTextInTransactions[kTextInCameras];
+// Each camera's current transaction (g_textInTransactions) and the one last
+// shown for it, in the window or in the video (g_shownTransactions), are the
+// program's globals.
 // The transaction the step wrote last into the main window's text-in window.
 extern playback::ShownTextInMark g_shownTextInMark;
 

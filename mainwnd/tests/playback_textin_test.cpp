@@ -51,7 +51,7 @@ class TextInStep : public ::testing::Test {
     ASSERT_TRUE(window.Create(CTextInFloatingDlg::IDD, nullptr));
     for (int c = 0; c < kTextInCameras; ++c) {
       g_textInTransactions[c].clear();
-      g_shownTextInTransactions[c].clear();
+      g_shownTransactions[c].clear();
     }
     g_shownTextInMark.Forget();
   }
@@ -74,7 +74,7 @@ TEST_F(TextInStep, AReadyTransactionIsWrittenOnceAndTheWindowShown) {
   ShowReadyTransaction(window, 3, 1005);
   EXPECT_TRUE(window.IsWindowVisible());
   EXPECT_EQ(window.GetText(), "MILK 1.20\r\nTOTAL 1.20\r\n");
-  EXPECT_EQ(g_shownTextInTransactions[3].time(), 1000);
+  EXPECT_EQ(g_shownTransactions[3].time(), 1000);
 
   window.AddLine("mark");  // survives while the same transaction stays ready
   window.ShowWindow(SW_HIDE);
