@@ -509,13 +509,27 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void EndRemoteList();
   bool DragAllowed() const;
 
-  // What the panels ask of the main window beside the calls above.
-  bool HasImage() override;
-  int ScreenMode() override;
-  int GetTileCameras(int cameras[36]) override;
-  bool PanoramicView() override;
-  bool AudioStopped(IAudioOut* audio) override;
-  void StopAudio(IAudioOut* audio) override;
-  void ResumeAudio(IAudioOut* audio) override;
-  void SetAudioReader(IAudioOut* audio, ISearchCore::ReaderFrame* reader) override;
+  // ---- playback: members and helpers of the playback handlers --------------------
+ public:
+  static constexpr UINT_PTR kTimerControls = 99, kTimerEventBlink = 100, kTimerEventEnd = 101,
+                            kTimerClipCopyWatch = 102, kTimerBurnerWatch = 103, kTimerAtq = 104;
+  bool m_bSuppressLayoutReplay = false;
+  BYTE m_permittedCameras[32] = {};
+  char m_szUserId[17] = {};
+  int m_nNetworkState = 0;
+  bool m_bDeleteOld = false;
+  bool m_bRefreshing = false;
+
+  void RequestRecordingDates(int kind, long arg);
+  void ShowSingleLayoutButtons();
+  void UpdateQueryButtons();
+  void EndRequestWithoutSelection();
+  void SelectShownCamera(int camera);
+  void ShowImageTextIn(int camera, LONG frameTime);
+  void ShowLastRecordingPosition();
+  void GiveQueryPicture(int camera, int width, int height, LONG time, int ms);
+  void StopAudioOutputAndWait();
+  void PressPlayButton(int command);
+  void AbandonAtqStart();
+  HWND FindCompanionWindow();
 };

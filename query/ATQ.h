@@ -2,6 +2,9 @@
 // Placeholder until the queries land; the keyword accessors are final.
 #pragma once
 
+#include "idatetime.h"
+#include "searchcore/ISearchCore.h"
+
 #include <afxwin.h>
 
 #include <string>
@@ -19,6 +22,14 @@ class CATQ : public CWnd {
     return m_names[static_cast<size_t>(m_nIndex)];
   }
 
+  // What the text-in event handler asks of the runner; nothing until it lands.
+  bool MatchTransaction(const searchcore::OSDData*) { return false; }
+  bool ExtractTotal(const searchcore::OSDData*, double& amount) {
+    amount = 0;
+    return false;
+  }
+  IDateTime m_periodFrom;
+  IDateTime m_periodTo;
   CString m_strQuery;
   CString m_strPosition;
   std::vector<CString> m_names;

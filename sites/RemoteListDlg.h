@@ -7,6 +7,11 @@
 class CRemoteListDlg : public CDialog {
  public:
   CRemoteListDlg() = default;
-  void EnableControls(bool enable) {}
-  void SetConnected(bool connected) {}
+  // What the playback handlers ask of the list; nothing until it lands.
+  void SetConnected(bool) {}
+  void EnableControls(bool) {}
+  template <class Settings>
+  void RefreshList(Settings*, CRemoteListDlg*) {}
+  int GetNetworkMode() const { return 0; }
+  int GetSelectedRow() const { return -1; }
 };

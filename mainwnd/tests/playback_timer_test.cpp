@@ -1,0 +1,190 @@
+// The main timer on a replaced clock, activation beside the companion
+// program, the source change, remote keys and the LOCAL command.
+#include "playback_support.h"
+
+#include "mainwnd/PlaybackRules.h"
+#include "searchcore/IRegistry.h"
+
+using namespace playback_test;
+using searchcore::FakeSearchCore;
+
+namespace {
+
+class MainTimer : public PlaybackTest {
+ protected:
+  void Store(const char* name, DWORD value) {
+    IRegistry r(0, true);
+    ASSERT_TRUE(r.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true));
+    r.Set(name, value);
+    r.Close();
+  }
+  // Runs the clock forward in 10 ms steps, handing timer messages to the window.
+  std::vector<UINT_PTR> RunTimers(int ms) {
+    std::vector<UINT_PTR> fired;
+    for (int t = 0; t < ms; t += 10) {
+      Clock().advance(10);
+      MSG m;
+      while (PeekMessageA(&m, dlg->m_hWnd, WM_TIMER, WM_TIMER, PM_REMOVE)) fired.push_back(m.wParam);
+    }
+    return fired;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainTimer, ScheduledQueryStartsAtItsSecondAndAFailedRefreshRearmsIt) {
+  Clock();
+  const CTime now = CTime::GetCurrentTime();
+  dlg->m_bUseAtq = true;
+  dlg->m_atqActivationTime = CTime(2000, 1, 1, now.GetHour(), now.GetMinute(), now.GetSecond()).GetTime();
+  dlg->SetTimer(CVistrelDlg::kTimerAtq, 500, nullptr);
+  dlg->OnTimer(CVistrelDlg::kTimerAtq);
+  EXPECT_TRUE(dlg->m_bAtqDue);
+  EXPECT_TRUE(dlg->m_bAtqPending);
+  EXPECT_EQ(dlg->m_nSourceCmd, 11);  // no source yet: the local one
+  auto posted = Take();
+  ASSERT_EQ(CountOf(posted, WM_COMMAND), 1);
+  EXPECT_EQ(CTime(dlg->m_atqActivationTime).GetYear(), now.GetYear());
+  // Killed at activation: no tick for a while, and the same second starts nothing again.
+  EXPECT_TRUE(RunTimers(1000).empty());
+  dlg->OnTimer(CVistrelDlg::kTimerAtq);
+  EXPECT_EQ(CountOf(Take(), WM_COMMAND), 0);
+
+  // The refresh shows no image (an error): the flags go and the timer runs again.
+  dlg->OnCoreError(0, searchcore::kErrNoData);
+  EXPECT_FALSE(dlg->m_bAtqDue);
+  EXPECT_FALSE(dlg->m_bAtqPending);
+  const auto fired = RunTimers(600);
+  EXPECT_NE(std::find(fired.begin(), fired.end(), CVistrelDlg::kTimerAtq), fired.end());
+
+  // So the next image the user plays is drawn, not taken for a run's start.
+  searchcore::OSDData record;
+  record.time = static_cast<LONG>(now.GetTime());
+  core->SetOSD(1, record);
+  core->m_loadedDay = record.time;
+  dlg->OnImageReady(0, 1);
+  EXPECT_EQ(CountOf(Take(), WM_USER + 1942), 0);
+  EXPECT_TRUE(dlg->m_bImageShown);
+}
+
+TEST_F(MainTimer, OtherTimers) {
+  dlg->m_bClipCopyWatch = true;
+  dlg->OnTimer(CVistrelDlg::kTimerClipCopyWatch);
+  EXPECT_FALSE(dlg->m_bClipCopyWatch);
+  dlg->m_btnEvent.SetState(0);
+  dlg->OnTimer(CVistrelDlg::kTimerEventBlink);
+  EXPECT_EQ(dlg->m_btnEvent.GetState(), 1);
+  dlg->OnTimer(CVistrelDlg::kTimerEventBlink);
+  EXPECT_EQ(dlg->m_btnEvent.GetState(), 0);
+}
+
+TEST_F(MainTimer, ActivationBesideTheCompanion) {
+  CWnd companion;
+  ASSERT_TRUE(companion.CreateEx(0, nullptr, "Wardel", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr));
+  dlg->ShowWindow(SW_SHOW);
+  dlg->m_bActivated = false;  // as after the power button: the rule holds again
+  Store("Protect", 1);
+  dlg->m_searchSetup.AutoLoad = 1;
+  dlg->OnActivateApp(TRUE, 0);
+  EXPECT_TRUE(dlg->m_bProtectHidden);
+  EXPECT_TRUE(dlg->IsIconic());
+  EXPECT_EQ(dlg->m_nRequestKind, playback::kRequestOpenSource);
+  EXPECT_FALSE(dlg->m_bActivated);
+
+  Store("Protect", 0);
+  dlg->m_nRequestKind = 0;
+  dlg->OnActivateApp(TRUE, 0);
+  EXPECT_FALSE(dlg->m_bProtectHidden);
+  EXPECT_TRUE(dlg->m_bActivated);
+  Store("Protect", 1);
+  dlg->OnActivateApp(TRUE, 0);  // passed once: the rule holds no more
+  EXPECT_FALSE(dlg->m_bProtectHidden);
+  companion.DestroyWindow();
+}
+
+TEST_F(MainTimer, SourceChangeShowsItsButton) {
+  struct Row {
+    int cmd;
+    int local, remote, backup;
+  };
+  for (const Row& r : {Row{11, 1, 0, 0}, Row{12, 0, 1, 0}, Row{13, 0, 0, 1}, Row{17, 0, 0, 1}}) {
+    SCOPED_TRACE(r.cmd);
+    dlg->m_bHasImage = true;
+    dlg->PrepareSourceChange(r.cmd);
+    EXPECT_EQ(dlg->m_nSourceCmd, r.cmd);
+    EXPECT_FALSE(dlg->m_bHasImage);
+    EXPECT_EQ(dlg->m_btnLocal.GetCheck(), r.local);
+    EXPECT_EQ(dlg->m_btnRemote.GetCheck(), r.remote);
+    EXPECT_EQ(dlg->m_btnBackup.GetCheck(), r.backup);
+  }
+}
+
+TEST_F(MainTimer, RemoteKeysWriteOnlyValidDelays) {
+  dlg->m_bHasImage = true;
+  struct Row {
+    LPARAM value;
+    LONG delay;
+  };
+  for (const Row& r : {Row{9, 0}, Row{8, 226}, Row{-8, 226}, Row{0, 2034}, Row{1, 0}, Row{10, 0}, Row{-10, 0},
+                       Row{-1000, 0}}) {
+    SCOPED_TRACE(r.value);
+    core->m_nFrameDelay = 777;
+    EXPECT_EQ(dlg->OnRemoteKey(0, r.value), 0);
+    EXPECT_EQ(static_cast<LONG>(core->m_nFrameDelay), r.delay);
+  }
+  // Every key, even one that does nothing, leaves delay and skip at 0.
+  core->clearCalls();
+  core->m_nFrameDelay = 500;
+  dlg->OnRemoteKey(99, 0);
+  EXPECT_EQ(static_cast<LONG>(core->m_nFrameDelay), 0);
+  EXPECT_EQ(core->countOf("setSkip"), 1);
+  // Minimised: nothing at all.
+  dlg->ShowWindow(SW_MINIMIZE);
+  core->clearCalls();
+  core->m_nFrameDelay = 500;
+  dlg->OnRemoteKey(0, 9);
+  EXPECT_EQ(static_cast<LONG>(core->m_nFrameDelay), 500);
+  EXPECT_TRUE(core->calls().empty());
+}
+
+TEST_F(MainTimer, LocalAsksForTheDatesWithTheCutoff) {
+  Clock();
+  g_appVersion.m_bSearchTimeLimit = true;
+  Store("AutoDeletion", 1);
+  Store("AutoDeletionPeriod", 0);
+  Store("SearchfromDate", 20240101);
+  dlg->OnLocal();
+  ASSERT_EQ(core->countOf("ReqRecDates"), 1);
+  EXPECT_EQ(core->callsTo("ReqRecDates")[0].ints, (std::vector<long long>{0, LocalTime(2023, 12, 31, 23, 59, 59)}));
+  EXPECT_EQ(dlg->m_nSourceCmd, 11);
+
+  // A start date past January 2038 is no limit, never a wrapped time.
+  core->clearCalls();
+  Store("SearchfromDate", 20390101);
+  dlg->OnLocal();
+  EXPECT_EQ(core->callsTo("ReqRecDates").at(0).ints, (std::vector<long long>{0, 0}));
+
+  // A drive that is not one letter: the message, no request.
+  core->clearCalls();
+  dlg->m_searchSetup.LocalDrive = "CD";
+  vistrel::win32::clearMessageBoxes();
+  dlg->OnLocal();
+  EXPECT_EQ(core->countOf("ReqRecDates"), 0);
+  EXPECT_EQ(vistrel::win32::messageBoxes().size(), 1u);
+
+  // Refused seven times: the source goes back to none.
+  dlg->m_searchSetup.LocalDrive = "C";
+  core->clearCalls();
+  core->Fail("ReqRecDates");
+  dlg->OnLocal();
+  EXPECT_EQ(core->countOf("ReqRecDates"), 7);
+}
+
+TEST_F(MainTimer, RefreshReopensTheSourceAndKeepsTheCamera) {
+  dlg->OnRefresh();
+  EXPECT_EQ(core->countOf("ReqRecDates"), 0);  // nothing opened yet
+  dlg->m_nSourceCmd = 11;
+  dlg->OnRefresh();
+  EXPECT_EQ(core->countOf("ReqRecDates"), 1);
+  EXPECT_EQ(dlg->m_nRefreshCamera, -1);  // the time table's selected row
+}
