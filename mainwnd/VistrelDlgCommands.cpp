@@ -122,16 +122,8 @@ LRESULT CVistrelDlg::OnShowFloatingPlayPanel(WPARAM, LPARAM) {
     return 0;
 }
 
-// Whether the text-in data is to be shown: the tool panel's TEXT in the
-// 32-channel editions, the skin's TEXT where the edition has it, else always.
-static bool TextSwitchOn(CVistrelDlg& dlg) {
-    if (g_appVersion.m_b32ChannelEdition) return dlg.m_toolPanel.m_btnText.GetCheck() != 0;
-    if (g_appVersion.m_bTextInButton) return dlg.m_btnText.GetCheck() != 0;
-    return true;
-}
-
 void CVistrelDlg::OnText() {
-    const bool on = TextSwitchOn(*this);
+    const bool on = TextSwitchOn();
     const bool overlay = m_searchSetup.TextInOverlay;
     CWnd& window = m_textInDlg;
     if (on) {
