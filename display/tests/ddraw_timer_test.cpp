@@ -54,8 +54,8 @@ TEST_F(Timer, SurfaceLockedElsewhereSkipsTicks) {
     d.dwSize = sizeof d;
     if (dd->m_pMain->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) != DD_OK) return;
     locked = true;
-    // Held until released (bounded at 10 s, for slow sanitizer runs).
-    for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Held until released (bounded at 10 s, ten times that under the sanitizer).
+    for (int i = 0; i < 2000 * kWaitScale && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     dd->m_pMain->Unlock(nullptr);
   });
   ASSERT_TRUE(waitFor([&] { return locked.load(); }, 1000));
