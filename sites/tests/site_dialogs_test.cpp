@@ -11,7 +11,9 @@
 #include "resource_home.h"
 #include "scripted_dialog.h"
 #include "site_dialogs_fixture.h"
+#include "searchcore/FakeSearchCore.h"
 #include "win32/commctrl.h"
+#include "win32/user.h"
 
 namespace {
 
@@ -247,6 +249,98 @@ TEST_F(SiteList, ConnectAndDoubleClickAskTheParentAndTheConnectedTitleShowsTheAd
   dlg.SetConnected(false);
   EXPECT_EQ(Title(), "Remote Site");
   EXPECT_TRUE(Enabled(CRemoteListDlg::kIdList));
+}
+
+TEST_F(SiteList, DisconnectAsksWithTheSiteAndTellsTheParentOnYes) {
+  CWinApp app("Vistrel");
+  app.m_pMainWnd = &parent;
+  searchcore::FakeSearchCore core(parent.m_hWnd);
+  ISearchCore::ReaderFrame network;
+  g_pSearchCore = &core;
+  core.m_pNetworkReader = core.m_pCurReader = &network;
+  machine.writeXml(sitetest::siteXml(kSites, true));
+  setup.IPAddress[0] = "10.7.7.7";
+  struct Case {
+    const char* what;
+    int lan;
+    const char* name;
+    const char* address;
+    UINT answer;
+    std::string question;
+  } const cases[] = {
+      {"named site, No", 1, "Beta", "10.0.0.2", IDNO, "Beta - 10.0.0.2"},
+      {"named site, Yes", 1, "Beta", "10.0.0.2", IDYES, "Beta - 10.0.0.2"},
+      {"nameless entry, Yes", 1, "", "10.7.7.7", IDYES, "10.7.7.7"},
+      {"modem site, Yes", 0, "Kiosk", "5551234", IDYES, "Kiosk - 5551234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setup.UseLAN = c.lan;
+    dlg.RefreshList(setup);
+    ASSERT_GE(dlg.SelectSite(c.name, c.address), 0);
+    dlg.SetConnected(true);
+    dlg.EnableControls(true);
+    EXPECT_TRUE(Enabled(CRemoteListDlg::kIdDisconnect));
+    parent.got.clear();
+    std::vector<vistrel::win32::MessageBoxRecord> boxes;
+    vistrel::win32::setMessageBoxScript([&](const vistrel::win32::MessageBoxRecord& box) {
+      boxes.push_back(box);
+      return static_cast<int>(c.answer);
+    });
+    vistrel::test::clickCentre(dlg.GetDlgItem(CRemoteListDlg::kIdDisconnect)->m_hWnd);
+    Pump();
+    vistrel::win32::setMessageBoxScript(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Vistrel");
+    EXPECT_EQ(boxes[0].text, "Do you want to disconnect from this site?\n\n" + c.question);
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(boxes[0].owner, dlg.m_hWnd);
+    CString status;
+    dlg.GetDlgItemText(CRemoteListDlg::kIdStatus, status);
+    if (c.answer == IDNO) {
+      EXPECT_TRUE(parent.got.empty());
+      EXPECT_TRUE(Enabled(CRemoteListDlg::kIdDisconnect));
+      continue;
+    }
+    ASSERT_EQ(parent.got.size(), 1u);
+    EXPECT_EQ(parent.got[0].message, WM_USER + 15);
+    EXPECT_EQ(parent.got[0].wParam, 1u);
+    EXPECT_STREQ(status.GetString(), "Disconnecting...");
+    EXPECT_FALSE(Enabled(CRemoteListDlg::kIdDisconnect));
+    // The main window's reset.
+    dlg.SetConnected(false);
+    if (c.lan) continue;
+    // A modem line is left a second before the list is usable again.
+    dlg.EnableControls(false);
+    for (int waited = 0; waited < 3000 && !Enabled(CRemoteListDlg::kIdList); waited += 20) {
+      Sleep(20);
+      Pump();
+    }
+    dlg.GetDlgItemText(CRemoteListDlg::kIdStatus, status);
+    EXPECT_TRUE(Enabled(CRemoteListDlg::kIdList));
+    EXPECT_STREQ(status.GetString(), "Choose a site and press Connect.");
+  }
+  core.m_pNetworkReader = core.m_pCurReader = nullptr;
+  g_pSearchCore = nullptr;
+  app.m_pMainWnd = nullptr;
+}
+
+TEST_F(SiteList, ClosingHidesTheWindowAndTellsTheMainWindow) {
+  CWinApp app("Vistrel");
+  app.m_pMainWnd = &parent;
+  for (int key : {IDOK, IDCANCEL}) {
+    dlg.ShowWindow(SW_SHOW);
+    parent.got.clear();
+    dlg.SendMessage(WM_COMMAND, key, 0);
+    Pump();
+    EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    ASSERT_EQ(parent.got.size(), 1u);
+    EXPECT_EQ(parent.got[0].message, WM_USER + 15);
+    EXPECT_EQ(parent.got[0].wParam, 0u);
+    EXPECT_EQ(parent.got[0].lParam, 0);
+  }
+  app.m_pMainWnd = nullptr;
 }
 
 // ---- the remote backup chooser ----------------------------------------------
