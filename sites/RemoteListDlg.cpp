@@ -133,6 +133,9 @@ void CRemoteListDlg::LoadSites() {
   if (source == SiteTableSource::Xml || source == SiteTableSource::XmlWithoutGroup ||
       source == SiteTableSource::Legacy)
     FillSiteList(*image);
+  else
+    // No site table: the auto-connect flag of an earlier file no longer holds.
+    m_bSiteAutoConnect = false;
 }
 
 void CRemoteListDlg::FillSiteList(const SiteTableImage& image) {
@@ -316,6 +319,7 @@ void CRemoteListDlg::OnCancel() {
 }
 
 void CRemoteListDlg::EnableControls(bool enable) {
+  if (!GetSafeHwnd()) return;
   if (m_bConnected) {
     EnableItem(kIdList, false);
     EnableItem(kIdConnect, false);
@@ -331,6 +335,7 @@ CString CRemoteListDlg::TitleText() const { return LoadText(kIdsTitle); }
 
 void CRemoteListDlg::SetConnected(bool connected) {
   m_bConnected = connected;
+  if (!GetSafeHwnd()) return;
   if (connected && m_nSelRow >= 0) {
     SetWindowText(TitleText() + " - " + m_listCtrl.GetItemText(m_nSelRow, 1));
   } else {

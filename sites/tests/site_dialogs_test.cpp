@@ -151,11 +151,15 @@ TEST_F(SiteList, WithoutAutoConnectNoPasswordOrHashAndWithoutFileOnlyTheSettings
   EXPECT_TRUE(alpha.passwordHash.IsEmpty());
   EXPECT_FALSE(dlg.GetAutoConnect());
 
+  machine.writeXml(sitetest::siteXml(kSites, true));
+  dlg.RefreshList(setup);
+  EXPECT_TRUE(dlg.GetAutoConnect());
   machine.removeConfig();
   setup.IPAddress[2] = "10.9.9.9";
   setup.IPAddress[5] = "10.1.1.1";
   dlg.RefreshList(setup);
   EXPECT_EQ(Rows(), (std::vector<Row>{{"", "10.1.1.1"}, {"", "10.9.9.9"}}));
+  EXPECT_FALSE(dlg.GetAutoConnect()) << "the flag of a file that is gone";
 }
 
 TEST_F(SiteList, ColumnsSortAndARefreshSelectsTheSameAddressAgain) {
