@@ -113,7 +113,7 @@ void CVistrelDlg::OnRefresh() {
     case 12:
       if (m_remoteListDlg.m_hWnd) {
         m_bRefreshing = true;
-        SendMessage(WM_USER + 14, m_remoteListDlg.GetNetworkMode(), m_remoteListDlg.GetSelectedRow());
+        SendMessage(WM_USER + 14, m_remoteListDlg.m_bLanMode ? 1 : 0, m_remoteListDlg.m_nSelRow);
       } else {
         OnRemote();
       }

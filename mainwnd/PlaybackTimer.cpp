@@ -130,7 +130,7 @@ void CVistrelDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
   m_bUserChanged = false;
   m_bActivated = true;
   m_searchSetup.Load();
-  if (m_remoteListDlg.m_hWnd) m_remoteListDlg.RefreshList(&m_searchSetup, &m_remoteListDlg);
+  if (m_remoteListDlg.m_hWnd) m_remoteListDlg.RefreshList(m_searchSetup);
   ISearchCore& core = *g_pSearchCore;
   if ((g_appVersion.m_b32ChannelEdition || g_appVersion.m_bPellu32Edition) &&
       core.m_nSourceType != core.m_nRemoteType) {
