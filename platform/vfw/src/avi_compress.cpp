@@ -200,7 +200,7 @@ class CompressStream : public IAVIStream {
 
   HRESULT write(LONG, const void* data, LONG bytes, DWORD, LONG* samplesWritten, LONG* bytesWritten) override {
     if (!ctx_) return AVIERR_BADFORMAT;
-    if (!data) return AVIERR_BADPARAM;
+    if (!data || bytes < 0) return AVIERR_BADPARAM;
     const std::size_t packed = static_cast<std::size_t>(width_) * 3;
     const std::size_t padded = (packed + 3) & ~std::size_t{3};
     std::size_t stride;

@@ -295,20 +295,27 @@ TEST_F(AviWrite, EveryCompressorWritesAFileOthersAndWeRead) {
   }
 }
 
-// A WAV file as the side writer makes it: 46-byte header, then samples.
-void writeWav(const std::string& hostPath, DWORD rate, const std::vector<std::int16_t>& s) {
-  std::vector<std::uint8_t> b;
-  auto p32 = [&](std::uint32_t x) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(x >> (8 * i))); };
-  auto p16 = [&](std::uint32_t x) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<std::uint8_t>(x >> (8 * i))); };
-  const std::uint32_t data = static_cast<std::uint32_t>(s.size() * 2);
-  p32(fcc("RIFF")); p32(38 + data); p32(fcc("WAVE"));
-  p32(fcc("fmt ")); p32(18); p16(1); p16(1); p32(rate); p32(rate * 2); p16(2); p16(16); p16(0);
-  p32(fcc("data")); p32(data);
-  for (auto x : s) p16(static_cast<std::uint16_t>(x));
-  std::FILE* f = std::fopen(hostPath.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(b.data(), 1, b.size(), f);
-  std::fclose(f);
+// A WAV side file made the way the export makes it, through mmio: "fmt "
+// with an 18-byte format, then "data".
+void writeWav(const char* name, DWORD rate, const std::vector<std::int16_t>& s) {
+  HMMIO m = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_CREATE | MMIO_EXCLUSIVE | MMIO_WRITE);
+  ASSERT_TRUE(m);
+  MMCKINFO riff{}, chunk{};
+  riff.fccType = fcc("WAVE");
+  ASSERT_EQ(mmioCreateChunk(m, &riff, MMIO_CREATERIFF), MMSYSERR_NOERROR);
+  chunk.ckid = fcc("fmt ");
+  chunk.cksize = 18;
+  ASSERT_EQ(mmioCreateChunk(m, &chunk, 0), MMSYSERR_NOERROR);
+  const WAVEFORMATEX wf = pcmMono16(rate);
+  mmioWrite(m, reinterpret_cast<const char*>(&wf), 18);
+  mmioAscend(m, &chunk, 0);
+  chunk = MMCKINFO{};
+  chunk.ckid = fcc("data");
+  ASSERT_EQ(mmioCreateChunk(m, &chunk, 0), MMSYSERR_NOERROR);
+  mmioWrite(m, reinterpret_cast<const char*>(s.data()), static_cast<LONG>(s.size() * 2));
+  mmioAscend(m, &chunk, 0);
+  mmioAscend(m, &riff, 0);
+  mmioClose(m, 0);
 }
 
 std::vector<int> g_progress;
@@ -327,7 +334,7 @@ class AviSave : public AviWrite {
     }
     samples_.resize(16000);
     for (std::size_t i = 0; i < samples_.size(); ++i) samples_[i] = static_cast<std::int16_t>(i * 7);
-    writeWav(host("C:\\clip.wav"), 16000, samples_);
+    writeWav("C:\\clip.wav", 16000, samples_);
     ASSERT_EQ(AVIFileOpen(&files_[0], "C:\\clip_.avi", 0, nullptr), AVIERR_OK);
     ASSERT_EQ(AVIFileOpen(&files_[1], "C:\\clip.wav", 0, nullptr), AVIERR_OK);
     ASSERT_EQ(AVIFileGetStream(files_[0], &streams_[0], 0, 0), AVIERR_OK);
@@ -481,6 +488,7 @@ TEST_F(AviWrite, BadCallsAreRefused) {
   EXPECT_EQ(AVIStreamWrite(compressed, 0, 1, pixels.data(), 768, 0, nullptr, nullptr), AVIERR_BADFORMAT);
   ASSERT_EQ(AVIStreamSetFormat(compressed, 0, &b, 40), AVIERR_OK);
   EXPECT_EQ(AVIStreamWrite(compressed, 0, 1, pixels.data(), 100, 0, nullptr, nullptr), AVIERR_BADSIZE);
+  EXPECT_EQ(AVIStreamWrite(compressed, 0, 1, pixels.data(), -768, 0, nullptr, nullptr), AVIERR_BADPARAM);
   ASSERT_EQ(AVIStreamWrite(compressed, 0, 1, pixels.data(), 768, 0, nullptr, nullptr), AVIERR_OK);
   // Streams and formats are fixed once the first sample is in.
   EXPECT_EQ(AVIFileCreateStream(file, &late, &si), AVIERR_UNSUPPORTED);
