@@ -30,6 +30,43 @@
 //   source size and a negative source size the whole picture. Null bits
 //   mean the bits follow the header and colour table (a packed DIB).
 // - AVIFileInit and AVIFileExit only count; streams work without them.
+//
+// The writing half:
+// - AVIFileOpen with OF_CREATE | OF_WRITE makes (or empties) an AVI 1.0
+//   file: "hdrl" with "avih" and one "strl" per stream, a "movi" list and an
+//   "idx1" index. Streams are made with AVIFileCreateStream and given their
+//   format with AVIStreamSetFormat before the first sample of the file is
+//   written; later streams or format changes are refused
+//   (AVIERR_UNSUPPORTED). Samples are appended in the order written,
+//   whatever position AVIStreamWrite is given; the index keeps the
+//   AVIIF_KEYFRAME flag of each write. A file stays under 2 GiB: a write
+//   that would take it there fails (AVIERR_FILEWRITE) and the file keeps
+//   everything written before. The file is finished (headers with the final
+//   lengths, the index) when its last reference goes: AVIFileRelease and
+//   the release of every stream made in it, in any order.
+// - AVIFileOpen without OF_CREATE opens a file for reading: an AVI file
+//   gives its streams, a PCM WAV file ("RIFF" "WAVE") one audio stream, to
+//   AVIFileGetStream.
+// - AVIMakeCompressedStream wraps a video stream of the file being written
+//   with a compressor of the table ICInfo lists (libavcodec encoders). Its
+//   AVIStreamSetFormat takes the 24-bit BI_RGB frames to be compressed
+//   (bottom-up, rows packed or padded to 4 bytes) and gives the wrapped
+//   stream the compressed format. Every write hands one frame to the
+//   encoder; the encoder decides which frames are key frames (the index
+//   carries its choice, a key frame at least every dwKeyFrameEvery frames
+//   with AVICOMPRESSF_KEYFRAMES). With AVICOMPRESSF_DATARATE the encoders
+//   that have a rate control aim at dwBytesPerSecond; dwQuality (0 to
+//   10000) sets the quantiser of the others. The encoders hold back no
+//   frames, so each write gives one chunk. 'DIB ' (or handler 0) is no
+//   compression: the stream itself is handed back with one more reference.
+// - AVISaveV copies its streams into a new file (no re-compression: a
+//   compressor other than the stream's own is AVIERR_UNSUPPORTED),
+//   interleaved per video frame: each video frame is followed by the
+//   samples of the other streams up to the next frame's time. The callback
+//   gets the percentage done, from 0 to 100, each time it changes; a
+//   non-zero answer stops the save with AVIERR_USERABORT. A save that stops
+//   or fails removes the file it was making.
+// - VideoForWindowsVersion reports 1.10 (0x010A0000).
 #pragma once
 
 #include <windows.h>
@@ -150,6 +187,110 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, LPBITMAPINFOHEADER wanted);
 LPVOID AVIStreamGetFrame(PGETFRAME reader, LONG position);
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader);
 
+
+// ---- writing -----------------------------------------------------------------------
+
+struct IAVIFile;
+using PAVIFILE = IAVIFile*;
+
+constexpr DWORD AVIIF_COMPRESSOR = 0x0FFF0000;
+
+constexpr DWORD AVICOMPRESSF_INTERLEAVE = 0x01;
+constexpr DWORD AVICOMPRESSF_DATARATE = 0x02;
+constexpr DWORD AVICOMPRESSF_KEYFRAMES = 0x04;
+constexpr DWORD AVICOMPRESSF_VALID = 0x08;
+
+struct AVICOMPRESSOPTIONS {
+  DWORD fccType;
+  DWORD fccHandler;
+  DWORD dwKeyFrameEvery;
+  DWORD dwQuality;  // 0 to 10000; (DWORD)-1 the compressor's default
+  DWORD dwBytesPerSecond;
+  DWORD dwFlags;
+  LPVOID lpFormat;
+  DWORD cbFormat;
+  LPVOID lpParms;
+  DWORD cbParms;
+  DWORD dwInterleaveEvery;
+};
+using LPAVICOMPRESSOPTIONS = AVICOMPRESSOPTIONS*;
+
+// Progress of AVISaveV in percent; non-zero stops the save.
+using AVISAVECALLBACK = BOOL (*)(int percent);
+
+// `mode` OF_CREATE | OF_WRITE makes a file to write, anything else opens one
+// to read. AVIERR_FILEOPEN when it cannot be made or opened, AVIERR_BADFORMAT
+// when a file to read is neither AVI nor WAV.
+HRESULT AVIFileOpenA(PAVIFILE* file, LPCSTR name, UINT mode, GUID* handler);
+#define AVIFileOpen AVIFileOpenA
+ULONG AVIFileAddRef(PAVIFILE file);
+ULONG AVIFileRelease(PAVIFILE file);
+// Stream `index` among the file's streams of type `type` (0: any type);
+// AVIERR_NODATA when there is none.
+HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM* stream, DWORD type, LONG index);
+// A new stream with this header in a file being written.
+HRESULT AVIFileCreateStreamA(PAVIFILE file, PAVISTREAM* stream, AVISTREAMINFOA* info);
+#define AVIFileCreateStream AVIFileCreateStreamA
+HRESULT AVIStreamSetFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG size);
+// The format block: with `format` null only its size in *size; otherwise up
+// to *size bytes, *size set to the bytes given.
+HRESULT AVIStreamReadFormat(PAVISTREAM stream, LONG position, LPVOID format, LONG* size);
+// Appends `samples` samples (a video frame is one) of `bytes` bytes.
+HRESULT AVIStreamWrite(PAVISTREAM stream, LONG start, LONG samples, LPVOID buffer, LONG bytes, DWORD flags,
+                       LONG* samplesWritten, LONG* bytesWritten);
+HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source, AVICOMPRESSOPTIONS* options,
+                                GUID* handler);
+HRESULT AVISaveVW(LPCWSTR file, GUID* handler, AVISAVECALLBACK callback, int count, PAVISTREAM* streams,
+                  LPAVICOMPRESSOPTIONS* options);
+HRESULT AVISaveVA(LPCSTR file, GUID* handler, AVISAVECALLBACK callback, int count, PAVISTREAM* streams,
+                  LPAVICOMPRESSOPTIONS* options);
+
+// High word the major and minor version (0x010A: 1.10).
+DWORD VideoForWindowsVersion();
+
+// ---- installable compressors --------------------------------------------------------
+
+VISTREL_DECLARE_HANDLE(HIC);
+
+constexpr DWORD ICTYPE_VIDEO = mmioFOURCC('v', 'i', 'd', 'c');
+constexpr UINT ICMODE_COMPRESS = 1;
+constexpr UINT ICMODE_DECOMPRESS = 2;
+constexpr UINT ICMODE_QUERY = 4;
+
+constexpr DWORD VIDCF_QUALITY = 0x0001;
+constexpr DWORD VIDCF_CRUNCH = 0x0002;
+constexpr DWORD VIDCF_TEMPORAL = 0x0004;
+constexpr DWORD VIDCF_COMPRESSFRAMES = 0x0008;
+constexpr DWORD VIDCF_FASTTEMPORALC = 0x0020;
+
+constexpr LRESULT ICERR_OK = 0;
+constexpr LRESULT ICERR_BADHANDLE = -8;
+
+struct ICINFO {
+  DWORD dwSize;
+  DWORD fccType;
+  DWORD fccHandler;
+  DWORD dwFlags;
+  DWORD dwVersion;
+  DWORD dwVersionICM;
+  WCHAR szName[16];
+  WCHAR szDescription[128];
+  WCHAR szDriver[128];
+};
+static_assert(sizeof(ICINFO) == 568);
+
+// The compressors, in table order: Cinepak 'cvid', Microsoft Video 1
+// 'CRAM', Motion JPEG 'MJPG', MPEG-4 part 2 'FMP4', H.264 'H264' (libx264)
+// and uncompressed 'DIB '; one whose encoder libavcodec lacks is left out.
+// ICInfo fills the record of compressor number `index` of `type`
+// (ICTYPE_VIDEO, or 0 for any); FALSE past the last.
+BOOL ICInfo(DWORD type, DWORD index, ICINFO* info);
+// Handler codes compare without letter case; null when none is listed.
+HIC ICOpen(DWORD type, DWORD handler, UINT mode);
+// Bytes copied into `info` (up to `size`), 0 for a bad handle.
+LRESULT ICGetInfo(HIC ic, ICINFO* info, DWORD size);
+LRESULT ICClose(HIC ic);
+
 // ---- DrawDib --------------------------------------------------------------------
 
 VISTREL_DECLARE_HANDLE(HDRAWDIB);
@@ -173,5 +314,22 @@ namespace vistrel::vfw::testing {
 // drawing, until set back to false.
 void setDrawDibOpenFails(bool fail);
 void setDrawDibDrawFails(bool fail);
+
+// A compressor record of a replaced table: what ICInfo and ICGetInfo give,
+// and whether ICOpen opens it.
+struct CompressorRecord {
+  DWORD type = ICTYPE_VIDEO;
+  DWORD handler = 0;
+  const char* name = "";
+  const char* description = "";
+  const char* driver = "";
+  DWORD flags = 0;
+  bool opens = true;
+};
+// Replaces the compressor table until restoreCompressorTable().
+void setCompressorTable(const CompressorRecord* records, int count);
+void restoreCompressorTable();
+// Largest file the writer makes (2 GiB less one byte unless set).
+void setFileSizeLimit(unsigned long long bytes);
 
 }  // namespace vistrel::vfw::testing

@@ -223,6 +223,10 @@ LONG ReadStream::length() const {
   return static_cast<LONG>(std::min<std::uint64_t>(bytes / stream.header.sampleSize, INT_MAX));
 }
 
+HRESULT ReadStream::readFormat(void* format, LONG* size) const {
+  return copyFormat(stream.format, format, size);
+}
+
 void ReadStream::info(AVISTREAMINFOA& out) const {
   const AviStreamHeader& h = stream.header;
   out = AVISTREAMINFOA{};
