@@ -15,6 +15,21 @@ namespace {
 constexpr size_t kRecord = sizeof(TextInQueryRecord);
 
 bool Named(const TextInQueryRecord& r) { return r.name[0] != '\0'; }
+
+// Runs `write` on an open file and closes it; false (the file abandoned) when
+// a write or the close fails.
+template <class Write>
+bool WriteAndClose(CFile& file, Write&& write) {
+  try {
+    write();
+    file.Close();
+    return true;
+  } catch (CException* e) {
+    e->Delete();
+    file.Abort();
+    return false;
+  }
+}
 }  // namespace
 
 QueryBook::QueryBook() : m_buffer(kQueryFileBytes, 0) {}
@@ -61,16 +76,7 @@ bool QueryBook::Load(const char* path) {
 bool QueryBook::Write(const char* path) const {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) return false;
-  bool ok = true;
-  try {
-    file.Write(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    file.Abort();
-    ok = false;
-  }
-  return ok;
+  return WriteAndClose(file, [&] { file.Write(m_buffer.data(), static_cast<UINT>(m_buffer.size())); });
 }
 
 CString QueryBook::Name(int place) const {
@@ -158,20 +164,13 @@ CriteriaRead ReadCriteria(const QueryBook& book, const char* path) {
 bool WriteCriteria(const std::vector<CString>& names, const char* path) {
   CFile file;
   if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
-  bool ok = true;
-  try {
+  return WriteAndClose(file, [&] {
     CArchive ar(&file, CArchive::store, 4096);
     const LONG count = static_cast<LONG>(std::min<size_t>(names.size(), kMaxCriteria));
     ar << count;
     for (LONG i = 0; i < count; ++i) ar << names[static_cast<size_t>(i)];
     ar.Close();
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    file.Abort();
-    ok = false;
-  }
-  return ok;
+  });
 }
 
 bool AddCriterion(std::vector<CString>& names, const CString& name) {

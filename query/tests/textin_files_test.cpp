@@ -2,6 +2,7 @@
 
 #include <afx.h>
 #include <afxfile.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -50,8 +51,10 @@ void Place(Bytes& file, int place, const char* name, const char* text) {
   std::memcpy(file.data() + kRec * place + 268, text, std::strlen(text));
 }
 
+// Each test in the drive of a fresh machine, the query files beside it.
 class QueryFiles : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(SetCurrentDirectoryA("C:\\")); }
   vistrel::test::TempHome home;
 };
 
