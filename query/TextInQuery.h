@@ -87,7 +87,9 @@ bool ReadAmount(int& d, const int32_t (&column)[TextInQueryRecord::kColumns], co
                 const CString& position, float& amount);
 
 // Whether the transaction of `osd` meets `conditions` (its working copies are
-// rebuilt first). A record without a text-in block never matches.
+// rebuilt first). A record without a text-in block never matches; events that
+// would run past the block are not read. Line i is event i's text up to its
+// stored length or a NUL; lines whose stored length is below 2 are skipped.
 bool MatchTransaction(TextInConditions& conditions, const searchcore::OSDData& osd);
 
 // The amount after `keyword` in the transaction of `osd`, read at the column

@@ -70,6 +70,10 @@ TEST(TextInMatch, ConditionTable) {
   col = Conditions({{"", 4, "^^50", 0}});
   col.column[2] = 10;
   TextInConditions colShort = col;
+  TextInConditions colNegative = Conditions({{"", 4, "^1", 0}});
+  colNegative.column[1] = -3;
+  TextInConditions colHuge = colNegative;
+  colHuge.column[1] = 0x7FFFFFFF;
   const std::vector<MatchCase> cases = {
       {"empty query, a long line", Conditions({}), {"x", "ab"}, true},
       {"empty query, only short lines", Conditions({}), {"x", "", "y"}, false},
@@ -87,6 +91,8 @@ TEST(TextInMatch, ConditionTable) {
       {"two brackets, too few lines follow", Conditions({{"CASH", 4, "]]100", 0}}), {"xx", "CASH", "AMT 150"}, false},
       {"carets select an offset", col, {"0123456789 60"}, true},
       {"carets, line of ten bytes", colShort, {"ABCDEFGHIJ"}, false},
+      {"negative offset from a damaged file", colNegative, {"AB 5"}, false},
+      {"offset past any line", colHuge, {"AB 5"}, false},
       {"zero amount is a number", Conditions({{"X", 3, "0", 0}}), {"X 0.00"}, true},
       {"point alone is no number", Conditions({{"X", 3, "0", 0}}), {"X .0"}, false},
       {"lone minus is no number", Conditions({{"X", 3, "0", 0}}), {"X -"}, false},
