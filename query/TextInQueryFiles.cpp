@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "controls/TextInQueryEditDlg.h"
-
 namespace textin {
 
 namespace {
@@ -177,13 +175,6 @@ bool AddCriterion(std::vector<CString>& names, const CString& name) {
   if (names.size() >= static_cast<size_t>(kMaxCriteria)) return false;
   names.push_back(name);
   return true;
-}
-
-void PrepareRename(CTextInQueryEditDlg& dialog, const CString& name) {
-  dialog.m_strText = name;
-  dialog.SetText(CString());
-  dialog.m_nMaxLength = kMaxNameKeyboard;
-  dialog.m_bAllowEmpty = false;
 }
 
 }  // namespace textin
