@@ -53,7 +53,31 @@ Player::Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock) : pool_(poo
   for (auto& v : visible) v.store(true);
 }
 
-Player::~Player() { stop(); }
+Player::~Player() {
+  stop();
+  {
+    std::lock_guard lock(jobMutex_);
+    quit_ = true;
+  }
+  jobCv_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void Player::workerMain() {
+  std::unique_lock lock(jobMutex_);
+  for (;;) {
+    jobCv_.wait(lock, [&] { return quit_ || hasJob_; });
+    if (quit_) return;
+    const Job j = job_;
+    hasJob_ = false;
+    running_ = true;
+    lock.unlock();
+    runMain(j.mode, j.timeMs, j.arg, *j.cancel);
+    lock.lock();
+    running_ = false;
+    jobCv_.notify_all();
+  }
+}
 
 std::size_t Player::sortIndex(std::vector<IndexItem>& items) {
   const std::size_t before = items.size();
@@ -79,7 +103,11 @@ void Player::stop() {
     stopping_ = true;  // the run ends silently from here on
   }
   if (cancel_) cancel_->cancel();
-  if (thread_.joinable()) thread_.join();
+  {
+    std::unique_lock jobLock(jobMutex_);
+    hasJob_ = false;  // not started yet: dropped
+    jobCv_.wait(jobLock, [&] { return !running_; });
+  }
   cancel_.reset();
   continuous_ = false;
 }
@@ -101,8 +129,13 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
     std::lock_guard abortLock(abortMutex_);
     stopping_ = false;
   }
-  Cancel* c = cancel_.get();
-  thread_ = std::thread([this, mode, timeMs, arg, c] { runMain(mode, timeMs, arg, *c); });
+  if (!worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
+  {
+    std::lock_guard jobLock(jobMutex_);
+    job_ = Job{mode, timeMs, arg, cancel_.get()};
+    hasJob_ = true;
+  }
+  jobCv_.notify_all();
 }
 
 double Player::fastScale() const {

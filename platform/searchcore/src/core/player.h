@@ -48,6 +48,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -157,7 +158,21 @@ class Player {
   std::vector<IndexItem> index_;
   std::shared_ptr<ItemStore> store_;
   std::mutex runMutex_;  // serialises request/stop
-  std::thread thread_;
+  // Requests run one at a time on one thread kept for the player's life
+  // (a query asks for one picture at a time, and starting a thread per
+  // request would cost more than the picture).
+  struct Job {
+    int mode = 2;
+    std::int64_t timeMs = 0;
+    int arg = 0;
+    Cancel* cancel = nullptr;
+  };
+  void workerMain();
+  std::thread worker_;
+  std::mutex jobMutex_;
+  std::condition_variable jobCv_;
+  bool hasJob_ = false, running_ = false, quit_ = false;  // under jobMutex_
+  Job job_;
   std::unique_ptr<Cancel> cancel_;
   // A run sets lost_ when its store became unreadable and cancels itself;
   // it reports aborted() unless stop() came first (stopping_, under
