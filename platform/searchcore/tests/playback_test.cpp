@@ -745,12 +745,12 @@ class MadeDay : public Playback {
   store::Manifest manifest;
   std::int32_t clip1 = kDay1 + 10 * 3600 + 30, clip2 = kDay1 + 10 * 3600 + 420;
 
-  void make(const std::string& size, int cameras = 16) {
+  void make(const std::string& size, int cameras = 16, const std::string& extra = "") {
     const std::string m = (std::filesystem::path(home.path()) / "manifest.txt").string();
     const std::string cmd = std::string(VISTREL_BIN_DIR) + "/mkrecording --drive D --cameras " + std::to_string(cameras) +
                             " --clip " + std::to_string(clip1) + ",6 --clip " + std::to_string(clip2) + ",4 --clip " +
                             std::to_string(kDay3 + 8 * 3600) + ",2 --size " + size +
-                            " --fps 5 --gop 5 --audio on --textin 2 --motion 1 --site Site --manifest '" + m +
+                            " --fps 5 --gop 5 --audio on --textin 2 --motion 1 --site Site " + extra + " --manifest '" + m +
                             "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(m);
@@ -1044,17 +1044,23 @@ class QueryDay : public MadeDay {
   // `step` after every answer (`message` with w 1) until the end notice
   // (w 0). Picture passes are modes 12 and 8 with single images, text-in
   // passes modes 20 and 18 with transaction notices.
-  std::vector<Notice> pass(int first, int step, UINT message, std::int32_t from) {
+  // `inspect` sees every answer while entry 0 and the records hold it.
+  std::vector<Notice> pass(int first, int step, UINT message, std::int32_t from,
+                           const std::function<void(const Notice&)>& inspect = nullptr) {
     main.notices.clear();
     main.onNotice = [&](const Notice& n) {
-      if (n.message == message && n.w == 1) core->SetPlaybackMode(step, 0, 0, true);
+      if (n.message != message || n.w != 1) return;
+      if (inspect) inspect(n);
+      core->SetPlaybackMode(step, 0, 0, true);
     };
     core->SetPlaybackMode(first, from, 0, true);
     EXPECT_TRUE(main.pumpUntil([&] { return passEnded(message); }, 60s));
     main.onNotice = nullptr;
     return main.of(message);
   }
-  std::vector<Notice> picturePass(std::int32_t from) { return pass(kModePlayFrom, kModeNext, kMsgSingleImage, from); }
+  std::vector<Notice> picturePass(std::int32_t from, const std::function<void(const Notice&)>& inspect = nullptr) {
+    return pass(kModePlayFrom, kModeNext, kMsgSingleImage, from, inspect);
+  }
   std::vector<Notice> textPass(std::int32_t from) {
     return pass(kModeTextInQuery, kModeTextInNext, kMsgTextInItem, from);
   }
@@ -1278,4 +1284,63 @@ TEST_F(Playback, ImageRequestMakesTheNextPictureASingleImage) {
   core->SetPlaybackMode(kModeExplicitTime, t0 + 1, 500, true);
   ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgPlaybackEnd) > 0; }));
   EXPECT_EQ(main.count(kMsgSingleImage), 0u);
+}
+
+// The block scene: the decoded pictures show the block inside its rectangle
+// exactly in the manifest's block spans, the records carry the flag spans,
+// and the receipts read back line for line, Korean ones too.
+TEST_F(QueryDay, BlockSceneMatchesItsManifest) {
+  make("14", 2, "--scene blocks");
+  ASSERT_FALSE(manifest.blocks.empty());
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->BeginQuery();
+  for (int cam : {0, 1}) {
+    SCOPED_TRACE(cam);
+    showOnly({cam});
+    const store::Manifest::Block* rect = nullptr;
+    for (const auto& b : manifest.blocks)
+      if (b.camera == cam) rect = &b;
+    ASSERT_NE(rect, nullptr);
+    int checked = 0;
+    picturePass(clip1, [&](const Notice& n) {
+      ASSERT_EQ(n.camera, cam);
+      const BYTE* y = main.entry0();
+      int inside = 0, outside = 0;
+      for (int r = 0; r < 144; ++r)
+        for (int c = 0; c < 176; ++c) {
+          if (y[r * 176 + c] < 180) continue;
+          (c >= rect->left && c < rect->right && r >= rect->top && r < rect->bottom ? inside : outside)++;
+        }
+      bool want = false;
+      for (const auto& b : manifest.blocks) want |= b.camera == cam && n.time >= b.start && n.time < b.end;
+      EXPECT_EQ(inside > 0, want) << n.time;
+      EXPECT_EQ(outside, 0) << n.time;
+      std::map<char, bool> flag;
+      for (const auto& e : manifest.events)
+        if (e.camera == cam && n.time >= e.start && n.time < e.end) flag[e.kind] = true;
+      EXPECT_EQ((n.status & kOsdStatusM) != 0, flag['M']) << n.time;
+      EXPECT_EQ((n.status & kOsdStatusS) != 0, flag['S']) << n.time;
+      EXPECT_EQ((n.flags & kOsdMarkO) != 0, flag['O']) << n.time;
+      EXPECT_EQ((n.flags & kOsdMarkV1) != 0, flag['V']) << n.time;
+      EXPECT_EQ((n.flags & kOsdMarkI) != 0, flag['I']) << n.time;
+      ++checked;
+    });
+    EXPECT_EQ(checked, 50);
+  }
+  showOnly({0, 1});
+  core->m_bTextInQuery = 1;
+  bool korean = false;
+  int receipts = 0;
+  for (const Notice& n : textPass(clip1)) {
+    if (n.w != 1) continue;
+    ++receipts;
+    std::vector<std::string> want;
+    for (const auto& l : manifest.textLines)
+      if (l.camera == n.camera && l.time == n.time) want.push_back(l.text);
+    EXPECT_EQ(n.lines, want) << n.time;
+    for (const auto& l : n.lines) korean |= l.find("영수증") != std::string::npos;
+  }
+  EXPECT_EQ(receipts, 4);
+  EXPECT_TRUE(korean);
 }
