@@ -445,8 +445,24 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     reader_frame_.kind = kFrameKindKey;
     // A query step, or the picture an image request waits for, is a single
     // image.
-    if (player_.queryMode.load() || queryImage_.exchange(false)) return handOver(kMsgSingleImage, 1, cam, cancel);
+    if (queryStep() || queryImage_.exchange(false)) return handOver(kMsgSingleImage, 1, cam, cancel);
     return handOver(kMsgImageReady, static_cast<WPARAM>(stepForm), cam, cancel);
+  }
+
+  // The running request is a query's picture step: it answers with single
+  // images.
+  bool queryStep() const {
+    if (!player_.queryMode.load()) return false;
+    switch (player_.mode()) {
+      case kModePrevious:
+      case kModeNext:
+      case kModePlayFrom:
+      case kModeExplicitTime:
+      case kModeTextInResult:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // BeginQueryImage / EndQueryImage: the next picture answers an image
@@ -521,7 +537,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       if (!sendAudio(pending_.data(), pending_.size(), cancel)) return;
     }
     pending_.clear();
-    if (player_.queryMode.load()) {
+    if (queryStep()) {
       // A query step found no picture.
       if (waitIdle(cancel)) core_.Post(kMsgSingleImage, 0, 0);
       return;
