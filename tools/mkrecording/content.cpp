@@ -31,31 +31,45 @@ void CameraColour(int camera, std::uint8_t* y, std::uint8_t* u, std::uint8_t* v)
 
 int BarColumn(std::int64_t ms, int width) { return static_cast<int>(((ms / 40) * 4) % (width - kBarWidth)); }
 
-void DrawPicture(int camera, int width, int height, std::int64_t ms, int motionStep, std::vector<std::uint8_t>* out) {
-  std::uint8_t y0, u0, v0;
-  CameraColour(camera, &y0, &u0, &v0);
-  const std::size_t luma = static_cast<std::size_t>(width) * height;
-  out->assign(luma + luma / 2, 0);
-  std::uint8_t* yp = out->data();
-  std::uint8_t* up = yp + luma;
-  std::uint8_t* vp = up + luma / 4;
-  std::fill(yp, yp + luma, y0);
-  std::fill(up, up + luma / 4, u0);
-  std::fill(vp, vp + luma / 4, v0);
-  auto box = [&](int x0, int y0b, int w, int h, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
-    for (int yy = y0b; yy < y0b + h && yy < height; ++yy)
+namespace {
+
+// An I420 picture filled with the camera's colour (luma divided by `dim`),
+// with boxes drawn on it.
+struct Canvas {
+  int width, height;
+  std::uint8_t *yp, *up, *vp;
+  Canvas(int camera, int w, int h, int dim, std::vector<std::uint8_t>* out) : width(w), height(h) {
+    std::uint8_t y0, u0, v0;
+    CameraColour(camera, &y0, &u0, &v0);
+    const std::size_t luma = static_cast<std::size_t>(w) * h;
+    out->assign(luma + luma / 2, 0);
+    yp = out->data();
+    up = yp + luma;
+    vp = up + luma / 4;
+    std::fill(yp, yp + luma, static_cast<std::uint8_t>(y0 / dim));
+    std::fill(up, up + luma / 4, u0);
+    std::fill(vp, vp + luma / 4, v0);
+  }
+  void box(int x0, int y0, int w, int h, std::uint8_t y, std::uint8_t u, std::uint8_t v) {
+    for (int yy = y0; yy < y0 + h && yy < height; ++yy)
       for (int xx = x0; xx < x0 + w && xx < width; ++xx) yp[yy * width + xx] = y;
-    for (int yy = y0b / 2; yy < (y0b + h) / 2 && yy < height / 2; ++yy)
+    for (int yy = y0 / 2; yy < (y0 + h) / 2 && yy < height / 2; ++yy)
       for (int xx = x0 / 2; xx < (x0 + w) / 2 && xx < width / 2; ++xx) {
         up[yy * (width / 2) + xx] = u;
         vp[yy * (width / 2) + xx] = v;
       }
-  };
-  box(BarColumn(ms, width), 0, kBarWidth, height, 235, 128, 128);
+  }
+};
+
+}  // namespace
+
+void DrawPicture(int camera, int width, int height, std::int64_t ms, int motionStep, std::vector<std::uint8_t>* out) {
+  Canvas p(camera, width, height, 1, out);
+  p.box(BarColumn(ms, width), 0, kBarWidth, height, 235, 128, 128);
   if (motionStep >= 0) {
     const int side = std::max(8, (height / 6) & ~1);
     const int x = (motionStep * 8) % std::max(1, width - side);
-    box(x & ~1, (height / 2) & ~1, side, side, 255, 128, 128);
+    p.box(x & ~1, (height / 2) & ~1, side, side, 255, 128, 128);
   }
 }
 
@@ -72,19 +86,20 @@ void ToneSecond(int camera, std::int64_t second, std::vector<std::int16_t>* pcm)
   (void)second;
 }
 
-std::vector<std::uint8_t> Receipt(int camera, std::int32_t time, int number, int* lines, std::int64_t* totalCents) {
+std::vector<std::uint8_t> Receipt(int camera, std::int32_t time, int number, int* lines, std::int64_t* totalCents,
+                                  bool korean, std::vector<std::string>* textOut) {
   using searchcore::store::PutLe32;
   std::vector<std::string> text;
   const int items = 2 + (number % 3);
   std::int64_t total = 0;
   char line[64];
-  std::snprintf(line, sizeof line, "RECEIPT %04d  CAM %02d", number, camera + 1);
+  std::snprintf(line, sizeof line, korean ? "영수증 %04d  카메라 %02d" : "RECEIPT %04d  CAM %02d", number, camera + 1);
   text.push_back(line);
   for (int i = 0; i < items; ++i) {
     const std::int64_t cents = 100 * (i + 1) + 25 * ((number + i) % 4);
     total += cents;
-    std::snprintf(line, sizeof line, "ITEM %d  %lld.%02lld", i + 1, static_cast<long long>(cents / 100),
-                  static_cast<long long>(cents % 100));
+    std::snprintf(line, sizeof line, korean ? "상품 %d  %lld.%02lld" : "ITEM %d  %lld.%02lld", i + 1,
+                  static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
     text.push_back(line);
   }
   std::snprintf(line, sizeof line, "TOTAL  %lld.%02lld", static_cast<long long>(total / 100),
@@ -107,7 +122,28 @@ std::vector<std::uint8_t> Receipt(int camera, std::int32_t time, int number, int
   }
   *lines = static_cast<int>(text.size());
   *totalCents = total;
+  if (textOut) *textOut = text;
   return block;
+}
+
+Rect BlockRect(int camera, int width, int height) {
+  Rect r;
+  const bool lower = camera % 2 != 0;
+  r.left = (lower ? width / 2 : width / 8) & ~1;
+  r.top = (lower ? height / 2 : height / 8) & ~1;
+  r.right = r.left + ((width * 3 / 8) & ~1);
+  r.bottom = r.top + ((height * 3 / 8) & ~1);
+  return r;
+}
+
+int BlockSide(int width, int height) { return std::max(8, (std::min(width, height) / 9) & ~1); }
+
+void DrawScene(int camera, int width, int height, int x, int y, std::vector<std::uint8_t>* out) {
+  Canvas p(camera, width, height, 2, out);  // dark, so the block stands out
+  if (x >= 0) {
+    const int side = BlockSide(width, height);
+    p.box(x, y, side, side, 235, 128, 128);
+  }
 }
 
 }  // namespace mkrec

@@ -25,6 +25,21 @@ int ToneHz(int camera);
 
 // A transaction block (header, events) of `lines` receipt lines and a
 // total line; `totalCents` receives the receipt's total.
-std::vector<std::uint8_t> Receipt(int camera, std::int32_t time, int number, int* lines, std::int64_t* totalCents);
+// A receipt's text-in block; `korean` gives its heading and items in Korean
+// (UTF-8), the total line stays "TOTAL  <units>.<cents>". `text` (when
+// given) receives the lines.
+std::vector<std::uint8_t> Receipt(int camera, std::int32_t time, int number, int* lines, std::int64_t* totalCents,
+                                  bool korean = false, std::vector<std::string>* text = nullptr);
+
+// The block scene: a flat, noise-free picture in the camera's colour, with
+// a bright square block of BlockSide at (x, y) when x >= 0. The block stays
+// inside the camera's BlockRect (even cameras the upper left, odd ones the
+// lower right part of the picture).
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+Rect BlockRect(int camera, int width, int height);
+int BlockSide(int width, int height);
+void DrawScene(int camera, int width, int height, int x, int y, std::vector<std::uint8_t>* i420);
 
 }  // namespace mkrec

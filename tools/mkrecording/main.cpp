@@ -4,13 +4,18 @@
 //               [--cameras 1-32] [--start 2026-12-07T09:00:00 --length 60]
 //               [--clip START,SECONDS]... [--size 352x288 | --size CODE]
 //               [--fps 1-30] [--gop N] [--audio on|off] [--textin N]
-//               [--motion N] [--site TITLE] [--manifest PATH]
+//               [--motion N] [--scene bars|blocks] [--site TITLE] [--manifest PATH]
 //
 // Writes the recorder disk store "<drive>:\KTBANK"; with --backup-drive the
 // store's banks as backup-media bank files; with --restore-drive a restored
 // store "<drive>:\KUBANK" made from those bank files. Every camera records
 // every clip (--start/--length is one clip). --textin N puts N receipts in
 // every clip, --motion N puts N motion events on every camera in every clip.
+// --scene blocks draws flat, noise-free pictures instead of the moving bar:
+// in every clip each camera's block moves inside its rectangle during the
+// second fifth of the clip (the motion event, "M") and stands still in it
+// during the fourth; the flags S, O, V and I each mark one span (a quarter
+// apart, an eighth of the clip long); every other receipt is in Korean.
 // The manifest (default "<drive>:\manifest.txt") says what was written.
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +51,7 @@ struct Options {
   int fps = 10, gop = 10;
   bool audio = false;
   int textIn = 0, motion = 0;
+  bool blocks = false;
   std::string site = "Vistrel Test Site";
   std::string manifest;
 };
@@ -136,6 +142,7 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
     else if (a == "--audio") ok = (v == "on" || v == "off") && ((o->audio = v == "on"), true);
     else if (a == "--textin") ok = number(v, 0, 1000, &o->textIn);
     else if (a == "--motion") ok = number(v, 0, 100, &o->motion);
+    else if (a == "--scene") ok = (v == "bars" || v == "blocks") && ((o->blocks = v == "blocks"), true);
     else if (a == "--site") o->site = v;
     else if (a == "--manifest") o->manifest = v;
     else {
@@ -248,6 +255,30 @@ int Run(const Options& o) {
       const std::int32_t at = clipStart + (clipLength * (2 * e + 1)) / (2 * o.motion) - len / 2;
       for (int c = 0; c < o.cameras; ++c) events.push_back({c, std::max(at, clipStart), std::min(at + len, clipEnd)});
     }
+    // The block scene's spans.
+    std::vector<st::Manifest::Block> blockSpans;
+    std::vector<st::Manifest::Event> flagSpans;
+    if (o.blocks) {
+      events.clear();
+      const std::int32_t fifth = std::max(1, clipLength / 5);
+      for (int c = 0; c < o.cameras; ++c) {
+        const mkrec::Rect r = mkrec::BlockRect(c, o.width, o.height);
+        for (bool moving : {true, false}) {
+          st::Manifest::Block b{c, clipStart + (moving ? 1 : 3) * fifth, std::min(clipEnd, clipStart + (moving ? 2 : 4) * fifth),
+                                moving, r.left, r.top, r.right, r.bottom};
+          if (b.end <= b.start) continue;
+          blockSpans.push_back(b);
+          if (moving) {
+            events.push_back({c, b.start, b.end});
+            flagSpans.push_back({c, 'M', b.start, b.end});
+          }
+        }
+        for (int k = 0; k < 4; ++k) {
+          const std::int32_t at = clipStart + k * clipLength / 4;
+          flagSpans.push_back({c, "SOVI"[k], at, std::min(clipEnd, at + std::max(1, clipLength / 8))});
+        }
+      }
+    }
     // Receipts: evenly spread, camera by camera in turn.
     std::map<std::int32_t, int> receipts;  // time -> camera
     for (int r = 0; r < o.textIn; ++r)
@@ -272,7 +303,12 @@ int Run(const Options& o) {
         if (auto r = receipts.find(time); r != receipts.end()) {
           int lines = 0;
           std::int64_t total = 0;
-          const std::vector<std::uint8_t> block = mkrec::Receipt(r->second, time, ++receiptNumber, &lines, &total);
+          std::vector<std::string> text;
+          ++receiptNumber;
+          const std::vector<std::uint8_t> block =
+              mkrec::Receipt(r->second, time, receiptNumber, &lines, &total, o.blocks && receiptNumber % 2 == 0, &text);
+          for (std::size_t l = 0; l < text.size(); ++l)
+            m.textLines.push_back({r->second, time, static_cast<int>(l), text[l]});
           IInxFrameFields f;
           f.SetCamera(r->second);
           f.kindByte = kFrameKindText;
@@ -285,7 +321,28 @@ int Run(const Options& o) {
         for (const auto& e : events) inMotion |= e.camera == c && time >= e.start && time < e.end;
         bool textIn = false;
         for (const auto& [rt, rc] : receipts) textIn |= rc == c && time >= rt && time < rt + 3;
-        mkrec::DrawPicture(c, o.width, o.height, ms, inMotion ? cams[c].motionStep++ : -1, &picture);
+        std::uint32_t eventFlags = 0;
+        std::uint8_t sensorMark = 0;
+        if (o.blocks) {
+          int x = -1, y = -1;
+          for (const auto& b : blockSpans) {
+            if (b.camera != c || time < b.start || time >= b.end) continue;
+            const int side = mkrec::BlockSide(o.width, o.height);
+            const int room = std::max(1, b.right - b.left - side + 1);
+            x = b.left + ((b.moving ? cams[c].motionStep++ * 2 : 0) % room & ~1);
+            y = b.top + ((b.bottom - b.top - side) / 2 & ~1);
+          }
+          for (const auto& e : flagSpans) {
+            if (e.camera != c || time < e.start || time >= e.end) continue;
+            if (e.kind == 'S') sensorMark = kFrameMarkSensor;
+            if (e.kind == 'O') eventFlags |= 1u << 29;
+            if (e.kind == 'V') eventFlags |= 1u << 22;
+            if (e.kind == 'I') eventFlags |= 1u << 21;
+          }
+          mkrec::DrawScene(c, o.width, o.height, x, y, &picture);
+        } else {
+          mkrec::DrawPicture(c, o.width, o.height, ms, inMotion ? cams[c].motionStep++ : -1, &picture);
+        }
         bool key = false;
         if (!cams[c].video->Encode(picture.data(), &au, &key)) return fail("the encoder failed");
         payload.resize(4);
@@ -297,6 +354,8 @@ int Run(const Options& o) {
         f.kindByte = key ? (field ? kFrameKindKeyField : kFrameKindKey)
                          : (field ? kFrameKindDependentField : kFrameKindDependent);
         if (inMotion) f.kindByte |= kFrameMarkMotion;
+        f.kindByte |= sensorMark;
+        f.flags |= eventFlags;
         if (textIn) f.kindByte |= kFrameMarkTextIn;
         if (!writer.Append(f, time, ticks, payload.data(), payload.size())) return fail("cannot write a picture");
         auto& fr = cams[c].frames;
@@ -307,6 +366,8 @@ int Run(const Options& o) {
     if (o.audio)
       for (int c = 0; c < o.cameras; ++c) m.audio.push_back({c, clipStart, clipEnd, static_cast<std::uint32_t>(clipLength)});
     for (const auto& e : events) m.motion.push_back(e);
+    m.blocks.insert(m.blocks.end(), blockSpans.begin(), blockSpans.end());
+    m.events.insert(m.events.end(), flagSpans.begin(), flagSpans.end());
   }
   if (!writer.Finish()) return fail("cannot finish the store");
   for (const auto& c : cams) m.frames.push_back(c.frames);

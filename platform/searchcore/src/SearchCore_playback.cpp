@@ -32,8 +32,8 @@
 //   kErrBankUnreadable   the store's banks cannot be read
 //   kErrDecoder          the H.264 decoder could not be set up
 //   kErrNotReady         playback asked for before a day was loaded
-//   kErrNotAvailable     cartridge backups, export and query passes (served
-//                        elsewhere)
+//   kErrNotAvailable     cartridge backups, export passes (served elsewhere),
+//                        text-in searches without m_bTextInQuery
 // Damaged frames (bad entries, payloads, pictures, audio or text-in blocks)
 // are skipped and counted; the frames after them still play.
 //
@@ -443,8 +443,31 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     core_.m_nCurrentCamera = cam;
     core_.m_camImageTime[cam] = o.time;
     reader_frame_.kind = kFrameKindKey;
+    // A query step, or the picture an image request waits for, is a single
+    // image.
+    if (queryStep() || queryImage_.exchange(false)) return handOver(kMsgSingleImage, 1, cam, cancel);
     return handOver(kMsgImageReady, static_cast<WPARAM>(stepForm), cam, cancel);
   }
+
+  // The running request is a query's picture step: it answers with single
+  // images.
+  bool queryStep() const {
+    if (!player_.queryMode.load()) return false;
+    switch (player_.mode()) {
+      case kModePrevious:
+      case kModeNext:
+      case kModePlayFrom:
+      case kModeExplicitTime:
+      case kModeTextInResult:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // BeginQueryImage / EndQueryImage: the next picture answers an image
+  // request.
+  void setQueryImage(bool on) { queryImage_ = on; }
 
   bool audio(const eng::IndexItem& item, const std::int16_t* pcm, std::size_t samples, bool newRun,
              eng::Cancel& cancel) override {
@@ -475,7 +498,29 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     textNumber_ = textNumber_ % kOsdNumberMask + 1;
     o.textInFlags = textNumber_ | (cam >= 16 ? kOsdCameraHigh : 0);
     o.textInCamera = static_cast<BYTE>((cam & 0x0F) << 4);
+    // A text-in search, and a query's chosen transaction, answer with the
+    // transaction notice; during play the shown transaction is redrawn.
+    const int mode = player_.mode();
+    if (mode == kModeTextInNext || mode == kModeTextInQuery || (mode == kModeTextInResult && player_.queryMode.load())) {
+      if (mode != kModeTextInResult || !core_.m_osdFilled[cam]) {
+        // The record describes the transaction: its time and camera.
+        o.time = o.textInTime;
+        o.subSecond = o.textInSubSecond;
+        o.camera = o.textInCamera;
+        o.flags = (o.flags & ~kOsdCameraHigh) | (cam >= 16 ? kOsdCameraHigh : 0);
+        core_.m_osdFilled[cam] = true;
+      }
+      return handOver(kMsgTextInItem, 1, cam, cancel);
+    }
     return handOver(kMsgTextInRedraw, 1, cam, cancel);
+  }
+
+  bool textInReadable(const std::vector<std::uint8_t>& block) const override {
+    return store::TextInBlockValid(block.data(), block.size());
+  }
+
+  void textInEnded(eng::Cancel& cancel) override {
+    if (waitIdle(cancel)) core_.Post(kMsgTextInItem, 0, 0);
   }
 
   // The run's store could not be read any more: the abort notice, then the
@@ -492,6 +537,11 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       if (!sendAudio(pending_.data(), pending_.size(), cancel)) return;
     }
     pending_.clear();
+    if (queryStep()) {
+      // A query step found no picture.
+      if (waitIdle(cancel)) core_.Post(kMsgSingleImage, 0, 0);
+      return;
+    }
     core_.Post(kMsgPlaybackEnd, endForm ? 0 : 1, endForm ? 1 : 0);
   }
 
@@ -724,6 +774,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::uint64_t audioSeq_ = 0;
   std::vector<std::uint8_t> textBlocks_[kMaxCameras];
   DWORD textNumber_ = 0;
+  std::atomic<bool> queryImage_{false};
 };
 
 namespace searchcore {
@@ -756,6 +807,8 @@ void ISearchCore::BeginSearch(BYTE** frameTable, BYTE* audioStaging, int decoder
   p.playAllFrames = m_bPlayAllFrame;
   p.decode = m_bDecode;
   p.audioOn = m_bAudioOn;
+  p.queryMode = m_bQueryMode;
+  m_pEngine->setQueryImage(m_bQueryImage);
   for (int c = 0; c < kMaxCameras; ++c) p.visible[c] = m_visible[c] && m_permitted[c];
   m_bStarted = true;
 }
@@ -887,12 +940,15 @@ void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool 
     return;
   }
   switch (mode) {
+    case kModeTextInNext:
+    case kModeTextInQuery:
+      if (m_bTextInQuery) break;  // the text-in search
+      [[fallthrough]];
     case kModeExportNext:
     case kModeExportSplit:
-    case kModeTextInNext:
     case kModeTextInFrom:
-    case kModeTextInQuery:
-      // Export and query passes are served by the query side.
+      // Export passes are served elsewhere; a text-in search needs the
+      // text-in switch.
       m_pEngine->player().stop();
       m_nPlaybackMode = kModeStop;
       PostNotServed(kErrNotAvailable);
@@ -963,7 +1019,11 @@ void ISearchCore::VisibleOffCam(int camera) {
   if (m_pEngine) m_pEngine->player().visible[camera] = false;
 }
 
-const BYTE* ISearchCore::GetVisibleCam() { return m_visible; }
+// The cameras shown: asked for by VisibleOnCam and permitted.
+const BYTE* ISearchCore::GetVisibleCam() {
+  for (int c = 0; c < kMaxCameras; ++c) m_shown[c] = m_visible[c] && m_permitted[c] ? 1 : 0;
+  return m_shown;
+}
 
 int ISearchCore::FindLastRecCam(int* position) {
   if (position) *position = 0;
@@ -1019,3 +1079,40 @@ bool ISearchCore::isTamsaData() { return false; }
 int ISearchCore::getAudioSamplesPerSec() { return isTamsaCard() ? 16000 : 8000; }
 
 int ISearchCore::getAudioBitsPerSample() { return 16; }
+
+// ---- Query brackets ------------------------------------------------------------------
+// A query walks the recording through the play modes: in query mode 12 and
+// 17 answer with one picture, 8 steps to the next, 22 shows a chosen
+// transaction, each as kMsgSingleImage (w 1, l camera; w 0: none left);
+// 20 and 18 (with m_bTextInQuery) find transactions, each as
+// kMsgTextInItem (w 1, l camera; w 0: none left).
+
+void ISearchCore::BeginQuery() {
+  m_bQueryMode = true;
+  if (m_pEngine) {
+    m_pEngine->player().stop();  // running play ends: the query takes over
+    m_pEngine->player().queryMode = true;
+  }
+  m_nPlaybackMode = kModeStop;
+}
+
+void ISearchCore::EndQuery(LONG) {
+  // An image request made before the query ends still waits for the picture
+  // the program plays next.
+  m_bQueryMode = false;
+  if (m_pEngine) {
+    m_pEngine->player().stop();
+    m_pEngine->player().queryMode = false;
+  }
+  m_nPlaybackMode = kModeStop;
+}
+
+void ISearchCore::BeginQueryImage() {
+  m_bQueryImage = true;
+  if (m_pEngine) m_pEngine->setQueryImage(true);
+}
+
+void ISearchCore::EndQueryImage() {
+  m_bQueryImage = false;
+  if (m_pEngine) m_pEngine->setQueryImage(false);
+}

@@ -165,6 +165,8 @@ struct Notice {
   std::vector<std::int16_t> pcm;
   bool textIn = false;
   BYTE status = 0;
+  DWORD flags = 0;
+  std::vector<std::string> lines;  // a transaction notice: the events' texts
 };
 
 class MainWindow {
@@ -192,6 +194,8 @@ class MainWindow {
   bool queuedBehind = false;  // another picture notice waited while one was handled
   std::vector<Notice> notices;
   std::function<void(const Notice&)> onPicture;  // runs inside the picture handler
+  std::function<void(const Notice&)> onNotice;   // runs after every notice is recorded
+  BYTE* entry0() { return table_[0]; }
 
   // Handles messages until `done` holds or `timeout` passes.
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
@@ -228,7 +232,20 @@ class MainWindow {
     n.w = w;
     n.l = l;
     if (self->clock) n.clockMs = self->clock->nowMs();
-    if (msg == kMsgImageReady && self->core) {
+    const bool picture = msg == kMsgImageReady || (msg == kMsgSingleImage && w == 1);
+    if (msg == kMsgTextInItem && w == 1 && self->core) {
+      // The transaction as a query reads it from the camera's record.
+      if (const OSDData* o = self->core->GetOSDData(static_cast<int>(l))) {
+        n.camera = o->textInCameraIndex();
+        n.time = o->textInTime;
+        n.ms = o->textInSubSecond * 4;
+        n.textIn = o->hasTextIn();
+        Transaction t;
+        o->textIn.LoadInto(t);
+        for (int i = 0; i < t.m_nEventCount; ++i)
+          n.lines.emplace_back(t.eventData(i), t.eventDataHeader(i)->length);
+      }
+    } else if (picture && self->core) {
       const OSDData* o = self->core->GetOSDData(static_cast<int>(l));
       if (o) {
         n.camera = o->cameraIndex();
@@ -236,6 +253,7 @@ class MainWindow {
         n.ms = o->subSecond * 4;
         n.textIn = o->hasTextIn();
         n.status = o->status;
+        n.flags = o->flags;
         int wd = 0, ht = 0;
         o->pictureSize(wd, ht);
         const std::size_t bytes = static_cast<std::size_t>(wd) * ht * 3 / 2;
@@ -256,7 +274,8 @@ class MainWindow {
       }
     }
     if (msg == kMsgImageReady && self->onPicture) self->onPicture(n);
-    self->notices.push_back(std::move(n));
+    self->notices.push_back(n);
+    if (self->onNotice) self->onNotice(n);
     return msg == kMsgAudioBlock ? 1 : 0;
   }
 
@@ -726,12 +745,12 @@ class MadeDay : public Playback {
   store::Manifest manifest;
   std::int32_t clip1 = kDay1 + 10 * 3600 + 30, clip2 = kDay1 + 10 * 3600 + 420;
 
-  void make(const std::string& size, int cameras = 16) {
+  void make(const std::string& size, int cameras = 16, const std::string& extra = "") {
     const std::string m = (std::filesystem::path(home.path()) / "manifest.txt").string();
     const std::string cmd = std::string(VISTREL_BIN_DIR) + "/mkrecording --drive D --cameras " + std::to_string(cameras) +
                             " --clip " + std::to_string(clip1) + ",6 --clip " + std::to_string(clip2) + ",4 --clip " +
                             std::to_string(kDay3 + 8 * 3600) + ",2 --size " + size +
-                            " --fps 5 --gop 5 --audio on --textin 2 --motion 1 --site Site --manifest '" + m +
+                            " --fps 5 --gop 5 --audio on --textin 2 --motion 1 --site Site " + extra + " --manifest '" + m +
                             "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(m);
@@ -1011,3 +1030,317 @@ TEST_F(RemoteDay, RecorderGoneDuringPlayAbortsTheRequest) {
 }
 
 }  // namespace
+
+// ---- The query side ------------------------------------------------------------------
+
+class QueryDay : public MadeDay {
+ protected:
+  // Only `cams` shown, as the query's single-picture layout does.
+  void showOnly(std::initializer_list<int> cams) {
+    for (int c = 0; c < kMaxCameras; ++c) core->VisibleOffCam(c);
+    for (int c : cams) core->VisibleOnCam(c);
+  }
+  // A find-all pass as the main window runs it: `first` from `from`, then
+  // `step` after every answer (`message` with w 1) until the end notice
+  // (w 0). Picture passes are modes 12 and 8 with single images, text-in
+  // passes modes 20 and 18 with transaction notices.
+  // `inspect` sees every answer while entry 0 and the records hold it.
+  std::vector<Notice> pass(int first, int step, UINT message, std::int32_t from,
+                           const std::function<void(const Notice&)>& inspect = nullptr) {
+    main.notices.clear();
+    main.onNotice = [&](const Notice& n) {
+      if (n.message != message || n.w != 1) return;
+      if (inspect) inspect(n);
+      core->SetPlaybackMode(step, 0, 0, true);
+    };
+    core->SetPlaybackMode(first, from, 0, true);
+    EXPECT_TRUE(main.pumpUntil([&] { return passEnded(message); }, 60s));
+    main.onNotice = nullptr;
+    return main.of(message);
+  }
+  std::vector<Notice> picturePass(std::int32_t from, const std::function<void(const Notice&)>& inspect = nullptr) {
+    return pass(kModePlayFrom, kModeNext, kMsgSingleImage, from, inspect);
+  }
+  std::vector<Notice> textPass(std::int32_t from) {
+    return pass(kModeTextInQuery, kModeTextInNext, kMsgTextInItem, from);
+  }
+  bool passEnded(UINT message) const {
+    for (const auto& n : main.notices)
+      if ((n.message == message && n.w == 0) || n.message == kMsgError) return true;
+    return false;
+  }
+  // What ordinary play delivers of the shown cameras from `from`.
+  std::vector<Notice> played(std::int32_t from) {
+    EXPECT_TRUE(playToEnd(kModePlayFrom, from));
+    return pictures();
+  }
+};
+
+TEST_F(QueryDay, PicturePassStepsThroughTheShownCamerasAsSingleImages) {
+  make("14", 4);
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  showOnly({2});
+  const std::vector<Notice> want = played(clip1);
+  ASSERT_EQ(want.size(), recordedTimes().size());
+
+  core->BeginQuery();
+  EXPECT_TRUE(core->m_bQueryMode);
+  std::vector<Notice> got = picturePass(clip1);
+  // Every picture once, each a single image whose entry 0 and record were
+  // filled before the notice, then one end notice; nothing of ordinary play.
+  ASSERT_EQ(got.size(), want.size() + 1);
+  EXPECT_EQ(got.back().w, 0u);
+  got.pop_back();
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].l, 2);
+    EXPECT_EQ(got[i].camera, 2);
+    EXPECT_EQ(std::make_pair(got[i].time, got[i].ms), std::make_pair(want[i].time, want[i].ms)) << i;
+    EXPECT_EQ(got[i].hash, want[i].hash) << i;
+    EXPECT_EQ(got[i].status, want[i].status) << i;
+  }
+  EXPECT_EQ(main.count(kMsgImageReady), 0u);
+  EXPECT_EQ(main.count(kMsgPlaybackEnd), 0u);
+  EXPECT_EQ(main.notices.back().message, kMsgSingleImage);
+  EXPECT_EQ(core->stats()->damaged.load(), 0u);
+
+  // A pass from the middle of the second clip starts there.
+  got = picturePass(clip2 + 2);
+  ASSERT_EQ(got.size(), 11u);
+  EXPECT_EQ(got[0].time, clip2 + 2);
+
+  // Out of query mode the same request plays on as before.
+  core->EndQuery(clip1);
+  EXPECT_FALSE(core->m_bQueryMode);
+  EXPECT_EQ(played(clip2 + 2).size(), 10u);
+}
+
+TEST_F(QueryDay, DecodeOffDeliversTheRecordsAndLeavesEntryZero) {
+  make("14", 4);
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  showOnly({1});
+  core->BeginQuery();
+  core->setDecode(false);
+  std::memset(main.entry0(), 0xA5, 176 * 144 * 3 / 2);
+  std::vector<Notice> got = picturePass(clip1);
+  ASSERT_FALSE(got.empty());
+  got.pop_back();
+  ASSERT_EQ(got.size(), recordedTimes().size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(static_cast<std::int64_t>(got[i].time) * 1000 + got[i].ms, recordedTimes()[i]);
+    // The event marks are there for an event-kind match.
+    bool motion = false;
+    for (const auto& m : manifest.motion) motion |= m.camera == 1 && got[i].time >= m.start && got[i].time < m.end;
+    EXPECT_EQ((got[i].status & kOsdStatusM) != 0, motion) << got[i].time;
+  }
+  for (std::size_t i = 0; i < 176 * 144 * 3 / 2; ++i) ASSERT_EQ(main.entry0()[i], 0xA5) << i;
+  // Decoding on again: pictures land in entry 0.
+  core->setDecode(true);
+  got = picturePass(clip2);
+  ASSERT_EQ(got.size(), 21u);
+  EXPECT_NE(main.entry0()[0], 0xA5);
+}
+
+TEST_F(QueryDay, WithheldCameraIsNeverShownPlayedOrSearched) {
+  make("14", 4);
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  BYTE permitted[kMaxCameras];
+  std::memset(permitted, 1, sizeof permitted);
+  permitted[1] = 0;
+  core->setAvailableCamera(permitted);
+  showOnly({0, 1, 2});
+  const BYTE* shown = core->GetVisibleCam();
+  EXPECT_EQ(std::vector<BYTE>(shown, shown + 4), (std::vector<BYTE>{1, 0, 1, 0}));
+  std::set<int> cams;
+  for (const auto& n : played(clip2)) cams.insert(n.camera);
+  EXPECT_EQ(cams, (std::set<int>{0, 2}));
+  core->BeginQuery();
+  cams.clear();
+  for (const auto& n : picturePass(clip2))
+    if (n.w == 1) cams.insert(n.camera);
+  EXPECT_EQ(cams, (std::set<int>{0, 2}));
+  core->m_bTextInQuery = 1;
+  for (const auto& n : textPass(clip1)) EXPECT_NE(n.l, 1);
+  // Permission given back: the camera asked for shows again.
+  std::memset(permitted, 1, sizeof permitted);
+  core->setAvailableCamera(permitted);
+  EXPECT_EQ(core->GetVisibleCam()[1], 1);
+}
+
+TEST_F(QueryDay, TextInPassFindsEveryTransactionWithItsRecord) {
+  make("14", 4);
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  showOnly({0, 1, 2, 3});
+  core->BeginQuery();
+  // Without the text-in switch there is no text-in search.
+  main.notices.clear();
+  core->SetPlaybackMode(kModeTextInQuery, clip1, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgError) > 0; }));
+  EXPECT_EQ(main.count(kMsgTextInItem), 0u);
+
+  core->m_bTextInQuery = 1;
+  std::vector<Notice> got = textPass(clip1);
+  std::vector<store::Manifest::TextIn> want;
+  for (const auto& t : manifest.textIn)
+    if (t.time >= clip1 && t.time < kDay1 + 86400) want.push_back(t);
+  ASSERT_EQ(want.size(), 4u);  // two a clip
+  ASSERT_EQ(got.size(), want.size() + 1);
+  EXPECT_EQ(got.back().w, 0u);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].w, 1u);
+    EXPECT_EQ(got[i].l, want[i].camera);
+    EXPECT_EQ(got[i].camera, want[i].camera);
+    EXPECT_EQ(got[i].time, want[i].time);
+    EXPECT_EQ(got[i].ms, 0);
+    ASSERT_EQ(static_cast<int>(got[i].lines.size()), want[i].lines);
+    char total[32];
+    std::snprintf(total, sizeof total, "TOTAL  %lld.%02lld", static_cast<long long>(want[i].totalCents / 100),
+                  static_cast<long long>(want[i].totalCents % 100));
+    EXPECT_EQ(got[i].lines.back(), total);
+    // The record's own time is the transaction's.
+    EXPECT_EQ(core->GetOSDData(want[i].camera)->textInTime, want[i].time);
+  }
+  EXPECT_EQ(main.count(kMsgImageReady) + main.count(kMsgSingleImage) + main.count(kMsgTextInRedraw), 0u);
+  // A pass from after the last transaction ends at once.
+  got = textPass(want.back().time + 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].w, 0u);
+}
+
+// Two cameras with a transaction in the same second at the same frame value:
+// the sequence picks between them.
+TEST_F(Playback, ResultRowPlaysTheChosenTransaction) {
+  const std::int32_t t0 = kDay1 + 5 * 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 30}, {1, t0, 30}}, 1);  // both at t0 + 1, ms 500
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->BeginQuery();
+  struct Case {
+    int sequence;
+    int camera;  // -1: no such transaction
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, -1}}) {
+    SCOPED_TRACE(c.sequence);
+    main.notices.clear();
+    core->SetPlaybackMode(kModeTextInResult, t0 + 1, (c.sequence << 11) + 500, true);
+    const std::size_t want = c.camera < 0 ? 1 : 2;
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgSingleImage) + main.count(kMsgTextInItem) >= want; }));
+    main.pumpUntil([] { return false; }, 100ms);  // nothing else follows
+    std::vector<std::pair<UINT, WPARAM>> order;
+    for (const auto& n : main.notices)
+      if (n.message != kMsgStatus) order.emplace_back(n.message, n.w);
+    if (c.camera < 0) {
+      // No such transaction: the picture at the time alone.
+      EXPECT_EQ(order, (std::vector<std::pair<UINT, WPARAM>>{{kMsgSingleImage, 1}}));
+      continue;
+    }
+    // The camera's picture first (the row's image), then its transaction.
+    ASSERT_EQ(order, (std::vector<std::pair<UINT, WPARAM>>{{kMsgSingleImage, 1}, {kMsgTextInItem, 1}}));
+    EXPECT_EQ(main.notices.back().l, c.camera);
+    EXPECT_EQ(main.of(kMsgSingleImage)[0].camera, c.camera);
+    EXPECT_GE(static_cast<std::int64_t>(main.of(kMsgSingleImage)[0].time) * 1000 + main.of(kMsgSingleImage)[0].ms,
+              (static_cast<std::int64_t>(t0) + 1) * 1000 + 500);
+    const OSDData* o = core->GetOSDData(c.camera);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->textInTime, t0 + 1);
+    EXPECT_EQ(o->textInSubSecond * 4, 500);
+  }
+  // Out of query mode the row plays on from its transaction, which is the
+  // first one redrawn.
+  core->EndQuery(t0);
+  main.notices.clear();
+  core->SetPlaybackMode(kModeTextInResult, t0 + 1, (1 << 11) + 500, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgPlaybackEnd) > 0; }));
+  ASSERT_FALSE(main.of(kMsgTextInRedraw).empty());
+  EXPECT_EQ(main.of(kMsgTextInRedraw)[0].l, 1);
+  EXPECT_EQ(main.count(kMsgTextInRedraw), 1u);
+}
+
+TEST_F(Playback, ImageRequestMakesTheNextPictureASingleImage) {
+  const std::int32_t t0 = kDay1 + 6 * 3600;
+  Made made = writeStore((diskD / "KTBANK").string(), {{0, t0, 30}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  // Explicit time with its millisecond: play starts at t0 + 1.5 s, the
+  // first picture answering the image request, the rest ordinary.
+  main.notices.clear();
+  core->BeginQueryImage();
+  core->SetPlaybackMode(kModeExplicitTime, t0 + 1, 500, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgPlaybackEnd) > 0; }));
+  const auto single = main.of(kMsgSingleImage);
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0].w, 1u);
+  EXPECT_EQ(static_cast<std::int64_t>(single[0].time) * 1000 + single[0].ms, made.times[0][15]);
+  EXPECT_EQ(single[0].hash, made.hashes[0][15]);
+  EXPECT_EQ(main.count(kMsgImageReady), 14u);
+  // Taken back before a picture came: ordinary play.
+  main.notices.clear();
+  core->BeginQueryImage();
+  core->EndQueryImage();
+  core->SetPlaybackMode(kModeExplicitTime, t0 + 1, 500, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgPlaybackEnd) > 0; }));
+  EXPECT_EQ(main.count(kMsgSingleImage), 0u);
+}
+
+// The block scene: the decoded pictures show the block inside its rectangle
+// exactly in the manifest's block spans, the records carry the flag spans,
+// and the receipts read back line for line, Korean ones too.
+TEST_F(QueryDay, BlockSceneMatchesItsManifest) {
+  make("14", 2, "--scene blocks");
+  ASSERT_FALSE(manifest.blocks.empty());
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  core->BeginQuery();
+  for (int cam : {0, 1}) {
+    SCOPED_TRACE(cam);
+    showOnly({cam});
+    const store::Manifest::Block* rect = nullptr;
+    for (const auto& b : manifest.blocks)
+      if (b.camera == cam) rect = &b;
+    ASSERT_NE(rect, nullptr);
+    int checked = 0;
+    picturePass(clip1, [&](const Notice& n) {
+      ASSERT_EQ(n.camera, cam);
+      const BYTE* y = main.entry0();
+      int inside = 0, outside = 0;
+      for (int r = 0; r < 144; ++r)
+        for (int c = 0; c < 176; ++c) {
+          if (y[r * 176 + c] < 180) continue;
+          (c >= rect->left && c < rect->right && r >= rect->top && r < rect->bottom ? inside : outside)++;
+        }
+      bool want = false;
+      for (const auto& b : manifest.blocks) want |= b.camera == cam && n.time >= b.start && n.time < b.end;
+      EXPECT_EQ(inside > 0, want) << n.time;
+      EXPECT_EQ(outside, 0) << n.time;
+      std::map<char, bool> flag;
+      for (const auto& e : manifest.events)
+        if (e.camera == cam && n.time >= e.start && n.time < e.end) flag[e.kind] = true;
+      EXPECT_EQ((n.status & kOsdStatusM) != 0, flag['M']) << n.time;
+      EXPECT_EQ((n.status & kOsdStatusS) != 0, flag['S']) << n.time;
+      EXPECT_EQ((n.flags & kOsdMarkO) != 0, flag['O']) << n.time;
+      EXPECT_EQ((n.flags & kOsdMarkV1) != 0, flag['V']) << n.time;
+      EXPECT_EQ((n.flags & kOsdMarkI) != 0, flag['I']) << n.time;
+      ++checked;
+    });
+    EXPECT_EQ(checked, 50);
+  }
+  showOnly({0, 1});
+  core->m_bTextInQuery = 1;
+  bool korean = false;
+  int receipts = 0;
+  for (const Notice& n : textPass(clip1)) {
+    if (n.w != 1) continue;
+    ++receipts;
+    std::vector<std::string> want;
+    for (const auto& l : manifest.textLines)
+      if (l.camera == n.camera && l.time == n.time) want.push_back(l.text);
+    EXPECT_EQ(n.lines, want) << n.time;
+    for (const auto& l : n.lines) korean |= l.find("영수증") != std::string::npos;
+  }
+  EXPECT_EQ(receipts, 4);
+  EXPECT_TRUE(korean);
+}

@@ -13,9 +13,22 @@
 //
 // Calls the program makes before BeginSearch (CancelLoading, SetPlaybackMode,
 // ResetAgent, EndSaveVideo, SetLoadDrive, SetNetwork, ClearDateList) are
-// accepted and do nothing harmful. Queries, exports and the remote source
-// are accepted and answered with the error notice (kMsgError) the program
-// already handles until their readers exist.
+// accepted and do nothing harmful. Exports the core does not serve are
+// answered with the error notice (kMsgError) the program already handles.
+//
+// Queries (BeginQuery .. EndQuery) run through the play modes: 12 and 17
+// answer with the first picture of a visible camera at or after the time,
+// 8 with the next one, each as kMsgSingleImage (w 1, l camera) once frame
+// table entry 0 and the camera's OSDData are filled (w 0: no picture
+// left); with setDecode(false) only the OSDData is filled. With
+// m_bTextInQuery, 20 and 18 answer with the next transaction of a visible
+// camera as kMsgTextInItem (w 1, l camera), its block, time and frame in
+// the camera's OSDData (w 0: none left). 22 with (s << 11) + c takes the
+// s-th transaction of frame value c (its millisecond) in the second:
+// during a query its camera's picture, then the transaction; otherwise
+// play goes on from it. BeginQueryImage makes the next picture delivered,
+// in or out of query mode, a kMsgSingleImage; EndQueryImage takes that
+// back.
 //
 // Readings taken where the program's uses of the core differ:
 // - kMsgProgress (+991) carries a progress position in wParam (the main
@@ -319,7 +332,8 @@ class ISearchCore {
   virtual void SetAudioOn(bool on);
   virtual void VisibleOnCam(int camera);
   virtual void VisibleOffCam(int camera);
-  // 32 flags, entry i != 0: camera i visible. Owned by the core.
+  // 32 flags, entry i != 0: camera i visible (a camera setAvailableCamera
+  // withheld never is). Owned by the core.
   virtual const BYTE* GetVisibleCam();
   virtual int FindLastRecCam(int* position);
   virtual LONG GetLastRecTime();
@@ -441,7 +455,8 @@ class ISearchCore {
   BYTE** m_pFrameTable = nullptr;
   BYTE* m_pAudioStaging = nullptr;
   BYTE m_permitted[searchcore::kMaxCameras];
-  BYTE m_visible[searchcore::kMaxCameras];
+  BYTE m_visible[searchcore::kMaxCameras];  // asked for; shown only when also permitted
+  BYTE m_shown[searchcore::kMaxCameras] = {};  // GetVisibleCam's answer
   OSDData m_osd[searchcore::kMaxCameras];
   bool m_osdFilled[searchcore::kMaxCameras] = {};
   bool m_bQueryImage = false;

@@ -53,7 +53,31 @@ Player::Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock) : pool_(poo
   for (auto& v : visible) v.store(true);
 }
 
-Player::~Player() { stop(); }
+Player::~Player() {
+  stop();
+  {
+    std::lock_guard lock(jobMutex_);
+    quit_ = true;
+  }
+  jobCv_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void Player::workerMain() {
+  std::unique_lock lock(jobMutex_);
+  for (;;) {
+    jobCv_.wait(lock, [&] { return quit_ || hasJob_; });
+    if (quit_) return;
+    const Job j = job_;
+    hasJob_ = false;
+    running_ = true;
+    lock.unlock();
+    runMain(j.mode, j.timeMs, j.arg, *j.cancel);
+    lock.lock();
+    running_ = false;
+    jobCv_.notify_all();
+  }
+}
 
 std::size_t Player::sortIndex(std::vector<IndexItem>& items) {
   const std::size_t before = items.size();
@@ -67,6 +91,8 @@ void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store
   index_ = std::move(index);
   store_ = std::move(store);
   positionIdx_ = -1;
+  textPositionIdx_ = -1;
+  stepDecoded_.fill(-1);
   positionMs_ = index_.empty() ? 0 : index_.front().timeMs;
 }
 
@@ -77,7 +103,11 @@ void Player::stop() {
     stopping_ = true;  // the run ends silently from here on
   }
   if (cancel_) cancel_->cancel();
-  if (thread_.joinable()) thread_.join();
+  {
+    std::unique_lock jobLock(jobMutex_);
+    hasJob_ = false;  // not started yet: dropped
+    jobCv_.wait(jobLock, [&] { return !running_; });
+  }
   cancel_.reset();
   continuous_ = false;
 }
@@ -90,15 +120,22 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
   mode_ = mode;
   if (mode == 2) return;
   // Continuous play counts as playing from the request on.
-  continuous_ = !(mode == 5 || mode == 6 || mode == 8 || mode == 9) && !index_.empty();
+  const bool single = mode == 5 || mode == 6 || mode == 8 || mode == 9 || mode == 18 || mode == 20 ||
+                      (queryMode.load() && (mode == 12 || mode == 17 || mode == 22));
+  continuous_ = !single && !index_.empty();
   cancel_ = std::make_unique<Cancel>();
   lost_ = false;
   {
     std::lock_guard abortLock(abortMutex_);
     stopping_ = false;
   }
-  Cancel* c = cancel_.get();
-  thread_ = std::thread([this, mode, timeMs, arg, c] { runMain(mode, timeMs, arg, *c); });
+  if (!worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
+  {
+    std::lock_guard jobLock(jobMutex_);
+    job_ = Job{mode, timeMs, arg, cancel_.get()};
+    hasJob_ = true;
+  }
+  jobCv_.notify_all();
 }
 
 double Player::fastScale() const {
@@ -146,13 +183,46 @@ void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
 }
 
 void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
-  (void)arg;
-  if (index_.empty()) {
-    out_.ended(mode == 3 || mode == 4 || mode == 0 || mode == 1 || mode >= 10, cancel);
+  const bool query = queryMode.load();
+  if (mode == 18 || mode == 20) {
+    const std::int64_t tpos = textPositionIdx_.load();
+    textInStep(mode == 20 ? indexAt(timeMs) : (tpos < 0 ? 0 : static_cast<std::size_t>(tpos) + 1), cancel);
     return;
   }
+  if (index_.empty()) {
+    out_.ended(mode == 3 || mode == 4 || mode == 0 || mode == 1 || (mode >= 10 && !query), cancel);
+    return;
+  }
+  const bool stepping = mode == 5 || mode == 6 || mode == 8 || mode == 9 ||
+                        (query && (mode == 12 || mode == 17 || mode == 22));
+  if (!stepping) stepDecoded_.fill(-1);  // continuous play resets the decoders
   const std::int64_t pos = positionIdx_.load();
   const bool keyOnly = !playAllFrames.load();
+  // Where a play-from request starts.
+  std::int64_t t = timeMs;
+  std::size_t transaction = SIZE_MAX;
+  if (mode == 11) t += 59'000;
+  if (mode == 17 && (arg & 0x7FF) < 1000) t += arg & 0x7FF;
+  if (mode == 22) {
+    transaction = transactionAt(timeMs, arg);
+    if (transaction != SIZE_MAX) t = index_[transaction].timeMs;
+  }
+  if (query && (mode == 12 || mode == 17 || mode == 22)) {
+    // The first picture of a visible camera (of the transaction's camera
+    // for 22) at or after the start, then for 22 the transaction.
+    const int cam = transaction != SIZE_MAX ? index_[transaction].camera : -1;
+    std::size_t target = SIZE_MAX;
+    for (std::size_t i = indexAt(t); i < index_.size(); ++i)
+      if (isPicture(index_[i].kind) && isVisible(index_[i].camera) && (cam < 0 || index_[i].camera == cam)) {
+        target = i;
+        break;
+      }
+    bool any = target != SIZE_MAX && deliverOne(target, 0, cancel);
+    if (cancel.cancelled()) return;
+    if (transaction != SIZE_MAX && isVisible(cam)) any = deliverText(transaction, cancel) || any;
+    if (!any && !cancel.cancelled()) out_.ended(false, cancel);
+    return;
+  }
   switch (mode) {
     case 3:
       playForward(pos < 0 ? 0 : pos + 1, 1.0, false, cancel, true);
@@ -213,12 +283,9 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
       if (!any && !cancel.cancelled()) out_.ended(false, cancel);
       break;
     }
-    default: {
-      std::int64_t t = timeMs;
-      if (mode == 11) t += 59'000;
-      playForward(indexAt(t), 1.0, false, cancel, true);
+    default:
+      playForward(transaction != SIZE_MAX ? transaction : indexAt(t), 1.0, false, cancel, true);
       break;
-    }
   }
 }
 
@@ -233,15 +300,28 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
       ++stats.damaged;
       return false;
     }
+    // Go on from the camera's last step when it lies in the same group
+    // before the target; otherwise start the group afresh.
+    std::int64_t& done = stepDecoded_[item.camera & 31];
+    std::size_t begin = key;
     bool first = true;
-    for (std::size_t i = key; i <= target && !cancel.cancelled(); ++i) {
+    if (done >= static_cast<std::int64_t>(key) && done < static_cast<std::int64_t>(target)) {
+      begin = static_cast<std::size_t>(done) + 1;
+      first = false;
+    }
+    done = -1;
+    bool broken = false;
+    for (std::size_t i = begin; i <= target && !cancel.cancelled(); ++i) {
       const IndexItem& it = index_[i];
       if (it.camera != item.camera || !isPicture(it.kind)) continue;
       auto job = std::make_shared<DecodeJob>();
       job->camera = it.camera;
       job->reset = first;
       first = false;
-      if (!readItem(it, job->payload)) continue;
+      if (!readItem(it, job->payload)) {
+        broken = true;  // the pictures after it do not decode right
+        continue;
+      }
       pool_.submit(job);
       pool_.wait(*job);
       if (job->result == H264Decoder::Result::Picture) {
@@ -253,6 +333,7 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
         ++stats.damaged;
       }
     }
+    if (have && !broken && !cancel.cancelled()) done = static_cast<std::int64_t>(target);
     if (!have) return false;
   }
   if (cancel.cancelled()) return false;
@@ -261,6 +342,41 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   if (!out_.picture(item, last, stepForm, cancel)) return false;
   ++stats.delivered;
   return true;
+}
+
+std::size_t Player::transactionAt(std::int64_t timeMs, int arg) const {
+  const int frame = arg & 0x7FF;
+  int nth = (arg >> 11) & 0x1F;
+  const std::int64_t second = timeMs / 1000 * 1000;
+  for (std::size_t i = indexAt(second); i < index_.size() && index_[i].timeMs < second + 1000; ++i) {
+    const IndexItem& it = index_[i];
+    if (it.kind != ItemKind::TextIn || (it.timeMs - second) / 4 * 4 != frame) continue;
+    if (nth-- == 0) return i;
+  }
+  return SIZE_MAX;
+}
+
+bool Player::deliverText(std::size_t idx, Cancel& cancel) {
+  std::vector<std::uint8_t> buf;
+  if (!readItem(index_[idx], buf)) return false;
+  if (!out_.textInReadable(buf)) {
+    ++stats.damaged;
+    return false;
+  }
+  // The position moves first: the main window asks for the next one while
+  // it handles this one, which ends the waiting run.
+  textPositionIdx_ = static_cast<std::int64_t>(idx);
+  return out_.textIn(index_[idx], buf, cancel);
+}
+
+void Player::textInStep(std::size_t from, Cancel& cancel) {
+  for (std::size_t i = from; i < index_.size() && !cancel.cancelled(); ++i) {
+    const IndexItem& it = index_[i];
+    if (it.kind != ItemKind::TextIn || !isVisible(it.camera)) continue;
+    if (deliverText(i, cancel)) return;
+    if (!cancel.cancelled()) textPositionIdx_ = static_cast<std::int64_t>(i);  // damaged: passed over
+  }
+  if (!cancel.cancelled()) out_.textInEnded(cancel);
 }
 
 void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced) {

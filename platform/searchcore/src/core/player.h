@@ -13,7 +13,20 @@
 //     loaded span, then the run stops.
 //   8 next / 6 previous: one picture after / before the current position
 //     (delivered with step form 3 / 4).
-//   10, 11 (time + 59 s), 12, 14, 17, 22: play forward from a time.
+//   10, 11 (time + 59 s), 12, 14: play forward from a time.
+//   17: play forward from a time and the millisecond in the low 11 bits of
+//     the argument (below 1000).
+//   22: play forward from a transaction: the argument (s << 11) + c picks
+//     the s-th (from 0) transaction of the second with frame value c (its
+//     millisecond, a multiple of 4); without one, from the time.
+//   20 / 18: text-in search: the first transaction of a visible camera at
+//     or after a time / the one after the last delivered; textInEnded()
+//     when there is none.
+// In query mode (queryMode) the play-from modes 12 and 17 deliver the one
+// first picture instead of playing on, and 22 the chosen transaction's
+// first picture of its camera and then the transaction; 8 and 6 step as
+// always. A step keeps its camera's decoder where the last step left it,
+// so stepping through a camera decodes each picture once.
 // Backward play decodes each group of pictures from its key picture and
 // delivers the decoded pictures last first. The pictures held for that are
 // bounded by backwardBudgetBytes, shared by the visible cameras: when a
@@ -35,6 +48,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -58,6 +72,14 @@ class PlayOutput {
   virtual bool audio(const IndexItem& item, const std::int16_t* pcm, std::size_t samples, bool newRun,
                      Cancel& cancel) = 0;
   virtual bool textIn(const IndexItem& item, const std::vector<std::uint8_t>& block, Cancel& cancel) = 0;
+  // A text-in search step (modes 18, 20) found no further transaction.
+  virtual void textInEnded(Cancel& cancel) { (void)cancel; }
+  // Whether a text-in payload is a readable block; a search passes over
+  // one that is not (counted as damaged).
+  virtual bool textInReadable(const std::vector<std::uint8_t>& block) const {
+    (void)block;
+    return true;
+  }
   // End of playback: endForm true when the data ran out during continuous
   // play, false when a one-picture request found nothing to show.
   virtual void ended(bool endForm, Cancel& cancel) = 0;
@@ -100,6 +122,7 @@ class Player {
   std::atomic<bool> playAllFrames{false};
   std::atomic<bool> decode{true};
   std::atomic<bool> audioOn{false};
+  std::atomic<bool> queryMode{false};
   // Picture bytes backward play may hold for all cameras together (at least
   // one picture per camera is always held).
   std::atomic<std::size_t> backwardBudgetBytes{kDefaultBackwardBudget};
@@ -119,6 +142,10 @@ class Player {
   void playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced);
   void playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel);
   bool deliverOne(std::size_t target, int stepForm, Cancel& cancel);
+  // Text-in search and transaction choice.
+  void textInStep(std::size_t from, Cancel& cancel);
+  std::size_t transactionAt(std::int64_t timeMs, int arg) const;  // SIZE_MAX: none
+  bool deliverText(std::size_t idx, Cancel& cancel);
   std::size_t keyBefore(std::size_t idx) const;  // key picture of idx's camera at or before idx
   bool readItem(const IndexItem& item, std::vector<std::uint8_t>& out);
   bool isVisible(int camera) const { return camera >= 0 && camera < 32 && visible[camera].load(); }
@@ -131,7 +158,21 @@ class Player {
   std::vector<IndexItem> index_;
   std::shared_ptr<ItemStore> store_;
   std::mutex runMutex_;  // serialises request/stop
-  std::thread thread_;
+  // Requests run one at a time on one thread kept for the player's life
+  // (a query asks for one picture at a time, and starting a thread per
+  // request would cost more than the picture).
+  struct Job {
+    int mode = 2;
+    std::int64_t timeMs = 0;
+    int arg = 0;
+    Cancel* cancel = nullptr;
+  };
+  void workerMain();
+  std::thread worker_;
+  std::mutex jobMutex_;
+  std::condition_variable jobCv_;
+  bool hasJob_ = false, running_ = false, quit_ = false;  // under jobMutex_
+  Job job_;
   std::unique_ptr<Cancel> cancel_;
   // A run sets lost_ when its store became unreadable and cancels itself;
   // it reports aborted() unless stop() came first (stopping_, under
@@ -143,6 +184,14 @@ class Player {
   std::atomic<bool> continuous_{false};
   std::atomic<std::int64_t> positionMs_{0};
   std::atomic<std::int64_t> positionIdx_{-1};
+  std::atomic<std::int64_t> textPositionIdx_{-1};  // last transaction a text-in search delivered
+  // Per camera: the index of the last picture a step fed to the camera's
+  // decoder, -1 when its decoder state is unknown (another run used it).
+  std::array<std::int64_t, 32> stepDecoded_ = [] {
+    std::array<std::int64_t, 32> a{};
+    a.fill(-1);
+    return a;
+  }();
 };
 
 }  // namespace vistrel::searchcore::engine

@@ -27,6 +27,11 @@ std::string Manifest::Text() const {
   for (const Span& m : motion) o << "motion " << m.camera << ' ' << m.start << ' ' << m.end << '\n';
   for (const TextIn& t : textIn)
     o << "textin " << t.camera << ' ' << t.time << ' ' << t.totalCents << ' ' << t.lines << '\n';
+  for (const TextLine& t : textLines) o << "textline " << t.camera << ' ' << t.time << ' ' << t.line << ' ' << t.text << '\n';
+  for (const Block& b : blocks)
+    o << "block " << b.camera << ' ' << b.start << ' ' << b.end << ' ' << (b.moving ? "moving" : "standing") << ' '
+      << b.left << ' ' << b.top << ' ' << b.right << ' ' << b.bottom << '\n';
+  for (const Event& e : events) o << "event " << e.camera << ' ' << e.kind << ' ' << e.start << ' ' << e.end << '\n';
   return o.str();
 }
 
@@ -93,6 +98,25 @@ bool Manifest::Parse(const std::string& text, Manifest* out, std::string* error)
       TextIn t;
       ok = static_cast<bool>(f >> t.camera >> t.time >> t.totalCents >> t.lines);
       out->textIn.push_back(t);
+    } else if (key == "textline") {
+      TextLine t;
+      ok = static_cast<bool>(f >> t.camera >> t.time >> t.line);
+      t.text = rest();
+      out->textLines.push_back(t);
+    } else if (key == "block") {
+      Block b;
+      std::string how;
+      ok = static_cast<bool>(f >> b.camera >> b.start >> b.end >> how >> b.left >> b.top >> b.right >> b.bottom) &&
+           (how == "moving" || how == "standing");
+      b.moving = how == "moving";
+      out->blocks.push_back(b);
+    } else if (key == "event") {
+      Event e;
+      std::string kind;
+      ok = static_cast<bool>(f >> e.camera >> kind >> e.start >> e.end) && kind.size() == 1 &&
+           std::string("MSOVI").find(kind[0]) != std::string::npos;
+      if (ok) e.kind = kind[0];
+      out->events.push_back(e);
     } else {
       ok = false;
     }

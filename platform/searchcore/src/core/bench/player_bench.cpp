@@ -12,6 +12,13 @@
 //   cpu_vs_ffmpeg_N    ffmpeg processor time / ours with N threads
 // BM_HandOverOnly plays without decoding: the cost of reading and handing
 // over alone.
+// BM_QueryPass runs a query's find-all over one camera of the 16 as the
+// main window drives it (mode 12, then mode 8 after every picture), with
+// decoding off (an event-kind pass) and on (a picture pass), against
+// decoding that camera's frames alone with one decoder, in the same
+// iteration. Counters:
+//   event_pass_speedup    decoding time / event-kind pass time
+//   picture_pass_vs_decoding  picture pass time / decoding time
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -176,8 +183,78 @@ void BM_HandOverOnly(benchmark::State& state) {
   state.counters["pictures_per_s"] = kCameras * kFrames / (total / static_cast<double>(state.iterations()));
 }
 
+// Hands every picture to a driver thread that asks for the next one.
+class StepOutput : public NullOutput {
+ public:
+  bool picture(const eng::IndexItem&, const eng::YuvPicture&, int, eng::Cancel&) override {
+    std::lock_guard lock(m);
+    ++pictures;
+    cv.notify_all();
+    return true;
+  }
+  int pictures = 0;
+};
+
+constexpr int kQueryCamera = 5;
+
+// One find-all pass over kQueryCamera; its wall time in seconds.
+double queryPass(Streams& s, bool decode, int* pictures) {
+  eng::DecoderPool pool(1);
+  eng::SteadyClock clock;
+  StepOutput out;
+  eng::Player player(pool, out, clock);
+  player.decode = decode;
+  player.queryMode = true;
+  for (int c = 0; c < 32; ++c) player.visible[c] = c == kQueryCamera;
+  player.load(s.index, s.store);
+  const auto t0 = std::chrono::steady_clock::now();
+  player.request(12, 0, 0);
+  int seen = 0;
+  for (;;) {
+    std::unique_lock lock(out.m);
+    out.cv.wait(lock, [&] { return out.done || out.pictures > seen; });
+    if (out.done) break;
+    seen = out.pictures;
+    lock.unlock();
+    player.request(8, 0, 0);
+  }
+  *pictures = seen;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The camera's frames through one decoder, in order.
+double decodeCamera(Streams& s) {
+  eng::H264Decoder dec;
+  eng::YuvPicture pic;
+  std::vector<std::uint8_t> buf;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (const eng::IndexItem& it : s.index) {
+    if (it.camera != kQueryCamera) continue;
+    s.store->read(it, buf);
+    dec.decode(buf.data(), buf.size(), pic);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_QueryPass(benchmark::State& state) {
+  Streams& s = streams();
+  double anchor = 0, eventPass = 0, picturePass = 0;
+  int pictures = 0;
+  for (auto _ : state) {
+    anchor += decodeCamera(s);
+    const double e = queryPass(s, false, &pictures);
+    eventPass += e;
+    picturePass += queryPass(s, true, &pictures);
+    state.SetIterationTime(e);
+  }
+  state.counters["pictures"] = pictures;
+  state.counters["event_pass_speedup"] = anchor / eventPass;
+  state.counters["picture_pass_vs_decoding"] = picturePass / anchor;
+}
+
 }  // namespace
 
+BENCHMARK(BM_QueryPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ThreadScaling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HandOverOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

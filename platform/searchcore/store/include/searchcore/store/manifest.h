@@ -14,6 +14,10 @@
 //   audio <camera> <start> <end> <blocks>     G.726 blocks, one per second
 //   motion <camera> <start> <end>             a motion event
 //   textin <camera> <time> <total in cents> <line count>
+//   textline <camera> <time> <line number from 0> <text>   a receipt's line (UTF-8)
+//   block <camera> <start> <end> <moving|standing> <left> <top> <right> <bottom>
+//                                             the block scene's block inside that rectangle
+//   event <camera> <M|S|O|V|I> <start> <end>  an event-flag span of the block scene
 //
 // Picture content: camera n's hue is (n x 137.5) mod 360 degrees; a bright bar
 // moves one step per frame: its left edge is at column
@@ -75,6 +79,26 @@ struct Manifest {
   std::vector<Audio> audio;
   std::vector<Span> motion;
   std::vector<TextIn> textIn;
+  struct TextLine {
+    int camera = 0;
+    std::int32_t time = 0;
+    int line = 0;
+    std::string text;
+  };
+  struct Block {
+    int camera = 0;
+    std::int32_t start = 0, end = 0;
+    bool moving = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  struct Event {
+    int camera = 0;
+    char kind = 'M';
+    std::int32_t start = 0, end = 0;
+  };
+  std::vector<TextLine> textLines;
+  std::vector<Block> blocks;
+  std::vector<Event> events;
 
   // Folder of the store of that kind ("KTBANK" / "KUBANK"); empty if none.
   std::string StoreFolder(const std::string& kind) const;
