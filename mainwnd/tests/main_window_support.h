@@ -81,7 +81,7 @@ class Peer {
   HWND hwnd_ = nullptr;
 };
 
-class MainWindowTest : public ::testing::Test {
+class HostedMainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string bin;

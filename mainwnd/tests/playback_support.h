@@ -69,7 +69,10 @@ class PlaybackTest : public ::testing::Test {
   std::vector<Posted> Take() {
     std::vector<Posted> out;
     MSG m;
-    while (PeekMessageA(&m, dlg->m_hWnd, 0, 0, PM_REMOVE)) {
+    // A paint is generated for as long as the window is invalid: validate it
+    // rather than take it again and again.
+    for (int n = 0; n < 100000 && PeekMessageA(&m, dlg->m_hWnd, 0, 0, PM_REMOVE); ++n) {
+      if (m.message == WM_PAINT) ValidateRect(dlg->m_hWnd, nullptr);
       if (m.message >= WM_USER || m.message == WM_COMMAND) out.push_back({m.message, m.wParam, m.lParam});
     }
     return out;

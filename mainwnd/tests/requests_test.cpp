@@ -8,10 +8,10 @@ namespace {
 
 constexpr UINT U(int n) { return WM_USER + n; }
 
-class Requests : public MainWindowTest {
+class Requests : public HostedMainWindowTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
+    HostedMainWindowTest::SetUp();
     vistrel::win32::clearMessageBoxes();
     vistrel::win32::setMessageBoxScript([](const vistrel::win32::MessageBoxRecord&) { return IDOK; });
   }
