@@ -21,20 +21,12 @@
 #include "win32/kernel.h"
 #include "win32/resource.h"
 #include "win32/user.h"
+#include "local_time.h"
 
 namespace controls_test {
 
-// The 32-bit time of a local date and time (the zone decides daylight time).
 inline LONG Local(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return _mktime32(&t);
+  return vistrel::test::LocalTime(y, m, d, h, mi, s);
 }
 
 inline vistrel::win32::res::Entry NamedBitmap(const std::string& name, std::vector<unsigned char> data) {

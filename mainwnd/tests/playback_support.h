@@ -17,21 +17,11 @@
 #include "win32/kernel.h"
 #include "win32/paths.h"
 #include "win32/user.h"
+#include "local_time.h"
 
 namespace playback_test {
 
-// A local time as 32-bit seconds (daylight saving from the zone).
-inline LONG LocalTime(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return static_cast<LONG>(_mktime32(&t));
-}
+using vistrel::test::LocalTime;
 
 struct Posted {
   UINT message;
