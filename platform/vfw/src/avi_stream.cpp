@@ -19,6 +19,9 @@ constexpr std::uint32_t kFourccRgb = fourcc('R', 'G', 'B', ' ');
 // waiting for it to come out (pictures held back for reordering).
 constexpr LONG kMaxLookahead = 64;
 constexpr std::size_t kMaxHeld = 16;
+// Pictures kept ahead are also bounded by their bytes: sixteen pictures of
+// the largest size a stream may declare would take gigabytes.
+constexpr std::size_t kMaxHeldBytes = std::size_t{256} << 20;
 
 struct VideoFormat {
   BITMAPINFOHEADER bih{};
@@ -157,6 +160,7 @@ class FrameReader : public IGetFrame {
     if (!(next_ > key && next_ <= target + 1) || drained_) {
       decoder_->reset();
       held_.clear();
+      heldBytes_ = 0;
       next_ = key;
       drained_ = false;
     }
@@ -165,8 +169,11 @@ class FrameReader : public IGetFrame {
     while (true) {
       while (decoder_->receive(got)) {
         if (got.position == target) return present(got);
-        if (got.position > target && got.position < count && held_.size() < kMaxHeld)
+        if (got.position > target && got.position < count && held_.size() < kMaxHeld &&
+            heldBytes_ + got.bits.size() <= kMaxHeldBytes && !held_.count(static_cast<LONG>(got.position))) {
+          heldBytes_ += got.bits.size();
           held_[static_cast<LONG>(got.position)] = std::move(got);
+        }
       }
       if (next_ < count && next_ <= target + kMaxLookahead) {
         const LONG i = next_++;
@@ -205,6 +212,7 @@ class FrameReader : public IGetFrame {
   LONG first_ = -1;  // the first sample that holds data
   bool drained_ = false;
   std::map<LONG, DecodedPicture> held_;  // pictures that came out ahead
+  std::size_t heldBytes_ = 0;             // the bytes of their pixels
 
  public:
   bool ready() { return openDecoder(); }
