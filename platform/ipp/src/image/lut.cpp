@@ -29,12 +29,6 @@ void lutRowPlain(const Ipp8u* s, Ipp8u* d, int pixels, const Ipp8u* const t[3]) 
 
 #ifdef VISTREL_IPP_VBMI
 
-bool haveVbmi() {
-  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") &&
-                                                      __builtin_cpu_supports("avx512bw"));
-  return have;
-}
-
 struct WideTables {
   __m512i q[3][4];  // channel, quarter
   // Byte masks of each channel for the three phases a 64-byte block can start
@@ -91,7 +85,7 @@ IppStatus ippiLUTPalette_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int
   if (badSize(roi)) return ippStsSizeErr;
   if (nBitSize != 8) return ippStsBadArgErr;
 #ifdef VISTREL_IPP_VBMI
-  if (haveVbmi() && static_cast<long long>(roi.width) * 3 <= 0x7fffffff) {
+  if (vistrel::ipp::haveAvx512vbmi() && static_cast<long long>(roi.width) * 3 <= 0x7fffffff) {
     WideTables w;
     loadTables(w, pTable);
     for (int y = 0; y < roi.height; ++y)
