@@ -532,4 +532,8 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void PressPlayButton(int command);
   void AbandonAtqStart();
   HWND FindCompanionWindow();
+
+  // ---- queries: the query dialog's modal run -----------------------------------------
+ public:
+  void RunQueryDialog(const searchcore::OSDData& record);
 };

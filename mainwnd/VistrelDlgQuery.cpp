@@ -30,11 +30,10 @@ void CVistrelDlg::OnQuery() {
         MessageBox(text, nullptr, MB_ICONEXCLAMATION);
         return;
     }
-    // The query dialog's selection of a result is not there yet; the query
-    // ends where it began, on the picture's time.
     if (m_bUseAtq) KillTimer(104);
     if (m_reportDlg.m_hWnd) m_reportDlg.ShowWindow(SW_HIDE);
     NotifyHostPlayState(99, 0);
+    RunQueryDialog(*record);
 }
 
 LRESULT CVistrelDlg::OnPlayQueryResult(WPARAM wParam, LPARAM lParam) {
