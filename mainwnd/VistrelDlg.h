@@ -536,4 +536,6 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   // ---- queries: the query dialog's modal run -----------------------------------------
  public:
   void RunQueryDialog(const searchcore::OSDData& record);
+  // Hands the scheduled run its activation time, texts and search limit.
+  void PrepareAtqRun();
 };

@@ -120,8 +120,7 @@ LRESULT CVistrelDlg::OnClipAuthChanged(WPARAM, LPARAM) {
 
 LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) {
     if (g_pSearchCore && g_pSearchCore->m_bClipCopy) return 1;
-    m_atq.SetQueryString(m_atqString);
-    m_atq.SetQueryPosition(m_atqPosition);
+    PrepareAtqRun();
     m_bAtqRunning = true;
     ShowWorkingDialog(true, "ATQ is on processing...");
     if (g_pSearchCore)

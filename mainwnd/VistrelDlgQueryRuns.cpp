@@ -58,3 +58,15 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
   core.EndQuery(pictureTime);
   if (m_bImageShown) PostMessage(kGotoTime, kRequestExplicitTime, static_cast<LPARAM>(pictureTime));
 }
+
+void CVistrelDlg::PrepareAtqRun() {
+  m_atq.m_activation = m_atqActivationTime;
+  m_atq.SetQueryString(m_atqString);
+  m_atq.SetQueryPosition(m_atqPosition);
+  if (g_appVersion.m_bSearchTimeLimit) {
+    m_atq.m_bLimit = m_bSearchLimit;
+    m_atq.m_bLimitByDays = m_bLimitByPeriod;
+    m_atq.m_nLimitDays = m_nLimitPeriodDays;
+    m_atq.m_nLimitDate = m_nLimitFromDate;
+  }
+}
