@@ -194,6 +194,8 @@ BOOL CQueryDlg::OnInitDialog() {
   if (m_endTime.GetStatus() == COleDateTime::valid) SetPickers(kEndDate, kEndClock, m_endTime);
   ApplyRangePreset();
 
+  // The pages lie over the tab control: it must not paint over them.
+  m_tab.ModifyStyle(0, WS_CLIPSIBLINGS);
   m_tab.DeleteAllItems();
   m_tab.InsertItem(0, QueryString(0x10fe));
   m_tab.InsertItem(1, QueryString(0x1356));
@@ -213,7 +215,7 @@ BOOL CQueryDlg::OnInitDialog() {
   if (g_appVersion.m_bTextIn) m_textInPage.Create(CQueryTextInORNO::IDD, this);
   for (CWnd* page : {static_cast<CWnd*>(&m_motionPage), static_cast<CWnd*>(&m_eventPage),
                      static_cast<CWnd*>(&m_textInPage)})
-    if (page->GetSafeHwnd()) page->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (page->GetSafeHwnd()) page->SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE);  // above the tabs
   m_tab.SetCurSel(m_nPage);
   m_motionPage.ShowWindow(m_nPage == kMotionPage ? SW_SHOW : SW_HIDE);
   m_eventPage.ShowWindow(m_nPage == kEventPage ? SW_SHOW : SW_HIDE);

@@ -16,6 +16,7 @@
 #include "query/tests/textin_block.h"
 #include "tests/support/resource_home.h"
 #include "tests/support/test_home.h"
+#include "desktop/desktop.h"
 #include "win32/user.h"
 
 namespace {
@@ -384,4 +385,63 @@ TEST_F(QueryDialog, ATransactionShowsWithRulersAndCaretsInTheDialogsOwnWindow) {
 
   dlg_.ShowTransaction(nullptr, true);  // the end of the data: an empty window
   EXPECT_TRUE(dlg_.m_textInWnd.IsEmpty());
+}
+
+TEST_F(QueryDialog, TheScreenShowsTheAreaTheRowsAndTheReceipt) {
+  namespace dt = vistrel::desktop;
+  const time_t t = At(2026, 3, 4, 10, 0, 0);
+  g_appVersion.m_bMotionOptions = true;
+  Open(t);
+  dlg_.ShowWindow(SW_SHOW);
+  std::vector<BYTE> grey(320 * 240 * 3, 60);
+  dlg_.m_view.m_picture.SetData(grey.data(), 320, 240);
+  dlg_.m_view.m_bHasPicture = 1;
+  for (int r = 5; r <= 10; ++r)
+    for (int c = 5; c <= 15; ++c) dlg_.m_motionPage.m_sensor.m_abArea[r][c] = 1;
+  dlg_.m_motionPage.m_sensor.m_abArea[7][7] = 2;
+  dlg_.m_view.Render();
+  CRect view;
+  dlg_.m_view.GetWindowRect(&view);
+  auto rgbAt = [](const dt::Surface& s, int x, int y) { return s.pixel(x, y); };
+  auto paintAll = [] {
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&m);
+  };
+  dt::Surface screen;
+  dt::desktop().compose(screen);
+  // Odd cells of the checkerboard: green inside the area, red once where it changed.
+  EXPECT_EQ(rgbAt(screen, view.left + 41, view.top + 40), 0x3CA03Cu);
+  EXPECT_EQ(rgbAt(screen, view.left + 40, view.top + 40), 0x3C3C3Cu);
+  EXPECT_EQ(rgbAt(screen, view.left + 57, view.top + 56), 0xA03C3Cu);
+  EXPECT_EQ(rgbAt(screen, view.left + 1, view.top + 0), 0x3C3C3Cu);  // outside the area
+  dlg_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  paintAll();
+  dlg_.m_view.Render();  // the pane paints itself; the changed cell is red again for the shot
+  dlg_.m_motionPage.m_sensor.m_abArea[7][7] = 2;
+  dlg_.m_view.Render();
+  if (const std::string path = vistrel::test::shotPath("query_area"); !path.empty())
+    dt::desktop().saveScreenPng(path);
+  dlg_.m_view.Render();
+  dt::desktop().compose(screen);
+  EXPECT_EQ(rgbAt(screen, view.left + 57, view.top + 56), 0x3CA03Cu);
+
+  dlg_.m_nHitKind = 0x10;
+  dlg_.AddResult(0, t + 4, 0);
+  dlg_.m_nHitKind = 2;
+  dlg_.AddResult(0, t + 9, 0);
+  EXPECT_EQ(dlg_.m_list.GetItemCount(), 2);
+  dlg_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  paintAll();
+  if (const std::string path = vistrel::test::shotPath("query_dialog_after_run"); !path.empty())
+    dt::desktop().saveScreenPng(path);
+
+  TextInBlockFixture block({"RECEIPT 0042", "TOTAL      12.50"}, 0, static_cast<LONG>(t));
+  block.osd.textInTime = static_cast<LONG>(t);
+  dlg_.m_textInPage.m_conditions.column[1] = 12;
+  dlg_.ShowTransaction(&block.osd, true);
+  EXPECT_TRUE(dlg_.m_textInWnd.IsWindowVisible());
+  dlg_.m_textInWnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  paintAll();
+  if (const std::string path = vistrel::test::shotPath("query_floating_window"); !path.empty())
+    dt::desktop().saveScreenPng(path);
 }
