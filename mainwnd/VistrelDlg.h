@@ -532,4 +532,10 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void PressPlayButton(int command);
   void AbandonAtqStart();
   HWND FindCompanionWindow();
+
+  // ---- queries: the query dialog's modal run -----------------------------------------
+ public:
+  void RunQueryDialog(const searchcore::OSDData& record);
+  // Hands the scheduled run its activation time, texts and search limit.
+  void PrepareAtqRun();
 };
