@@ -18,57 +18,9 @@ namespace {
 
 const FOURCC kDib = mmioFOURCC('D', 'I', 'B', ' ');
 
-// A top-down 24-bit picture whose pixel (x, y) is (x, y, tag).
-std::vector<BYTE> picture(int w, int h, BYTE tag) {
-  std::vector<BYTE> p(static_cast<std::size_t>(w * h * 3));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      BYTE* d = &p[static_cast<std::size_t>((y * w + x) * 3)];
-      d[0] = static_cast<BYTE>(x);
-      d[1] = static_cast<BYTE>(y);
-      d[2] = tag;
-    }
-  return p;
-}
-
-class Bitmap {
- public:
-  Bitmap(int w, int h, BYTE tag) {
-    const auto p = picture(w, h, tag);
-    bmp.CreateBitmap(w, h, 1, 24, p.data());
-  }
-  CBitmap bmp;
-};
-
 class AviWriter : public ::testing::Test, public ExportFixture {
  protected:
-  void TearDown() override {
-    unsetenv("VISTREL_DRIVE_D");
-    vistrel::win32::resetMachine();
-  }
-  // The frames of a written video stream as packed bottom-up pixels.
-  std::vector<std::vector<BYTE>> frames(const std::string& file) {
-    std::vector<std::vector<BYTE>> out;
-    PAVISTREAM s = nullptr;
-    if (AVIStreamOpenFromFileA(&s, file.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr) != AVIERR_OK) return out;
-    PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
-    for (LONG i = 0; g && i < AVIStreamLength(s); ++i) {
-      auto* dib = static_cast<const BYTE*>(AVIStreamGetFrame(g, i));
-      if (!dib) break;
-      const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
-      out.emplace_back(dib + 40, dib + 40 + h->biWidth * h->biHeight * 3);
-    }
-    if (g) AVIStreamGetFrameClose(g);
-    AVIStreamRelease(s);
-    return out;
-  }
-  // A drive D: with this much free room.
-  void driveD(unsigned long long freeBytes) {
-    const auto dir = std::filesystem::path(host("C:\\")) / "diskD";
-    std::filesystem::create_directories(dir);
-    setenv("VISTREL_DRIVE_D", (dir.string() + ", fixed, free=" + std::to_string(freeBytes)).c_str(), 1);
-    vistrel::win32::resetMachine();
-  }
+  void TearDown() override { clearDriveD(); }
 };
 
 TEST_F(AviWriter, FramesGoInBottomRowFirstAndRepeat) {
