@@ -47,6 +47,10 @@ class CSaveVideoDlg : public CDialog {
   void FinishExport();
   void Cleanup();
   void OnBurnerStatus(int code, int value);
+  // The burner's status as the main window receives it: a failure after a
+  // completion is dropped; completion and failure delete the file handed
+  // to the burner, and only that one.
+  void RelayBurnerStatus(int code, int value);
 
   bool IsOptionChecked() const;
   CString GetFilePath() const { return m_options.m_strPath; }
@@ -74,6 +78,8 @@ class CSaveVideoDlg : public CDialog {
   int m_nCountdown = 0;
   CAVIFile* m_pAvi = nullptr;
   CString m_strDiscTarget;
+  // The temporary AVI given to the burner; empty when none is handed over.
+  CString m_strHandedFile;
   int m_bDiscAllowed = 1;
   bool m_bQuietStop = false;
   CComboBox m_cbCodec;

@@ -278,6 +278,7 @@ void CSaveVideoDlg::FinishExport() {
     m_bBurnDone = false;
     if (m_hBurner) ::CloseHandle(m_hBurner);
     m_bBurnerRunning = true;
+    m_strHandedFile = m_options.m_strPath;
     m_hBurner = ::CreateThread(nullptr, 0, BurnerThreadProc, this, 0, nullptr);
   } else {
     EnableControls(true);
@@ -388,6 +389,16 @@ void CSaveVideoDlg::OnBurnerStatus(int code, int value) {
       break;
   }
   SetStatus(text);
+}
+
+void CSaveVideoDlg::RelayBurnerStatus(int code, int value) {
+  if (code == burner::kStatusFailed && m_bBurnDone) return;
+  OnBurnerStatus(code, value);
+  if (code == burner::kStatusCompleted) m_bBurnDone = true;
+  if (code == burner::kStatusCompleted || code == burner::kStatusFailed) {
+    if (!m_strHandedFile.IsEmpty()) ::DeleteFileA(m_strHandedFile);
+    m_strHandedFile.Empty();
+  }
 }
 
 void CSaveVideoDlg::OnTimer(UINT_PTR id) {

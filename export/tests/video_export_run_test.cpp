@@ -166,3 +166,42 @@ TEST(OutputTarget, ComposesAndRefusesPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportRun, BurnerStatusDeletesOnlyTheHandedFile) {
+  const struct {
+    const char* name;
+    std::vector<int> codes;
+    bool handedKept;
+    bool burnDone;
+  } cases[] = {
+      {"completion", {0, 1, 2}, false, true},
+      {"failure", {0, 5}, false, false},
+      {"failure after completion is dropped", {2, 5}, false, true},
+      {"progress only", {0, 1, 3, 4}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSaveVideoDlg dlg;
+    ::CloseHandle(::CreateFileA("D:\\tempavi.avi", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ::CloseHandle(::CreateFileA("D:\\mine.avi", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    dlg.m_strHandedFile = "D:\\tempavi.avi";
+    dlg.m_options.m_strPath = "D:\\mine.avi";  // the user's file of the last run
+    vistrel::win32::clearMessageBoxes();
+    for (int code : c.codes) dlg.RelayBurnerStatus(code, 50);
+    EXPECT_EQ(existsWin("D:\\tempavi.avi"), c.handedKept);
+    EXPECT_TRUE(existsWin("D:\\mine.avi"));
+    EXPECT_EQ(dlg.m_bBurnDone, c.burnDone);
+    // A failure that is passed on is said once.
+    const bool failureShown = c.codes.back() == 5 && !c.burnDone;
+    EXPECT_EQ(vistrel::win32::messageBoxes().size(), failureShown ? 1u : 0u);
+  }
+  // Nothing handed over: a status deletes nothing.
+  CSaveVideoDlg dlg;
+  dlg.m_options.m_strPath = "D:\\mine.avi";
+  dlg.RelayBurnerStatus(2, 0);
+  EXPECT_TRUE(existsWin("D:\\mine.avi"));
+}
+
+}  // namespace
