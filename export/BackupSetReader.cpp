@@ -83,6 +83,15 @@ void CBackupBankReader::InsertSorted(CStringList& list, const CString& item) {
   list.AddTail(item);
 }
 
+bool CBackupBankReader::HasBankFilesIn(const CString& folder, int folderLength) {
+  if (folder.GetLength() != folderLength) return false;
+  bool any = false;
+  forEach(folder + "\\*.idt", [&](const WIN32_FIND_DATAA& fd) {
+    if (fd.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY && IsBankFileName(fd.cFileName)) any = true;
+  });
+  return any;
+}
+
 // ---- recorder media ----------------------------------------------------------------
 
 CPEM_BackupBankReader::CPEM_BackupBankReader() {
@@ -113,14 +122,7 @@ bool CPEM_BackupBankReader::FindHosts(CStringList& list) {
   return ended && found;
 }
 
-bool CPEM_BackupBankReader::HasBankFiles(const CString& folder) {
-  if (folder.GetLength() != 29) return false;
-  bool any = false;
-  forEach(folder + "\\*.idt", [&](const WIN32_FIND_DATAA& fd) {
-    if (fd.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY && IsBankFileName(fd.cFileName)) any = true;
-  });
-  return any;
-}
+bool CPEM_BackupBankReader::HasBankFiles(const CString& folder) { return HasBankFilesIn(folder, 29); }
 
 bool CPEM_BackupBankReader::ListBanks(const CString& site, CStringList& list) {
   if (m_cDrive == ' ' || site.IsEmpty() || site.GetLength() > 16) return false;
@@ -162,14 +164,7 @@ bool CIMATION_BackupBankReader::FindHosts(CStringList& list) {
   });
 }
 
-bool CIMATION_BackupBankReader::HasBankFiles(const CString& folder) {
-  if (folder.GetLength() != 13) return false;
-  bool any = false;
-  forEach(folder + "\\*.idt", [&](const WIN32_FIND_DATAA& fd) {
-    if (fd.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY && IsBankFileName(fd.cFileName)) any = true;
-  });
-  return any;
-}
+bool CIMATION_BackupBankReader::HasBankFiles(const CString& folder) { return HasBankFilesIn(folder, 13); }
 
 bool CIMATION_BackupBankReader::ListBanks(const CString& job, CStringList& list) {
   if (m_cDrive == ' ' || job.IsEmpty()) return false;

@@ -35,6 +35,8 @@ class CBackupBankReader {
   void InsertSorted(CStringList& list, const CString& item);
 
  protected:
+  // A folder of that path length holding a file with a bank file's name.
+  bool HasBankFilesIn(const CString& folder, int folderLength);
   char m_cDrive = ' ';
 };
 
