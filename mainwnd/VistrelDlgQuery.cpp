@@ -198,4 +198,3 @@ bool CVistrelDlg::EmbedWatermark() { return false; }
 
 bool CVistrelDlg::NeedsCameraSelection() { return m_display._multiView.m_bCustomMap; }
 
-LRESULT CVistrelDlg::OnExportFileStatus(WPARAM, LPARAM) { return 0; }
