@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/AviMerge.h"
+#include "export/BackupRestore.h"
 #include "export/AviWriter.h"
 #include "win32/machine.h"
 #include "win32/paths.h"
@@ -84,7 +85,7 @@ void BM_ExportWriter(benchmark::State& state) {
   state.SetLabel(c.handler);
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
-BENCHMARK(BM_ExportWriter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportWriter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FfmpegEncodeAnchor(benchmark::State& state) {
   const Codec& c = kCodecs[state.range(0)];
@@ -96,7 +97,7 @@ void BM_FfmpegEncodeAnchor(benchmark::State& state) {
   state.SetLabel(c.handler);
   state.SetItemsProcessed(state.iterations() * kFrames);
 }
-BENCHMARK(BM_FfmpegEncodeAnchor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegEncodeAnchor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A 60-second MJPEG video part and its 8 kHz side file.
 void makeMergeInputs() {
@@ -130,7 +131,7 @@ void BM_Merge(benchmark::State& state) {
     merge.Save("C:\\merged.avi");
   }
 }
-BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FfmpegCopyAnchor(benchmark::State& state) {
   home();
@@ -141,7 +142,69 @@ void BM_FfmpegCopyAnchor(benchmark::State& state) {
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("ffmpeg failed");
 }
-BENCHMARK(BM_FfmpegCopyAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegCopyAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Four bank files written out in full (not sparse) on the media.
+void makeBanks() {
+  static const bool done = [] {
+    const std::string media = home() + "/drive_c/media";
+    std::system(("mkdir -p '" + media + "'").c_str());
+    for (int n = 0; n < 4; ++n)
+      std::system(("head -c 70254592 /dev/zero > '" + media + "/b" + std::to_string(n) + ".idt'").c_str());
+    return true;
+  }();
+  (void)done;
+}
+
+class Owner : public CWnd {
+ public:
+  bool ended = false;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_RESTORE_END) ended = true;
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+// The copy loop without its pauses (they add 21 s a bank by design).
+void BM_RestoreFourBanks(benchmark::State& state) {
+  home();
+  makeBanks();
+  CBackupRestoreThread::s_pauseMs = 0;
+  Owner owner;
+  owner.CreateEx(0, AfxRegisterWndClass(0), "restore", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+  CStringList banks;
+  for (int n = 0; n < 4; ++n) banks.AddTail(("C:\\media\\b" + std::to_string(n) + ".idt").c_str());
+  for (auto _ : state) {
+    CBackupRestoreThread worker;
+    worker.SetOwner(&owner);
+    worker.SetDrive('C');
+    worker.SetBankList(banks);
+    owner.ended = false;
+    worker.Run();
+    worker.ThreadJoin(nullptr);
+    worker.Quit();
+  }
+  owner.DestroyWindow();
+}
+BENCHMARK(BM_RestoreFourBanks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_CpFourBanksAnchor(benchmark::State& state) {
+  home();
+  makeBanks();
+  const std::string media = home() + "/drive_c/media/";
+  const std::string out = home() + "/drive_c/cpout/";
+  std::system(("mkdir -p '" + out + "'").c_str());
+  std::string cmd;
+  for (int n = 0; n < 4; ++n)
+    cmd += "cp --sparse=never '" + media + "b" + std::to_string(n) + ".idt' '" + out + "b" + std::to_string(n) +
+           ".idt' && ";
+  cmd += "sync -f '" + out + "'";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("cp failed");
+}
+BENCHMARK(BM_CpFourBanksAnchor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

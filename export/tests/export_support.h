@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/AviMerge.h"
@@ -106,6 +107,8 @@ class ProgressWindow : public CWnd {
  public:
   std::vector<int> values;
   std::function<void(int)> onValue;
+  // Other messages of the user range, with their parameters.
+  std::vector<std::tuple<UINT, WPARAM, LPARAM>> others;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -115,6 +118,7 @@ class ProgressWindow : public CWnd {
       if (onValue) onValue(v);
       return 0;
     }
+    if (message >= WM_USER && message < WM_USER + 0x100) others.emplace_back(message, wParam, lParam);
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };

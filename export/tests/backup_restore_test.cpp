@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/AppVersion.h"
+#include "export/BackupRestore.h"
+#include "export_support.h"
+#include "le_fields.h"
+
+using namespace exporttest;
+namespace bs = backupstore;
+
+namespace {
+
+constexpr std::uint64_t kBankBytes = 70254592;
+
+class RestoreWindow : public CWnd {
+ public:
+  std::vector<std::pair<UINT, WPARAM>> seen;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_RESTORE_BEGIN || m == WM_RESTORE_PROGRESS || m == WM_RESTORE_END) {
+      seen.emplace_back(m, w);
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+// A sparse bank file: its head, `entries` index entries of camera 3 whose
+// frames sit 4 KiB apart, and marks at both ends of both areas.
+struct BankSpec {
+  std::string name = "REC01";
+  DWORD magic = bs::kMagic;
+  DWORD entries = 3;
+  std::uint64_t bytes = kBankBytes;
+  BYTE mark = 1;
+};
+
+void writeBank(const std::string& hostPath, const BankSpec& s) {
+  { std::ofstream(hostPath, std::ios::binary).put(0); }
+  std::filesystem::resize_file(hostPath, s.bytes);
+  std::fstream f(hostPath, std::ios::in | std::ios::out | std::ios::binary);
+  std::vector<BYTE> head(0x8D8, 0);
+  le_put32(head.data(), s.magic);
+  head[4] = 7;
+  head[5] = 9;
+  std::memcpy(head.data() + 0x0C, s.name.data(), std::min<std::size_t>(s.name.size(), 32));
+  le_put32(head.data() + 0x2C, 0x11111111);
+  std::memcpy(head.data() + 0x30, "first", 5);
+  le_put32(head.data() + 0x430, 0x22222222);
+  le_put32(head.data() + 0x434, 0xDEADBEEF);  // replaced by the fixed words
+  le_put32(head.data() + 0x874, 1000);
+  le_put32(head.data() + 0x878, 2000);
+  le_put32(head.data() + 0x87C, s.entries);
+  head[0x8A4] = s.mark;  // record B's first byte
+  f.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  const auto put = [&](std::uint64_t at, const void* data, std::size_t n) {
+    if (at + n > s.bytes) return;
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  };
+  for (DWORD k = 0; k < std::min<DWORD>(s.entries, 64); ++k) {
+    BYTE e[16] = {};
+    le_put32(e, 1000 + k);
+    le_put32(e + 4, 4096 * k);
+    e[13] = 3 << 4;
+    put(bs::kIndexOffset + bs::kIndexHeadBytes + 16 * k, e, 16);
+    put(bs::kIndexOffset + bs::kIndexBytes + 4096 * k, e, 16);
+  }
+  put(bs::kIndexOffset, &s.mark, 1);
+  put(bs::kIndexOffset + bs::kIndexBytes - 1, &s.mark, 1);
+  put(bs::kIndexOffset + bs::kIndexBytes + bs::kDataBytes - 1, &s.mark, 1);
+}
+
+std::vector<BYTE> slice(const std::vector<BYTE>& v, std::size_t at, std::size_t n) {
+  return std::vector<BYTE>(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(at + n));
+}
+
+class Restore : public ::testing::Test, public ExportFixture {
+ protected:
+  void SetUp() override {
+    driveD(1ull << 40);
+    CBackupRestoreThread::s_pauseMs = 0;
+    owner.CreateEx(0, AfxRegisterWndClass(0), "restore", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+    media = host("C:\\") + "/media";
+    std::filesystem::create_directories(media);
+  }
+  void TearDown() override {
+    CBackupRestoreThread::s_pauseMs = 50;
+    owner.DestroyWindow();
+    clearDriveD();
+  }
+  std::string bank(const std::string& name, const BankSpec& s = {}) {
+    writeBank(media + "/" + name, s);
+    return "C:\\media\\" + name;
+  }
+  // Runs a restore of the paths to D: and waits (bounded) for its end.
+  WPARAM run(const std::vector<std::string>& paths) {
+    CStringList list;
+    for (const auto& p : paths) list.AddTail(p.c_str());
+    worker.SetOwner(&owner);
+    worker.SetDrive('D');
+    worker.SetBankList(list);
+    owner.seen.clear();
+    EXPECT_TRUE(worker.Run());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (owner.seen.empty() || owner.seen.back().first != WM_RESTORE_END)) {
+      PumpMessages();
+      ::Sleep(2);
+    }
+    worker.ThreadJoin(nullptr);
+    worker.Quit();
+    PumpMessages();
+    return owner.seen.empty() ? 0 : owner.seen.back().second;
+  }
+  std::vector<BYTE> store(const char* name) { return readHost(host(std::string("D:\\KUBANK\\") + name)); }
+  RestoreWindow owner;
+  CBackupRestoreThread worker;
+  std::string media;
+};
+
+TEST_F(Restore, OneBankBecomesAStoreTheCoreCanRead) {
+  BankSpec s;
+  s.name = std::string(32, 'N');  // no ending zero: fills the field, spills nowhere
+  s.magic = 0x12345678;
+  ASSERT_EQ(run({bank("a.idt", s)}), 1u);
+  std::vector<std::pair<UINT, WPARAM>> expected{{WM_RESTORE_BEGIN, 66}};
+  for (WPARAM m = 1; m <= 66; ++m) expected.emplace_back(WM_RESTORE_PROGRESS, m);
+  expected.emplace_back(WM_RESTORE_END, 1);
+  EXPECT_EQ(owner.seen, expected);
+
+  const auto sys = store("sysinfo");
+  ASSERT_EQ(sys.size(), 2164u);
+  EXPECT_EQ(le_get32(sys.data()), bs::kMagic);
+  EXPECT_EQ(sys[4], 7);
+  EXPECT_EQ(sys[5], 9);
+  EXPECT_EQ(le_get32(sys.data() + 8), 1u);
+  EXPECT_EQ(std::string(sys.begin() + 0x0C, sys.begin() + 0x2C), std::string(32, 'N'));
+  EXPECT_EQ(le_get32(sys.data() + 0x2C), 0x11111111u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sys.data() + 0x30)), "first");
+  EXPECT_EQ(le_get32(sys.data() + 0x430), 0x22222222u);
+  EXPECT_EQ(le_get32(sys.data() + 0x434 + 8), 512000u);
+  EXPECT_EQ(le_get32(sys.data() + 0x434), 0u);
+
+  const auto disk = store("diskinfo");
+  ASSERT_EQ(disk.size(), 200u);
+  EXPECT_EQ(le_get32(disk.data()), bs::kMagic);
+  EXPECT_EQ(le_get32(disk.data() + 8), 1u);
+  EXPECT_EQ(le_get32(disk.data() + 100), 1000u);
+  EXPECT_EQ(le_get32(disk.data() + 108), 3u);
+  EXPECT_EQ(disk[148], 1);  // record B after every record A
+
+  const auto bankBytes = readHost(media + "/a.idt");
+  const auto iix = store("00000.iix");
+  const auto idt = store("00000.idt");
+  ASSERT_EQ(iix.size(), bs::kIndexBytes);
+  ASSERT_EQ(idt.size(), bs::kDataBytes);
+  EXPECT_TRUE(iix == slice(bankBytes, bs::kIndexOffset, bs::kIndexBytes));
+  EXPECT_TRUE(idt == slice(bankBytes, bs::kIndexOffset + bs::kIndexBytes, bs::kDataBytes));
+}
+
+TEST_F(Restore, AFailedBankEndsTheRunAndTheStoreSaysHowFarItGot) {
+  // An earlier, larger store.
+  ::CreateDirectoryA("D:\\KUBANK", nullptr);
+  for (const char* n : {"D:\\KUBANK\\00003.iix", "D:\\KUBANK\\00004.idt"})
+    ::CloseHandle(::CreateFileA(n, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_EQ(run({bank("a.idt"), "C:\\media\\missing.idt", bank("c.idt")}), 2u);
+  const auto disk = store("diskinfo");
+  ASSERT_EQ(disk.size(), 400u);
+  EXPECT_EQ(le_get32(disk.data() + 8), 1u);
+  EXPECT_TRUE(std::all_of(disk.begin() + 148, disk.begin() + 244, [](BYTE b) { return b == 0; }));
+  EXPECT_EQ(store("00000.idt").size(), bs::kDataBytes);
+  for (const char* n : {"D:\\KUBANK\\00001.iix", "D:\\KUBANK\\00003.iix", "D:\\KUBANK\\00004.idt"})
+    EXPECT_FALSE(existsWin(n)) << n;
+  worker.RemoveBankBackup();
+  EXPECT_FALSE(existsWin("D:\\KUBANK\\sysinfo"));
+  EXPECT_FALSE(existsWin("D:\\KUBANK\\00000.iix"));
+  EXPECT_TRUE(existsWin("D:\\KUBANK"));
+}
+
+TEST_F(Restore, BadBankFilesFailWithoutWritingOutside) {
+  const struct {
+    const char* name;
+    BankSpec spec;
+  } cases[] = {
+      {"short", [] {
+         BankSpec s;
+         s.bytes = kBankBytes - 1000;
+         return s;
+       }()},
+      {"too many entries", [] {
+         BankSpec s;
+         s.entries = 131067;
+         return s;
+       }()},
+      {"only a head", [] {
+         BankSpec s;
+         s.bytes = 0x900;
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run({bank("bad.idt", c.spec)}), 2u);
+    const auto disk = store("diskinfo");
+    ASSERT_EQ(disk.size(), 200u);
+    if (std::string(c.name) != "short") EXPECT_EQ(le_get32(disk.data() + 8), 0u);
+    worker.RemoveBankBackup();
+  }
+}
+
+TEST_F(Restore, CartridgeBanksAreRestampedFromTheRestoreTime) {
+  g_appVersion.m_bOem1002 = true;
+  BankSpec s;
+  s.entries = 41;
+  BankSpec t = s;
+  t.entries = 2;
+  ASSERT_EQ(run({bank("a.idt", s), bank("b.idt", t)}), 1u);
+  g_appVersion.m_bOem1002 = false;
+  const auto iix = store("00000.iix");
+  const auto idt = store("00000.idt");
+  ASSERT_EQ(iix.size(), bs::kIndexBytes);
+  const struct {
+    int k;
+    LONG plus;
+    BYTE ticks;
+  } stamps[] = {{0, 0, 0}, {1, 0, 12}, {2, 0, 25}, {19, 0, 237}, {20, 1, 0}, {40, 2, 0}};
+  for (const auto& e : stamps) {
+    const BYTE* entry = iix.data() + 84 + 16 * e.k;
+    EXPECT_EQ(static_cast<LONG>(le_get32(entry)), g_restoreTime + e.plus) << e.k;
+    EXPECT_EQ(entry[15], e.ticks) << e.k;
+    EXPECT_TRUE(std::memcmp(entry, idt.data() + 4096 * e.k, 16) == 0) << e.k;
+  }
+  const auto disk = store("diskinfo");
+  ASSERT_EQ(disk.size(), 300u);
+  EXPECT_EQ(static_cast<LONG>(le_get32(disk.data() + 100)), g_restoreTime);
+  EXPECT_EQ(static_cast<LONG>(le_get32(disk.data() + 104)), g_restoreTime + 2);
+  EXPECT_EQ(disk[100 + 0x10], 3);  // the first entry's camera
+  EXPECT_EQ(static_cast<LONG>(le_get32(disk.data() + 148)), g_restoreTime);  // the second bank too
+}
+
+}  // namespace
