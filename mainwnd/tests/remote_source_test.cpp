@@ -162,9 +162,13 @@ TEST_F(RemoteSource, RefusedLoginsEndIdle) {
   struct {
     const char* what;
     std::string id, password;
-  } const cases[] = {{"wrong password", "operator", "wrong"}, {"unknown id", "nobody", "secret"}};
+    bool noLogin;  // an edition that connects without a login
+  } const cases[] = {{"wrong password", "operator", "wrong", false},
+                     {"unknown id", "nobody", "secret", false},
+                     {"no login", "", "", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    g_appVersion.m_bOem2001 = c.noLogin;
     id = c.id;
     password = c.password;
     ASSERT_EQ(dlg->SendMessage(WM_USER + 14, 1, row), 1);
@@ -173,6 +177,7 @@ TEST_F(RemoteSource, RefusedLoginsEndIdle) {
     EXPECT_FALSE(dlg->m_bImageShown);
   }
   // The right login connects on the same window afterwards.
+  g_appVersion.m_bOem2001 = false;
   id = "operator";
   password = "secret";
   ASSERT_EQ(dlg->SendMessage(WM_USER + 14, 1, row), 1);
