@@ -201,3 +201,47 @@ TEST_F(CoreNotices, AnErrorEndsTheRunningQueryEvenWhenThePauseClosesItsBracket) 
   dlg->m_queryDlg.m_hWnd = nullptr;
   queryWindow.DestroyWindow();
 }
+
+// The two forms of the end of playback: the request waiting for the day's
+// last image ends with the time table on that recording, a source removed
+// while loading ends in the idle state; the stop form returns the panel to
+// STOP, the end form leaves its look alone; only the end form with lParam 0
+// blanks the view.
+TEST_F(CoreNotices, EndOfPlaybackByFormAndRequest) {
+  const LONG last = LocalTime(2024, 5, 10, 20, 40);
+  core->SetLastRecording(2, 0, last);
+  struct Row {
+    const char* what;
+    WPARAM form;
+    LPARAM keep;
+    int kind, kindAfter;
+    bool playUpAfter, imageAfter, idleAfter;
+  };
+  const Row rows[] = {
+      {"last image of the day", 0, 0, 5, 0, false, false, false},
+      {"end, picture kept", 0, 1, 4, 4, false, true, false},
+      {"source removed", 0, 0, 7, 0, false, false, true},
+      {"stop form", 1, 0, 4, 4, true, true, false},
+  };
+  CORNO_Button& play = dlg->m_playPanel.m_buttons[kIdPlay - 61];
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    dlg->m_nSourceCmd = 11;
+    dlg->m_nRequestKind = r.kind;
+    dlg->m_bImageShown = true;
+    dlg->EnableControls(true, false);  // playing: the panel's buttons are usable
+    dlg->m_playPanel.SetPlayState(kPlayForward, false);
+    ASSERT_EQ(play.GetState(), CORNO_Button::kDown);
+    EXPECT_EQ(dlg->OnPlaybackEnd(r.form, r.keep), 1);
+    EXPECT_EQ(dlg->m_nRequestKind, r.kindAfter);
+    EXPECT_EQ(play.GetState() == CORNO_Button::kUp, r.playUpAfter);
+    EXPECT_EQ(dlg->m_bImageShown, r.imageAfter);
+    EXPECT_EQ(dlg->m_nSourceCmd == -1, r.idleAfter);
+  }
+  // The waiting request put the time table on the day's last recording.
+  core->clearCalls();
+  dlg->m_nRequestKind = 5;
+  dlg->OnPlaybackEnd(0, 1);
+  EXPECT_EQ(core->countOf("GetLastRecTime"), 1);
+  EXPECT_EQ(dlg->m_timeTable.m_cursorTime.GetTime(), last);
+}

@@ -1,6 +1,8 @@
 // Go-to requests and the day information on the fake core: what each asks
 // of the core and the kind left pending, the busy wait's one error report,
 // the refresh rule, and requests whose selection is gone.
+#include <algorithm>
+
 #include "playback_support.h"
 
 #include "mainwnd/PlaybackRules.h"
@@ -116,13 +118,17 @@ TEST_F(GotoRequests, DayInformationCarriesTheKindOut) {
     EXPECT_EQ(core->countOf("GetCamLocation"), 16);
   }
 
-  // A kept camera wins over the one that recorded last.
+  // A kept camera wins over the one that recorded last, and the core is
+  // told to deliver it.
   core->clearCalls();
   dlg->m_nRefreshCamera = 3;
   dlg->m_nRequestKind = 2;
   dlg->OnRecTimeInfoReady(0, 0);
   EXPECT_EQ(core->countOf("FindLastRecCam"), 0);
   EXPECT_EQ(dlg->m_nRequestKind, 5);
+  std::vector<long long> shown;
+  for (const auto& c : core->callsTo("VisibleOnCam")) shown.push_back(c.ints.at(0));
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 3), shown.end());
 
   // A day without recording: kind 0, nothing played.
   core->SetLastRecording(-1, 0, 0);

@@ -874,6 +874,7 @@ TEST_F(MadeDay, PaceReverseAndSteps) {
   for (auto& p : fwd) {
     const double rec = (static_cast<std::int64_t>(p.time) * 1000 + p.ms) - (static_cast<std::int64_t>(fwd[0].time) * 1000 + fwd[0].ms);
     EXPECT_NEAR(static_cast<double>(p.clockMs - fwd[0].clockMs), rec * 0.125, 1.0);
+    EXPECT_EQ(p.w, 3u);  // moving play: each picture into its camera's tile
   }
   // Back from the end: the same pictures the other way.
   ASSERT_TRUE(playToEnd(kModeBack, 0));
@@ -884,6 +885,7 @@ TEST_F(MadeDay, PaceReverseAndSteps) {
     EXPECT_EQ(b.camera, fwd[i].camera);
     EXPECT_EQ(b.time * 1000 + b.ms, fwd[i].time * 1000 + fwd[i].ms);
     EXPECT_EQ(b.hash, fwd[i].hash) << i;
+    EXPECT_EQ(b.w, 4u);
   }
   // Steps from the first pictures: one picture each, forward then back.
   for (int c = 1; c < 4; ++c) core->VisibleOffCam(c);

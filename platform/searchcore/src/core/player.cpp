@@ -499,7 +499,8 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
       positionIdx_ = static_cast<std::int64_t>(p.idx);
       positionMs_ = it.timeMs;
       static const YuvPicture none;
-      if (!out_.picture(it, p.job ? p.job->picture : none, 0, cancel)) break;
+      // Moving play draws each picture into its camera's tile: the forward step form.
+      if (!out_.picture(it, p.job ? p.job->picture : none, 3, cancel)) break;
       ++stats.delivered;
     } else if (it.kind == ItemKind::Audio) {
       if (!audioOn.load() || !isVisible(it.camera)) continue;
@@ -692,7 +693,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
     if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
     positionIdx_ = static_cast<std::int64_t>(d.idx);
     positionMs_ = it.timeMs;
-    if (!out_.picture(it, d.pic, 0, cancel)) break;
+    if (!out_.picture(it, d.pic, 4, cancel)) break;  // backward step form
     ++stats.delivered;
   }
   if (!cancel.cancelled()) {

@@ -66,7 +66,8 @@ namespace vistrel::searchcore::engine {
 class PlayOutput {
  public:
   virtual ~PlayOutput() = default;
-  // `picture` is empty when decoding is off. stepForm: 0, 3 or 4.
+  // `picture` is empty when decoding is off. stepForm: 0 a single picture,
+  // 3 forward (steps and moving play), 4 backward.
   virtual bool picture(const IndexItem& item, const YuvPicture& picture, int stepForm, Cancel& cancel) = 0;
   // PCM of one audio block; newRun for the first block of a run.
   virtual bool audio(const IndexItem& item, const std::int16_t* pcm, std::size_t samples, bool newRun,
