@@ -94,22 +94,7 @@ Streams& streams() {
   return s;
 }
 
-class NullOutput : public eng::PlayOutput {
- public:
-  bool picture(const eng::IndexItem&, const eng::YuvPicture&, int, eng::Cancel&) override { return true; }
-  bool audio(const eng::IndexItem&, const std::int16_t*, std::size_t, bool, eng::Cancel&) override { return true; }
-  bool textIn(const eng::IndexItem&, const std::vector<std::uint8_t>&, eng::Cancel&) override { return true; }
-  void aborted() override { finish(); }
-  void ended(bool, eng::Cancel&) override { finish(); }
-  void finish() {
-    std::lock_guard lock(m);
-    done = true;
-    cv.notify_all();
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-};
+using NullOutput = eng::testing::NullPlayOutput;
 
 double cpuSeconds() {
   rusage r{};

@@ -60,18 +60,10 @@ struct QueryStreams {
   }
 };
 
-// Hands every picture to the driving thread, which tests it and asks for
-// the next one.
-class QueryStepOutput : public PlayOutput {
+// An output that takes everything at once and tells when the run ended.
+class NullPlayOutput : public PlayOutput {
  public:
-  bool picture(const IndexItem& item, const YuvPicture& pic, int, Cancel&) override {
-    std::unique_lock lock(m);
-    last = pic;
-    lastItem = item;
-    ++pictures;
-    cv.notify_all();
-    return true;
-  }
+  bool picture(const IndexItem&, const YuvPicture&, int, Cancel&) override { return true; }
   bool audio(const IndexItem&, const std::int16_t*, std::size_t, bool, Cancel&) override { return true; }
   bool textIn(const IndexItem&, const std::vector<std::uint8_t>&, Cancel&) override { return true; }
   void aborted() override { finish(); }
@@ -84,6 +76,20 @@ class QueryStepOutput : public PlayOutput {
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
+};
+
+// Hands every picture to the driving thread, which tests it and asks for
+// the next one.
+class QueryStepOutput : public NullPlayOutput {
+ public:
+  bool picture(const IndexItem& item, const YuvPicture& pic, int, Cancel&) override {
+    std::unique_lock lock(m);
+    last = pic;
+    lastItem = item;
+    ++pictures;
+    cv.notify_all();
+    return true;
+  }
   int pictures = 0;
   YuvPicture last;
   IndexItem lastItem;
