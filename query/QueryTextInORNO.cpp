@@ -42,7 +42,10 @@ void CQueryTextInORNO::ReadSwitches() {
 }
 
 void CQueryTextInORNO::WriteSwitches() {
-  if (GetSafeHwnd()) UpdateData(FALSE);
+  if (!GetSafeHwnd()) return;
+  m_bWriting = true;
+  UpdateData(FALSE);
+  m_bWriting = false;
 }
 
 BOOL CQueryTextInORNO::OnInitDialog() {
@@ -106,11 +109,13 @@ void CQueryTextInORNO::NotifyParent() {
 }
 
 void CQueryTextInORNO::OnConditionChange() {
+  if (m_bWriting) return;
   ReadSwitches();
   NotifyParent();
 }
 
 void CQueryTextInORNO::OnLinkChange() {
+  if (m_bWriting) return;
   SetRowStates();
   NotifyParent();
 }
@@ -137,6 +142,7 @@ void CQueryTextInORNO::ReadControls() {
 
 void CQueryTextInORNO::WriteControls() {
   if (!GetSafeHwnd()) return;
+  m_bWriting = true;
   for (int r = 0; r < kRows; ++r) {
     SetDlgItemText(kIdText + r, m_conditions.text[r]);
     if (auto* list = static_cast<CComboBox*>(GetDlgItem(kIdOp + r))) list->SetCurSel(m_conditions.compareOp[r]);
@@ -149,6 +155,7 @@ void CQueryTextInORNO::WriteControls() {
     text.Format("%d", m_conditions.column[j]);
     SetDlgItemText(kIdColumn + j, text);
   }
+  m_bWriting = false;
   OnLinkChange();
 }
 

@@ -50,4 +50,7 @@ class CQueryTextInORNO : public CDialog {
  private:
   void SetRowStates();
   void NotifyParent();
+  // While the page fills its own controls their change notes are not the
+  // user's: the fill tells the parent once, at its end.
+  bool m_bWriting = false;
 };

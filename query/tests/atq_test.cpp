@@ -14,6 +14,7 @@
 #include "query/ATQ.h"
 #include "query/QueryMessages.h"
 #include "query/TextInQueryFiles.h"
+#include "query/tests/textin_block.h"
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/test_home.h"
 #include "win32/user.h"
@@ -182,4 +183,23 @@ TEST_F(Atq, TheSearchLimitRaisesTheStart) {
   atq_.m_bLimit = false;
   ASSERT_TRUE(atq_.StartTime(At(2026, 3, 8, 12, 0, 0), start));
   EXPECT_EQ(start, At(2026, 1, 1, 0, 0, 0));
+}
+
+TEST_F(Atq, AStepMatchesWithItsConditionsAndReadsTheTotalAfterTheKeyword) {
+  WriteQueries({{"A", "COFFEE"}});
+  ASSERT_TRUE(textin::WriteCriteria({"A"}));
+  atq_.SetQueryString("total");
+  atq_.SetQueryPosition("");
+  atq_.SendMessage(WM_ATQ_RUN, 0, 0);
+  TextInBlockFixture sale({"COFFEE   2.50", "Total: 7.25"});
+  TextInBlockFixture other({"TEA      1.50", "Total: 1.50"});
+  double amount = -1;
+  EXPECT_TRUE(atq_.MatchTransaction(&sale.osd));
+  EXPECT_FALSE(atq_.MatchTransaction(&other.osd));
+  EXPECT_FALSE(atq_.MatchTransaction(nullptr));
+  EXPECT_TRUE(atq_.ExtractTotal(&sale.osd, amount));
+  EXPECT_DOUBLE_EQ(amount, 7.25);
+  atq_.SetQueryString("change");
+  EXPECT_FALSE(atq_.ExtractTotal(&sale.osd, amount));
+  EXPECT_EQ(amount, 0.0);
 }

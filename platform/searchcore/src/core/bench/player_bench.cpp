@@ -33,6 +33,7 @@
 
 #include "h264_fixture.h"
 #include "player.h"
+#include "query_pass_fixture.h"
 
 namespace eng = vistrel::searchcore::engine;
 
@@ -93,22 +94,7 @@ Streams& streams() {
   return s;
 }
 
-class NullOutput : public eng::PlayOutput {
- public:
-  bool picture(const eng::IndexItem&, const eng::YuvPicture&, int, eng::Cancel&) override { return true; }
-  bool audio(const eng::IndexItem&, const std::int16_t*, std::size_t, bool, eng::Cancel&) override { return true; }
-  bool textIn(const eng::IndexItem&, const std::vector<std::uint8_t>&, eng::Cancel&) override { return true; }
-  void aborted() override { finish(); }
-  void ended(bool, eng::Cancel&) override { finish(); }
-  void finish() {
-    std::lock_guard lock(m);
-    done = true;
-    cv.notify_all();
-  }
-  std::mutex m;
-  std::condition_variable cv;
-  bool done = false;
-};
+using NullOutput = eng::testing::NullPlayOutput;
 
 double cpuSeconds() {
   rusage r{};
@@ -183,68 +169,21 @@ void BM_HandOverOnly(benchmark::State& state) {
   state.counters["pictures_per_s"] = kCameras * kFrames / (total / static_cast<double>(state.iterations()));
 }
 
-// Hands every picture to a driver thread that asks for the next one.
-class StepOutput : public NullOutput {
- public:
-  bool picture(const eng::IndexItem&, const eng::YuvPicture&, int, eng::Cancel&) override {
-    std::lock_guard lock(m);
-    ++pictures;
-    cv.notify_all();
-    return true;
-  }
-  int pictures = 0;
-};
-
-constexpr int kQueryCamera = 5;
-
-// One find-all pass over kQueryCamera; its wall time in seconds.
-double queryPass(Streams& s, bool decode, int* pictures) {
-  eng::DecoderPool pool(1);
-  eng::SteadyClock clock;
-  StepOutput out;
-  eng::Player player(pool, out, clock);
-  player.decode = decode;
-  player.queryMode = true;
-  for (int c = 0; c < 32; ++c) player.visible[c] = c == kQueryCamera;
-  player.load(s.index, s.store);
-  const auto t0 = std::chrono::steady_clock::now();
-  player.request(12, 0, 0);
-  int seen = 0;
-  for (;;) {
-    std::unique_lock lock(out.m);
-    out.cv.wait(lock, [&] { return out.done || out.pictures > seen; });
-    if (out.done) break;
-    seen = out.pictures;
-    lock.unlock();
-    player.request(8, 0, 0);
-  }
-  *pictures = seen;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The camera's frames through one decoder, in order.
-double decodeCamera(Streams& s) {
-  eng::H264Decoder dec;
-  eng::YuvPicture pic;
-  std::vector<std::uint8_t> buf;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (const eng::IndexItem& it : s.index) {
-    if (it.camera != kQueryCamera) continue;
-    s.store->read(it, buf);
-    dec.decode(buf.data(), buf.size(), pic);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// The query's pass and its anchor over the query fixture's streams.
+eng::testing::QueryStreams& queryStreams() {
+  static eng::testing::QueryStreams s;
+  return s;
 }
 
 void BM_QueryPass(benchmark::State& state) {
-  Streams& s = streams();
+  auto& s = queryStreams();
   double anchor = 0, eventPass = 0, picturePass = 0;
   int pictures = 0;
   for (auto _ : state) {
-    anchor += decodeCamera(s);
-    const double e = queryPass(s, false, &pictures);
+    anchor += s.decodeCamera();
+    const double e = eng::testing::queryPass(s, false, &pictures);
     eventPass += e;
-    picturePass += queryPass(s, true, &pictures);
+    picturePass += eng::testing::queryPass(s, true, &pictures);
     state.SetIterationTime(e);
   }
   state.counters["pictures"] = pictures;
