@@ -27,15 +27,16 @@ TEST(SearchCoreContract, CallsBeforeStartAreSilentRequestsAfterItGetAnErrorNotic
   BYTE* frames[kFrameTableEntries] = {};
   BYTE staging[16] = {};
   core.BeginSearch(frames, staging, 0);
-  EXPECT_TRUE(core.ReqBankSpace(100, 200));
+  EXPECT_FALSE(core.ReqBankSpace(100, 200)) << "no source open: refused, nothing follows";
+  core.SetPlaybackMode(kModeTimeLapse, 100, 0, true);  // no day loaded
   BYTE area[64] = {};
   core.ReqClipCopyScopeList(area, 1, 2, 1);
   core.ReqClipCopyCancel(area);
   const auto posted = main.take();
   ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[0].message, kMsgError);
-  EXPECT_EQ(posted[0].lParam, kErrNotAvailable);
-  EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(kErrNotAvailable));  // the number the general text shows
+  EXPECT_EQ(posted[0].lParam, kErrNotReady);
+  EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(kErrNotReady));  // the number the general text shows
   EXPECT_EQ(posted[1].message, kMsgError);
   EXPECT_EQ(posted[1].lParam, kErrRemoteNoClips);  // the program then copies locally
   EXPECT_EQ(posted[2].message, kMsgRemoteEnded);
