@@ -269,7 +269,3 @@ void CVistrelDlg::ResetMode() {
   if ((g_appVersion.m_b32ChannelEdition || g_appVersion.m_bPellu32Edition) && m_idWindow.m_hWnd)
     m_idWindow.SetText("");
 }
-
-// Re-applying the settings belongs to the view commands; this empty one
-// stands in until they define it.
-__attribute__((weak)) void CVistrelDlg::ReloadSource() {}

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "controls/Layout.h"
 #include "desk_program.h"
+#include "test_home.h"
 #include "win32/paths.h"
 
 namespace fs = std::filesystem;
@@ -42,11 +44,21 @@ Shown findWindow(const std::string& listing, const std::string& cls, const std::
   return {};
 }
 
-// Runs the program from the folder it was built into, as the run script does.
-struct InBinFolder {
+// A start folder beside the build's: the program's libraries and splash
+// picture, and a settings file that leaves the source closed at start, so
+// the window shows its idle state.
+struct StartFolder {
+  vistrel::test::TempHome scratch;
   fs::path previous = fs::current_path();
-  InBinFolder() { fs::current_path(VISTREL_BIN_DIR); }
-  ~InBinFolder() { fs::current_path(previous); }
+  StartFolder() {
+    const fs::path folder = fs::path(scratch.path()) / "start";
+    fs::create_directories(folder);
+    for (const char* name : {"libVistrelRes.so", "libBrandux.so", "splash.bmp"})
+      fs::create_symlink(fs::path(VISTREL_BIN_DIR) / name, folder / name);
+    std::ofstream(folder / "Vistrel.ssc") << "[General]\nAutoLoad=0\n";
+    fs::current_path(folder);
+  }
+  ~StartFolder() { fs::current_path(previous); }
 };
 
 // One pixel of a bitmap of the resource library, as 0x00RRGGBB.
@@ -89,7 +101,7 @@ class SkinPictures {
 TEST(ShellOnTheDesk, SplashThenTheSkinnedWindowBesideASecondScreen) {
   const std::string build = fs::path(VISTREL_BIN_DIR).parent_path().string();
   ASSERT_TRUE(fs::exists(build + "/demo/drive_c")) << "the demo recording is made by the build";
-  InBinFolder bin;
+  StartFolder start;
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
                                      {"VISTREL_SCREEN=2048x768x32", "VISTREL_DRIVE_C=" + build + "/demo/drive_c"});
   auto listing = [&] { return program.desk({"windows"}).out; };
