@@ -126,6 +126,7 @@ bool CAppVersion::Load(CEditionSources& src) {
     m_bOem1002 = O == 1002;
     m_bFullScreenButton = E != 7;
     m_bOem2001 = B;
+    m_bSearchPort10019 = !B;
     m_bOem1009or1023 = O == 1009 || O == 1023;
     m_bCompanionNotify = false;
     m_bQ7Data = O == 2000 || E == 14;

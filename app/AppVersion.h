@@ -71,6 +71,8 @@ public:
     bool m_bOem1002 = false;
     bool m_bFullScreenButton = false;
     bool m_bOem2001 = false;
+    // Network sources use port 10019 and the core's port-kind byte 1.
+    bool m_bSearchPort10019 = false;
     bool m_bOem1009or1023 = false;
     bool m_bCompanionNotify = false;
     bool m_bQ7Data = false;

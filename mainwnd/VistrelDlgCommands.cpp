@@ -4,6 +4,7 @@
 #include "mainwnd/VistrelDlg.h"
 
 #include "app/AppVersion.h"
+#include "controls/RecordIni.h"
 #include "mainwnd/VistrelDlgRules.h"
 #include "searchcore/ISearchCore.h"
 
@@ -195,4 +196,46 @@ LRESULT CVistrelDlg::OnPlayModeChanged(WPARAM wParam, LPARAM) {
     EnableExportButtons(enable);
     if (m_btnGoto.m_hWnd) m_btnGoto.EnableWindow(enable);
     return 1;
+}
+
+void CVistrelDlg::ReloadSource() {
+    ISearchCore* core = g_pSearchCore;
+    if (core) {
+        core->SetLoadDrive(m_searchSetup.LocalDrive.GetString(), m_searchSetup.BackupDrive.GetString());
+        int port = g_appVersion.m_bSearchPort10019 ? 10019 : 9763;
+        core->m_bPortKind = g_appVersion.m_bSearchPort10019 ? 1 : 0;
+        const int configured =
+            static_cast<int>(GetRecordIniInt("Port", "Search", 0, "C:\\record.ini", "\\record.ini"));
+        if (configured > 0) port = configured;
+        if (m_searchSetup.UseLAN)
+            core->SetNetwork(true, m_searchSetup.IPAddress[0].GetString(), port, 0, 0);
+        else
+            core->SetNetwork(false, m_searchSetup.PhoneNumber[0].GetString(), port, m_searchSetup.HostOS, 0);
+    }
+    m_display._osdOptions = m_searchSetup.OSDMode;
+
+    CMultiView& view = m_display._multiView;
+    const bool wasCustom = view.m_bCustomMap;
+    const bool custom = m_searchSetup.MoveChannel != 0;
+    m_display.SetCustomCameraMap(custom);
+    m_timeTable.ClearSoloCamera();
+    if (wasCustom != custom) {
+        if (m_hWnd) OnPaint();
+        SetScreenLayout(view.m_nScreenMode, SelectedCamera(), false);
+        if (!custom) UpdateAudio();
+        CORNO_Button& panoramic =
+            g_appVersion.m_b32ChannelEdition ? m_panoramicPanel.m_btnPanoramic : m_btnPanoramic;
+        panoramic.SetState(CORNO_Button::kUp);
+        m_bPanoramic = false;
+        m_display.SetSequenceMode(false);
+        if (core && core->isTamsaCard()) m_display.ShowCameraPage(SelectedCamera());
+    }
+    if (g_appVersion.m_bTextIn) {
+        view.m_bTextInOverlaySetting = m_searchSetup.TextInOverlay;
+        if (m_searchSetup.TextInOverlay && m_textInDlg.m_hWnd) m_textInDlg.ShowWindow(SW_HIDE);
+    }
+    view.m_bShowField = m_searchSetup.ShowField;
+    view.SetPlayAllFrame(m_searchSetup.PlayAllFrame);  // the core is told too
+    m_bAudioEnabled = m_searchSetup.AudioPlay != 0;
+    UpdateAudio();
 }

@@ -132,7 +132,8 @@ void CVistrelDlg::OnPaint() {
             return;
         }
         CPaintDC dc(this);
-        if (g_appVersion.m_bRemoconCover && m_remoconCover.m_hWnd) m_remoconCover.ShowWindow(SW_SHOW);
+        // The cover never takes the activation: the keys stay with the window.
+        if (g_appVersion.m_bRemoconCover && m_remoconCover.m_hWnd) m_remoconCover.ShowWindow(SW_SHOWNA);
         if (g_appVersion.m_bOem2001 && m_timeTableDlg.m_hWnd) m_timeTableDlg.ShowWindow(SW_SHOW);
         layer.Present();
         layer.Blit(layer.m_pSub);

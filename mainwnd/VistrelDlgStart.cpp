@@ -11,6 +11,7 @@
 #include "display/AudioOut.h"
 #include "display/DirectSound.h"
 #include "mainwnd/VistrelDlg.h"
+#include "mainwnd/VistrelDlgRules.h"
 #include "mainwnd/devices.h"
 #include "orno/bank_pool.h"
 #include "orno/file_pool.h"
@@ -43,17 +44,6 @@ HWND FindGuardWindow(bool managerToo) {
 
 bool ShellRuns() { return FindWindowA(nullptr, "Corvel") != nullptr; }
 
-// Any drive of the logical-drive mask is a CD-ROM drive.
-bool AnyCdDrive() {
-  const DWORD mask = GetLogicalDrives();
-  for (int i = 0; i < 26; ++i) {
-    if (!(mask & (1u << i))) continue;
-    char root[4] = {static_cast<char>('A' + i), ':', '\0', '\0'};
-    if (GetDriveTypeA(root) == DRIVE_CDROM) return true;
-  }
-  return false;
-}
-
 // The burning program is available when the program the path names exists.
 void ProbeBurner(const CString& path) {
   if (!path.IsEmpty() && FileExists(path.GetString())) g_appVersion.m_bBurnerAvailable = true;
@@ -68,7 +58,7 @@ void FindBurner() {
     path = text;
     ProbeBurner(path);
   }
-  if (path.IsEmpty() && AnyCdDrive()) {
+  if (path.IsEmpty() && HasCdDrive()) {
     char install[256] = {};
     if (registry.Query("InstallPath", install, sizeof install)) {
       path = install;

@@ -269,18 +269,3 @@ void CVistrelDlg::ResetMode() {
   if ((g_appVersion.m_b32ChannelEdition || g_appVersion.m_bPellu32Edition) && m_idWindow.m_hWnd)
     m_idWindow.SetText("");
 }
-
-// Re-applying the settings belongs to the view commands; until they define
-// it, this one applies what opening and playing a source needs: the drives
-// the core opens, the on-screen data, the frame rule and the sound switch.
-__attribute__((weak)) void CVistrelDlg::ReloadSource() {
-  if (g_pSearchCore) {
-    g_pSearchCore->SetLoadDrive(m_searchSetup.LocalDrive, m_searchSetup.BackupDrive);
-    g_pSearchCore->setPlayAllFrame(m_searchSetup.PlayAllFrame);
-  }
-  m_display._osdOptions = m_searchSetup.OSDMode;
-  m_display._multiView.m_bShowField = m_searchSetup.ShowField;
-  m_display._multiView.SetPlayAllFrame(m_searchSetup.PlayAllFrame);
-  m_bAudioEnabled = m_searchSetup.AudioPlay != 0;
-  UpdateAudio();
-}

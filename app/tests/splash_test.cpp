@@ -93,3 +93,31 @@ TEST(Splash, BrandEditionsIgnoreTheFile) {
   splash.GetWindowRect(&r);
   EXPECT_NE(r.Size(), CSize(400, 300));
 }
+
+TEST(Splash, TheTimerEndsItAfterTwoSecondsOfTheClock) {
+  SplashHome home;
+  home.Picture(controls_test::BitmapFile(40, 30, [](int, int) { return RGB(1, 2, 3); }));
+  vistrel::win32::FakeClock clock(1000);
+  vistrel::win32::setClock(&clock);
+  auto pump = [] {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  };
+  struct Case {
+    bool autoClose;
+    bool goneAfterTwoSeconds;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    CSplashDlg splash;
+    splash.m_bAutoClose = c.autoClose;
+    ASSERT_TRUE(splash.Create(CSplashDlg::IDD, nullptr));
+    splash.ShowWindow(SW_SHOW);
+    clock.advance(1999);
+    pump();
+    EXPECT_TRUE(splash.IsWindowVisible()) << c.autoClose;
+    clock.advance(1);
+    pump();
+    EXPECT_EQ(!splash.IsWindowVisible(), c.goneAfterTwoSeconds) << c.autoClose;
+  }
+  vistrel::win32::setClock(nullptr);
+}

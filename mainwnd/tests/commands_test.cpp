@@ -1,6 +1,8 @@
 // View, image-filter, text and panel commands, and the outside programs.
 #include "main_window_support.h"
 
+#include <fstream>
+
 using namespace mainwnd_test;
 
 namespace {
@@ -89,6 +91,48 @@ TEST_F(TextCommand, TellsTheHostEvenWithTheOverlay) {
   dlg.OnText();
   EXPECT_EQ(host.waitFor(2), (std::vector<PeerMessage>{{U(1121), 1, 0}, {U(1121), 0, 0}}));
   EXPECT_FALSE(dlg.m_display._multiView.m_bTextInOverlay);
+}
+
+TEST_F(Commands, ReloadingTheSettingsHandsTheCoreItsDrivesAndNetwork) {
+  struct Case {
+    const char* what;
+    bool portFor10019;
+    const char* recordIni;  // null: none
+    int useLan;
+    long long port;
+    const char* address;
+    long long hostKind, portKind;
+  } cases[] = {
+      {"LAN, port 10019", true, nullptr, 1, 10019, "10.0.0.5", 0, 1},
+      {"modem, port 9763", false, nullptr, 0, 9763, "0123456", 3, 0},
+      {"port from record.ini", true, "[Port]\nSearch=4400\n", 1, 4400, "10.0.0.5", 0, 1},
+      {"a port of 0 in record.ini is not used", false, "[Port]\nSearch=0\n", 1, 9763, "10.0.0.5", 0, 0},
+      {"junk in record.ini", true, "[Port]\nSearch=x\n", 1, 10019, "10.0.0.5", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA("C:\\record.ini");
+    if (c.recordIni) std::ofstream(home.path() + "/drive_c/record.ini") << c.recordIni;
+    g_appVersion.m_bSearchPort10019 = c.portFor10019;
+    dlg.m_searchSetup.LocalDrive = "D";
+    dlg.m_searchSetup.BackupDrive = "E";
+    dlg.m_searchSetup.UseLAN = c.useLan;
+    dlg.m_searchSetup.IPAddress[0] = "10.0.0.5";
+    dlg.m_searchSetup.PhoneNumber[0] = "0123456";
+    dlg.m_searchSetup.HostOS = 3;
+    dlg.m_searchSetup.AudioPlay = 0;
+    core->clearCalls();
+    dlg.ReloadSource();
+    const auto drives = core->callsTo("SetLoadDrive");
+    ASSERT_EQ(drives.size(), 1u);
+    EXPECT_EQ(drives[0].texts, (std::vector<std::string>{"D", "E"}));
+    const auto network = core->callsTo("SetNetwork");
+    ASSERT_EQ(network.size(), 1u);
+    EXPECT_EQ(network[0].ints, (std::vector<long long>{c.useLan, c.port, c.hostKind, 0}));
+    EXPECT_EQ(network[0].texts, (std::vector<std::string>{c.address}));
+    EXPECT_EQ(core->m_bPortKind, c.portKind);
+    EXPECT_FALSE(dlg.m_bAudioEnabled);
+  }
 }
 
 TEST_F(Commands, NetworkClientKindFromTheAppPathsKeys) {

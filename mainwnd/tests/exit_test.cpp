@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "desktop/desktop.h"
+
 using namespace mainwnd_test;
 
 namespace {
@@ -205,6 +207,36 @@ TEST_F(Exit, ADisplayChangeTheSurfacesDoNotSurviveEndsWith2022AndMinusOne) {
   dlg.ShowWindow(SW_MINIMIZE);
   EXPECT_TRUE(dlg.RecoverDisplay());
   EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(Exit, ADesktopLeftTooSmallEndsWith2009AfterTheLayerIsMadeAgain) {
+  answerBoxes(IDOK);
+  IDDraw& layer = dlg.m_display._ddraw;
+  ASSERT_EQ(layer.m_nMode & 0x0F, 4) << "the YV12 drawing mode makes its surfaces again";
+  vistrel::desktop::Desktop& desk = vistrel::desktop::desktop();
+  const int w = desk.width(), h = desk.height(), bpp = desk.bitsPerPixel();
+  ASSERT_TRUE(desk.setMode(800, 600, 32));
+  // The lock is free again when the box shows.
+  bool freeAtTheBox = false;
+  vistrel::win32::setMessageBoxScript([&](const vistrel::win32::MessageBoxRecord&) {
+    std::thread other([&] {
+      CRITICAL_SECTION* cs = *layer.GetLock();
+      freeAtTheBox = TryEnterCriticalSection(cs);
+      if (freeAtTheBox) LeaveCriticalSection(cs);
+    });
+    other.join();
+    return IDOK;
+  });
+  const bool recovered = dlg.RecoverDisplay();
+  desk.setMode(w, h, bpp);
+  EXPECT_FALSE(recovered);
+  ASSERT_EQ(vistrel::win32::messageBoxes().size(), 1u);
+  EXPECT_NE(vistrel::win32::messageBoxes()[0].text.find("1024 x 768"), std::string::npos)
+      << vistrel::win32::messageBoxes()[0].text;
+  EXPECT_TRUE(freeAtTheBox);
+  int code = 0;
+  ASSERT_TRUE(quitCode(code));
+  EXPECT_EQ(code, -1);
 }
 
 TEST_F(Exit, PlacementFollowsTheEdition) {

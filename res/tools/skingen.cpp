@@ -2,6 +2,8 @@
 // skin description and writes them as a resource pack that rescomp merges.
 //
 //   skingen -o <pack> <description.skin>...
+//   skingen --bmp NAME -o <file.bmp> <description.skin>...
+//                                     writes only bitmap NAME, as a BMP file
 //
 // A description holds one statement a line ('#' comments):
 //   button   <NAME> <w> <h> <attrs>   looks NAME_U (up), NAME_D (pressed,
@@ -281,13 +283,34 @@ struct Generator {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto args = res::parseArguments(argc, argv, "skingen -o <pack> <description.skin>...");
+  // "--bmp NAME" picks one bitmap to write as a file of its own.
+  std::string only;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::string(argv[i]) == "--bmp" && i + 1 < argc) {
+      only = argv[++i];
+      continue;
+    }
+    rest.push_back(argv[i]);
+  }
+  auto args = res::parseArguments(static_cast<int>(rest.size()), rest.data(),
+                                  "skingen [--bmp NAME] -o <output> <description.skin>...");
   if (!args) return 2;
   try {
     Generator g;
     for (const auto& file : args->sources)
       for (const auto& s : parse(file)) g.run(s);
-    res::writeFile(args->output, wres::writePack(g.entries));
+    if (only.empty()) {
+      res::writeFile(args->output, wres::writePack(g.entries));
+      return 0;
+    }
+    for (const auto& e : g.entries)
+      if (e.type == kBitmap && e.name == only) {
+        res::writeFile(args->output, e.data);
+        return 0;
+      }
+    std::fprintf(stderr, "skingen: no bitmap %s\n", only.c_str());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "skingen: %s\n", e.what());
     return 1;
