@@ -4,10 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "display/IDisplay.h"
-#include "display_fixture.h"
-#include "recording_views.h"
-#include "searchcore/FakeSearchCore.h"
+#include "manager_fixture.h"
 
 namespace {
 
@@ -15,26 +12,11 @@ using namespace display_test;
 namespace rec = views_record;
 using searchcore::FakeSearchCore;
 
-struct Adjust : LayerFixture {
-  std::unique_ptr<FakeSearchCore> core;
-  std::unique_ptr<IDisplay> display;
-  bool pictureShown = true;
-
+struct Adjust : ManagerFixture {
   void SetUp() override {
-    LayerFixture::SetUp();
-    rec::reset();
-    core = std::make_unique<FakeSearchCore>(hwnd);
-    g_pSearchCore = core.get();
-    core->SetMode(2);  // stopped: adjustments redraw
-    display = std::make_unique<IDisplay>();
-    display->_pictureShown = &pictureShown;
+    ManagerFixture::SetUp();
     ASSERT_TRUE(display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, 4, false));
     display->_multiView.m_nScreenMode = 0;
-  }
-  void TearDown() override {
-    display.reset();
-    g_pSearchCore = nullptr;
-    LayerFixture::TearDown();
   }
   // A decoded w x h frame of camera 0 with a sharp vertical edge.
   void showFrame(int w, int h) {

@@ -2,10 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "display/IDisplay.h"
-#include "display_fixture.h"
-#include "recording_views.h"
-#include "searchcore/FakeSearchCore.h"
+#include "manager_fixture.h"
 #include "searchcore/IRegistry.h"
 
 namespace {
@@ -15,28 +12,15 @@ namespace ddt = vistrel::ddraw::testing;
 namespace rec = views_record;
 using searchcore::FakeSearchCore;
 
-struct Manager : LayerFixture {
-  std::unique_ptr<FakeSearchCore> core;
-  std::unique_ptr<IDisplay> display;
-  bool pictureShown = true;
-
+struct Manager : ManagerFixture {
   void SetUp() override {
-    LayerFixture::SetUp();
-    rec::reset();
-    core = std::make_unique<FakeSearchCore>(hwnd);
-    g_pSearchCore = core.get();
-    core->SetMode(2);
+    ManagerFixture::SetUp();
     IDisplay::s_previousStep = -2;
-    display = std::make_unique<IDisplay>();
-    display->_pictureShown = &pictureShown;
   }
   void TearDown() override {
-    display.reset();
-    g_pSearchCore = nullptr;
-    core.reset();
+    ManagerFixture::TearDown();
     setRegistry(0);
     setIni("0");
-    LayerFixture::TearDown();
   }
   static void setRegistry(DWORD useDib) {
     IRegistry reg(0, false);

@@ -353,7 +353,14 @@ void entryLoop(int listenFd, int wakeFd) {
       }
       continue;
     }
-    if (fds[0].revents) break;
+    if (fds[0].revents) {
+      // Take the wake-up before the descriptors are closed: the read pairs
+      // with stopLocked's write, so the close comes after that write in
+      // every thread's view (the thread sanitizer's included).
+      std::uint64_t count = 0;
+      [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+      break;
+    }
     if (!(fds[1].revents & POLLIN)) continue;
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {

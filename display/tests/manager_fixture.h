@@ -1,0 +1,38 @@
+// The display manager over the fake search core and the recording views: the
+// fixture the manager's and the adjustments' tests start from.
+#pragma once
+
+#include <memory>
+
+#include "display/IDisplay.h"
+#include "display_fixture.h"
+#include "recording_views.h"
+#include "searchcore/FakeSearchCore.h"
+
+namespace display_test {
+
+struct ManagerFixture : LayerFixture {
+  std::unique_ptr<searchcore::FakeSearchCore> core;
+  std::unique_ptr<IDisplay> display;
+  bool pictureShown = true;
+
+  // A stopped core (adjustments and steps redraw) and a display manager not
+  // yet created.
+  void SetUp() override {
+    LayerFixture::SetUp();
+    views_record::reset();
+    core = std::make_unique<searchcore::FakeSearchCore>(hwnd);
+    g_pSearchCore = core.get();
+    core->SetMode(2);
+    display = std::make_unique<IDisplay>();
+    display->_pictureShown = &pictureShown;
+  }
+  void TearDown() override {
+    display.reset();
+    g_pSearchCore = nullptr;
+    core.reset();
+    LayerFixture::TearDown();
+  }
+};
+
+}  // namespace display_test
