@@ -136,9 +136,12 @@ TEST_F(RemoteSource, LoginConnectsFillsCalendarAndDayMapAndPlays) {
   // Played from the clip's start, the shown times advance.
   g_pSearchCore->SetPlaybackMode(searchcore::kModePlayFrom, kClip, 0, true);
   const int shown = std::max(0, static_cast<int>(g_pSearchCore->m_nCurrentCamera));
-  ASSERT_TRUE(PumpUntil([&] { return ShownTime(shown) >= kClip + 2; })) << shown << " " << ShownTime(shown);
+  // The window opened at the day's last image; played from the start, the
+  // shown time comes back to the clip's first seconds and then moves on.
+  ASSERT_TRUE(PumpUntil([&] { return ShownTime(shown) >= kClip && ShownTime(shown) < kClip + 10; }))
+      << shown << " " << ShownTime(shown);
   const LONG before = ShownTime(shown);
-  ASSERT_TRUE(PumpUntil([&] { return ShownTime(shown) > before; }));
+  ASSERT_TRUE(PumpUntil([&] { return ShownTime(shown) > before; })) << before;
 
   // REFRESH reconnects with the stored login, asking nothing, and keeps the camera.
   dlg->m_remoteListDlg.m_nSelRow = row;

@@ -103,10 +103,15 @@ class Sources : public PlaybackTest {
     return other ? other(d) : IDCANCEL;
   }
 
+  // The last network a connection set. The idle reset hands the core the
+  // settings' network again (right after the drives), which is not one.
   FakeCall LastNetwork() const {
-    const auto calls = core->callsTo("SetNetwork");
-    return calls.empty() ? FakeCall{} : calls.back();
+    const auto& calls = core->calls();
+    for (std::size_t i = calls.size(); i-- > 0;)
+      if (calls[i].method == "SetNetwork" && !(i > 0 && calls[i - 1].method == "SetLoadDrive")) return calls[i];
+    return FakeCall{};
   }
+  int ConnectionCount() const { return LastNetwork().method.empty() ? 0 : 1; }
   std::vector<long long> DateRequests() const {
     std::vector<long long> kinds;
     for (const auto& c : core->callsTo("ReqRecDates")) kinds.push_back(c.ints.at(0));
@@ -209,7 +214,7 @@ TEST_F(Sources, SiteListLoginTable) {
     EXPECT_EQ(dlg->m_nSourceCmd, c.sourceAfter);
     if (c.sourceAfter < 0) {
       EXPECT_TRUE(DateRequests().empty());
-      EXPECT_EQ(core->countOf("SetNetwork") > 0 ? LastNetwork().ints.at(1) : 0, 0);
+      EXPECT_EQ(ConnectionCount() > 0 ? LastNetwork().ints.at(1) : 0, 0);
       continue;
     }
     EXPECT_EQ(DateRequests(), (std::vector<long long>{1}));
