@@ -10,6 +10,7 @@
 #include "controls/Layout.h"
 #include "display/DirectSound.h"
 #include "display/SoundDevice.h"
+#include "export/SectionDeleteDlg.h"
 #include "mainwnd/devices.h"
 #include "searchcore/IRegistry.h"
 
@@ -59,6 +60,7 @@ ON_BN_CLICKED(2510, OnDefaults)
 ON_BN_CLICKED(2511, OnAddPrinter)
 ON_BN_CLICKED(2513, OnVolume)
 ON_BN_CLICKED(2517, OnBrowseBurner)
+ON_BN_CLICKED(7075, OnDeleteSection)
 END_MESSAGE_MAP()
 
 CGeneralPage::CGeneralPage() : CDialog(IDD, nullptr) {}
@@ -180,9 +182,6 @@ BOOL CGeneralPage::OnInitDialog() {
         for (int id : {2515, 2516, 2517}) ShowControl(this, id, false);
     if (!g_appVersion.m_bTextIn) ShowControl(this, 2518, false);
     ShowControl(this, 4556, g_layoutId == 13 && ShellRuns());
-    // The section deletion needs the main window's image and source state; it
-    // is offered once that window handles it.
-    ShowControl(this, 7075, false);
     return TRUE;
 }
 
@@ -237,6 +236,8 @@ void CGeneralPage::OnVolume() {
     }
     if (WinExec("sndvol32.exe", SW_SHOWNORMAL) <= 31) WinExec("SndVol.exe", SW_SHOWNORMAL);
 }
+
+void CGeneralPage::OnDeleteSection() { RunSectionDeletion(this); }
 
 void CGeneralPage::OnBrowseBurner() {
     char folder[MAX_PATH] = "C:\\Program Files";

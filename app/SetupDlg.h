@@ -39,6 +39,7 @@ protected:
     afx_msg void OnAddPrinter();
     afx_msg void OnVolume();
     afx_msg void OnBrowseBurner();
+    afx_msg void OnDeleteSection();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -52,12 +52,15 @@ endfunction()
 
 # vistrel_fuzz(<name> SOURCES <files...> LIBS <libs...> [CORPUS <folder>] [MAX_LEN <bytes>])
 # A libFuzzer target in build/fuzz/bin (fuzz build only), and its bounded run
-# as the test Fuzz.<name>: VISTREL_FUZZ_SECONDS (default 10) of fuzzing from
+# as the test Fuzz.<name>: VISTREL_FUZZ_SECONDS (default 10) of fuzzing, from
+# the seed VISTREL_FUZZ_SEED (default 1, so a run can be repeated; 0 draws a
+# fresh one each run), from
 # the committed corpus (a folder beside the target, read only) and the
 # inputs it found before (build/fuzz/corpus/<name>). Findings land in
 # build/fuzz/findings; the machine home and temporary files of a run stay in
 # build/fuzz/scratch/<name>.
 set(VISTREL_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs in its test")
+set(VISTREL_FUZZ_SEED 1 CACHE STRING "Seed of each fuzz target's run in its test (0: a fresh one each run)")
 function(vistrel_fuzz name)
   if(NOT VISTREL_FUZZ)
     return()
@@ -82,7 +85,7 @@ function(vistrel_fuzz name)
   add_test(NAME Fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env VISTREL_HOME=${scratch}/home TMPDIR=${scratch} VISTREL_DESKTOP=headless TZ=UTC
             ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1
-            $<TARGET_FILE:${name}> -max_total_time=${VISTREL_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+            $<TARGET_FILE:${name}> -max_total_time=${VISTREL_FUZZ_SECONDS} -seed=${VISTREL_FUZZ_SEED} -timeout=10 -rss_limit_mb=2048
             -max_len=${F_MAX_LEN} -print_final_stats=1 -artifact_prefix=${findings}/${name}- ${corpora})
   add_test(NAME Fuzz.${name}.prepare
     COMMAND ${CMAKE_COMMAND} -E make_directory ${found} ${findings} ${scratch}/home)

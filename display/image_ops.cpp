@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ipp/ippi.h"
+#include "ipp/ippi_extra.h"
 #include "windows.h"
 
 namespace {
@@ -146,26 +147,12 @@ void ImageI420ToRGB32Pitch(unsigned char* dst, int pitch, const unsigned char* s
 
 void ImageBGRToI420(unsigned char* dst, const unsigned char* src, int width, int height) {
   if (dst == nullptr || src == nullptr || !usable(width, height)) return;
-  // The packed 4:2:2 work image is made and read back a band of rows at a
-  // time, so that it never leaves the cache; the results are those of the
-  // whole image.
-  constexpr int kBand = 16;  // rows, even
-  const long long bytes = 2LL * width * std::min(height, kBand);
-  if (bytes > 0x7fffffff) return;
-  WorkBuffer packed(static_cast<int>(bytes));
-  if (!packed) return;
+  // The packed 4:2:2 step and the 4:2:2 to 4:2:0 step in one pass: the same
+  // bytes without the work image. V into plane 2, U into plane 3.
   const Planes f(dst, width, height);
+  Byte* planes[3] = {f.p[0], f.p[1], f.p[2]};
   int steps[3] = {width, width / 2, width / 2};
-  for (int y = 0; y < height; y += kBand) {
-    const int rows = std::min(kBand, height - y);
-    ippiBGRToYCbCr422_8u_C3C2R(src + static_cast<std::ptrdiff_t>(y) * 3 * width, 3 * width,
-                               packed.get(), 2 * width, IppiSize{width, rows});
-    Byte* planes[3] = {f.p[0] + static_cast<std::ptrdiff_t>(y) * width,
-                       f.p[1] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2),
-                       f.p[2] + static_cast<std::ptrdiff_t>(y / 2) * (width / 2)};
-    // A last band of one row has no even part; the call leaves it alone.
-    ippiYCbCr422ToYCrCb420_8u_C2P3R(packed.get(), 2 * width, planes, steps, IppiSize{width, rows});
-  }
+  ippiBGRToYCrCb420_8u_C3P3R(src, 3 * width, planes, steps, IppiSize{width, height});
 }
 
 namespace {
@@ -374,8 +361,10 @@ void ImageEqualizeBGR(unsigned char* dst, const unsigned char* src, int variant,
         table[c][v] = static_cast<Byte>((v - lo[c]) * 255 / (hi[c] - lo[c]));
     }
   }
-  for (long long p = 0; p < pixels; ++p)
-    for (int c = 0; c < 3; ++c) dst[3 * p + c] = table[c][src[3 * p + c]];
+  // The pixels are one run of bytes: looked up as a single row.
+  const Ipp8u* const tables[3] = {table[0], table[1], table[2]};
+  const int bytes = static_cast<int>(3 * pixels);
+  ippiLUTPalette_8u_C3R(src, bytes, dst, bytes, IppiSize{static_cast<int>(pixels), 1}, tables, 8);
 }
 
 namespace {

@@ -35,8 +35,9 @@ void ImageI420ToRGB32(unsigned char* dst, const unsigned char* src, int width, i
 void ImageI420ToRGB32Pitch(unsigned char* dst, int pitch, const unsigned char* src, int width,
                            int height);
 
-// 24-bit image to a frame (inverse BT.601 studio range), through a packed
-// 4:2:2 work image (made a band of rows at a time): V into plane 2, U into plane 3.
+// 24-bit image to a frame (inverse BT.601 studio range): the bytes of a
+// packed 4:2:2 conversion and its 4:2:2 to 4:2:0 step, made in one pass
+// without the work image: V into plane 2, U into plane 3.
 void ImageBGRToI420(unsigned char* dst, const unsigned char* src, int width, int height);
 
 // Scales the source rectangle of `src` (of srcSize) into the destination

@@ -1,8 +1,10 @@
-// The clip writer and the clip copy dialog. Placeholders until the clip copy
-// lands; the small accessors are final.
+// The clip writer. A placeholder until the clip writer lands; the small
+// accessors are final. The clip copy dialog is export/ClipCopyDlg.h.
 #pragma once
 
 #include <afxwin.h>
+
+#include "export/ClipCopyDlg.h"
 
 class CSaveReelbox {
  public:
@@ -10,14 +12,4 @@ class CSaveReelbox {
   virtual ~CSaveReelbox() = default;
   CString GetFileName() const { return m_strFileName; }
   CString m_strFileName;
-};
-
-class CSaveReelboxDlg : public CDialog {
- public:
-  CSaveReelboxDlg() = default;
-  // The dialog's one option check box is checked.
-  bool IsOptionChecked() const {
-    return m_hWnd && ::SendMessageA(::GetDlgItem(m_hWnd, m_nOptionId), BM_GETCHECK, 0, 0) != 0;
-  }
-  int m_nOptionId = 0;
 };

@@ -28,6 +28,7 @@
 #include <afxwin.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "app/MessageView.h"
 #include "app/SearchSetup.h"
@@ -51,6 +52,7 @@
 #include "export/SaveReelbox.h"
 #include "export/SaveVideoDlg.h"
 #include "idatetime.h"
+#include "mainwnd/PlaybackSource.h"
 #include "query/ATQ.h"
 #include "query/QueryDlg.h"
 #include "query/ReportDlg.h"
@@ -531,6 +533,42 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void PressPlayButton(int command);
   void AbandonAtqStart();
   HWND FindCompanionWindow();
+
+  // ---- queries: the query dialog's modal run -----------------------------------------
+ public:
+  void RunQueryDialog(const searchcore::OSDData& record);
+  // Hands the scheduled run its activation time, texts and search limit.
+  void PrepareAtqRun();
+
+  // ---- sources: members of the network and backup sources ----------------------
+ public:
+  // The login of the last connection, kept in memory only so that REFRESH
+  // can log in again without asking; never logged or written anywhere.
+  char m_szPassword[17] = {};
+  char m_szPasswordSha256[65] = {};
+  // The registry connection of start-up: address, site name and DDNS mark.
+  char m_szHost[255] = {};
+  char m_szSiteName[17] = {};
+  int m_bDdns = 0;
+  // Runs the dialogs of the source commands (login, site chooser, settings,
+  // go-to) in place of a modal run when set; tests answer them here.
+  std::function<INT_PTR(CDialog&)> m_runSourceDialog;
+
+  INT_PTR RunSourceDialog(CDialog& dialog, bool plain);
+  bool CoreConnected() const;
+  void SetLanSource(bool lan);
+  bool AskLogin(const CString& address, const CString& presetId, playback::LoginTexts& out);
+  void KeepLogin(const playback::LoginTexts& login);
+  // The credentials of a site (refresh: the stored ones; auto-connect with a
+  // stored password: the site's; else asked), kept and given to the core;
+  // false when the login was cancelled.
+  bool TakeLogin(const CString& address, const CString& userId, const CString& password, const CString& digest,
+                 bool passwordFlag, bool autoConnect);
+  playback::LoginTexts StoredLogin() const;
+  void SetRecorderAddress(const char* address);
+  bool SelectRegistrySite();
+  void OpenBackupDrive();
+  void OpenRemoteBackup(bool autoConnect);
 
   // ---- picture print -------------------------------------------------------------
  public:

@@ -30,11 +30,10 @@ void CVistrelDlg::OnQuery() {
         MessageBox(text, nullptr, MB_ICONEXCLAMATION);
         return;
     }
-    // The query dialog's selection of a result is not there yet; the query
-    // ends where it began, on the picture's time.
     if (m_bUseAtq) KillTimer(104);
     if (m_reportDlg.m_hWnd) m_reportDlg.ShowWindow(SW_HIDE);
     NotifyHostPlayState(99, 0);
+    RunQueryDialog(*record);
 }
 
 LRESULT CVistrelDlg::OnPlayQueryResult(WPARAM wParam, LPARAM lParam) {
@@ -121,9 +120,9 @@ LRESULT CVistrelDlg::OnClipAuthChanged(WPARAM, LPARAM) {
 
 LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) {
     if (g_pSearchCore && g_pSearchCore->m_bClipCopy) return 1;
-    m_atq.SetQueryString(m_atqString);
-    m_atq.SetQueryPosition(m_atqPosition);
+    PrepareAtqRun();
     m_bAtqRunning = true;
+    m_reportDlg.ClearRows();
     ShowWorkingDialog(true, "ATQ is on processing...");
     if (g_pSearchCore)
         for (int camera = 0; camera < g_appVersion.m_nCameraCount && camera < kCameraSlots; ++camera)
@@ -200,4 +199,3 @@ bool CVistrelDlg::EmbedWatermark() { return false; }
 
 bool CVistrelDlg::NeedsCameraSelection() { return m_display._multiView.m_bCustomMap; }
 
-LRESULT CVistrelDlg::OnExportFileStatus(WPARAM, LPARAM) { return 0; }

@@ -1,46 +1,161 @@
-// The query dialog. Placeholder until the queries land: the main window
-// holds it by value and sets its time range.
+// The query dialog: a camera, a time range and one of three query pages
+// (motion, event kind, text-in). A search runs through the main window,
+// which walks the recording picture by picture (or transaction by
+// transaction) and hands every arrival back here to be tested; hits are
+// listed, and a selected hit plays in the main window and shows its picture
+// in the view or its transaction in the dialog's floating text-in window.
 #pragma once
 
-#include "searchcore/ISearchCore.h"
-
+#include <afxcmn.h>
+#include <afxmt.h>
+#include <afxtempl.h>
 #include <afxwin.h>
 
+#include <cstdint>
 #include <ctime>
+
+#include "idatetime.h"
+#include "query/MotionDlg.h"
+#include "query/QueryImageView.h"
+#include "query/QueryMessages.h"
+#include "query/QueryTextInORNO.h"
+#include "query/SensorDlg.h"
+#include "query/TextInFloatingDlg.h"
+#include "searchcore/ISearchCore.h"
+
+class CWorkingDlg;
+
 
 class CQueryDlg : public CDialog {
  public:
   enum { IDD = 0x456 };
-  CQueryDlg() : CDialog(IDD, nullptr) {}
+  enum Page : int32_t { kMotionPage = 0, kEventPage = 1, kTextInPage = 2 };
+  static constexpr int32_t kTextInKind = 0x100;
+  static constexpr int kMaxRows = 1000;
 
-  // The range start becomes `from`; the range end and the third date-time
-  // value become `to`.
-  void SetTimeRange(time_t from, time_t to) {
-    m_rangeStart = from;
-    m_rangeEnd = to;
-    m_thirdTime = to;
-  }
-  // Both ends belong to the range.
-  bool IsInRange(time_t t) const { return m_rangeStart <= t && t <= m_rangeEnd; }
+  // One result row.
+  struct QueryData {
+    int32_t camera;
+    int32_t time;
+    int32_t kind;
+    uint32_t frame;  // low word: frame value; high word: sequence among equal text-in hits
+    int32_t extra;
+  };
 
-  // What the playback handlers ask of the dialog; nothing until it lands.
-  int GetSelectedCamera() const { return -1; }
-  time_t GetSelectedTime() const { return -1; }
-  void EndImageQuery() { m_bImageQuery = false; }
-  void ClearImageQueryFlag() { m_bImageQuery = false; }
-  void ShowTransaction(const searchcore::OSDData*, bool) { m_bShowTransactionOnce = 0; }
-  bool MatchTextInQuery(const searchcore::OSDData*) { return false; }
-  bool AddResult(int, time_t, int) { return false; }
-  bool AddImageQueryHit(time_t, const BYTE*, int, int, const searchcore::OSDData*) { return false; }
-  void SetQueryImage(int, const BYTE*, int, int, time_t, int) { m_bImageQuery = false; }
-  void ClearResults() {}
-  bool m_bImageQuery = false;
-  BYTE m_bQueryRunning = 0;
-  BYTE m_bFindAll = 0;
-  BYTE m_bStopped = 0;
-  BYTE m_bSkipTextInOnce = 0;
-  BYTE m_bShowTransactionOnce = 0;
-  time_t m_rangeStart = 0;
-  time_t m_rangeEnd = 0;
-  time_t m_thirdTime = 0;
+  CQueryDlg();
+  ~CQueryDlg() override;
+
+  // Called by the main window.
+  void SetTimes(time_t start, time_t time);
+  void SetQueryImage(int camera, const BYTE* rgb, int width, int height, time_t time, int extra);
+  void EndImageQuery();
+  bool AddImageQueryHit(time_t time, const BYTE* picture, int width, int height, const searchcore::OSDData* osd);
+  bool AddResult(int camera, time_t time, uint32_t frame);
+  void ShowTransaction(const searchcore::OSDData* osd, bool show);
+  bool MatchTextInQuery(const searchcore::OSDData* osd);
+  bool IsInRange(time_t t) const;
+  void ClearImageQueryFlag();
+  void SetExtraOption(bool allowed) { m_bSaveImageAllowed = allowed; }
+  int32_t GetSelectedCamera() const;
+  int32_t GetSelectedTime() const;
+  int32_t GetSelectedKind() const;
+  int32_t GetSelectedFrame() const;
+  int32_t GetSelectedExtra() const;
+  // Empties the list (also when the source changes).
+  void ClearResults() { OnClearResults(); }
+
+  // The frame code a selected row asks the main window for (text-in rows of
+  // the reference day carry 1000 more).
+  static uint32_t FrameCode(const QueryData& row);
+  // The earliest searchable time of the search limit; false for a fixed
+  // date that is no calendar date (no run then).
+  bool EarliestAllowed(time_t now, time_t& earliest) const;
+  const CList<QueryData, const QueryData&>& Results() const { return m_results; }
+  int32_t SelectedRow() const { return m_nSelected; }
+
+  CQueryImageView m_view;
+  int32_t m_nCamera = 0;
+  IDateTime m_startTime;
+  IDateTime m_endTime;
+  IDateTime m_position;
+  IDateTime m_referenceDay;
+  int32_t m_nPage = kMotionPage;
+  CMotionDlg m_motionPage;
+  CSensorDlg m_eventPage;
+  CQueryTextInORNO m_textInPage;
+  CTextInFloatingDlg m_textInWnd;
+  UINT m_nStartMessage = WM_QUERY_START;
+  bool m_bChanged = false;
+  bool m_bEnded = false;
+  bool m_bRunning = false;
+  bool m_bFindAll = false;
+  bool m_bImageRequest = false;
+  bool m_bShowTransaction = false;
+  bool m_bShowPicture = false;
+  bool m_bReferenceTaken = false;
+  bool m_bLimitSearch = false;
+  bool m_bLimitRelative = false;
+  int32_t m_nLimitDays = 1;
+  int32_t m_nLimitDate = 0;
+  bool m_bCaptionStale = false;
+  CFont m_font;
+  bool m_bSaveImageAllowed = true;
+  CCriticalSection m_lock;
+  bool m_bStopRequested = false;
+  CList<QueryData, const QueryData&> m_results{10};
+  int32_t m_nSelected = -1;
+  int32_t m_nHitKind = -1;
+  CWorkingDlg* m_pProgress = nullptr;
+  CTabCtrl m_tab;
+  CListCtrl m_list;
+  int m_nRangePreset = 0;
+  int m_bClearBeforeAll = 1;
+
+  // Whether the main window has shown a picture of the current source; the
+  // main window points it at its own flag. Null: none shown.
+  const bool* m_pImageShown = nullptr;
+
+  // The names the playback handlers use for the run flags.
+  bool& m_bImageQuery = m_bImageRequest;
+  bool& m_bQueryRunning = m_bRunning;
+  bool& m_bStopped = m_bStopRequested;
+  bool& m_bSkipTextInOnce = m_bShowPicture;
+  bool& m_bShowTransactionOnce = m_bShowTransaction;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  afx_msg void OnStartQuery();
+  afx_msg void OnStartQueryAll();
+  afx_msg void OnClearResults();
+  afx_msg void OnSaveImage();
+  afx_msg void OnRangePreset(UINT id);
+  afx_msg void OnSaveTextInQuery();
+  afx_msg void OnLoadTextInQuery();
+  afx_msg void OnStartTimeChange(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnEndTimeChange(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnTabChange(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnResultSelected(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg LRESULT OnPageChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnQueryEnd(WPARAM wParam, LPARAM);
+  afx_msg LRESULT OnQueryStop(WPARAM, LPARAM);
+  afx_msg void OnPaint();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void StartRun(bool findAll);
+  void UpdateCaption(int camera, const IDateTime& time);
+  void ShowProgress(bool show, const CString& text);
+  void EnableQueryControls(bool enable);
+  void CommitPage();
+  void AddResultRow(const QueryData& row, int index);
+  void ApplyRangePreset();
+  void ApplyCameraRule();
+  void UpdateCountLabel();
+  void EmptyList();
+  CString TestText(time_t time) const;
+  bool ImageShown() const { return m_pImageShown && *m_pImageShown; }
+  bool ReadPicker(int dateId, int timeId, IDateTime& into);
+  void SetPickers(int dateId, int timeId, const IDateTime& value);
 };

@@ -13,6 +13,7 @@ PKGS=(
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs
   libcairo2-dev libcups2-dev poppler-utils
   libdw-dev imagemagick python3
+  xorriso genisoimage
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,6 +1,10 @@
 // The image operations beside libyuv (the anchor), each pair measured in the
-// same run at 352x288, 704x576 and 1920x1200. The run ends with a table of
-// ratios: time of ours / time of the anchor.
+// same run at 352x288, 704x576 and 1920x1200. The run ends with two tables of
+// ratios, time of ours / time of the anchor: by real time and by CPU time
+// (the latter leaves out the time the process waited for a core, which on a
+// shared machine is most of the noise). With --benchmark_repetitions the
+// medians are compared; --benchmark_enable_random_interleaving=true spreads
+// the repetitions of the two sides over the same stretch of the run.
 #include <benchmark/benchmark.h>
 
 #include <libyuv/convert.h>
@@ -307,17 +311,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        times_[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
     ConsoleReporter::ReportRuns(runs);
   }
   void printRatios() const {
-    std::printf("\n%-22s %12s %12s %12s\n", "ratio ours/anchor", "352x288", "704x576", "1920x1200");
+    printRatios("real time", &Times::real);
+    printRatios("CPU time", &Times::cpu);
+  }
+
+ private:
+  struct Times {
+    double real = 0, cpu = 0;
+  };
+
+  void printRatios(const char* title, double Times::*which) const {
+    std::printf("\nratio ours/anchor, %s\n", title);
+    std::printf("%-22s %12s %12s %12s\n", "", "352x288", "704x576", "1920x1200");
     for (const Pair& p : kPairs) {
       std::printf("%-22s", p.name);
       for (const auto& sz : kSizes) {
         const std::string suffix = "/" + std::to_string(sz[0]) + "/" + std::to_string(sz[1]);
-        const auto a = find(std::string(p.name) + "/ours" + suffix);
-        const auto b = find(std::string(p.name) + "/anchor" + suffix);
+        const double a = find(std::string(p.name) + "/ours" + suffix).*which;
+        const double b = find(std::string(p.name) + "/anchor" + suffix).*which;
         if (a > 0 && b > 0)
           std::printf(" %12.2f", a / b);
         else
@@ -327,13 +342,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
-  double find(const std::string& prefix) const {
+  Times find(const std::string& prefix) const {
     for (const auto& [name, t] : times_)
       if (name.rfind(prefix, 0) == 0) return t;
-    return 0;
+    return {};
   }
-  std::map<std::string, double> times_;
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace

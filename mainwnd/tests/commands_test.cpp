@@ -67,13 +67,21 @@ TEST_F(Commands, SelectorAndPlacementRequests) {
   EXPECT_EQ(view.m_nPlaceCamera, -1);
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(Commands, DISABLED_TextTellsTheHostEvenWithTheOverlay) {
+// An edition with text-in and the skin's TEXT toggle.
+class TextCommand : public HostedMainWindowTest {
+ protected:
+  void Edition() override {
+    g_appVersion.m_bTextIn = true;
+    g_appVersion.m_bTextInButton = true;
+  }
+};
+
+TEST_F(TextCommand, TellsTheHostEvenWithTheOverlay) {
   Peer host(home, "Host");
   dlg.SendMessage(U(1000), reinterpret_cast<WPARAM>(host.hwnd()), 0);
   host.waitFor(2);
   host.clear();
-  g_appVersion.m_bTextInButton = true;
+  ASSERT_NE(dlg.m_btnText.m_hWnd, nullptr);
   dlg.m_searchSetup.TextInOverlay = true;
   dlg.m_btnText.SetState(CORNO_Button::kDown);
   dlg.OnText();

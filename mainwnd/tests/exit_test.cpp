@@ -59,8 +59,7 @@ TEST_F(Exit, PowerAsksAndYesSavesTheScreenModeAndTextStateThenQuitsWithZero) {
   EXPECT_TRUE(dlg.m_searchSetup.TextInButton);
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(Exit, DISABLED_PowerAnsweredNoResumesThePlaybackAndABusyCoreRefusesPower) {
+TEST_F(Exit, PowerAnsweredNoResumesThePlaybackAndABusyCoreRefusesPower) {
   core->SetPlaying(true);
   core->SetMode(3);
   answerBoxes(IDNO);
@@ -82,8 +81,7 @@ TEST_F(Exit, DISABLED_PowerAnsweredNoResumesThePlaybackAndABusyCoreRefusesPower)
   EXPECT_FALSE(quitCode(code));
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(Exit, DISABLED_ARecorderProgramIsBroughtForwardInsteadOfQuitting) {
+TEST_F(Exit, ARecorderProgramIsBroughtForwardInsteadOfQuitting) {
   Peer guard(home, "Wardel");
   answerBoxes(IDYES);
   dlg.m_nRequestKind = 0;
@@ -102,17 +100,18 @@ TEST_F(Exit, DISABLED_ARecorderProgramIsBroughtForwardInsteadOfQuitting) {
   EXPECT_FALSE(dlg.m_bHasImage);
   EXPECT_TRUE(dlg.IsIconic());
   EXPECT_EQ(iniInt("UI", "ScreenMode"), dlg.m_searchSetup.ScreenMode);
-  EXPECT_EQ(playbackModes(), (std::vector<long long>{2}));  // the stored mode released
+  // The idle reset stops playback, then the stored mode is released.
+  EXPECT_EQ(playbackModes(), (std::vector<long long>{2, 2}));
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(Exit, DISABLED_APeerAsksTheWindowToGiveWay) {
+TEST_F(Exit, APeerAsksTheWindowToGiveWay) {
   core->SetPlaying(true);
   dlg.m_nRequestKind = 0;
   EXPECT_EQ(dlg.SendMessage(U(1684), 0, 0), 0);
   EXPECT_TRUE(dlg.IsIconic());
   EXPECT_EQ(dlg.m_nRequestKind, 1);
-  EXPECT_EQ(playbackModes(), (std::vector<long long>{2, 2}));  // paused, then the stored mode released
+  // Paused, stopped by the idle reset, then the stored mode released.
+  EXPECT_EQ(playbackModes(), (std::vector<long long>{2, 2, 2}));
   EXPECT_EQ(iniInt("UI", "ScreenMode"), dlg.m_searchSetup.ScreenMode);
 
   // The docked-panel edition does not give way.
@@ -122,8 +121,7 @@ TEST_F(Exit, DISABLED_APeerAsksTheWindowToGiveWay) {
   EXPECT_FALSE(dlg.IsIconic());
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(Exit, DISABLED_HostCommandsOfTheDockedPanelEdition) {
+TEST_F(Exit, HostCommandsOfTheDockedPanelEdition) {
   int code = 0;
   dlg.SendMessage(U(500), 2, 0);
   EXPECT_FALSE(dlg.IsIconic()) << "other editions ignore the host's commands";
@@ -143,8 +141,7 @@ TEST_F(Exit, DISABLED_HostCommandsOfTheDockedPanelEdition) {
   EXPECT_TRUE(boxTexts().empty()) << "no question is asked";
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(Exit, DISABLED_RemovedDrivesAreReportedWhenInUse) {
+TEST_F(Exit, RemovedDrivesAreReportedWhenInUse) {
   answerBoxes(IDOK);
   struct Case {
     LPARAM reported;
@@ -153,9 +150,9 @@ TEST_F(Exit, DISABLED_RemovedDrivesAreReportedWhenInUse) {
     bool shown;
   } cases[] = {{'d', "D", 'D', true}, {'D', "d", 'D', true}, {'d', "D:", 'D', false}, {'e', "D", 'E', false},
                {'5', "D", ' ', false}, {0x144, "D", 'D', true}, {0, "D", ' ', false}};
-  dlg.m_nSourceCmd = 11;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reported);
+    dlg.m_nSourceCmd = 11;  // the idle reset after a report forgets the source
     vistrel::win32::clearMessageBoxes();
     dlg.m_searchSetup.LocalDrive = c.localDrive;
     EXPECT_EQ(dlg.SendMessage(U(6753), 0, c.reported), 0);
@@ -174,6 +171,7 @@ TEST_F(Exit, DISABLED_RemovedDrivesAreReportedWhenInUse) {
 
   // While the core still loads, the reaction waits for the next image.
   dlg.m_searchSetup.LocalDrive = "D";
+  dlg.m_nSourceCmd = 11;
   core->SetBusyFor(1);
   dlg.m_nRequestKind = 0;
   dlg.SendMessage(U(6753), 0, 'D');
@@ -182,8 +180,12 @@ TEST_F(Exit, DISABLED_RemovedDrivesAreReportedWhenInUse) {
 
 TEST_F(Exit, ADisplayChangeTheSurfacesDoNotSurviveEndsWith2022AndMinusOne) {
   answerBoxes(IDOK);
-  // Without surfaces the layer cannot be made again.
+  // Only the YV12 drawing mode makes its surfaces again.
+  IDDraw& layer = dlg.m_display._ddraw;
+  const int mode = layer.m_nMode;
+  layer.m_nMode = 1;
   EXPECT_FALSE(dlg.RecoverDisplay());
+  layer.m_nMode = mode;
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"The desktop settings have changed.\nPlease restart Vistrel."});
   int code = 0;
   ASSERT_TRUE(quitCode(code));

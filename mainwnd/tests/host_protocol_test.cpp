@@ -45,8 +45,7 @@ TEST_F(HostProtocol, RegistrationIsAnsweredInOrder) {
   EXPECT_TRUE(dlg.m_bHostTextWindow);
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(HostProtocol, DISABLED_GoToAndCameraRequestsAreAnswered) {
+TEST_F(HostProtocol, GoToAndCameraRequestsAreAnswered) {
   Peer host(home, "Host");
   registerHost(host, 0);
   host.waitFor(2);
@@ -79,7 +78,11 @@ TEST_F(HostProtocol, DISABLED_GoToAndCameraRequestsAreAnswered) {
   for (WPARAM bad : {WPARAM{0}, WPARAM{33}, ~WPARAM{0}}) dlg.SendMessage(U(1100), bad, 5);
   EXPECT_TRUE(queuedFor(U(3)).empty());
 
-  const auto got = host.waitFor(7);
+  // Each camera taken also plays from the cursor, which tells the host its
+  // play state: only the answers count here.
+  std::vector<PeerMessage> got;
+  for (const PeerMessage& m : host.waitFor(9))
+    if (m.msg == U(1101)) got.push_back(m);
   std::vector<PeerMessage> want;
   for (const Case& c : cases) want.push_back({U(1101), c.camera, c.answer});
   want.push_back({U(1101), 5, 0});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AppVersion.h"
+#include "controls/Layout.h"
 #include "mainwnd/VistrelDlg.h"
 #include "pipe_peer.h"
 #include "searchcore/FakeSearchCore.h"
@@ -81,6 +82,9 @@ class Peer {
   HWND hwnd_ = nullptr;
 };
 
+// The scriptable core start-up makes for the hosted window.
+inline searchcore::FakeSearchCore* g_hostedCore = nullptr;
+
 class HostedMainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,19 +95,32 @@ class HostedMainWindowTest : public ::testing::Test {
     ASSERT_NE(library_, nullptr);
     AfxSetResourceHandle(library_);
     savedEdition_ = g_appVersion;
+    Edition();
+    savedFactory_ = CVistrelDlg::s_pfnCreateSearchCore;
+    // The edition's layout gives the video surfaces their place; start-up
+    // makes its core through the factory, so the test holds the one core.
+    SelectLayout(0);
+    CVistrelDlg::s_pfnCreateSearchCore = [](HWND window) -> ISearchCore* {
+      return g_hostedCore = new searchcore::FakeSearchCore(window);
+    };
     ASSERT_TRUE(dlg.Create(CVistrelDlg::IDD, nullptr));
-    core = std::make_unique<searchcore::FakeSearchCore>(dlg.m_hWnd);
-    g_pSearchCore = core.get();
+    core.reset(g_hostedCore);
+    g_hostedCore = nullptr;
+    ASSERT_EQ(g_pSearchCore, core.get());
+    core->clearCalls();
   }
   void TearDown() override {
     vistrel::win32::setMessageBoxScript(nullptr);
     g_pSearchCore = nullptr;
     if (dlg.m_hWnd) dlg.DestroyWindow();
     core.reset();
+    CVistrelDlg::s_pfnCreateSearchCore = savedFactory_;
     g_appVersion = savedEdition_;
     AfxSetResourceHandle(previous_);
     if (library_) FreeLibrary(library_);
   }
+  // Edition flags the window is made with; the window is made after this.
+  virtual void Edition() {}
   // Messages of `message` the main window has queued for itself.
   std::vector<MSG> queuedFor(UINT message) {
     std::vector<MSG> out;
@@ -119,6 +136,7 @@ class HostedMainWindowTest : public ::testing::Test {
  private:
   HINSTANCE previous_ = nullptr, library_ = nullptr;
   CAppVersion savedEdition_;
+  ISearchCore* (*savedFactory_)(HWND) = nullptr;
 };
 
 }  // namespace mainwnd_test

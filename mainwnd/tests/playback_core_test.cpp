@@ -13,8 +13,7 @@ class CoreNotices : public PlaybackTest {};
 
 }  // namespace
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(CoreNotices, DISABLED_AnAbortTurnsTheNextNoticeIntoOneReport) {
+TEST_F(CoreNotices, AnAbortTurnsTheNextNoticeIntoOneReport) {
   searchcore::OSDData record;
   record.time = 1700000000;
   core->SetOSD(2, record);
@@ -38,14 +37,14 @@ TEST_F(CoreNotices, DISABLED_AnAbortTurnsTheNextNoticeIntoOneReport) {
     EXPECT_FALSE(dlg->m_bAbortPending);
     EXPECT_EQ(dlg->m_nRequestKind, 0);
     EXPECT_EQ(vistrel::win32::messageBoxes().size(), 1u);
-    EXPECT_EQ(ModesSet(), std::vector<long long>{searchcore::kModeStop});
+    // The report's pause and the idle reset after its box: nothing but stops.
+    EXPECT_EQ(ModesSet(), (std::vector<long long>{searchcore::kModeStop, searchcore::kModeStop}));
     EXPECT_EQ(core->countOf("GetOSDData"), 0);
     EXPECT_FALSE(dlg->m_bHasImage);
   }
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(CoreNotices, DISABLED_ErrorReportEndsTheRequestAndTheRemoteClipFallbackDoesNot) {
+TEST_F(CoreNotices, ErrorReportEndsTheRequestAndTheRemoteClipFallbackDoesNot) {
   dlg->m_nRequestKind = 4;
   dlg->m_bAbortPending = true;
   dlg->OnCoreError(26, 16);

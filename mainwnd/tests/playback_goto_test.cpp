@@ -14,8 +14,7 @@ class GotoRequests : public PlaybackTest {};
 
 }  // namespace
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(GotoRequests, DISABLED_BusyCoreGivesOneErrorAndLeavesTheRequestAlone) {
+TEST_F(GotoRequests, BusyCoreGivesOneErrorAndLeavesTheRequestAlone) {
   Clock();
   dlg->m_nRequestKind = 4;
   dlg->m_nRequestArg = 9;
@@ -31,8 +30,7 @@ TEST_F(GotoRequests, DISABLED_BusyCoreGivesOneErrorAndLeavesTheRequestAlone) {
   EXPECT_EQ(core->countOf("ReqRecTimeInfo"), 0);
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(GotoRequests, DISABLED_WhatEachRequestAsksOfTheCore) {
+TEST_F(GotoRequests, WhatEachRequestAsksOfTheCore) {
   const LONG day = LocalTime(2024, 5, 10, 9);
   core->SetRecDates({LocalTime(2024, 5, 9), LocalTime(2024, 5, 10)});
 
@@ -90,8 +88,7 @@ TEST_F(GotoRequests, RefreshRuleReopensTheSourceOnceForTheNewestDay) {
   EXPECT_EQ(core->countOf("ReqRecTimeInfo"), 3);
 }
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(GotoRequests, DISABLED_DayInformationCarriesTheKindOut) {
+TEST_F(GotoRequests, DayInformationCarriesTheKindOut) {
   core->SetLastRecording(5, 0, LocalTime(2024, 5, 10, 20));
   core->SetCamTitle(0, "Till");
   struct Row {
@@ -106,6 +103,9 @@ TEST_F(GotoRequests, DISABLED_DayInformationCarriesTheKindOut) {
       // Bookmark and query selections that are gone by now play nothing.
       {3, 0, {}},    {8, 0, {}}, {11, 0, {}},
   };
+  // An image has been shown: a paint on the way (the working window appears)
+  // does not take the start-up kind 1 as its own request to open the source.
+  dlg->m_bHasImage = true;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.kind);
     core->clearCalls();

@@ -32,8 +32,7 @@ class MainTimer : public PlaybackTest {
 
 }  // namespace
 
-// Off until the main window's shell and its handlers, built apart, agree on this case.
-TEST_F(MainTimer, DISABLED_ScheduledQueryStartsAtItsSecondAndAFailedRefreshRearmsIt) {
+TEST_F(MainTimer, ScheduledQueryStartsAtItsSecondAndAFailedRefreshRearmsIt) {
   Clock();
   const CTime now = CTime::GetCurrentTime();
   dlg->m_bUseAtq = true;

@@ -222,6 +222,28 @@ TEST_F(Report, LongPostNameIsCutWhole) {
   EXPECT_EQ(std::string(footer), longName.substr(0, 255));
 }
 
+TEST_F(Report, TextsThatAreNotUtf8PrintAsReplacementMarks) {
+  PRINT_NEED_TOOL("pdftotext");
+  setPostName("Post \xFF\xFE Office");
+  ::SetDefaultPrinterA(vistrel::win32::kPrintToFilePrinter);
+  struct ToFile : ReportJob {
+    using ReportJob::ReportJob;
+    BOOL ChooseOutputFile(CString& path) override {
+      path = "C:\\bad.pdf";
+      return TRUE;
+    }
+  };
+  ReportRows rows;
+  rows.AddTail(ReportData{-1, -1, -1, "Bad \xC3 name", -1.0f});
+  ToFile job(&rows);
+  job.UseDefaultPrinter();
+  ASSERT_EQ(job.Print(), GPrintJob::kPrinted);
+  const std::string text = print_test::pdfText(host("C:\\bad.pdf"));
+  EXPECT_NE(text.find("Post \xEF\xBF\xBD"), std::string::npos) << text;
+  EXPECT_NE(text.find("Office"), std::string::npos) << text;
+  EXPECT_NE(text.find("Bad \xEF\xBF\xBD"), std::string::npos) << text;
+}
+
 TEST_F(Report, PrintButtonPrintsThroughTheDialogIntoAPdf) {
   PRINT_NEED_TOOL("pdftotext");
   setPostName("\xEC\x84\x9C\xEC\x9A\xB8");

@@ -6,36 +6,13 @@
 
 #include "query/TextInQuery.h"
 #include "searchcore/Transaction.h"
+#include "query/tests/textin_block.h"
 
 namespace {
 
 using searchcore::OSDData;
 
-// A text-in block of the given lines (one event each) held for one OSD record.
-struct Block {
-  std::vector<BYTE> bytes;
-  OSDData osd;
-
-  explicit Block(const std::vector<std::string>& lines, size_t cut = 0) {
-    bytes.resize(TransactionHeader::kBytes);
-    TransactionHeader h;
-    h.present = 1;
-    h.time = 1000;
-    h.eventCount = static_cast<LONG>(lines.size());
-    h.Write(bytes.data());
-    for (const std::string& line : lines) {
-      EventDataHeader e;
-      e.length = static_cast<DWORD>(line.size());
-      const size_t at = bytes.size();
-      bytes.resize(at + EventDataHeader::kBytes + line.size());
-      e.Write(bytes.data() + at);
-      std::memcpy(bytes.data() + at + EventDataHeader::kBytes, line.data(), line.size());
-    }
-    if (cut) bytes.resize(bytes.size() - cut);
-    osd.textIn.bytes = bytes.data();
-    osd.textIn.size = static_cast<DWORD>(bytes.size());
-  }
-};
+using Block = TextInBlockFixture;
 
 struct Row {
   const char* text;

@@ -25,16 +25,25 @@ void countTick(UINT id, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   ++c->ticks;
 }
 
+// Waits until the counter reaches n ticks or two seconds pass (a loaded
+// machine may run the timer thread late, never early).
+bool waitTicks(const Counter& c, int n) {
+  const auto until = steady_clock::now() + seconds(2);
+  while (c.ticks.load() < n && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(2));
+  return c.ticks.load() >= n;
+}
+
 TEST(MmTimer, PeriodicTicksUntilKilled) {
   Counter c;
+  const auto start = steady_clock::now();
   UINT id = timeSetEvent(10, 10, countTick, reinterpret_cast<DWORD_PTR>(&c), TIME_PERIODIC);
   ASSERT_NE(id, 0u);
-  std::this_thread::sleep_for(milliseconds(205));
+  EXPECT_TRUE(waitTicks(c, 8));
   EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+  const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
   int atKill = c.ticks.load();
-  // 20 periods passed; allow for a slow machine but not for a runaway timer.
-  EXPECT_GE(atKill, 8);
-  EXPECT_LE(atKill, 21);
+  // Never more ticks than periods passed: the timer does not run away.
+  EXPECT_LE(atKill, elapsed / 10 + 1);
   EXPECT_EQ(c.lastId.load(), id);
   EXPECT_EQ(c.user.load(), reinterpret_cast<DWORD_PTR>(&c));
   std::this_thread::sleep_for(milliseconds(50));
@@ -46,7 +55,8 @@ TEST(MmTimer, OneShotFiresOnceAndIsGone) {
   Counter c;
   UINT id = timeSetEvent(5, 1, countTick, reinterpret_cast<DWORD_PTR>(&c), TIME_ONESHOT);
   ASSERT_NE(id, 0u);
-  std::this_thread::sleep_for(milliseconds(80));
+  EXPECT_TRUE(waitTicks(c, 1));
+  std::this_thread::sleep_for(milliseconds(40));
   EXPECT_EQ(c.ticks.load(), 1);
   EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM);
 }
@@ -117,10 +127,10 @@ TEST(MmTimer, CallbackMayKillItsOwnTimerAndOthersKeepRunning) {
   UINT id = timeSetEvent(5, 5, killSelf, reinterpret_cast<DWORD_PTR>(&s), TIME_PERIODIC);
   ASSERT_NE(id, 0u);
   ASSERT_NE(otherId, id);
-  std::this_thread::sleep_for(milliseconds(120));
+  EXPECT_TRUE(waitTicks(other, 3));
+  std::this_thread::sleep_for(milliseconds(20));
   EXPECT_EQ(s.ticks.load(), 1);
   EXPECT_EQ(s.result.load(), TIMERR_NOERROR);
-  EXPECT_GE(other.ticks.load(), 3);
   EXPECT_EQ(timeKillEvent(otherId), TIMERR_NOERROR);
 }
 

@@ -35,7 +35,10 @@ ISearchCore::ISearchCore(HWND hMain) : m_hMainWnd(hMain) {
   std::memset(m_visible, 1, sizeof m_visible);
 }
 
-ISearchCore::~ISearchCore() { ISearchCore::EndSearch(); }
+ISearchCore::~ISearchCore() {
+  ISearchCore::EndSearch();
+  ReleaseClipCopy();
+}
 
 void ISearchCore::setVideoType(int signalFormat) { m_nVideoType = signalFormat; }
 

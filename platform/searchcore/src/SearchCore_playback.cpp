@@ -344,6 +344,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     reader_ = store_ ? std::make_unique<store::FrameReader>(store_) : nullptr;
   }
   const store::BankStore* bankStore() const { return store_.get(); }
+  std::shared_ptr<const store::BankStore> sharedStore() const { return remote() ? nullptr : store_; }
 
   // A new source is asked for: the open one and everything read of it go.
   void forgetSource() {
@@ -934,6 +935,7 @@ void ISearchCore::dropRemoteSource() {
 // ---- Playback ----------------------------------------------------------------------
 
 void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool final) {
+  if (m_bClipCopy && m_bStarted && ServeClipCopyMode(mode, time)) return;
   if (mode == kModeStop || !m_bStarted || !m_pEngine) {
     if (m_pEngine) m_pEngine->player().stop();
     m_nPlaybackMode = kModeStop;
@@ -1020,6 +1022,10 @@ void ISearchCore::VisibleOffCam(int camera) {
 }
 
 // The cameras shown: asked for by VisibleOnCam and permitted.
+std::shared_ptr<const store::BankStore> ISearchCore::ClipCopyStore() const {
+  return m_pEngine ? m_pEngine->sharedStore() : nullptr;
+}
+
 const BYTE* ISearchCore::GetVisibleCam() {
   for (int c = 0; c < kMaxCameras; ++c) m_shown[c] = m_visible[c] && m_permitted[c] ? 1 : 0;
   return m_shown;

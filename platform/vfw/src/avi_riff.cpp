@@ -177,7 +177,7 @@ void walkMovi(const ByteSource& src, Range movi, AviContents& out, int depth) {
 
 bool MemorySource::read(std::uint64_t offset, void* out, std::size_t n) const {
   if (offset > size_ || n > size_ - offset) return false;
-  std::memcpy(out, data_ + offset, n);
+  if (n > 0) std::memcpy(out, data_ + offset, n);  // an empty read may name no buffer
   return true;
 }
 

@@ -179,10 +179,10 @@ int openHost(const std::string& host, DWORD access, int extra) {
   int mode = (a & kWrite) ? ((a & kRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
   int fd = -1;
   if (mode == O_WRONLY) {
-    fd = ::open(host.c_str(), O_RDWR | extra | O_CLOEXEC, detail::kNewFileMode);
+    fd = ::open(host.c_str(), O_RDWR | extra | O_CLOEXEC, detail::newFileMode(host));
     if (fd >= 0 || errno != EACCES) return fd;
   }
-  fd = ::open(host.c_str(), mode | extra | O_CLOEXEC, detail::kNewFileMode);
+  fd = ::open(host.c_str(), mode | extra | O_CLOEXEC, detail::newFileMode(host));
   if (fd < 0 && errno == EACCES && a == 0) fd = ::open(host.c_str(), O_PATH | O_CLOEXEC);
   return fd;
 }
@@ -404,9 +404,22 @@ BOOL FileObject::write(const void* buffer, DWORD toWrite, DWORD* done, OVERLAPPE
   DWORD total = 0;
   const bool positional = overlapped && kind_ != Kind::serial;
   const off_t offset = positional ? overlappedOffset(overlapped) : 0;
+  DWORD allowed = toWrite;
+  if (writeCap_) {
+    const off_t at = positional ? offset : ::lseek(fd_, 0, SEEK_CUR);
+    const ULONGLONG start = at < 0 ? 0 : static_cast<ULONGLONG>(at);
+    const ULONGLONG room = start < *writeCap_ ? *writeCap_ - start : 0;
+    if (room < toWrite) allowed = static_cast<DWORD>(room);
+  }
   while (total < toWrite) {
-    ssize_t n = positional ? ::pwrite(fd_, p + total, toWrite - total, offset + total)
-                           : ::write(fd_, p + total, toWrite - total);
+    if (total == allowed) {  // the drive is full
+      if (positional) ::lseek(fd_, offset + total, SEEK_SET);
+      if (done) *done = total;
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    ssize_t n = positional ? ::pwrite(fd_, p + total, allowed - total, offset + total)
+                           : ::write(fd_, p + total, allowed - total);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (done) *done = total;
@@ -572,6 +585,7 @@ std::shared_ptr<FileObject> openFileObject(const char* fileName, DWORD access, D
   }
   auto object = std::make_shared<FileObject>(FileObject::Kind::file, fd, access, flags);
   object->setHostPath(r.host);
+  object->setWriteCap(r.drive.writeCap);
   if (!object->claimShare(share)) return nullptr;  // nothing was changed yet
   if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && S_ISREG(r.st.st_mode)) {
     int rc = (data & kWrite) ? ::ftruncate(fd, 0) : ::truncate(r.host.c_str(), 0);

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ class FileObject : public KObject {
   // The host path the object was opened on (for volumes: the drive's target).
   const std::string& hostPath() const { return hostPath_; }
   void setHostPath(std::string path) { hostPath_ = std::move(path); }
+  // Writes stop at this file size with ERROR_DISK_FULL (the drive's cap).
+  void setWriteCap(std::optional<ULONGLONG> cap) { writeCap_ = cap; }
 
   // The transfers behind ReadFile/WriteFile; SetLastError on failure. The
   // defaults transfer on the descriptor (at the OVERLAPPED offset when one is
@@ -88,6 +91,7 @@ class FileObject : public KObject {
   const DWORD access_;
   const DWORD flags_;
   std::string hostPath_;
+  std::optional<ULONGLONG> writeCap_;
   std::atomic<bool> released_{false};
   std::uint64_t claimId_ = 0;  // 0: no share claim
 };

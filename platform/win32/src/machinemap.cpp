@@ -95,6 +95,8 @@ std::optional<DriveEntry> parseDrive(const std::string& value) {
       entry.freeBytes = n;
     else if (key == "size" && parseNumber(val, 10, n))
       entry.totalBytes = n;
+    else if (key == "writecap" && parseNumber(val, 10, n))
+      entry.writeCap = n;
     else if (key == "label")
       entry.label = val;
     else if (key == "serial") {
@@ -263,6 +265,7 @@ bool describeDrive(const MachineMap& map, char letter, DriveInfo& info) {
   info.target = e.target;
   info.freeBytes = e.freeBytes;
   info.totalBytes = e.totalBytes;
+  info.writeCap = e.writeCap;
   info.label = e.label;
   info.serial = e.serial ? *e.serial : stableSerial(info.letter, e.target);
   struct stat st {};

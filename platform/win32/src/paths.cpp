@@ -454,6 +454,15 @@ struct timespec fromFileTime(const FILETIME& ft) {
   return ts;
 }
 
+mode_t newFileMode(const std::string& hostPath) {
+  static const char kProgram[] = ".exe";
+  const std::size_t n = sizeof kProgram - 1;
+  if (hostPath.size() < n) return kNewFileMode;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(hostPath[hostPath.size() - n + i])) != kProgram[i]) return kNewFileMode;
+  return kNewProgramMode;
+}
+
 }  // namespace detail
 
 // ---- published mapping ------------------------------------------------------

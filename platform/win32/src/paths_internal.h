@@ -60,6 +60,7 @@ struct DriveEntry {
   UINT type = 0;
   std::string target;  // absolute host path
   std::optional<ULONGLONG> freeBytes, totalBytes;
+  std::optional<ULONGLONG> writeCap;
   std::string label;
   std::optional<DWORD> serial;
 };
@@ -157,6 +158,9 @@ char currentDrive();
 // site passwords and recordings); the umask may only take more away.
 constexpr mode_t kNewFileMode = 0600;
 constexpr mode_t kNewFolderMode = 0700;
+// A new file named "*.exe" (any case) is a program: its owner may run it.
+constexpr mode_t kNewProgramMode = 0700;
+mode_t newFileMode(const std::string& hostPath);
 
 // Last-error code for an errno value.
 DWORD errorFromErrno(int err);

@@ -1,11 +1,13 @@
 // Opening, share modes, transfers, the file pointer, sizes and times.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "files_object.h"
 #include "files_support.h"
@@ -361,4 +363,59 @@ TEST(FilesIo, FileTimesRoundTrip) {
   struct stat st {};
   ASSERT_EQ(stat((driveC(home) + "/t.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1262401445);
+}
+
+TEST(FilesIo, ProgramsAreCreatedRunnableByTheirOwnerOnly) {
+  vistrel::test::TempHome home;
+  struct Case {
+    const char* name;
+    bool runnable;
+  } cases[] = {{"C:\\clip.exe", true}, {"C:\\PLAYER.EXE", true}, {"C:\\clip.exe.txt", false}, {"C:\\exe", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE h = openFile(c.name, GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    std::string host;
+    ASSERT_TRUE(w::toHostPath(c.name, host));
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    EXPECT_EQ((st.st_mode & 0100) != 0, c.runnable);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "nobody else reads or runs it";
+  }
+}
+
+TEST(FilesIo, AWriteCapFillsTheDriveAtThatFileSize) {
+  vistrel::test::TempHome home;
+  const std::string folder = home.path() + "/capped";
+  std::filesystem::create_directories(folder);
+  setenv("VISTREL_DRIVE_G", (folder + ", removable, writecap=10000").c_str(), 1);
+  w::resetMachine();
+  std::vector<char> block(6000, 'x');
+  HANDLE h = openFile("G:\\clip.exe", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(h, block.data(), 6000, &n, nullptr));
+  EXPECT_EQ(n, 6000u);
+  EXPECT_FALSE(WriteFile(h, block.data(), 6000, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(n, 4000u) << "what fits below the cap is written";
+  EXPECT_FALSE(WriteFile(h, block.data(), 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(n, 0u);
+  // A positioned write below the cap still goes through.
+  OVERLAPPED at{};
+  at.Offset = 100;
+  EXPECT_TRUE(WriteFile(h, block.data(), 50, &n, &at));
+  at.Offset = 9990;
+  EXPECT_FALSE(WriteFile(h, block.data(), 50, &n, &at));
+  EXPECT_EQ(n, 10u);
+  CloseHandle(h);
+  EXPECT_EQ(std::filesystem::file_size(folder + "/clip.exe"), 10000u);
+  // Other drives are not capped.
+  HANDLE c = openFile("C:\\big.bin", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(WriteFile(c, block.data(), 6000, &n, nullptr));
+  CloseHandle(c);
+  unsetenv("VISTREL_DRIVE_G");
+  w::resetMachine();
 }

@@ -50,4 +50,11 @@ void yuv420ToPixelRows(const std::uint8_t* y0, const std::uint8_t* y1, const std
 // the chroma of a pair from the mean of its two pixels.
 void bgrToYuy2Row(const std::uint8_t* bgr, std::uint8_t* yuy2, int pairs);
 
+// Two rows of `pairs` pixel pairs of B, G, R bytes straight into planar
+// 4:2:0: the luma of each row, and one row of Cb (`u`) and Cr (`v`), each
+// the rounded-up mean of the two rows' bytes from bgrToYuy2Row. The very
+// bytes of that row kernel followed by the 4:2:2 to 4:2:0 step, in one pass.
+void bgrToI420Rows(const std::uint8_t* bgr0, const std::uint8_t* bgr1, std::uint8_t* y0,
+                   std::uint8_t* y1, std::uint8_t* u, std::uint8_t* v, int pairs);
+
 }  // namespace vistrel::ipp

@@ -23,6 +23,8 @@ namespace vistrel::ipp {
 
 // True when the processor runs AVX-512 with byte and word operations.
 bool haveAvx512bw();
+// True when it also runs the byte permutes of AVX-512 VBMI.
+bool haveAvx512vbmi();
 
 // The aligned allocator behind ippsMalloc_8u / ippsFree.
 Ipp8u* allocate(std::size_t len);

@@ -10,6 +10,7 @@
 #include <libyuv/convert.h>
 
 #include "checks.h"
+#include "ipp/ippi_extra.h"
 #include "ipp/yuv_rows.h"
 
 using vistrel::ipp::anyNull;
@@ -81,6 +82,21 @@ IppStatus ippiYCbCr422ToYCrCb420_8u_C2P3R(const Ipp8u* pSrc, int srcStep, Ipp8u*
   // chroma of a row pair is the rounded mean of its two rows.
   libyuv::YUY2ToI420(pSrc, srcStep, pDst[0], dstStep[0], pDst[2], dstStep[2], pDst[1], dstStep[1],
                      w, h);
+  return ippStsNoErr;
+}
+
+IppStatus ippiBGRToYCrCb420_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst[3], int dstStep[3],
+                                     IppiSize roi) {
+  if (anyNull(pSrc, pDst, dstStep) || anyNull(pDst[0], pDst[1], pDst[2])) return ippStsNullPtrErr;
+  int w, h;
+  if (!evenPart(roi, w, h)) return ippStsSizeErr;
+  for (int y = 0; y < h; y += 2) {
+    const Ipp8u* s0 = pSrc + static_cast<std::ptrdiff_t>(y) * srcStep;
+    Ipp8u* y0 = pDst[0] + static_cast<std::ptrdiff_t>(y) * dstStep[0];
+    vistrel::ipp::bgrToI420Rows(s0, s0 + srcStep, y0, y0 + dstStep[0],
+                                pDst[2] + static_cast<std::ptrdiff_t>(y / 2) * dstStep[2],
+                                pDst[1] + static_cast<std::ptrdiff_t>(y / 2) * dstStep[1], w / 2);
+  }
   return ippStsNoErr;
 }
 

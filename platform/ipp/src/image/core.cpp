@@ -113,6 +113,16 @@ bool haveAvx512bw() {
 #endif
 }
 
+bool haveAvx512vbmi() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") &&
+                                                      __builtin_cpu_supports("avx512vbmi"));
+  return have;
+#else
+  return false;
+#endif
+}
+
 }  // namespace vistrel::ipp
 
 extern "C" {
@@ -123,6 +133,7 @@ IppStatus ippStaticInit(void) {
   // the processor on their first call; this makes that check now.
   vistrel::ipp::haveAvx2();
   vistrel::ipp::haveAvx512bw();
+  vistrel::ipp::haveAvx512vbmi();
   return ippStsNoErr;
 }
 

@@ -159,11 +159,16 @@ __attribute__((target("avx2"))) int yuvRowsAvx2(const u8* y0, const u8* y1, cons
   return x;
 }
 
-// Thirty-two pixels of B, G, R a step. Each lane gathers sixteen pixels
-// from four loads of four pixels (the last load of a lane starts four bytes
-// early, so nothing past the 96 bytes is read), and the shuffles, unpacks and
-// packs keep every lane's pixels in order.
-__attribute__((target("avx2"))) int bgrToYuy2Avx2(const u8* s, u8* d, int pairs) {
+// Thirty-two pixels of B, G, R: their luma bytes in order, and the 16-bit
+// Cb and Cr (five fraction bits taken off, not yet clamped) of their sixteen
+// pairs, lane 0 holding pairs 0-7 and lane 1 pairs 8-15. Each lane gathers
+// sixteen pixels from four loads of four pixels (the last load of a lane
+// starts four bytes early, so nothing past the 96 bytes is read), and the
+// shuffles, unpacks and packs keep every lane's pixels in order.
+struct BgrStep {
+  __m256i y8, cb, cr;
+};
+__attribute__((target("avx2"))) inline BgrStep bgrStep32(const u8* p) {
   const __m256i split = _mm256_setr_epi8(0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1,
                                          0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1);
   const __m256i splitLate = _mm256_setr_epi8(4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, -1, -1, -1, -1,
@@ -172,50 +177,75 @@ __attribute__((target("avx2"))) int bgrToYuy2Avx2(const u8* s, u8* d, int pairs)
   const __m256i zero = _mm256_setzero_si256();
   const __m256i cyr = _mm256_set1_epi16(2105), cyg = _mm256_set1_epi16(4129), cyb = _mm256_set1_epi16(803);
   const __m256i base = _mm256_set1_epi16((16 << 5) + 16), mid = _mm256_set1_epi16((128 << 5) + 16);
+  __m256i q[4];
+  for (int k = 0; k < 4; ++k) {
+    const int at = k < 3 ? 12 * k : 32;
+    const __m256i raw = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48 + at)), 1);
+    q[k] = _mm256_shuffle_epi8(raw, k < 3 ? split : splitLate);
+  }
+  const __m256i t0 = _mm256_unpacklo_epi32(q[0], q[1]), t1 = _mm256_unpackhi_epi32(q[0], q[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(q[2], q[3]), t3 = _mm256_unpackhi_epi32(q[2], q[3]);
+  const __m256i b = _mm256_unpacklo_epi64(t0, t2), g = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i r = _mm256_unpacklo_epi64(t1, t3);
+  // Luma: bytes << 8 times the coefficients * 2^13, in two halves.
+  __m256i y[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i bb = h ? _mm256_unpackhi_epi8(zero, b) : _mm256_unpacklo_epi8(zero, b);
+    const __m256i gg = h ? _mm256_unpackhi_epi8(zero, g) : _mm256_unpacklo_epi8(zero, g);
+    const __m256i rr = h ? _mm256_unpackhi_epi8(zero, r) : _mm256_unpacklo_epi8(zero, r);
+    const __m256i t = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mulhi_epu16(rr, cyr), _mm256_mulhi_epu16(gg, cyg)), _mm256_mulhi_epu16(bb, cyb));
+    y[h] = _mm256_srai_epi16(_mm256_add_epi16(base, t), 5);
+  }
+  const __m256i bs = _mm256_maddubs_epi16(b, sums);
+  const __m256i gs = _mm256_maddubs_epi16(g, sums);
+  const __m256i rs = _mm256_maddubs_epi16(r, sums);
+  BgrStep out;
+  out.y8 = _mm256_packus_epi16(y[0], y[1]);
+  out.cb = _mm256_srai_epi16(
+      _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(mid, _mm256_mulhi_epi16(rs, _mm256_set1_epi16(2425))),
+                                        _mm256_mulhi_epi16(gs, _mm256_set1_epi16(4768))),
+                       _mm256_mulhi_epi16(bs, _mm256_set1_epi16(7193))),
+      5);
+  out.cr = _mm256_srai_epi16(
+      _mm256_sub_epi16(_mm256_sub_epi16(_mm256_add_epi16(mid, _mm256_mulhi_epi16(rs, _mm256_set1_epi16(7193))),
+                                        _mm256_mulhi_epi16(gs, _mm256_set1_epi16(6029))),
+                       _mm256_mulhi_epi16(bs, _mm256_set1_epi16(1163))),
+      5);
+  return out;
+}
+
+__attribute__((target("avx2"))) int bgrToYuy2Avx2(const u8* s, u8* d, int pairs) {
   int c = 0;
   for (; c + 16 <= pairs; c += 16) {
-    const u8* p = s + 6 * c;
-    __m256i q[4];
-    for (int k = 0; k < 4; ++k) {
-      const int at = k < 3 ? 12 * k : 32;
-      const __m256i raw = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48 + at)), 1);
-      q[k] = _mm256_shuffle_epi8(raw, k < 3 ? split : splitLate);
-    }
-    const __m256i t0 = _mm256_unpacklo_epi32(q[0], q[1]), t1 = _mm256_unpackhi_epi32(q[0], q[1]);
-    const __m256i t2 = _mm256_unpacklo_epi32(q[2], q[3]), t3 = _mm256_unpackhi_epi32(q[2], q[3]);
-    const __m256i b = _mm256_unpacklo_epi64(t0, t2), g = _mm256_unpackhi_epi64(t0, t2);
-    const __m256i r = _mm256_unpacklo_epi64(t1, t3);
-    // Luma: bytes << 8 times the coefficients * 2^13, in two halves.
-    __m256i y[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m256i bb = h ? _mm256_unpackhi_epi8(zero, b) : _mm256_unpacklo_epi8(zero, b);
-      const __m256i gg = h ? _mm256_unpackhi_epi8(zero, g) : _mm256_unpacklo_epi8(zero, g);
-      const __m256i rr = h ? _mm256_unpackhi_epi8(zero, r) : _mm256_unpacklo_epi8(zero, r);
-      const __m256i t = _mm256_add_epi16(
-          _mm256_add_epi16(_mm256_mulhi_epu16(rr, cyr), _mm256_mulhi_epu16(gg, cyg)), _mm256_mulhi_epu16(bb, cyb));
-      y[h] = _mm256_srai_epi16(_mm256_add_epi16(base, t), 5);
-    }
-    const __m256i y8 = _mm256_packus_epi16(y[0], y[1]);
-    const __m256i bs = _mm256_maddubs_epi16(b, sums);
-    const __m256i gs = _mm256_maddubs_epi16(g, sums);
-    const __m256i rs = _mm256_maddubs_epi16(r, sums);
-    const __m256i cb = _mm256_srai_epi16(
-        _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(mid, _mm256_mulhi_epi16(rs, _mm256_set1_epi16(2425))),
-                                          _mm256_mulhi_epi16(gs, _mm256_set1_epi16(4768))),
-                         _mm256_mulhi_epi16(bs, _mm256_set1_epi16(7193))),
-        5);
-    const __m256i cr = _mm256_srai_epi16(
-        _mm256_sub_epi16(_mm256_sub_epi16(_mm256_add_epi16(mid, _mm256_mulhi_epi16(rs, _mm256_set1_epi16(7193))),
-                                          _mm256_mulhi_epi16(gs, _mm256_set1_epi16(6029))),
-                         _mm256_mulhi_epi16(bs, _mm256_set1_epi16(1163))),
-        5);
-    const __m256i uv = _mm256_unpacklo_epi8(_mm256_packus_epi16(cb, cb), _mm256_packus_epi16(cr, cr));
-    const __m256i lo = _mm256_unpacklo_epi8(y8, uv), hi = _mm256_unpackhi_epi8(y8, uv);
+    const BgrStep t = bgrStep32(s + 6 * c);
+    const __m256i uv = _mm256_unpacklo_epi8(_mm256_packus_epi16(t.cb, t.cb), _mm256_packus_epi16(t.cr, t.cr));
+    const __m256i lo = _mm256_unpacklo_epi8(t.y8, uv), hi = _mm256_unpackhi_epi8(t.y8, uv);
     auto* o = reinterpret_cast<__m256i*>(d + 4 * c);
     _mm256_storeu_si256(o, _mm256_permute2x128_si256(lo, hi, 0x20));
     _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  return c;
+}
+
+// Two rows at once: both luma rows, and each chroma byte the rounded-up mean
+// of the two rows' clamped bytes.
+__attribute__((target("avx2"))) int bgrToI420Avx2(const u8* s0, const u8* s1, u8* y0, u8* y1, u8* u,
+                                                 u8* v, int pairs) {
+  int c = 0;
+  for (; c + 16 <= pairs; c += 16) {
+    const BgrStep a = bgrStep32(s0 + 6 * c);
+    const BgrStep b = bgrStep32(s1 + 6 * c);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y0 + 2 * c), a.y8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y1 + 2 * c), b.y8);
+    // Per lane: Cb of its eight pairs, then their Cr; the permute puts the
+    // sixteen Cb in the low half and the sixteen Cr in the high half.
+    const __m256i mean = _mm256_avg_epu8(_mm256_packus_epi16(a.cb, a.cr), _mm256_packus_epi16(b.cb, b.cr));
+    const __m256i ordered = _mm256_permute4x64_epi64(mean, 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + c), _mm256_castsi256_si128(ordered));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + c), _mm256_extracti128_si256(ordered, 1));
   }
   return c;
 }
@@ -244,6 +274,25 @@ void bgrToYuy2Row(const std::uint8_t* bgr, std::uint8_t* yuy2, int pairs) {
   if (haveAvx2()) done = bgrToYuy2Avx2(bgr, yuy2, pairs);
 #endif
   for (int c = done; c < pairs; ++c) bgrPair(bgr + 6 * c, yuy2 + 4 * c);
+}
+
+void bgrToI420Rows(const std::uint8_t* bgr0, const std::uint8_t* bgr1, std::uint8_t* y0,
+                   std::uint8_t* y1, std::uint8_t* u, std::uint8_t* v, int pairs) {
+  int done = 0;
+#ifdef VISTREL_IPP_AVX2
+  if (haveAvx2()) done = bgrToI420Avx2(bgr0, bgr1, y0, y1, u, v, pairs);
+#endif
+  for (int c = done; c < pairs; ++c) {
+    u8 a[4], b[4];
+    bgrPair(bgr0 + 6 * c, a);
+    bgrPair(bgr1 + 6 * c, b);
+    y0[2 * c] = a[0];
+    y0[2 * c + 1] = a[2];
+    y1[2 * c] = b[0];
+    y1[2 * c + 1] = b[2];
+    u[c] = static_cast<u8>((a[1] + b[1] + 1) >> 1);
+    v[c] = static_cast<u8>((a[3] + b[3] + 1) >> 1);
+  }
 }
 
 }  // namespace vistrel::ipp

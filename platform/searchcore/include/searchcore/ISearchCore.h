@@ -73,6 +73,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "afxtempl.h"
 #include "searchcore/IInxData.h"
@@ -81,6 +82,10 @@
 #include "searchcore/Transaction.h"
 #include "win32/types.h"
 #include "win32/user.h"
+
+namespace searchcore::store {
+class BankStore;
+}
 
 namespace searchcore {
 
@@ -467,6 +472,47 @@ class ISearchCore {
   int m_nNetworkPort = 0;
   int m_nNetworkHostKind = 0;
   int m_nNetworkFlags = 0;
+
+  // ---- Local clip copy (SearchCore_clip.cpp) ---------------------------------------------
+  // Between BeginClipCopy and EndClipCopy the play modes serve the clip
+  // copy, one notice per request, the record filled before it is posted:
+  //   12 (time) first picture of a visible camera at or after the time,
+  //    8 the next one: m_pClipVideo, kMsgClipVideo (1; 2 when none is left);
+  //   16 (time) first audio block at or after the time, 15 the next one:
+  //      m_pClipAudio, kMsgClipAudio (1; 0 when none is left);
+  //   19 (time) first text-in transaction at or after the time, 18 the next
+  //      one: the camera's OSDData text-in block, kMsgClipTextIn (1, camera;
+  //      0 when none is left).
+  // Only visible cameras are delivered. Pictures come as tagged blocks (the
+  // 16-byte "PEMB" head with an 8-byte extension holding the width and the
+  // height as two 32-bit words, then the H.264 access unit); every picture
+  // record carries size code 99. An audio block of the store (one second of
+  // G.726) comes as two tagged blocks of half a second, each 16 head bytes
+  // and 2000 32-bit words of 16-bit PCM at 8000 Hz, the second at 500 ms.
+  // Frames the store finds damaged, and text-in blocks whose events overrun
+  // the block, are skipped. ReqBankSpace counts the same items of [begin,
+  // end] over the cameras visible at the call and posts kMsgBankSpace (1);
+  // it refuses (false) without an open local or backup source.
+ public:
+  struct ClipPayload {
+    const BYTE* data = nullptr;  // the payload the record's size field counts
+    DWORD size = 0;
+    char cameraTitle[17] = {};   // the title recorded for the frame's camera (16 characters)
+  };
+  ClipPayload m_clipVideoPayload;  // with m_pClipVideo
+  ClipPayload m_clipAudioPayload;  // with m_pClipAudio
+
+ protected:
+  class ClipCopyState;
+  ClipCopyState* m_pClipState = nullptr;
+  std::uint32_t m_bankFrames = 0, m_bankAudioBlocks = 0;
+  std::uint64_t m_bankVideoBytes = 0;
+  std::int32_t m_bankFirstTime = 0;
+  // Serves a play mode of the clip copy; false when the mode is not one.
+  bool ServeClipCopyMode(int mode, LONG time);
+  void ReleaseClipCopy();
+  // The open local or backup store (null: none, or a remote source).
+  std::shared_ptr<const searchcore::store::BankStore> ClipCopyStore() const;
 };
 
 // The one core of a run, created by the main window.

@@ -1,0 +1,72 @@
+// The query dialog's modal run from the QUERY command, and what the main
+// window does with the selected row when it closes.
+#include "mainwnd/VistrelDlg.h"
+
+#include "app/AppVersion.h"
+#include "searchcore/ISearchCore.h"
+
+namespace {
+constexpr UINT kGotoTime = WM_USER + 3;
+constexpr WPARAM kRequestExplicitTime = 4;
+constexpr int kTextInKind = 0x100;
+}  // namespace
+
+void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
+  ISearchCore& core = *g_pSearchCore;
+  const int camera = static_cast<int>(core.m_nCurrentCamera);
+  const LONG pictureTime = record.time;
+  core.BeginQuery();
+  if (g_appVersion.m_bSearchTimeLimit) {
+    m_queryDlg.m_bLimitSearch = m_bSearchLimit;
+    m_queryDlg.m_bLimitRelative = m_bLimitByPeriod;
+    m_queryDlg.m_nLimitDays = m_nLimitPeriodDays;
+    m_queryDlg.m_nLimitDate = m_nLimitFromDate;
+  }
+  m_queryDlg.SetTimes(pictureTime, pictureTime);
+  m_queryDlg.m_nCamera = camera;
+  m_queryDlg.m_pImageShown = &m_bImageShown;
+  int width = 0, height = 0;
+  core.getCurWidthHeight(width, height, record.resolutionCode());
+  const BYTE* rgb = m_display.GetCurrentImageRGB(width, height);
+  m_queryDlg.SetQueryImage(camera, rgb, width, height, pictureTime, record.subSecond * 4);
+
+  m_queryDlg.DoModal();
+
+  core.setDecode(true);
+  if (m_bUseAtq) SetTimer(kTimerAtq, 500, nullptr);
+  if (m_bImageShown) core.BeginQueryImage();
+  const int rowCamera = m_queryDlg.GetSelectedCamera();
+  const LONG rowTime = m_queryDlg.GetSelectedTime();
+  if (rowCamera >= 0 && rowTime >= 0) {
+    core.EndQuery(rowTime);
+    if (!m_bImageShown || rowCamera >= searchcore::kMaxCameras) return;
+    SelectCamera(rowCamera);
+    if (g_appVersion.m_bOem1002) {
+      m_timeTable.UpdateCursor(0);
+      m_timeTable.PlayFromCursor(14);
+      return;
+    }
+    m_timeTable.SetDate(IDateTime(static_cast<__time32_t>(rowTime)));
+    if (m_queryDlg.GetSelectedKind() == kTextInKind) {
+      m_timeTable.SetPlayArgument(m_queryDlg.GetSelectedExtra());
+      m_timeTable.PlayFromCursor(17);
+    } else {
+      m_timeTable.PlayFromCursor(12);
+    }
+    return;
+  }
+  core.EndQuery(pictureTime);
+  if (m_bImageShown) PostMessage(kGotoTime, kRequestExplicitTime, static_cast<LPARAM>(pictureTime));
+}
+
+void CVistrelDlg::PrepareAtqRun() {
+  m_atq.m_activation = m_atqActivationTime;
+  m_atq.SetQueryString(m_atqString);
+  m_atq.SetQueryPosition(m_atqPosition);
+  if (g_appVersion.m_bSearchTimeLimit) {
+    m_atq.m_bLimit = m_bSearchLimit;
+    m_atq.m_bLimitByDays = m_bLimitByPeriod;
+    m_atq.m_nLimitDays = m_nLimitPeriodDays;
+    m_atq.m_nLimitDate = m_nLimitFromDate;
+  }
+}
