@@ -144,7 +144,6 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   uint32_t m_bAudio16k = 0;
   CBitmap m_bmpStill;
   bool m_bSavingVideo = false;
-  float m_fPrintScale = 1.0f;
 
   // Clip copy state.
   bool m_bClipCopyWatch = false;
@@ -570,4 +569,13 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   bool SelectRegistrySite();
   void OpenBackupDrive();
   void OpenRemoteBackup(bool autoConnect);
+
+  // ---- picture print -------------------------------------------------------------
+ public:
+  // The picture captured for the last print; replaced at every print.
+  CBitmap m_captureBitmap;
+  // Printer pixels per screen pixel, set for each print.
+  float m_printScale = 1.0f;
+  // The print of the captured picture: the dialog, the document, the page.
+  void PrintCapturedPicture();
 };

@@ -122,6 +122,7 @@ LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) {
     if (g_pSearchCore && g_pSearchCore->m_bClipCopy) return 1;
     PrepareAtqRun();
     m_bAtqRunning = true;
+    m_reportDlg.ClearRows();
     ShowWorkingDialog(true, "ATQ is on processing...");
     if (g_pSearchCore)
         for (int camera = 0; camera < g_appVersion.m_nCameraCount && camera < kCameraSlots; ++camera)

@@ -202,7 +202,7 @@ BOOL CVistrelDlg::OnInitDialog() {
   CreateControls();
 
   m_atq.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, 150);
-  m_reportDlg.Create(CReportDlg::IDD, nullptr);
+  m_reportDlg.Create(CReportDlg::IDD, this);
   m_reportDlg.ShowWindow(SW_HIDE);
 
   // The scheduled text-in query's settings live beside the program's own.

@@ -115,3 +115,4 @@ void CMultiView::RedrawCurrentOSD() {}
 void CMultiView::SetTextInOverlay(bool on) { m_bTextInOverlay = on; }
 void CMultiView::DrawOSDToDC(int, bool, int, int) {}
 bool CMultiView::CaptureBitmap(CBitmap&, bool) { return false; }
+bool CMultiView::IsCustomMap() const { return m_bCustomMap; }

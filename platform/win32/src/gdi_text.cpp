@@ -70,6 +70,8 @@ const FaceAlias kAliases[] = {
     {"Segoe UI", "DejaVu Sans", false, false},
     {"Times New Roman", "DejaVu Serif", false, false},
     {"MS Serif", "DejaVu Serif", false, false},
+    // The printed report's face, which printers substitute: a serif face.
+    {"Garmond", "DejaVu Serif", false, false},
     {"Courier New", "DejaVu Sans Mono", false, false},
     {"Courier New Bold", "DejaVu Sans Mono", true, false},
     {"Courier", "DejaVu Sans Mono", false, false},

@@ -35,13 +35,13 @@ HFONT firstOf(std::initializer_list<const char*> faces, int height, std::string&
 
 TEST(GdiFonts, WindowsFacesMapAndMissingFacesFail) {
   for (const char* face : {"Arial", "MS Sans Serif", "Tahoma", "Courier New", "Courier New Bold", "Lucida Console",
-                           "Fixedsys", "Gulim", "Dotum", "Batang", "Arial Bold Italic", "ORNO Black", "DejaVu Sans", "NanumGothic",
+                           "Fixedsys", "Gulim", "Dotum", "Batang", "Arial Bold Italic", "Garmond", "ORNO Black", "DejaVu Sans", "NanumGothic",
                            "\xea\xb5\xb4\xeb\xa6\xbc" /* Gulim in Korean */}) {
     HFONT f = font(face, -12);
     EXPECT_NE(f, nullptr) << face;
     DeleteObject(f);
   }
-  for (const char* face : {"Garmond", "Garmond Black", "No Such Face 42"}) EXPECT_EQ(font(face, -12), nullptr) << face;
+  for (const char* face : {"Garmond Black", "Garmondx", "No Such Face 42"}) EXPECT_EQ(font(face, -12), nullptr) << face;
 
   std::string chosen;
   HFONT f = firstOf({"Garmond Black", "Lucida Console", "Courier New"}, -13, chosen);
@@ -52,6 +52,22 @@ TEST(GdiFonts, WindowsFacesMapAndMissingFacesFail) {
   EXPECT_STREQ(lf.lfFaceName, "Lucida Console");
   EXPECT_EQ(lf.lfHeight, -13);
   DeleteObject(f);
+
+  // The report's face stands for a serif face: it measures as "Times New
+  // Roman" does, not as the sans faces.
+  HDC dc = CreateCompatibleDC(nullptr);
+  auto width = [dc](const char* face) {
+    HFONT f = font(face, -40);
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE size{};
+    GetTextExtentPoint32(dc, "Transaction Report", 18, &size);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return size.cx;
+  };
+  EXPECT_EQ(width("Garmond"), width("Times New Roman"));
+  EXPECT_NE(width("Garmond"), width("Arial"));
+  DeleteDC(dc);
 }
 
 TEST(GdiFonts, HeightsFollowTheWindowsRule) {

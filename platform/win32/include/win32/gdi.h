@@ -11,8 +11,9 @@
 //   CreateCompatibleBitmap on a fresh memory DC makes a monochrome bitmap, as
 //   on Windows.
 // - Fonts: Windows face names map through a small table to installed fonts
-//   (Latin faces to DejaVu, Korean faces to Nanum); any installed family may
-//   also be named directly. A face that is neither installed nor in the table
+//   (Latin faces to DejaVu, Korean faces to Nanum; "Garmond", the printed
+//   report's face, to the serif face, as a printer substitutes a face it
+//   lacks); any installed family may also be named directly. A face that is neither installed nor in the table
 //   fails to be created (null), so fallback chains work. Glyphs missing in a
 //   face come from a Hangul-capable face. Glyphs are drawn without
 //   anti-aliasing (one colour per pixel), so text on colour-keyed surfaces and
