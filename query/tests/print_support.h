@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "afxwin.h"
+#include "tests/support/pdf_tools.h"
 #include "tests/support/test_home.h"
 #include "win32/commdlg.h"
 #include "win32/machine.h"
@@ -117,35 +118,14 @@ class PrintFixture : public ::testing::Test {
   vistrel::test::TempHome home_;
 };
 
-inline bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-// Standard output of a command line; empty when it could not run.
-inline std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen((command + " 2>/dev/null").c_str(), "r"), ::pclose);
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
+using vistrel::test::fileExists;
+using vistrel::test::run;
 
 #define PRINT_NEED_TOOL(name) \
   if (!::print_test::fileExists(std::string("/usr/bin/") + name)) GTEST_SKIP() << name " is not installed"
 
-inline std::string pdfText(const std::string& pdf) { return run("/usr/bin/pdftotext -layout '" + pdf + "' -"); }
-inline std::string pdfInfo(const std::string& pdf, const std::string& field) {
-  std::istringstream in(run("/usr/bin/pdfinfo '" + pdf + "'"));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field + ":", 0) == 0) {
-      auto v = line.substr(field.size() + 1);
-      v.erase(0, v.find_first_not_of(' '));
-      return v;
-    }
-  }
-  return "";
-}
+using vistrel::test::pdfInfo;
+using vistrel::test::pdfText;
 
 // Calls of one recorded page that start with `prefix`.
 inline std::vector<std::string> callsStarting(const vistrel::win32::PrintedPage& page, const std::string& prefix) {

@@ -7,21 +7,11 @@
 #include "tests/support/resource_home.h"
 #include "tests/support/test_home.h"
 #include "win32/user.h"
+#include "query/tests/page_host.h"
 
 namespace {
 
-class Host : public CWnd {
- public:
-  LRESULT OnChanged(WPARAM, LPARAM) {
-    ++changes;
-    return 1;
-  }
-  int changes = 0;
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(Host, CWnd)
-ON_MESSAGE(WM_USER + 7, OnChanged)
-END_MESSAGE_MAP()
+using Host = query_test::PageHost;
 
 class TextInPage : public ::testing::Test {
  protected:

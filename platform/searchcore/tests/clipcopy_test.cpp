@@ -19,6 +19,7 @@
 #include "searchcore/store/store_writer.h"
 #include "searchcore/store/bank_store.h"
 #include "test_home.h"
+#include "textin_block.h"
 #include "vox_g726.h"
 #include "win32/machine.h"
 #include "win32/user.h"
@@ -39,21 +40,6 @@ struct Written {
   std::vector<std::uint8_t> payload;
 };
 
-std::vector<std::uint8_t> transaction(std::int32_t time, const std::string& text, bool overrun) {
-  std::vector<std::uint8_t> b(40 + 12 + text.size());
-  TransactionHeader h;
-  h.present = 1;
-  h.time = time;
-  h.eventCount = 1;
-  h.Write(b.data());
-  EventDataHeader e;
-  e.length = static_cast<DWORD>(text.size() + (overrun ? 50 : 0));
-  e.time = time;
-  e.Write(b.data() + 40);
-  std::memcpy(b.data() + 52, text.data(), text.size());
-  return b;
-}
-
 // Three cameras over four seconds: 2 pictures a second (176 x 144, a key
 // picture every second), one audio block a second, and a transaction in
 // seconds 1 (good) and 2 (events past its block) on camera 0.
@@ -66,7 +52,7 @@ std::vector<Written> writeStore(const std::string& folder) {
       for (auto& b : a.payload) b = static_cast<std::uint8_t>(rng());
       all.push_back(a);
     }
-    if (s == 1 || s == 2) all.push_back({0, kStart + s, 100, kFrameKindText, transaction(kStart + s, "TOTAL 12.34", s == 2)});
+    if (s == 1 || s == 2) all.push_back({0, kStart + s, 100, kFrameKindText, textInBlock(kStart + s, "TOTAL 12.34", s == 2 ? 50 : 0)});
     for (int half = 0; half < 2; ++half)
       for (int c = 0; c < 3; ++c) {
         Written p{c, kStart + s, static_cast<std::uint8_t>(half * 125 + c), half ? kFrameKindDependent : kFrameKindKey,

@@ -28,6 +28,7 @@
 #include "recorderd_process.h"
 #include "sha256.h"
 #include "test_home.h"
+#include "textin_block.h"
 #include "vox_g726.h"
 #include "win32/machine.h"
 #include "win32/user.h"
@@ -67,21 +68,6 @@ struct Made {
   std::map<int, std::vector<std::int32_t>> audioTimes;
   std::vector<std::pair<std::int32_t, int>> textIn;  // time, camera
 };
-
-std::vector<std::uint8_t> textInBlock(std::int32_t time, const std::string& line) {
-  std::vector<std::uint8_t> b(40 + 12 + line.size());
-  TransactionHeader h;
-  h.present = 1;
-  h.time = time;
-  h.eventCount = 1;
-  h.Write(b.data());
-  EventDataHeader e;
-  e.length = static_cast<DWORD>(line.size());
-  e.time = time;
-  e.Write(b.data() + 40);
-  std::memcpy(b.data() + 52, line.data(), line.size());
-  return b;
-}
 
 // Writes the store "<drive>:\KTBANK" with the given clips; returns what a
 // correct player must deliver.
