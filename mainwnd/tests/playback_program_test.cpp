@@ -97,19 +97,24 @@ TEST(PlaybackProgram, LocalOpensTheNewestDayAtItsLastImage) {
   // Both clocks come to show the time of the newest day's last image.
   Shot shot;
   auto shows = [&](const Area& a) { return shot.colours(left + a.left, top + a.top, left + a.right, top + a.bottom) >= 3; };
+  // The picture itself reaches the screen: the video area's middle holds the
+  // camera's hue, not the black of an empty view.
+  const int viewX = left + 363, viewY = top + 290;
+  auto pictureShown = [&] { return viewX < shot.width && viewY < shot.height && shot.rgb[viewY * shot.width + viewX] != 0; };
   const bool shown = vistrel::test::eventually(
       [&] {
         if (program.desk({"shot", program.file("shot.png")}).code != 0 || !shot.load(program.file("shot.png")))
           return false;
         for (const Area& a : clocks)
           if (!shows(a)) return false;
-        return true;
+        return pictureShown();
       },
       std::chrono::seconds(15));
   for (const Area& a : clocks) {
     SCOPED_TRACE(a.what);
     EXPECT_TRUE(shows(a)) << shot.colours(left + a.left, top + a.top, left + a.right, top + a.bottom);
   }
+  EXPECT_TRUE(pictureShown()) << "the video area stays black";
   EXPECT_TRUE(shown) << slurp(program.file("program.err"));
   EXPECT_TRUE(program.running());
 }

@@ -7,8 +7,9 @@
 // How it behaves here:
 // - The primary has the desktop's size and depth. A blit to it goes, through
 //   its clipper's window, into that window's top-level surface (screen
-//   coordinates mapped to the window, clipped to what is visible of it) and
-//   the window is redrawn. Without a clipper window the primary is an
+//   coordinates mapped to the window, clipped to what is visible of it; its
+//   child windows do not cut the clip list, so a video area may lie under a
+//   child that paints nothing over it) and the window is redrawn. Without a clipper window the primary is an
 //   invisible screen-sized buffer.
 // - Off-screen memory (video, system or non-local) is ordinary memory. Rows
 //   of RGB and YUY2 surfaces are exactly width x bytes-per-pixel apart; a YV12

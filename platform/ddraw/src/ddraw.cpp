@@ -424,7 +424,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     HWND window = primary_ ? clipperWindow() : nullptr;
     if (window != nullptr) {
       RECT screen;
-      if (!win32::windowDrawTarget(window, false, target) || !win32::windowScreenRect(window, screen)) {
+      if (!win32::windowDrawTarget(window, false, target, false) || !win32::windowScreenRect(window, screen)) {
         release();
         return DDERR_CANTCREATEDC;
       }
@@ -696,7 +696,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     HWND window = primary_ ? clipperWindow() : nullptr;
     if (window != nullptr) {
       RECT screen;
-      if (!win32::windowDrawTarget(window, false, target) || !win32::windowScreenRect(window, screen))
+      if (!win32::windowDrawTarget(window, false, target, false) || !win32::windowScreenRect(window, screen))
         return DD_OK;  // the window is gone: nothing of it is visible
       const auto& p = target.pixels;
       if (p.bits == nullptr || (p.bpp != 32 && p.bpp != 24)) return DD_OK;

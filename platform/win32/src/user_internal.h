@@ -17,9 +17,11 @@ struct DrawTarget;
 // with device (0,0) at the window's (clientArea false) or its client area's
 // (clientArea true) top-left corner, clipped to the part of the window that
 // is visible inside its ancestors, minus the children of windows with
-// WS_CLIPCHILDREN. `onChange` marks the top-level window dirty. False for a
-// window that is not one of this process's.
-bool windowDrawTarget(HWND window, bool clientArea, DrawTarget& out);
+// WS_CLIPCHILDREN (unless `clipChildren` is false: a DirectDraw clipper's
+// list is the window's visible region, which its children do not cut).
+// `onChange` marks the top-level window dirty. False for a window that is not
+// one of this process's.
+bool windowDrawTarget(HWND window, bool clientArea, DrawTarget& out, bool clipChildren = true);
 // The window's rectangle in screen coordinates (GetWindowRect without the
 // error code).
 bool windowScreenRect(HWND window, RECT& out);

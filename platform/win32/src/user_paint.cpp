@@ -50,7 +50,7 @@ void subtract(std::vector<RECT>& rects, const RECT& cut) {
 
 // The draw target of a window (userLock() held). `paintClip` (client
 // coordinates) narrows the clip further.
-bool computeTarget(HWND h, bool client, const RECT* paintClip, DrawTarget& out) {
+bool computeTarget(HWND h, bool client, const RECT* paintClip, DrawTarget& out, bool clipChildren = true) {
   Window* w = find(h);
   if (!w || isDesktop(h)) return false;
   HWND top = rootOf(h);
@@ -78,7 +78,7 @@ bool computeTarget(HWND h, bool client, const RECT* paintClip, DrawTarget& out) 
   if (paintClip) vis = intersect(vis, offset(*paintClip, co.x - topO.x, co.y - topO.y));
   std::vector<RECT> rects;
   if (!empty(vis)) rects.push_back(vis);
-  if (w->style & WS_CLIPCHILDREN) {
+  if (clipChildren && (w->style & WS_CLIPCHILDREN)) {
     for (HWND c : w->children) {
       Window* cw = find(c);
       if (!cw || !(cw->style & WS_VISIBLE)) continue;
@@ -296,9 +296,9 @@ using vistrel::win32::makeScreenDC;
 
 // ---- for the rest of the platform -------------------------------------------------
 
-bool vistrel::win32::windowDrawTarget(HWND window, bool clientArea, DrawTarget& out) {
+bool vistrel::win32::windowDrawTarget(HWND window, bool clientArea, DrawTarget& out, bool clipChildren) {
   Lock g(userLock());
-  return computeTarget(window, clientArea, nullptr, out);
+  return computeTarget(window, clientArea, nullptr, out, clipChildren);
 }
 
 vistrel::desktop::Surface* vistrel::win32::topLevelSurface(HWND window) {
