@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "searchcore/FakeSearchCore.h"
+#include "tests/support/local_time.h"
 #include "tests/support/test_home.h"
 #include "win32/kernel.h"
 #include "win32/resource.h"
@@ -21,17 +22,7 @@ using searchcore::FakeSearchCore;
 
 namespace {
 
-__time64_t Local(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return _mktime64(&t);
-}
+using vistrel::test::LocalTime64;
 
 // Pins the process's time zone for one test.
 class ZonePin {
@@ -97,9 +88,9 @@ TEST(PlaybackRules, RequestKindTable) {
 }
 
 TEST(PlaybackRules, SameDayAndRefreshRule) {
-  const LONG newest = static_cast<LONG>(Local(2023, 5, 1));
-  const IDateTime sameDayLater(static_cast<LONG>(Local(2023, 5, 1, 23, 59, 59)));
-  const IDateTime nextDay(static_cast<LONG>(Local(2023, 5, 2)));
+  const LONG newest = static_cast<LONG>(LocalTime64(2023, 5, 1));
+  const IDateTime sameDayLater(static_cast<LONG>(LocalTime64(2023, 5, 1, 23, 59, 59)));
+  const IDateTime nextDay(static_cast<LONG>(LocalTime64(2023, 5, 2)));
   const IDateTime invalid(static_cast<LONG>(-5));
   EXPECT_TRUE(IsSameDay(IDateTime(newest), sameDayLater));
   EXPECT_FALSE(IsSameDay(IDateTime(newest), nextDay));
@@ -463,19 +454,19 @@ TEST(PlaybackRules, SearchCutoffByDaysAndByDate) {
     __time64_t cutoff;  // 0: no limit
   };
   const Row rows[] = {
-      {true, 3, 0, Local(2024, 5, 10, 14, 20, 5), Local(2024, 5, 6, 23, 59, 59)},
+      {true, 3, 0, LocalTime64(2024, 5, 10, 14, 20, 5), LocalTime64(2024, 5, 6, 23, 59, 59)},
       // Across the spring change: still local midnight, not an hour off.
-      {true, 1, 0, Local(2024, 4, 1, 12, 0, 0), Local(2024, 3, 30, 23, 59, 59)},
-      {true, 2, 0, Local(2024, 10, 28, 0, 30, 0), Local(2024, 10, 25, 23, 59, 59)},
-      {true, 0, 0, Local(2024, 5, 10, 14, 0, 0), Local(2024, 5, 9, 23, 59, 59)},
-      {false, 0, 20240230, 0, Local(2024, 2, 29, 23, 59, 59)},
-      {false, 0, 20240101, 0, Local(2023, 12, 31, 23, 59, 59)},
-      {false, 0, 20371231, 0, Local(2037, 12, 30, 23, 59, 59)},
+      {true, 1, 0, LocalTime64(2024, 4, 1, 12, 0, 0), LocalTime64(2024, 3, 30, 23, 59, 59)},
+      {true, 2, 0, LocalTime64(2024, 10, 28, 0, 30, 0), LocalTime64(2024, 10, 25, 23, 59, 59)},
+      {true, 0, 0, LocalTime64(2024, 5, 10, 14, 0, 0), LocalTime64(2024, 5, 9, 23, 59, 59)},
+      {false, 0, 20240230, 0, LocalTime64(2024, 2, 29, 23, 59, 59)},
+      {false, 0, 20240101, 0, LocalTime64(2023, 12, 31, 23, 59, 59)},
+      {false, 0, 20371231, 0, LocalTime64(2037, 12, 30, 23, 59, 59)},
       // Past January 2038 the cutoff is no limit, never a wrapped time.
       {false, 0, 20380201, 0, 0},
       {false, 0, 99991399, 0, 0},
-      {true, 1, 0, Local(2040, 1, 1), 0},
-      {false, 0, 0, 0, Local(1970, 11, 30, 23, 59, 59)},
+      {true, 1, 0, LocalTime64(2040, 1, 1), 0},
+      {false, 0, 0, 0, LocalTime64(1970, 11, 30, 23, 59, 59)},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.from) + "/" + std::to_string(r.days));
