@@ -420,17 +420,7 @@ bool IDDraw::CreateMainSurface() {
 }
 
 bool IDDraw::CreateTempSurface() {
-  if (IsGdiMode()) return CreateGdiImage(m_gdiTemp, m_bmiFull);
-  DDSURFACEDESC2 d = zeroDesc();
-  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  d.dwWidth = kGdiWidth;
-  d.dwHeight = kGdiHeight;
-  d.ddsCaps.dwCaps = OffscreenCaps();
-  HRESULT hr;
-  if (CreateSurface(d, &m_pTemp, &hr)) return true;
-  m_pTemp = nullptr;
-  ReportError("Create Temp Surface failed", hr);
-  return false;
+  return CreateOffscreenSurface(m_gdiTemp, m_pTemp, kGdiWidth, kGdiHeight, "Create Temp Surface failed");
 }
 
 bool IDDraw::CreateSubSurface(RECT subView) {
@@ -461,19 +451,23 @@ bool IDDraw::CreateSubSurface(RECT subView) {
   return false;
 }
 
-bool IDDraw::CreateOSDSurface() { return CreateCompositionSurface(m_gdiOSD, m_pOSD, "Create OSD Surface failed"); }
-
-bool IDDraw::CreatePrivacySurface() {
-  return CreateCompositionSurface(m_gdiPrivacy, m_pPrivacy, "Create Privacy Surface failed");
+bool IDDraw::CreateOSDSurface() {
+  return CreateOffscreenSurface(m_gdiOSD, m_pOSD, kCompositionWidth, kCompositionHeight, "Create OSD Surface failed");
 }
 
-// An off-screen surface of the composition's size (a GDI image in GDI mode).
-bool IDDraw::CreateCompositionSurface(GdiImage& gdiImage, IDirectDrawSurface7*& surface, const char* failure) {
+bool IDDraw::CreatePrivacySurface() {
+  return CreateOffscreenSurface(m_gdiPrivacy, m_pPrivacy, kCompositionWidth, kCompositionHeight,
+                                "Create Privacy Surface failed");
+}
+
+// An off-screen surface of width x height (in GDI mode a full-size GDI image).
+bool IDDraw::CreateOffscreenSurface(GdiImage& gdiImage, IDirectDrawSurface7*& surface, int width, int height,
+                                    const char* failure) {
   if (IsGdiMode()) return CreateGdiImage(gdiImage, m_bmiFull);
   DDSURFACEDESC2 d = zeroDesc();
   d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-  d.dwWidth = kCompositionWidth;
-  d.dwHeight = kCompositionHeight;
+  d.dwWidth = static_cast<DWORD>(width);
+  d.dwHeight = static_cast<DWORD>(height);
   d.ddsCaps.dwCaps = OffscreenCaps();
   HRESULT hr;
   if (CreateSurface(d, &surface, &hr)) return true;

@@ -161,7 +161,8 @@ class IDDraw {
  private:
   void FillFullHeader();
   bool CreateGdiImage(GdiImage& image, const BITMAPINFOHEADER& header);
-  bool CreateCompositionSurface(GdiImage& gdiImage, IDirectDrawSurface7*& surface, const char* failure);
+  bool CreateOffscreenSurface(GdiImage& gdiImage, IDirectDrawSurface7*& surface, int width, int height,
+                              const char* failure);
   void ReleaseGdiImage(GdiImage& image);
   void ReleaseDirectDraw();
   bool CreateSurface(DDSURFACEDESC2& desc, IDirectDrawSurface7** out, HRESULT* result);

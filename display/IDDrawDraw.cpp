@@ -42,6 +42,11 @@ RECT clipTo(const RECT& r, int w, int h) {
   return c;
 }
 
+// Set on a thread while it makes an unforced present (the timer's tick); a
+// blit of that present that found a surface busy sets t_tickBusy.
+thread_local bool t_tickPresent = false;
+thread_local bool t_tickBusy = false;
+
 // Row `y` from the top of a 1600x1200 bottom-up 24-bit GDI image.
 BYTE* gdiRow(BYTE* bits, int y) { return bits + static_cast<size_t>(IDDraw::kGdiHeight - 1 - y) * IDDraw::kGdiWidth * 3; }
 
@@ -306,8 +311,14 @@ void IDDraw::ClearToBlack(const RECT* rect) {
 void IDDraw::BltRetry(IDirectDrawSurface7* dest, RECT* destRect, IDirectDrawSurface7* src, RECT* srcRect, DWORD flags,
                       DDBLTFX* fx) {
   if (!dest) return;
-  for (int i = 0; i < kRetries; ++i)
-    if (dest->Blt(destRect, src, srcRect, flags, fx) != DDERR_WASSTILLDRAWING) return;
+  // The tick's present never waits for a surface locked elsewhere: it holds
+  // m_lock, which the drawing thread needs for the next frame.
+  if (t_tickPresent) flags &= ~static_cast<DWORD>(DDBLT_WAIT);
+  for (int i = 0; i < kRetries; ++i) {
+    const HRESULT hr = dest->Blt(destRect, src, srcRect, flags, fx);
+    if (hr == DDERR_SURFACEBUSY && t_tickPresent) t_tickBusy = true;
+    if (hr != DDERR_WASSTILLDRAWING) return;
+  }
 }
 
 void IDDraw::Blit(IDirectDrawSurface7* surface) {
@@ -628,5 +639,16 @@ void IDDraw::PresentYV12(bool force) {
     }
     m_pMain->Unlock(nullptr);
   }
+  if (force) {
+    Present();
+    return;
+  }
+  // A tick that finds a surface busy skips what it cannot blit and leaves
+  // the picture pending, so the next tick copies and presents it again: a
+  // busy surface costs a tick, not a stall.
+  t_tickPresent = true;
+  t_tickBusy = false;
   Present();
+  t_tickPresent = false;
+  if (t_tickBusy) m_nDirty = 1;
 }

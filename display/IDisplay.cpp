@@ -170,19 +170,21 @@ void IDisplay::SetScreenMode(int mode, int camera) {
   if (mode == 0 && camera != _currentCamera) _currentCamera = -1;
   if (corePlaying()) {
     CSingleLock lock(&_mutex, TRUE);
-    _multiView.ClearView();
-    RefreshSingleView();
-    _ddraw.Present();
+    ClearAndPresent();
   } else if (_currentCamera >= 0) {
     _brightness = 0;
     SetZoom(1.0f);
     _multiView.ShowCameraPage(_currentCamera);
     DrawCurrentPicture();
   } else {
-    _multiView.ClearView();
-    RefreshSingleView();
-    _ddraw.Present();
+    ClearAndPresent();
   }
+}
+
+void IDisplay::ClearAndPresent() {
+  _multiView.ClearView();
+  RefreshSingleView();
+  _ddraw.Present();
 }
 
 void IDisplay::SetSequenceMode(bool on) {
@@ -199,9 +201,7 @@ void IDisplay::SetSequenceMode(bool on) {
     _multiView.ShowCameraPage(_currentCamera);
     DrawCurrentPicture();
   } else {
-    _multiView.ClearView();
-    RefreshSingleView();
-    _ddraw.Present();
+    ClearAndPresent();
   }
 }
 

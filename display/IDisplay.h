@@ -103,6 +103,8 @@ class IDisplay {
   bool BigTileEdition() const;
   int PictureBytes() const;
   void DrawCurrentPicture();
+  // Clears the multi-view, refreshes the single view and presents.
+  void ClearAndPresent();
   void DrawBigTile(int camera, int filter);
   bool FrameFits(int w, int h) const;
 };

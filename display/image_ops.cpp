@@ -11,6 +11,10 @@
 #include "ipp/ippi_extra.h"
 #include "windows.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using Byte = unsigned char;
@@ -398,6 +402,58 @@ void interleave(const Byte* a, const Byte* b, Byte* d, int n) {
   interleaveBody(a, b, d, n);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// One YUY2 row straight from its luma and chroma rows, 32 pixels a step:
+// U and V interleave into 32 bytes, whose 64-bit quarters (and those of the
+// luma) are put in the order 0, 2, 1, 3 so that the in-lane unpacks with the
+// luma give the row's bytes in order. Returns the pixel pairs done.
+[[gnu::target("avx2")]] int packRowAvx2(const Byte* y, const Byte* u, const Byte* v, Byte* d, int pairs) {
+  int c = 0;
+  for (; c + 16 <= pairs; c += 16) {
+    const __m128i uu = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + c));
+    const __m128i vv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + c));
+    const __m256i uv = _mm256_permute4x64_epi64(
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(uu, vv)), _mm_unpackhi_epi8(uu, vv), 1),
+        0xD8);
+    const __m256i yy = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 2 * c)), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * c), _mm256_unpacklo_epi8(yy, uv));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * c + 32), _mm256_unpackhi_epi8(yy, uv));
+  }
+  return c;
+}
+
+// The same 64 pixels a step with byte permutes (AVX-512 VBMI): U and V into
+// 64 interleaved bytes, then those with the luma into the row's 128 bytes.
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] int packRowVbmi(const Byte* y, const Byte* u, const Byte* v,
+                                                              Byte* d, int pairs) {
+  // Even bytes from the first operand, odd ones from the second: their
+  // first 32 bytes, or (for the second half of the row) the next 32.
+  alignas(64) Byte pick[2][64];
+  for (int j = 0; j < 64; ++j) {
+    const int from = (j & 1) ? 64 + j / 2 : j / 2;
+    pick[0][j] = static_cast<Byte>(from);
+    pick[1][j] = static_cast<Byte>(from + 32);
+  }
+  const __m512i first = _mm512_load_si512(pick[0]), upper = _mm512_load_si512(pick[1]);
+  int c = 0;
+  for (; c + 32 <= pairs; c += 32) {
+    const __m512i uu = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + c)));
+    const __m512i vv = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + c)));
+    const __m512i uv = _mm512_permutex2var_epi8(uu, first, vv);
+    const __m512i yy = _mm512_loadu_si512(y + 2 * c);
+    _mm512_storeu_si512(d + 4 * c, _mm512_permutex2var_epi8(yy, first, uv));
+    _mm512_storeu_si512(d + 4 * c + 64, _mm512_permutex2var_epi8(yy, upper, uv));
+  }
+  return c;
+}
+
+bool haveAvx512vbmi() {
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") &&
+                                                      __builtin_cpu_supports("avx512vbmi"));
+  return have;
+}
+#endif
+
 }  // namespace
 
 void PackI420ToYUY2(const unsigned char* src, unsigned char* dst, int width, int height) {
@@ -405,6 +461,27 @@ void PackI420ToYUY2(const unsigned char* src, unsigned char* dst, int width, int
   const ConstPlanes f(src, width, height);
   const IppiSize even = evenSize(width, height);
   const int pairs = even.width / 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (haveAvx2()) {
+    const bool vbmi = haveAvx512vbmi();
+    for (int row = 0; row < even.height; ++row) {
+      const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(row / 2) * (width / 2);
+      const Byte* y = f.p[0] + static_cast<std::ptrdiff_t>(row) * width;
+      const Byte* u = f.p[2] + c;
+      const Byte* v = f.p[1] + c;
+      Byte* d = dst + static_cast<std::ptrdiff_t>(row) * 2 * width;
+      int i = vbmi ? packRowVbmi(y, u, v, d, pairs) : 0;
+      i += packRowAvx2(y + 2 * i, u + i, v + i, d + 4 * i, pairs - i);
+      for (; i < pairs; ++i) {
+        d[4 * i] = y[2 * i];
+        d[4 * i + 1] = u[i];
+        d[4 * i + 2] = y[2 * i + 1];
+        d[4 * i + 3] = v[i];
+      }
+    }
+    return;
+  }
+#endif
   constexpr int kChunk = 1024;  // pixel pairs per pass
   alignas(32) Byte uv[2 * kChunk];
   // Each chroma row is interleaved once for its two rows.

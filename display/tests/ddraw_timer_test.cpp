@@ -48,6 +48,8 @@ TEST_F(Timer, FrameShowsWithinTwoTicks) {
 TEST_F(Timer, SurfaceLockedElsewhereSkipsTicks) {
   ASSERT_TRUE(make(4));
   const std::uint32_t green = bt601(145, 54, 34);
+  // The cleared picture presented first: ticks then have nothing to copy.
+  ASSERT_TRUE(waitFor([&] { return dd->m_nDirty.load() == 0; }, 2000));
   std::atomic<bool> locked{false}, release{false};
   std::thread holder([&] {
     DDSURFACEDESC2 d{};
@@ -59,6 +61,9 @@ TEST_F(Timer, SurfaceLockedElsewhereSkipsTicks) {
     dd->m_pMain->Unlock(nullptr);
   });
   ASSERT_TRUE(waitFor([&] { return locked.load(); }, 1000));
+  // Ticks with nothing new to copy still present: they must not wait for
+  // the surface while holding the lock the next frame's drawing needs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * IDDraw::kTimerMs));
   drawFlat(145, 54, 34);
   std::this_thread::sleep_for(std::chrono::milliseconds(4 * IDDraw::kTimerMs));
   EXPECT_EQ(dd->m_nDirty.load(), 1) << "each busy tick gave the picture back";

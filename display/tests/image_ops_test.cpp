@@ -424,6 +424,28 @@ TEST(ImageBadInput, NullPointersAndTinySizesWriteNothing) {
   }
 }
 
+// Every width, below, at and past the wide steps of the packing, gives the
+// byte rule: Y(2c), U (plane 3), Y(2c+1), V (plane 2), chroma row y/2.
+TEST(ImageConversion, PackYuy2EveryWidthFollowsTheByteRule) {
+  for (int w : {2, 4, 30, 32, 34, 62, 64, 66, 98, 352, 706}) {
+    const int h = 6;
+    const Bytes f = randomBytes(frameBytes(w, h), w);
+    Bytes out(2 * w * h + 64, 0x5A);
+    PackI420ToYUY2(f.data(), out.data(), w, h);
+    const unsigned char* Y = f.data();
+    const unsigned char* V = Y + w * h;
+    const unsigned char* U = V + w * h / 4;
+    for (int y = 0; y < h; ++y)
+      for (int c = 0; c < w / 2; ++c) {
+        const unsigned char* d = out.data() + 2 * w * y + 4 * c;
+        const int k = (y / 2) * (w / 2) + c;
+        ASSERT_TRUE(d[0] == Y[y * w + 2 * c] && d[1] == U[k] && d[2] == Y[y * w + 2 * c + 1] && d[3] == V[k])
+            << "width " << w << " row " << y << " pair " << c;
+      }
+    EXPECT_EQ(out[2 * w * h], 0x5A) << "nothing past the image, width " << w;
+  }
+}
+
 // An odd width or height is worked for its even part: the odd column and row
 // of the outputs keep what they held, and nothing is written past them.
 TEST(ImageBadInput, OddSizesWorkTheirEvenPart) {

@@ -23,6 +23,13 @@ TEST(IppImageResizeBands, SameBytesAsTheWholeImageChain) {
       {352, 288, 264, 216, IPPI_INTER_LINEAR}, {100, 37, 160, 59, IPPI_INTER_LINEAR},
       {64, 300, 48, 17, IPPI_INTER_LINEAR},    {40, 20, 90, 333, IPPI_INTER_LINEAR},
       {352, 288, 264, 216, IPPI_INTER_NN},     {40, 20, 90, 333, IPPI_INTER_NN},
+      // Reductions made on the 3-byte rows: blocks of a few pixels for a
+      // strong one, a last partial block, an unscaled height, steps of a
+      // third or whole numbers (which libyuv takes other roads for).
+      {1920, 1200, 1440, 900, IPPI_INTER_LINEAR}, {1920, 1200, 97, 61, IPPI_INTER_LINEAR},
+      {701, 333, 700, 333, IPPI_INTER_LINEAR},    {99, 40, 33, 30, IPPI_INTER_LINEAR},
+      {90, 30, 45, 15, IPPI_INTER_LINEAR},        {90, 30, 45, 16, IPPI_INTER_LINEAR},
+      {5, 300, 3, 299, IPPI_INTER_LINEAR},        {3000, 3, 31, 2, IPPI_INTER_LINEAR},
   };
   std::mt19937 rng(3);
   for (const auto& c : cases) {

@@ -37,6 +37,22 @@ TEST(IppImageMemory, AlignedReusableAndRefusesNonPositive) {
   ippsFree(b);
 }
 
+TEST(IppImageMemory, FillWritesExactlyItsBytesAtEveryAlignment) {
+  // Lengths about the point where whole-line stores take over, and starts
+  // at every offset within a cache line: the bytes before and after stay.
+  Bytes buf(8192 + 256);
+  for (int len : {1, 63, 1023, 1024, 1025, 1087, 1280, 4097, 8000}) {
+    for (int offset = 0; offset < 64; ++offset) {
+      std::fill(buf.begin(), buf.end(), Ipp8u{0x11});
+      auto* base = reinterpret_cast<Ipp8u*>((reinterpret_cast<std::uintptr_t>(buf.data()) + 63) & ~std::uintptr_t{63});
+      ASSERT_EQ(ippsSet_8u(0xC3, base + 64 + offset, len), ippStsNoErr);
+      const std::ptrdiff_t from = base + 64 + offset - buf.data(), to = from + len;
+      for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(buf.size()); ++i)
+        ASSERT_EQ(buf[i], i >= from && i < to ? 0xC3 : 0x11) << "len " << len << " offset " << offset << " at " << i;
+    }
+  }
+}
+
 TEST(IppImageCopy, RegionsWithStepsLeaveTheRestAlone) {
   const IppiSize roi{3, 2};
   for (int channels : {1, 3, 4}) {

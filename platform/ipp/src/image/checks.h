@@ -26,6 +26,12 @@ bool haveAvx512bw();
 // True when it also runs the byte permutes of AVX-512 VBMI.
 bool haveAvx512vbmi();
 
+// Bilinear reduction of a 3-byte image of sw x sh into dw x dh with the bytes
+// of libyuv's 4-byte scaler; false, with nothing written, for the steps it
+// leaves to that scaler (see scale_rgb24.cpp) or without memory.
+bool scaleRgb24Bilinear(const Ipp8u* src, int srcStep, int sw, int sh, Ipp8u* dst, int dstStep,
+                        int dw, int dh);
+
 // The aligned allocator behind ippsMalloc_8u / ippsFree.
 Ipp8u* allocate(std::size_t len);
 void release(void* ptr);

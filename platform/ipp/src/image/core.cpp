@@ -4,6 +4,9 @@
 #include <mutex>
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "checks.h"
 
@@ -125,6 +128,33 @@ bool haveAvx512vbmi() {
 
 }  // namespace vistrel::ipp
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Fills of a frame's size are stores of whole, aligned cache lines: the C
+// library's fill starts its string instruction for them, which costs more
+// than the lines themselves up to a few hundred kilobytes.
+constexpr int kWideFill = 1024;
+
+[[gnu::target("avx512f")]] void fillAvx512(Ipp8u* d, Ipp8u val, std::size_t n) {
+  const __m512i v = _mm512_set1_epi8(static_cast<char>(val));
+  // An unaligned first and last line; aligned lines in between.
+  _mm512_storeu_si512(d, v);
+  _mm512_storeu_si512(d + n - 64, v);
+  Ipp8u* p = reinterpret_cast<Ipp8u*>((reinterpret_cast<std::uintptr_t>(d) + 64) & ~std::uintptr_t{63});
+  Ipp8u* const end = d + n - 64;
+  for (; p + 256 <= end; p += 256) {
+    _mm512_store_si512(p, v);
+    _mm512_store_si512(p + 64, v);
+    _mm512_store_si512(p + 128, v);
+    _mm512_store_si512(p + 192, v);
+  }
+  for (; p < end; p += 64) _mm512_store_si512(p, v);
+}
+#endif
+
+}  // namespace
+
 extern "C" {
 
 IppStatus ippStaticInit(void) {
@@ -159,6 +189,12 @@ IppStatus ippsCopy_8u(const Ipp8u* pSrc, Ipp8u* pDst, int len) {
 IppStatus ippsSet_8u(Ipp8u val, Ipp8u* pDst, int len) {
   if (pDst == nullptr) return ippStsNullPtrErr;
   if (len <= 0) return ippStsSizeErr;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (len >= kWideFill && vistrel::ipp::haveAvx512bw()) {
+    fillAvx512(pDst, val, static_cast<std::size_t>(len));
+    return ippStsNoErr;
+  }
+#endif
   std::memset(pDst, val, static_cast<std::size_t>(len));
   return ippStsNoErr;
 }

@@ -62,17 +62,29 @@ void taps(double s, int lo, int hi, int nt, int* idx, float* w) {
 }
 
 // Destination positions [first, last) of [lo, lo + n) whose centres map into
-// the source span [s0, s1).
+// the source span [s0, s1). The mapped centre grows with x (rounding keeps
+// the order), so the positions are one run, found by two binary searches
+// over the very expression a scan would test.
 void writtenSpan(int lo, int n, double factor, double shift, int s0, int s1, int& first,
                  int& last) {
-  first = lo + n;
-  last = lo;
-  for (int x = lo; x < lo + n; ++x) {
-    const double s = (x + 0.5 - shift) / factor;  // continuous source coordinate
-    if (s >= s0 && s < s1) {
-      first = std::min(first, x);
-      last = std::max(last, x + 1);
+  auto mapped = [&](int x) { return (x + 0.5 - shift) / factor; };  // continuous source coordinate
+  // The first x in [lo, lo + n) for which mapped(x) >= bound, or lo + n.
+  auto firstAtLeast = [&](double bound) {
+    int a = lo, b = lo + n;
+    while (a < b) {
+      const int mid = a + (b - a) / 2;
+      if (mapped(mid) >= bound)
+        b = mid;
+      else
+        a = mid + 1;
     }
+    return a;
+  };
+  first = firstAtLeast(s0);
+  last = firstAtLeast(s1);
+  if (first >= last) {
+    first = lo + n;
+    last = lo;
   }
 }
 
@@ -116,9 +128,12 @@ IppStatus resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcR
       libyuv::ScalePlane(s, srcStep, sw, sh, d, dstStep, dw, dh, mode);
       return ippStsNoErr;
     }
-    // Three-byte pixels go through 4-byte images, scaled by libyuv; the two
+    // Three-byte reductions are scaled on the 3-byte rows; the other steps
+    // go through 4-byte images, scaled by libyuv; the two
     // images come from the block allocator, which keeps large blocks for
     // the next picture.
+    if (nt == 2 && vistrel::ipp::scaleRgb24Bilinear(s, srcStep, sw, sh, d, dstStep, dw, dh))
+      return ippStsNoErr;
     Ipp8u* wide = vistrel::ipp::allocate(static_cast<std::size_t>(4) * sw * sh);
     Ipp8u* scaled = vistrel::ipp::allocate(static_cast<std::size_t>(4) * dw * dh);
     const bool done = wide != nullptr && scaled != nullptr;
