@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <afxresstring.h>
 #include <afxwin.h>
 #include <windows.h>
 
@@ -49,11 +50,7 @@ public:
     bool ShellRuns() override { return FindWindowA(nullptr, "Corvel") != nullptr; }
 
 private:
-    static CString Load(UINT id) {
-        CString text;
-        if (!text.LoadString(id)) text.Empty();
-        return text;
-    }
+    static CString Load(UINT id) { return ResourceString(id); }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/AppVersion.h"
 #include "controls/RecordIni.h"
+#include "mainwnd/PlaybackTextIn.h"
 #include "mainwnd/VistrelDlgRules.h"
 #include "searchcore/ISearchCore.h"
 
@@ -150,6 +151,17 @@ LRESULT CVistrelDlg::OnTextInDisplay(WPARAM wParam, LPARAM) {
     }
     if (!g_appVersion.m_bTextIn) return 0;
     if (wParam == 1) m_display._multiView.UpdateTextIn();
+    if (m_display._multiView.m_nScreenMode != 0 || m_searchSetup.TextInOverlay || !TextSwitchOn()) return 0;
+    const searchcore::OSDData* record =
+        g_pSearchCore ? g_pSearchCore->GetOSDData(static_cast<int>(g_pSearchCore->m_nCurrentCamera), false) : nullptr;
+    if (!record) {
+        m_textInDlg.ClearText();
+        return 0;
+    }
+    // The window is emptied and filled again on every request, also when it
+    // shows that transaction already.
+    g_shownTextInMark.Forget();
+    ShowReadyTransaction(m_textInDlg, record->cameraIndex(), record->time);
     return 0;
 }
 

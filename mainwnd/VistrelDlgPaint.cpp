@@ -4,6 +4,8 @@
 // of the program.
 #include "mainwnd/VistrelDlg.h"
 
+#include <afxresstring.h>
+
 #include <cctype>
 
 #include "app/AppVersion.h"
@@ -42,11 +44,6 @@ namespace {
 bool OverlayInUse(const IDisplay& display) { return (display._displayMode & 0xF0) != 0; }
 bool Playing() { return g_pSearchCore && g_pSearchCore->IsPlaying(); }
 
-CString ResourceText(UINT id) {
-    CString text;
-    text.LoadString(id);
-    return text;
-}
 }  // namespace
 
 bool HasCdDrive() {
@@ -179,7 +176,7 @@ bool CVistrelDlg::RecoverDisplay() {
         if (g_appVersion.m_bTezPlayback)
             AfxMessageBox("바탕화면 설정이 변경되어 TEZPlayback을 재시작해야 합니다.", MB_OK);
         else
-            AfxMessageBox(ResourceText(2022), MB_OK);
+            AfxMessageBox(ResourceString(2022), MB_OK);
         ::PostQuitMessage(-1);
         return false;
     }
@@ -190,7 +187,7 @@ bool CVistrelDlg::RecoverDisplay() {
     if (desk.Width() >= 1024 && desk.Height() >= 768) return true;
     layer.ClearSurfaces();
     lock.Release();
-    AfxMessageBox(ResourceText(2009), MB_ICONSTOP);
+    AfxMessageBox(ResourceString(2009), MB_ICONSTOP);
     ::PostQuitMessage(-1);
     return false;
 }
@@ -251,7 +248,7 @@ void CVistrelDlg::OnPower() {
         ::SetForegroundWindow(program);
         return;
     }
-    if (AfxMessageBox(ResourceText(2053), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (AfxMessageBox(ResourceString(2053), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         SaveSettings(true);
         if (tellGuard)
             if (HWND guard = FindProgram("Wardel")) ::PostMessageA(guard, kGuardExit, 400, 515);
@@ -303,7 +300,7 @@ LRESULT CVistrelDlg::OnDriveRemoved(WPARAM, LPARAM lParam) {
     if (m_nSourceCmd == kCmdBackup) inUse = DriveOfSetting(m_searchSetup.BackupDrive.GetString());
     if (inUse == ' ' || inUse != m_chRemovedDrive) return 0;
     CString text;
-    text.Format(ResourceText(10019).GetString(), m_chRemovedDrive);
+    text.Format(ResourceString(10019).GetString(), m_chRemovedDrive);
     if (Playing()) {
         SetPlaybackMode(2, 0, 0, false);
         AfxMessageBox(text, MB_ICONEXCLAMATION);

@@ -2,19 +2,33 @@
 #include "export/VideoExportBurner.h"
 #include "mainwnd/VistrelDlg.h"
 
+// The status goes only to this program's own open export dialog, found by its
+// title: the video export's first, else the clip copy's. A burned file is
+// deleted only when the burn succeeded (status 2 with value 0); after a
+// failed burn the user keeps the export.
 LRESULT CVistrelDlg::OnExportFileStatus(WPARAM wParam, LPARAM lParam) {
   const int code = static_cast<int>(wParam);
   const int value = static_cast<int>(lParam);
+  const bool ended = code == burner::kStatusCompleted || code == burner::kStatusFailed;
+  const bool burned = code == burner::kStatusCompleted && value == 0;
   CString videoTitle, clipTitle;
   videoTitle.LoadString(0x11C8);
   clipTitle.LoadString(0x468);
   HWND video = videoTitle.IsEmpty() ? nullptr : ::FindWindowA(nullptr, videoTitle);
   if (video && video == m_saveVideoDlg.GetSafeHwnd()) {
+    if (ended && !burned) m_saveVideoDlg.m_strHandedFile.Empty();
     m_saveVideoDlg.RelayBurnerStatus(code, value);
     return 0;
   }
-  // The clip copy's dialog takes the status itself.
-  if (HWND clip = clipTitle.IsEmpty() ? nullptr : ::FindWindowA(nullptr, clipTitle))
-    if (clip != m_hWnd) ::SendMessageA(clip, burner::kMsgStatus, wParam, lParam);
+  HWND clip = clipTitle.IsEmpty() ? nullptr : ::FindWindowA(nullptr, clipTitle);
+  if (!clip || !m_pClipDlg || clip != m_pClipDlg->GetSafeHwnd()) return 0;
+  if (code == burner::kStatusStart) m_bClipBurnDone = false;
+  if (code == burner::kStatusFailed && m_bClipBurnDone) return 0;
+  m_pClipDlg->OnBurnerStatus(code, value);
+  if (code == burner::kStatusCompleted && m_pClipWriter) m_bClipBurnDone = true;
+  if (burned && m_pClipWriter) {
+    const CString file = m_pClipWriter->GetFileName();
+    if (!file.IsEmpty()) ::DeleteFileA(file);
+  }
   return 0;
 }

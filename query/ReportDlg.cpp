@@ -1,6 +1,8 @@
 // The transaction report window and its printed table.
 #include "query/ReportDlg.h"
 
+#include <afxresstring.h>
+
 #include <cstring>
 
 #include "ITime.h"
@@ -23,11 +25,7 @@ void CReportDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CReportDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto text = [](UINT id) {
-    CString s;
-    s.LoadString(id);
-    return s;
-  };
+  auto text = [](UINT id) { return ResourceString(id); };
   SetWindowText(text(0x1F44));
   SetDlgItemText(kIdPrint, text(0x1FBA));
   SetDlgItemText(kIdPrintPicture, text(0x1FBC));

@@ -3,6 +3,9 @@
 
 #include <fstream>
 
+#include "display/Views.h"
+#include "searchcore/Transaction.h"
+
 using namespace mainwnd_test;
 
 namespace {
@@ -91,6 +94,88 @@ TEST_F(TextCommand, TellsTheHostEvenWithTheOverlay) {
   dlg.OnText();
   EXPECT_EQ(host.waitFor(2), (std::vector<PeerMessage>{{U(1121), 1, 0}, {U(1121), 0, 0}}));
   EXPECT_FALSE(dlg.m_display._multiView.m_bTextInOverlay);
+}
+
+// A transaction of one event at `time`.
+Transaction OneLineReceipt(LONG time, const std::string& line) {
+  std::vector<char> bytes(EventDataHeader::kBytes);
+  EventDataHeader event;
+  event.length = static_cast<DWORD>(line.size());
+  event.time = time;
+  event.Write(reinterpret_cast<BYTE*>(bytes.data()));
+  bytes.insert(bytes.end(), line.begin(), line.end());
+  TransactionHeader header;
+  header.present = 1;
+  header.time = time;
+  header.eventCount = 1;
+  Transaction t;
+  t.setHeader(&header);
+  t.setTransaction(1, time, 0, 0, 0, 1, bytes.data(), bytes.size());
+  return t;
+}
+
+TEST_F(TextCommand, TextInRequestFillsTheWindowFromTheCurrentCamerasTransaction) {
+  ASSERT_NE(dlg.m_textInDlg.m_hWnd, nullptr);
+  dlg.m_display._multiView.m_nScreenMode = 0;
+  dlg.m_btnText.SetState(CORNO_Button::kDown);
+  dlg.m_bImageShown = true;
+  for (int c = 0; c < 32; ++c) g_textInTransactions[c].clear(), g_shownTransactions[c].clear();
+  searchcore::OSDData record{};
+  record.time = 5010;
+  record.camera = 2 << 4;
+  core->m_nCurrentCamera = 2;
+  core->SetOSD(2, record);
+
+  // The current transaction goes in and becomes the one shown.
+  g_textInTransactions[2] = OneLineReceipt(5000, "COFFEE 2.40");
+  EXPECT_EQ(dlg.SendMessage(U(114), 0, 0), 0);
+  EXPECT_TRUE(dlg.m_textInDlg.IsWindowVisible());
+  EXPECT_EQ(dlg.m_textInDlg.GetText(), "COFFEE 2.40\r\n");
+  EXPECT_EQ(g_shownTransactions[2].time(), 5000);
+  // Every request empties and fills the window again.
+  dlg.m_textInDlg.AddLine("stale");
+  dlg.SendMessage(U(114), 0, 0);
+  EXPECT_EQ(dlg.m_textInDlg.GetText(), "COFFEE 2.40\r\n");
+  // Without a ready current one, the one shown last is written.
+  g_textInTransactions[2].clear();
+  dlg.m_textInDlg.ClearText();
+  dlg.SendMessage(U(114), 0, 0);
+  EXPECT_EQ(dlg.m_textInDlg.GetText(), "COFFEE 2.40\r\n");
+  // Neither ready for the picture's time: empty.
+  record.time = 5000 + kTransactionShowSeconds + 1;
+  core->SetOSD(2, record);
+  dlg.SendMessage(U(114), 0, 0);
+  EXPECT_TRUE(dlg.m_textInDlg.IsEmpty());
+
+  // The multi-tile layout, the overlay setting, the TEXT switch off or no
+  // on-screen record: the window is left as it is, or emptied for no record.
+  record.time = 5010;
+  core->SetOSD(2, record);
+  g_textInTransactions[2] = OneLineReceipt(5000, "COFFEE 2.40");
+  struct Case {
+    const char* what;
+    int screenMode;
+    bool overlay, textDown, record;
+    bool filled;
+  } cases[] = {{"four tiles", 1, false, true, true, false},
+               {"overlay", 0, true, true, true, false},
+               {"TEXT up", 0, false, false, true, false},
+               {"no record", 0, false, true, false, false},
+               {"all set", 0, false, true, true, true}};
+  for (const Case& c : cases) {
+    dlg.m_textInDlg.ClearText();
+    dlg.m_display._multiView.m_nScreenMode = c.screenMode;
+    dlg.m_searchSetup.TextInOverlay = c.overlay;
+    dlg.m_btnText.SetState(c.textDown ? CORNO_Button::kDown : CORNO_Button::kUp);
+    if (c.record) core->SetOSD(2, record);
+    else core->ClearOSD(2);
+    dlg.SendMessage(U(114), 0, 0);
+    EXPECT_EQ(!dlg.m_textInDlg.IsEmpty(), c.filled) << c.what;
+  }
+  // No picture on the display: the window goes.
+  dlg.m_bImageShown = false;
+  dlg.SendMessage(U(114), 0, 0);
+  EXPECT_FALSE(dlg.m_textInDlg.IsWindowVisible());
 }
 
 TEST_F(Commands, ReloadingTheSettingsHandsTheCoreItsDrivesAndNetwork) {

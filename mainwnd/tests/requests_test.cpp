@@ -53,6 +53,72 @@ TEST_F(Requests, QueryWithoutAPictureShowsTheNoPictureText) {
   EXPECT_EQ(core->countOf("BeginQuery"), 0);
 }
 
+// The row the user picks in the running query dialog, then the dialog closed.
+CQueryDlg* g_pickFrom = nullptr;
+CQueryDlg::QueryData g_pickedRow{};
+bool g_pickRow = false;
+
+void CALLBACK PickRowAndClose(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!g_pickFrom || !g_pickFrom->m_hWnd) return;
+  KillTimer(nullptr, id);
+  if (g_pickRow) {
+    g_pickFrom->m_results.AddTail(g_pickedRow);
+    g_pickFrom->m_nSelected = static_cast<int32_t>(g_pickFrom->m_results.GetCount()) - 1;
+  }
+  g_pickFrom->EndDialog(IDCANCEL);
+}
+
+TEST_F(Requests, AChosenQueryRowPlaysWithTheModeOfItsKind) {
+  searchcore::OSDData record{};
+  record.time = 1700000000;
+  record.camera = 1 << 4;
+  record.resolution = 15;
+  core->m_nCurrentCamera = 1;
+  core->SetOSD(1, record);
+  struct Case {
+    const char* what;
+    bool pick;
+    CQueryDlg::QueryData row;
+    std::vector<long long> play;  // mode, argument; empty: a go-to request instead
+  } cases[] = {
+      {"text-in hit", true, {4, 1700000500, CQueryDlg::kTextInKind, 0, 37}, {17, 37}},
+      {"event hit", true, {6, 1700000600, 0, 0, 0}, {12}},
+      {"no row", false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    dlg.m_bImageShown = true;
+    dlg.m_bHasImage = true;
+    dlg.m_queryDlg.m_results.RemoveAll();
+    g_pickFrom = &dlg.m_queryDlg;
+    g_pickRow = c.pick;
+    g_pickedRow = c.row;
+    core->clearCalls();
+    ASSERT_NE(SetTimer(nullptr, 0, 10, PickRowAndClose), 0u);
+    dlg.OnQuery();
+    g_pickFrom = nullptr;
+    ASSERT_EQ(core->countOf("BeginQuery"), 1) << c.what;
+    const auto ends = core->callsTo("EndQuery");
+    ASSERT_EQ(ends.size(), 1u) << c.what;
+    EXPECT_EQ(ends[0].ints.at(0), c.pick ? c.row.time : record.time) << c.what;
+    // Plays other than the pause around the dialog.
+    std::vector<std::vector<long long>> p;
+    for (const auto& play : plays())
+      if (play[0] != 2) p.push_back(play);
+    const auto gotos = queuedFor(U(3));
+    if (c.play.empty()) {
+      EXPECT_TRUE(p.empty()) << c.what;
+      ASSERT_EQ(gotos.size(), 1u) << c.what;
+      EXPECT_EQ(LOWORD(gotos[0].wParam), 4) << c.what;
+      EXPECT_EQ(gotos[0].lParam, record.time) << c.what;
+      continue;
+    }
+    ASSERT_EQ(p.size(), 1u) << c.what;
+    EXPECT_EQ(p[0][0], c.play[0]) << c.what;
+    if (c.play.size() > 1) EXPECT_EQ(p[0][2], c.play[1]) << c.what;
+    EXPECT_TRUE(gotos.empty()) << c.what;
+  }
+}
+
 TEST_F(Requests, ASameDayQueryResultPlaysWithItsMode) {
   struct Case {
     WPARAM wParam;
@@ -175,6 +241,73 @@ TEST_F(Requests, BadCamerasAndUnknownRequestsChangeNothing) {
   EXPECT_TRUE(plays().empty());
   for (WPARAM unknown : {WPARAM{0}, WPARAM{7}, ~WPARAM{0}}) EXPECT_EQ(dlg.SendMessage(U(9490), unknown, 3), 0);
   EXPECT_TRUE(IsWindow(dlg.m_hWnd));
+}
+
+bool FileThere(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+void MakeFile(const char* path) {
+  ::CloseHandle(::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+}
+
+TEST_F(Requests, BurnerStatusesReachOnlyOurExportDialogAndOnlySuccessDeletes) {
+  vistrel::win32::setMessageBoxScript([](const vistrel::win32::MessageBoxRecord&) { return IDOK; });
+  CString clipTitle;
+  clipTitle.LoadString(0x468);
+  ASSERT_FALSE(clipTitle.IsEmpty());
+  struct Case {
+    const char* what;
+    std::vector<std::pair<WPARAM, LPARAM>> statuses;
+    bool fileKept;
+  } cases[] = {
+      {"burned", {{0, 0}, {1, 100}, {2, 0}}, false},
+      {"failed", {{0, 0}, {5, 0}}, true},
+      {"finished with an error value", {{0, 0}, {2, 3}}, true},
+      {"progress only", {{0, 0}, {1, 40}, {3, 5}}, true},
+  };
+
+  // The clip copy: its dialog, its writer's file.
+  CSaveReelboxDlg clipDlg(&dlg);
+  ASSERT_TRUE(clipDlg.Create(CSaveReelboxDlg::IDD, &dlg));
+  clipDlg.SetWindowText(clipTitle);
+  CSaveReelbox writer;
+  writer.m_strFileName = "C:\\clip.ree";
+  dlg.m_pClipDlg = &clipDlg;
+  dlg.m_pClipWriter = &writer;
+  for (const Case& c : cases) {
+    MakeFile("C:\\clip.ree");
+    for (const auto& [code, value] : c.statuses) EXPECT_EQ(dlg.SendMessage(U(9490), code, value), 0);
+    EXPECT_EQ(FileThere("C:\\clip.ree"), c.fileKept) << "clip copy " << c.what;
+  }
+  // A failure after a success is stale: not shown, nothing more done.
+  dlg.SendMessage(U(9490), 2, 0);
+  MakeFile("C:\\clip.ree");
+  vistrel::win32::clearMessageBoxes();
+  dlg.SendMessage(U(9490), 5, 0);
+  EXPECT_TRUE(vistrel::win32::messageBoxes().empty());
+  EXPECT_TRUE(FileThere("C:\\clip.ree"));
+  dlg.m_pClipDlg = nullptr;
+  dlg.m_pClipWriter = nullptr;
+  clipDlg.DestroyWindow();
+
+  // Another window with the clip copy's title is not ours: it is not told
+  // and nothing is deleted.
+  HWND stranger =
+      CreateWindowExA(0, "STATIC", clipTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  dlg.m_pClipWriter = &writer;
+  for (WPARAM code : {WPARAM{2}, WPARAM{5}}) dlg.SendMessage(U(9490), code, 0);
+  EXPECT_TRUE(FileThere("C:\\clip.ree"));
+  dlg.m_pClipWriter = nullptr;
+  DestroyWindow(stranger);
+
+  // The video export: only the file handed to the burner, only on success.
+  ASSERT_TRUE(dlg.m_saveVideoDlg.Create(CSaveVideoDlg::IDD, &dlg));
+  for (const Case& c : cases) {
+    dlg.m_saveVideoDlg.m_bBurnDone = false;
+    MakeFile("C:\\handed.avi");
+    dlg.m_saveVideoDlg.m_strHandedFile = "C:\\handed.avi";
+    for (const auto& [code, value] : c.statuses) dlg.SendMessage(U(9490), code, value);
+    EXPECT_EQ(FileThere("C:\\handed.avi"), c.fileKept) << "video export " << c.what;
+  }
+  dlg.m_saveVideoDlg.DestroyWindow();
 }
 
 TEST_F(Requests, AnAtqRunStartsUnlessAClipCopyRuns) {

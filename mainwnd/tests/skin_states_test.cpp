@@ -221,6 +221,54 @@ TEST_F(MainWindowTest, ModalRunDisablesAroundTheDialogAndGivesItsResult) {
   }
 }
 
+TEST_F(MainWindowTest, PowerComesBackTwentySecondsAfterTheLastDisabling) {
+  vistrel::win32::FakeClock clock(1000, 1'700'000'000'000);
+  vistrel::win32::setClock(&clock);
+  struct Restore {
+    ~Restore() { vistrel::win32::setClock(nullptr); }
+  } restore;
+  Start();
+  Pump();
+  struct Step {
+    std::uint64_t advanceMs;
+    bool enableFirst, keepTimer;  // a disabling before the step, its timer kept or restarted
+    bool powerAfter;
+  } steps[] = {
+      {0, true, false, false},       // disabled: the timer starts
+      {19999, false, false, false},  // not yet
+      {1, false, false, true},       // 20 s: POWER is back, the rest stays off
+  };
+  for (const Step& s : steps) {
+    if (s.enableFirst) dlg->EnableControls(false, s.keepTimer);
+    clock.advance(s.advanceMs);
+    Pump();
+    EXPECT_EQ(Enabled(dlg->m_btnPower), s.powerAfter) << s.advanceMs;
+  }
+  EXPECT_FALSE(Enabled(dlg->m_btnLocal));
+
+  // A later disabling restarts the 20 s; one that keeps the timer does not.
+  dlg->EnableControls(false, false);
+  clock.advance(15000);
+  Pump();
+  dlg->EnableControls(false, false);
+  clock.advance(15000);
+  Pump();
+  EXPECT_FALSE(Enabled(dlg->m_btnPower));
+  dlg->EnableControls(false, true);
+  clock.advance(5000);
+  Pump();
+  EXPECT_TRUE(Enabled(dlg->m_btnPower));
+
+  // Enabling kills the timer: nothing fires later.
+  dlg->EnableControls(false, false);
+  dlg->EnableControls(true, false);
+  dlg->m_btnPower.EnableWindow(FALSE);
+  clock.advance(25000);
+  Pump();
+  EXPECT_FALSE(Enabled(dlg->m_btnPower));
+  Stop();
+}
+
 TEST_F(MainWindowTest, WorkingWindowIsOneAndGoesAway) {
   Start();
   dlg->ShowWorkingDialog(false, nullptr);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -272,6 +274,49 @@ TEST_F(PicturePrint, PdfPageHoldsTheFactsAndThePicture) {
   EXPECT_EQ(at(x - 10, y + 10), 0xFFFFFF);
   EXPECT_EQ(at(x + pw + 10, y + 10), 0xFFFFFF);
   EXPECT_EQ(at(10, h / 2), 0xFFFFFF);
+}
+
+TEST_F(PicturePrint, TitlesFillingTheirFieldsPrintWhole) {
+  // 39 bytes, the most a title holds: ASCII, and 13 Korean characters.
+  const std::string site(39, 'S');
+  std::string location;
+  for (int i = 0; i < 13; ++i) location += "\xEC\xA0\x95";
+  core->SetSiteTitle(site);
+  core->SetCamTitle(0, location);
+  capture(352, 240);
+  printPage(vistrel::win32::kTestPrinter, nullptr);
+  std::string all;
+  const auto printed = jobs();
+  for (const auto& c : printed.at(0).pages.at(0).calls) all += c + "\n";
+  EXPECT_NE(all.find("\":  " + site + "\""), std::string::npos) << all;
+  EXPECT_NE(all.find("\":  " + location + "\""), std::string::npos) << all;
+}
+
+TEST_F(PicturePrint, AnOutputThatCannotBeWrittenShowsTheMessageAndLeavesNoFile) {
+  // The printer's output folder cannot be made: a file stands in its place.
+  const std::string folder = host("C:\\Printed");
+  std::FILE* blocker = std::fopen(folder.c_str(), "w");
+  ASSERT_NE(blocker, nullptr);
+  std::fclose(blocker);
+  vistrel::win32::clearMessageBoxes();
+  vistrel::win32::setMessageBoxScript([](const vistrel::win32::MessageBoxRecord&) { return IDOK; });
+  DialogScript::instance().start({[](HWND d) {
+    print_test::choosePrinter(d, vistrel::win32::kPrintToFilePrinter);
+    print_test::press(d, IDOK);
+  }});
+  capture(352, 240);
+  dropQuit();
+  dlg.PrintCapturedPicture();
+  vistrel::win32::setMessageBoxScript(nullptr);
+  CString expected;
+  expected.LoadString(0x7E7);
+  const auto boxes = vistrel::win32::messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, std::string(expected.GetString()));
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_TRUE(jobs().empty());
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder, error)) << "no folder, no partial document";
 }
 
 TEST_F(PicturePrint, CheckBoxSitsLeftOfOkAndIsRememberedOnlyAfterOk) {

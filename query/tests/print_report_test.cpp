@@ -4,6 +4,8 @@
 // footer text) and as a PDF read back with poppler's tools.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,37 @@ TEST_F(Report, EmptyReportPrintsOnePageWithTheFooterText) {
     if (!c.footer.empty()) EXPECT_EQ(t.back(), c.footer);
     vistrel::win32::clearTestPrinterJobs();
   }
+}
+
+TEST_F(Report, LongNamesAndOutlandishAmountsStayInTheirCells) {
+  open();
+  const std::string name(255, 'Q');
+  Image image(1700000000);
+  const float amounts[] = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+  dlg_.AddTransaction(0, 0, 0.0f, name.c_str(), nullptr, false);
+  for (int i = 0; i < 4; ++i) dlg_.AddTransaction(0, i, amounts[i], name.c_str(), &image.osd, true);
+  // The list shows each line whole.
+  ASSERT_EQ(dlg_.m_list.GetItemCount(), 5);
+  EXPECT_EQ(dlg_.m_list.GetItemText(0, 0), name.c_str());
+  const CString huge = dlg_.m_list.GetItemText(1, 0);
+  EXPECT_EQ(huge.Left(static_cast<int>(name.size())), name.c_str());
+  EXPECT_NE(huge.Find("340282346638528859811704183484516925440.00"), -1) << huge;
+  EXPECT_NE(dlg_.m_list.GetItemText(3, 0).Find("nan"), -1);
+
+  // Printed, every text is drawn inside the page.
+  ReportJob job(&dlg_.m_rows);
+  const auto pages = printRows(job);
+  ASSERT_EQ(pages.size(), 1u);
+  int drawnTotals = 0;
+  for (const std::string& c : callsStarting(pages[0], "TextOut")) {
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(c.c_str(), "TextOut %d %d", &x, &y), 2) << c;
+    EXPECT_GE(x, 0) << c;
+    EXPECT_LT(x, job.area.right) << c;
+    if (c.find("Total Transaction ") != std::string::npos && c.find("Value") == std::string::npos) ++drawnTotals;
+  }
+  EXPECT_EQ(drawnTotals, 4);
 }
 
 TEST_F(Report, LongPostNameIsCutWhole) {
