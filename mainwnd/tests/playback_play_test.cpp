@@ -38,15 +38,28 @@ struct Point {
 constexpr Point kLocal{807, 361}, kScreenMode{713, 81};
 constexpr Point kRw{807, 253}, kBack{846, 253}, kStop{885, 253}, kPlay{924, 253}, kFf{963, 253};
 constexpr Point kPrev{846, 292}, kNext{924, 292};
+// A point of the window's own ground, where a click does nothing.
+constexpr Point kBackground{20, 300};
 struct Area {
   int left, top, right, bottom;
 };
-constexpr Area kView{44, 46, 684, 526}, kMainClock{800, 190, 960, 224}, kTableClock{60, 597, 160, 621};
-// The record list: one 20-pixel row per camera.
-constexpr Area kRecList{171, 632, 719, 712};
+constexpr Area kMainClock{800, 190, 960, 224}, kTableClock{60, 597, 160, 621};
 constexpr int kRowHeight = 20;
-// The camera list's column left of the record list.
-constexpr int kCamList = 110;
+
+// What the tests find at other places in the 32-channel skin.
+struct Skin {
+  Point local;
+  Area mainClock, view;
+  Area recList;  // one 20-pixel row per camera
+  int camList;   // the camera list's column left of the record list
+  Point play;
+};
+constexpr Skin kSkin{kLocal, kMainClock, {44, 46, 684, 526}, {171, 632, 719, 712}, 110, kPlay};
+constexpr Skin kSkin32{{846, 116}, {830, 150, 1010, 190}, {12, 11, 812, 611}, {201, 663, 752, 743}, 150, {960, 243}};
+// The 32-channel edition's layout buttons 4 x 4 and 6 x 6.
+constexpr Point kLayout4x4{925, 31}, kLayout6x6{953, 31};
+// Its panel tabs TOOLS and PLAY, and TEXT on the tool panel.
+constexpr Point kToolMode{931, 206}, kPlayMode{870, 206}, kToolText{985, 297};
 
 // A recording of the test's own on drive C:, made by mkrecording.
 struct Recording {
@@ -118,8 +131,9 @@ struct Moment {
 // The program on a recording, its main window found and LOCAL pressed.
 class Player {
  public:
-  Player(const Recording& recording, std::vector<std::string> env = {}, const std::string& folder = VISTREL_BIN_DIR)
-      : folder_(folder) {
+  Player(const Recording& recording, const Skin& skin = kSkin, const std::string& folder = VISTREL_BIN_DIR,
+         std::vector<std::string> env = {})
+      : folder_(folder), skin_(skin) {
     env.push_back("VISTREL_DRIVE_C=" + recording.drive);
     env.push_back("TZ=UTC");
     program_ = std::make_unique<vistrel::test::DeskProgram>(std::string(VISTREL_BIN_DIR) + "/Vistrel",
@@ -133,13 +147,14 @@ class Player {
   bool openLocal() {
     if (!program_->waitForWindow("Vistrel", 20000) || !program_test::mainWindowOrigin(*program_, left_, top_))
       return false;
-    click(kLocal);
+    click(skin_.local);
+    const Area clock = area(skin_.mainClock);
+    const Area middle = tile(1, 0);
     return vistrel::test::eventually(
         [&] {
           Moment m = now();
-          return m.shot.colours(left_ + kMainClock.left, top_ + kMainClock.top, left_ + kMainClock.right,
-                                top_ + kMainClock.bottom) >= 3 &&
-                 m.shot.at(left_ + 364, top_ + 200) != 0;
+          return m.shot.colours(clock.left, clock.top, clock.right, clock.bottom) >= 3 &&
+                 m.shot.at((middle.left + middle.right) / 2, middle.top + 150) != 0;
         },
         std::chrono::seconds(15));
   }
@@ -159,21 +174,24 @@ class Player {
 
   // The red time cursor of the record list: its column, -1 when not seen.
   int cursorX(const Shot& s) const {
-    const int y = top_ + kRecList.top + kRowHeight / 2;
-    for (int x = left_ + kRecList.right - 1; x >= left_ + kRecList.left; --x) {
+    const Area list = area(skin_.recList);
+    const int y = list.top + kRowHeight / 2;
+    for (int x = list.right - 1; x >= list.left; --x) {
       const std::uint32_t p = s.at(x, y);
       if ((p >> 16) > 150 && ((p >> 8) & 255) < 90 && (p & 255) < 90) return x - left_;
     }
     return -1;
   }
 
-  // Selects camera `row` in the camera list beside the record list, then
-  // picks the time `minutesBack` minutes before the cursor in its row.
-  bool pickMinute(int row, int minutesBack) {
-    const int y = kRecList.top + row * kRowHeight + kRowHeight / 2;
-    if (!click({kCamList, y})) return false;
+  // Selects the camera of the `row`-th row shown in the camera list beside
+  // the record list (`camera`, the row's own by default), then picks the
+  // time `minutesBack` minutes before the cursor in its row.
+  bool pickMinute(int row, int minutesBack, int camera = -1) {
+    const int y = skin_.recList.top + row * kRowHeight + kRowHeight / 2;
+    if (!click({skin_.camList, y})) return false;
     // The selected camera comes up alone at the day's last image first.
-    if (!vistrel::test::eventually([&] { return showsCamera(now().shot, tile(1, 0), row); })) return false;
+    if (!vistrel::test::eventually([&] { return showsCamera(now().shot, tile(1, 0), camera < 0 ? row : camera); }))
+      return false;
     const int x = cursorX(now().shot);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return x >= 0 && click({x - minutesBack, y});
@@ -181,9 +199,32 @@ class Player {
 
   // The screen rectangle of tile `index` in an n x n layout.
   Area tile(int n, int index) const {
-    const int w = (kView.right - kView.left) / n, h = (kView.bottom - kView.top) / n;
-    const int l = left_ + kView.left + (index % n) * w, t = top_ + kView.top + (index / n) * h;
+    const Area& v = skin_.view;
+    const int w = (v.right - v.left) / n, h = (v.bottom - v.top) / n;
+    const int l = left_ + v.left + (index % n) * w, t = top_ + v.top + (index / n) * h;
     return {l, t, l + w, t + h};
+  }
+  // The view is an n x n layout: the grey line between tiles stands left
+  // of every n-th of the view's width, and not at the half of that (which
+  // a layout of 2n would have).
+  bool isLayout(const Shot& s, int n) const {
+    auto line = [&](int x) {
+      for (int dx = -2; dx <= 2; ++dx)
+        if (s.at(left_ + skin_.view.left + x + dx, top_ + skin_.view.top + 12) == 0xC0C0C0) return true;
+      return false;
+    };
+    const int w = skin_.view.right - skin_.view.left;
+    return (n == 1 || line(w / n)) && !line(w / (2 * n));
+  }
+  // Presses `button` (SCREENMODE by default, which cycles) until the view
+  // is an n x n layout.
+  bool layout(int n, Point button = kScreenMode) {
+    for (int i = 0; i < 5; ++i) {
+      if (isLayout(now().shot, n)) return true;
+      if (!click(button)) return false;
+      vistrel::test::eventually([&] { return !isLayout(now().shot, n); }, std::chrono::milliseconds(300));
+    }
+    return isLayout(now().shot, n);
   }
   Area area(const Area& a) const { return {left_ + a.left, top_ + a.top, left_ + a.right, top_ + a.bottom}; }
 
@@ -213,6 +254,7 @@ class Player {
 
  private:
   std::string folder_;
+  const Skin& skin_;
   program_test::InBinFolder in_{folder_};
   std::unique_ptr<vistrel::test::DeskProgram> program_;
   int left_ = 0, top_ = 0;
@@ -220,22 +262,37 @@ class Player {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Every tile of an n x n layout that shows camera `first + i` has moving
-// pictures in that camera's colour and its own moving time.
-void expectTilesPlay(Player& p, int n, int cameras, int first = 0) {
+// A tile and the camera it shows.
+struct Shown {
+  Area tile;
+  int camera;
+};
+
+// Tiles of an n x n layout showing cameras first, first + 1, ... up to the
+// last of `cameras`.
+std::vector<Shown> grid(const Player& p, int n, int cameras, int first = 0) {
+  std::vector<Shown> out;
+  for (int i = 0; i < n * n && first + i < cameras; ++i) out.push_back({p.tile(n, i), first + i});
+  return out;
+}
+
+// Every tile shows moving pictures in its camera's colour; with `osd` its
+// on-screen time (which small tiles give to the minute only) moves too.
+void expectTilesPlay(Player& p, const std::vector<Shown>& tiles, bool osd = true) {
   const Moment a = p.now();
   pause(1000);
   const Moment b = p.now();
-  for (int i = 0; i < n * n && first + i < cameras; ++i) {
-    SCOPED_TRACE("tile " + std::to_string(i));
-    const Area t = p.tile(n, i);
-    EXPECT_TRUE(Player::showsCamera(b.shot, t, first + i)) << std::hex << b.shot.at(t.left + (t.right - t.left) * 3 / 4, t.top + (t.bottom - t.top) * 3 / 8);
+  for (const Shown& s : tiles) {
+    SCOPED_TRACE("camera " + std::to_string(s.camera + 1));
+    const Area& t = s.tile;
+    EXPECT_TRUE(Player::showsCamera(b.shot, t, s.camera))
+        << std::hex << b.shot.at(t.left + (t.right - t.left) * 3 / 4, t.top + (t.bottom - t.top) * 3 / 8);
     const long sa = Player::stamp(a.shot, t), sb = Player::stamp(b.shot, t);
     EXPECT_GE(sa, 0);
     EXPECT_GT(sb, sa) << "the picture does not move on";
     // The tile's on-screen time lies below its band.
     const int h = t.bottom - t.top;
-    EXPECT_GT(b.shot.differences(a.shot, t.left, t.bottom - h / 5, t.right, t.bottom), 0) << "the OSD time stands";
+    if (osd) EXPECT_GT(b.shot.differences(a.shot, t.left, t.bottom - h / 5, t.right, t.bottom), 0) << "the OSD time stands";
   }
 }
 
@@ -265,7 +322,7 @@ TEST(PlaybackPlay, PlayControlsOnFourCameras) {
   {
     SCOPED_TRACE("one tile");
     const Moment a = p.now();
-    expectTilesPlay(p, 1, 1);
+    expectTilesPlay(p, grid(p, 1, 1));
     const Moment b = p.now();
     const double r = Player::rate(a, b, p.tile(1, 0));
     EXPECT_GT(r, 0.6);
@@ -338,17 +395,109 @@ TEST(PlaybackPlay, PlayControlsOnFourCameras) {
   }
   {
     SCOPED_TRACE("four tiles");
-    ASSERT_TRUE(p.click(kScreenMode));
-    pause(300);
+    ASSERT_TRUE(p.layout(2)) << "SCREENMODE does not reach 2 x 2";
     ASSERT_TRUE(p.click(kPlay));
     pause(500);
     ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
-    expectTilesPlay(p, 2, 4);
+    expectTilesPlay(p, grid(p, 2, 4));
     const std::string wav = p.program().file("four.wav");
     ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
     int rate = 0;
     const std::vector<double> pcm = wavSamples(wav, rate);
     for (int c = 0; c < 4; ++c) EXPECT_LT(toneShare(pcm, rate, mkrec::ToneHz(c)), 0.05) << "camera " << c;
+  }
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// Sixteen tiles play the four cameras, each in its hue; play that runs to
+// the day's end returns the panel to STOP: PLAY and FF look again as they
+// did before PLAY.
+TEST(PlaybackPlay, SixteenTilesPlayToTheDaysEnd) {
+  Recording rec("--cameras 4 --clip 2026-12-07T09:00:00,40 --size 352x288 --fps 5 --gop 10");
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec);
+  ASSERT_TRUE(p.openLocal()) << p.err();
+  ASSERT_TRUE(p.pickMinute(0, 0)) << p.err();
+  ASSERT_TRUE(p.layout(4)) << "SCREENMODE does not reach 4 x 4";
+  const long first = static_cast<long>(mkrec::StampValue(kClipStart * 1000));
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const long s = Player::stamp(p.now().shot, p.tile(4, 0)) - first;
+    return s >= 0 && s < 200;
+  })) << "camera 1 comes up in the first tile at the picked minute";
+  const Area controls[] = {{907, 236, 941, 270}, {946, 236, 980, 270}};
+  const Moment stopped = p.now();
+  ASSERT_TRUE(p.click(kPlay));
+  pause(500);
+  const Moment playing = p.now();
+  const Area play = p.area(controls[0]);
+  EXPECT_GT(playing.shot.differences(stopped.shot, play.left, play.top, play.right, play.bottom), 0)
+      << "PLAY is not shown down";
+  expectTilesPlay(p, grid(p, 4, 4));
+  for (int i = 4; i < 16; ++i) EXPECT_EQ(Player::stamp(p.now().shot, p.tile(4, i)), -1) << "tile " << i;
+  // Twice FF runs to the end of the clip, the day's last recording.
+  p.click(kFf);
+  p.click(kFf);
+  p.click(kBackground);
+  const bool back = vistrel::test::eventually(
+      [&] {
+        const Moment m = p.now();
+        for (const Area& a : controls) {
+          const Area c = p.area(a);
+          if (m.shot.differences(stopped.shot, c.left, c.top, c.right, c.bottom) != 0) return false;
+        }
+        return true;
+      },
+      std::chrono::seconds(15));
+  EXPECT_TRUE(back) << "the panel does not return to STOP";
+  const long last = Player::stamp(p.now().shot, p.tile(4, 0)) - first;
+  EXPECT_GE(last, 380) << "the last picture is not the clip's end";
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// The 32-channel edition on a 32-camera recording: 16 tiles play the page
+// of the selected camera, 36 tiles all 32 cameras, each in its hue.
+TEST(PlaybackPlay, SixteenAndThirtySixTilesOfThirtyTwoCameras) {
+  Recording rec("--cameras 32 --clip 2026-12-07T09:00:30,40 --size 176x144 --fps 4 --gop 8");
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec, kSkin32, std::string(VISTREL_BIN_DIR) + "/../editions/ORNO32CH");
+  ASSERT_TRUE(p.openLocal()) << p.err();
+  // The text-in window stands over the view's right part: TEXT on the tool
+  // panel hides it, then the play panel comes back.
+  ASSERT_TRUE(p.click(kToolMode));
+  pause(300);
+  ASSERT_TRUE(p.click(kToolText));
+  pause(300);
+  ASSERT_TRUE(p.click(kPlayMode));
+  pause(300);
+  // The last camera is selected: its row is the fourth the list shows.
+  ASSERT_TRUE(p.pickMinute(3, 1, 31)) << p.err();
+  const long first = static_cast<long>(mkrec::StampValue((kClipStart + 30) * 1000));
+  long picked = -1;
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    picked = Player::stamp(p.now().shot, p.tile(1, 0)) - first;
+    return picked >= 0 && picked < 200;
+  }, std::chrono::seconds(15))) << "the picked minute is not the clip's start: " << picked;
+  ASSERT_TRUE(p.layout(4, kLayout4x4));
+  const long shown = Player::stamp(p.now().shot, p.tile(4, 0));
+  ASSERT_TRUE(p.click(kSkin32.play));
+  EXPECT_TRUE(vistrel::test::eventually([&] { return Player::stamp(p.now().shot, p.tile(4, 0)) != shown; }))
+      << "PLAY does not start";
+  {
+    SCOPED_TRACE("16 tiles: cameras 17 to 32");
+    expectTilesPlay(p, grid(p, 4, 32, 16));
+  }
+  {
+    SCOPED_TRACE("36 tiles");
+    ASSERT_TRUE(p.layout(6, kLayout6x6));
+    pause(500);
+    // The selected camera fills the four middle cells; the other 32 cells
+    // show the cameras in order, to the minute.
+    std::vector<Shown> cells;
+    for (int i = 0, camera = 0; i < 36; ++i)
+      if (i / 6 < 2 || i / 6 > 3 || i % 6 < 2 || i % 6 > 3) cells.push_back({p.tile(6, i), camera++});
+    expectTilesPlay(p, cells, false);
+    const Area corner = p.tile(6, 14), opposite = p.tile(6, 21);
+    expectTilesPlay(p, {{{corner.left, corner.top, opposite.right, opposite.bottom}, 31}});
   }
   EXPECT_TRUE(p.program().running()) << p.err();
 }
