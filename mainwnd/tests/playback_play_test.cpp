@@ -20,6 +20,7 @@
 #include "program_desk.h"
 #include "test_home.h"
 #include "tools/mkrecording/content.h"
+#include "xvfb.h"
 
 namespace fs = std::filesystem;
 using program_test::Shot;
@@ -140,6 +141,8 @@ class Player {
                                                             std::vector<std::string>{}, env);
   }
   vistrel::test::DeskProgram& program() { return *program_; }
+  // Screenshots come from this X display instead of the program's desktop.
+  void shootX(const std::string& display) { xDisplay_ = display; }
   std::string err() { return slurp(program_->file("program.err")); }
 
   // Waits for the main window and opens the local source at the newest
@@ -164,7 +167,14 @@ class Player {
   Moment now() {
     Moment m;
     const Clock::time_point before = Clock::now();
-    if (program_->desk({"shot", program_->file("shot.png")}).code == 0) m.shot.load(program_->file("shot.png"));
+    const std::string file = program_->file("shot.png");
+    if (!xDisplay_.empty()) {
+      // The X server's own picture of its screen.
+      const std::string command = "import -display " + xDisplay_ + " -window root '" + file + "' 2>/dev/null";
+      if (std::system(command.c_str()) == 0) m.shot.load(file);
+    } else if (program_->desk({"shot", file}).code == 0) {
+      m.shot.load(file);
+    }
     m.at = before + (Clock::now() - before) / 2;
     // The last screenshot stays for a developer who asks for them.
     if (const std::string kept = vistrel::test::shotPath("playback_play_last"); !kept.empty())
@@ -255,6 +265,7 @@ class Player {
  private:
   std::string folder_;
   const Skin& skin_;
+  std::string xDisplay_;
   program_test::InBinFolder in_{folder_};
   std::unique_ptr<vistrel::test::DeskProgram> program_;
   int left_ = 0, top_ = 0;
@@ -296,15 +307,11 @@ void expectTilesPlay(Player& p, const std::vector<Shown>& tiles, bool osd = true
   }
 }
 
-}  // namespace
+// The program on a 90-second recording of four cameras, camera 1 alone at
+// a picked minute in the clip's first minute.
+constexpr const char* kFourCameras = "--cameras 4 --clip 2026-12-07T09:00:00,90 --size 352x288 --fps 5 --gop 10 --audio on";
 
-// One camera alone plays in its hue with its tone; the four-tile layout
-// plays all four without sound; STOP, NEXT, PREV, FF, BACK and RW move the
-// picture as a user expects.
-TEST(PlaybackPlay, PlayControlsOnFourCameras) {
-  Recording rec("--cameras 4 --clip 2026-12-07T09:00:00,90 --size 352x288 --fps 5 --gop 10 --audio on");
-  ASSERT_TRUE(rec.error.empty()) << rec.error;
-  Player p(rec);
+void openFirstMinute(Player& p) {
   ASSERT_TRUE(p.openLocal()) << p.err();
   // The newest day opens at its last image: camera 1's row, a minute back,
   // shows camera 1 alone in the clip's first minute.
@@ -315,7 +322,18 @@ TEST(PlaybackPlay, PlayControlsOnFourCameras) {
     picked = Player::stamp(p.now().shot, p.tile(1, 0)) - first;
     return picked >= 0 && picked < 600;
   })) << picked;
+}
 
+}  // namespace
+
+// One camera alone plays in its hue with its tone, the clocks move; the
+// four-tile layout plays all four without sound.
+TEST(PlaybackPlay, OneCameraWithItsToneFourTilesWithout) {
+  Recording rec(kFourCameras);
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec);
+  openFirstMinute(p);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(p.program().desk({"sound-mark"}).code == 0);
   ASSERT_TRUE(p.click(kPlay));
   pause(500);
@@ -344,12 +362,44 @@ TEST(PlaybackPlay, PlayControlsOnFourCameras) {
     EXPECT_LT(toneShare(pcm, rate, mkrec::ToneHz(1)), 0.05);
   }
   {
+    SCOPED_TRACE("four tiles");
+    ASSERT_TRUE(p.layout(2)) << "SCREENMODE does not reach 2 x 2";
+    ASSERT_TRUE(p.click(kPlay));
+    pause(500);
+    ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
+    expectTilesPlay(p, grid(p, 2, 4));
+    const std::string wav = p.program().file("four.wav");
+    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+    int rate = 0;
+    const std::vector<double> pcm = wavSamples(wav, rate);
+    for (int c = 0; c < 4; ++c) EXPECT_LT(toneShare(pcm, rate, mkrec::ToneHz(c)), 0.05) << "camera " << c;
+  }
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// STOP freezes the picture, NEXT and PREV move it one picture, FF runs
+// faster than real time and faster again, without sound; BACK runs
+// backwards and RW faster backwards.
+TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
+  Recording rec(kFourCameras);
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec);
+  openFirstMinute(p);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(p.click(kPlay));
+  pause(500);
+  {
     SCOPED_TRACE("STOP");
     ASSERT_TRUE(p.click(kStop));
     pause(500);
+    ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
     const Moment a = p.now();
     pause(1000);
     const Moment b = p.now();
+    const std::string wav = p.program().file("stop.wav");
+    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+    int rate = 0;
+    EXPECT_LT(toneShare(wavSamples(wav, rate), rate, mkrec::ToneHz(0)), 0.05) << "a tone after STOP";
     const Area t = p.tile(1, 0);
     EXPECT_EQ(Player::stamp(a.shot, t), Player::stamp(b.shot, t));
     EXPECT_GE(Player::stamp(b.shot, t), 0);
@@ -392,19 +442,6 @@ TEST(PlaybackPlay, PlayControlsOnFourCameras) {
     const double rw = measure(kRw);
     EXPECT_LT(rw, back * 1.3);
     p.click(kStop);
-  }
-  {
-    SCOPED_TRACE("four tiles");
-    ASSERT_TRUE(p.layout(2)) << "SCREENMODE does not reach 2 x 2";
-    ASSERT_TRUE(p.click(kPlay));
-    pause(500);
-    ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
-    expectTilesPlay(p, grid(p, 2, 4));
-    const std::string wav = p.program().file("four.wav");
-    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
-    int rate = 0;
-    const std::vector<double> pcm = wavSamples(wav, rate);
-    for (int c = 0; c < 4; ++c) EXPECT_LT(toneShare(pcm, rate, mkrec::ToneHz(c)), 0.05) << "camera " << c;
   }
   EXPECT_TRUE(p.program().running()) << p.err();
 }
@@ -499,5 +536,57 @@ TEST(PlaybackPlay, SixteenAndThirtySixTilesOfThirtyTwoCameras) {
     const Area corner = p.tile(6, 14), opposite = p.tile(6, 21);
     expectTilesPlay(p, {{{corner.left, corner.top, opposite.right, opposite.bottom}, 31}});
   }
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// The same program on an X server through SDL: the X server's screenshots
+// show camera 1 alone moving in its hue, and SDL's disk audio driver
+// writes its tone.
+TEST(PlaybackPlay, OneCameraUnderXWithSdl) {
+  if (!vistrel::test::onPath("xvfb-run") || !vistrel::test::onPath("Xvfb") || !vistrel::test::onPath("import"))
+    GTEST_SKIP() << "xvfb-run, Xvfb or import is not installed";
+  vistrel::test::Xvfb x;
+  std::string why;
+  ASSERT_TRUE(x.start(1280, 1024, why)) << why;
+  Recording rec("--cameras 4 --clip 2026-12-07T09:00:00,90 --size 352x288 --fps 5 --gop 10 --audio on");
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  const std::string pcm = rec.scratch.path() + "/sound.raw";
+  Player p(rec, kSkin, VISTREL_BIN_DIR,
+           {"DISPLAY=" + x.display(), "VISTREL_DESKTOP=sdl", "VISTREL_SCREEN=1280x1024x32", "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + pcm});
+  p.shootX(x.display());
+  ASSERT_TRUE(p.openLocal()) << p.err();
+  ASSERT_TRUE(p.pickMinute(0, 1)) << p.err();
+  const long first = static_cast<long>(mkrec::StampValue(kClipStart * 1000));
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const long s = Player::stamp(p.now().shot, p.tile(1, 0)) - first;
+    return s >= 0 && s < 600;
+  }));
+  // The sound device's format, from what the program's desktop kept.
+  ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
+  const std::uintmax_t before = fs::exists(pcm) ? fs::file_size(pcm) : 0;
+  ASSERT_TRUE(p.click(kPlay));
+  pause(500);
+  expectTilesPlay(p, grid(p, 1, 1));
+  pause(500);
+  const std::string wav = p.program().file("x.wav");
+  ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+  int rate = 0;
+  ASSERT_FALSE(wavSamples(wav, rate).empty());
+  const int channels = [&] {
+    std::ifstream in(wav, std::ios::binary);
+    char head[24] = {};
+    in.read(head, sizeof head);
+    return static_cast<unsigned char>(head[22]) | static_cast<unsigned char>(head[23]) << 8;
+  }();
+  // What the disk driver wrote since PLAY: 16-bit samples, channels interleaved.
+  std::ifstream in(pcm, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<double> samples;
+  for (std::size_t i = before; i + 2 * channels <= bytes.size(); i += 2 * channels)
+    samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+  ASSERT_GT(samples.size(), static_cast<std::size_t>(rate));
+  EXPECT_GT(toneShare(samples, rate, mkrec::ToneHz(0)), 0.3);
   EXPECT_TRUE(p.program().running()) << p.err();
 }
