@@ -3,77 +3,17 @@
 // recorded day is chosen and its last image's time is shown.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "desk_program.h"
+#include "program_desk.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A screenshot held in memory, 0x00RRGGBB per pixel.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> rgb;
-  bool load(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    rgb.resize(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < rgb.size(); ++i)
-      rgb[i] = (bytes[3 * i] << 16) | (bytes[3 * i + 1] << 8) | bytes[3 * i + 2];
-    return true;
-  }
-  // Colours found in the rectangle: a blank clock is its ground alone, a
-  // shown one adds the colours of its time and of its date.
-  int colours(int left, int top, int right, int bottom) const {
-    std::set<std::uint32_t> seen;
-    for (int y = top; y < bottom && y < height; ++y)
-      for (int x = left; x < right && x < width; ++x) seen.insert(rgb[y * width + x]);
-    return static_cast<int>(seen.size());
-  }
-};
-
-// Runs the program from the folder of its resource library.
-struct InBinFolder {
-  fs::path previous = fs::current_path();
-  InBinFolder() { fs::current_path(VISTREL_BIN_DIR); }
-  ~InBinFolder() { fs::current_path(previous); }
-};
-
-// Where the main window lies on the screen: LEFT TOP of its `windows` line.
-bool mainWindowOrigin(const vistrel::test::DeskProgram& program, int& left, int& top) {
-  std::istringstream lines(program.desk({"windows"}).out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("visible \"#32770\" \"Vistrel\"") == std::string::npos) continue;
-    std::string handle;
-    std::istringstream fields(line);
-    return static_cast<bool>(fields >> handle >> left >> top);
-  }
-  return false;
-}
-
-}  // namespace
+using program_test::InBinFolder;
+using program_test::mainWindowOrigin;
+using program_test::Shot;
+using program_test::slurp;
 
 // The skin places LOCAL, the main clock and the time table's clock at fixed
 // points of the main window: points relative to its top-left corner.

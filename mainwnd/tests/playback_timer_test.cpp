@@ -2,6 +2,8 @@
 // program, the source change, remote keys and the LOCAL command.
 #include "playback_support.h"
 
+#include <algorithm>
+
 #include "mainwnd/PlaybackRules.h"
 #include "searchcore/IRegistry.h"
 
@@ -76,6 +78,31 @@ TEST_F(MainTimer, OtherTimers) {
   EXPECT_EQ(dlg->m_btnEvent.GetState(), 1);
   dlg->OnTimer(CVistrelDlg::kTimerEventBlink);
   EXPECT_EQ(dlg->m_btnEvent.GetState(), 0);
+}
+
+// Timer 99 brings POWER back once; timer 103 watches the burner program and
+// stops, forgetting its id, when the program is gone.
+TEST_F(MainTimer, ControlsTimerAndBurnerWatchFireOnce) {
+  Clock();
+  dlg->m_btnPower.EnableWindow(FALSE);
+  Store("BurnerId", 0x7FFFFFF0);  // no such thread: the burner has gone
+  dlg->SetTimer(CVistrelDlg::kTimerControls, 100, nullptr);
+  dlg->SetTimer(CVistrelDlg::kTimerBurnerWatch, 100, nullptr);
+  std::vector<UINT_PTR> fired = RunTimers(150);
+  for (UINT_PTR id : fired) dlg->OnTimer(id);
+  for (UINT_PTR id : {CVistrelDlg::kTimerControls, CVistrelDlg::kTimerBurnerWatch})
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), id), 1) << id;
+  EXPECT_TRUE(dlg->m_btnPower.IsWindowEnabled());
+  DWORD burner = 1;
+  IRegistry r(0, true);
+  ASSERT_TRUE(r.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", false));
+  EXPECT_TRUE(r.Query("BurnerId", &burner));
+  r.Close();
+  EXPECT_EQ(burner, 0u);
+  // Both killed themselves: nothing fires any more.
+  fired = RunTimers(300);
+  for (UINT_PTR id : {CVistrelDlg::kTimerControls, CVistrelDlg::kTimerBurnerWatch})
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), id), 0) << id;
 }
 
 TEST_F(MainTimer, ActivationBesideTheCompanion) {

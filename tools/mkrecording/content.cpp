@@ -73,6 +73,17 @@ void DrawPicture(int camera, int width, int height, std::int64_t ms, int motionS
   }
 }
 
+void DrawStampedPicture(int camera, int width, int height, std::int64_t ms, std::vector<std::uint8_t>* out) {
+  Canvas p(camera, width, height, 1, out);
+  const std::uint32_t value = StampValue(ms);
+  const int top = (height / 2) & ~1, bottom = (height * 3 / 4) & ~1;
+  for (int cell = 0; cell < kStampCells; ++cell) {
+    const bool white = cell == 0 || (cell <= kStampBits && (value >> (kStampBits - cell)) & 1);
+    const int x0 = (width * cell / kStampCells) & ~1, x1 = (width * (cell + 1) / kStampCells) & ~1;
+    p.box(x0, top, x1 - x0, bottom - top, white ? 235 : 16, 128, 128);
+  }
+}
+
 int ToneHz(int camera) { return 300 + 50 * camera; }
 
 void ToneSecond(int camera, std::int64_t second, std::vector<std::int16_t>* pcm) {

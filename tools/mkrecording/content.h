@@ -19,6 +19,20 @@ constexpr int kBarWidth = 8;
 // >= 0) a white square that moves with the step.
 void DrawPicture(int camera, int width, int height, std::int64_t ms, int motionStep, std::vector<std::uint8_t>* i420);
 
+// The stamped picture (--stamp on): the camera's colour with, in place of
+// the moving bar, the picture's time as a band over the third quarter of
+// its height, split into kStampCells equal columns: a white guard, then
+// kStampBits bits of StampValue (most significant first, white is 1), then
+// a black guard. A test reads a picture's time from a screenshot with it at
+// any tile size; the upper half keeps the camera's colour alone.
+constexpr int kStampBits = 20;
+constexpr int kStampCells = kStampBits + 2;
+// Tenths of a second since 1970, modulo 2^kStampBits (a little over a day).
+inline std::uint32_t StampValue(std::int64_t ms) {
+  return static_cast<std::uint32_t>((ms / 100) % (std::int64_t{1} << kStampBits));
+}
+void DrawStampedPicture(int camera, int width, int height, std::int64_t ms, std::vector<std::uint8_t>* i420);
+
 // One second of camera `camera`'s tone at 8000 samples/s.
 void ToneSecond(int camera, std::int64_t second, std::vector<std::int16_t>* pcm);
 int ToneHz(int camera);

@@ -4,7 +4,8 @@
 //               [--cameras 1-32] [--start 2026-12-07T09:00:00 --length 60]
 //               [--clip START,SECONDS]... [--size 352x288 | --size CODE]
 //               [--fps 1-30] [--gop N] [--audio on|off] [--textin N]
-//               [--motion N] [--scene bars|blocks] [--site TITLE] [--manifest PATH]
+//               [--motion N] [--scene bars|blocks] [--stamp on|off] [--site TITLE]
+//               [--manifest PATH]
 //
 // Writes the recorder disk store "<drive>:\KTBANK"; with --backup-drive the
 // store's banks as backup-media bank files; with --restore-drive a restored
@@ -16,6 +17,8 @@
 // second fifth of the clip (the motion event, "M") and stands still in it
 // during the fourth; the flags S, O, V and I each mark one span (a quarter
 // apart, an eighth of the clip long); every other receipt is in Korean.
+// --stamp on draws every picture's time as a band of bits in place of the
+// moving bar (mkrec::DrawStampedPicture).
 // The manifest (default "<drive>:\manifest.txt") says what was written.
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +55,7 @@ struct Options {
   bool audio = false;
   int textIn = 0, motion = 0;
   bool blocks = false;
+  bool stamp = false;
   std::string site = "Vistrel Test Site";
   std::string manifest;
 };
@@ -98,7 +102,7 @@ int Usage(const char* why) {
                "usage: mkrecording --drive D [--backup-drive E] [--restore-drive F] [--cameras 1-32]\n"
                "       [--start TIME --length SECONDS] [--clip TIME,SECONDS]... [--size WxH|CODE]\n"
                "       [--fps 1-30] [--gop N] [--audio on|off] [--textin N] [--motion N]\n"
-               "       [--site TITLE] [--manifest PATH]\n"
+               "       [--scene bars|blocks] [--stamp on|off] [--site TITLE] [--manifest PATH]\n"
                "TIME is YYYY-MM-DDTHH:MM:SS (local) or seconds since 1970\n");
   return 2;
 }
@@ -143,6 +147,7 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
     else if (a == "--textin") ok = number(v, 0, 1000, &o->textIn);
     else if (a == "--motion") ok = number(v, 0, 100, &o->motion);
     else if (a == "--scene") ok = (v == "bars" || v == "blocks") && ((o->blocks = v == "blocks"), true);
+    else if (a == "--stamp") ok = (v == "on" || v == "off") && ((o->stamp = v == "on"), true);
     else if (a == "--site") o->site = v;
     else if (a == "--manifest") o->manifest = v;
     else {
@@ -340,6 +345,8 @@ int Run(const Options& o) {
             if (e.kind == 'I') eventFlags |= 1u << 21;
           }
           mkrec::DrawScene(c, o.width, o.height, x, y, &picture);
+        } else if (o.stamp) {
+          mkrec::DrawStampedPicture(c, o.width, o.height, ms, &picture);
         } else {
           mkrec::DrawPicture(c, o.width, o.height, ms, inMotion ? cams[c].motionStep++ : -1, &picture);
         }

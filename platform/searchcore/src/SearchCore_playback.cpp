@@ -532,8 +532,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     core_.Post(kMsgPlaybackEnd, 0, 0);
   }
 
-  void ended(bool endForm, eng::Cancel& cancel) override {
-    if (endForm && !pending_.empty()) {  // the last second, filled up with silence
+  void ended(bool ranOut, eng::Cancel& cancel) override {
+    if (ranOut && !pending_.empty()) {  // the last second, filled up with silence
       pending_.resize(blockSamples(), 0);
       if (!sendAudio(pending_.data(), pending_.size(), cancel)) return;
     }
@@ -543,7 +543,10 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       if (waitIdle(cancel)) core_.Post(kMsgSingleImage, 0, 0);
       return;
     }
-    core_.Post(kMsgPlaybackEnd, endForm ? 0 : 1, endForm ? 1 : 0);
+    // Play that ran out of data posts the stop form, which returns the play
+    // panels to STOP; a request that found no picture the end form (view
+    // blanked).
+    core_.Post(kMsgPlaybackEnd, ranOut ? 1 : 0, ranOut ? 1 : 0);
   }
 
   bool decoderOk() const { return decoderOk_; }

@@ -404,7 +404,7 @@ TEST_F(Playback, DatesDayMapTitlesAndPlayFromATime) {
   // the independent decode of its stream gives it; camera 1 hidden.
   core->VisibleOffCam(1);
   ASSERT_TRUE(playToEnd(kModePlayFrom, t0 + 1));
-  EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+  EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 1u);  // play ran out: the stop form
   // The search for the starting pictures is announced first; nothing aborts.
   ASSERT_FALSE(main.notices.empty());
   EXPECT_EQ(main.notices[0].message, kMsgStatus);
@@ -790,7 +790,7 @@ TEST_F(MadeDay, DatesDayMapAndPlayInTimeOrderWithTheRecordedTimes) {
   ASSERT_EQ(got.size(), 15u);
   for (auto& [cam, times] : got) EXPECT_EQ(times, recordedTimes()) << "camera " << cam;
   EXPECT_EQ(main.of(kMsgPlaybackEnd).size(), 1u);
-  EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 0u);
+  EXPECT_EQ(main.of(kMsgPlaybackEnd)[0].w, 1u);  // play ran out: the stop form
   // Pictures inside a motion event carry "M", the others not.
   for (auto& p : pics) {
     bool motion = false;

@@ -81,9 +81,9 @@ class PlayOutput {
     (void)block;
     return true;
   }
-  // End of playback: endForm true when the data ran out during continuous
+  // End of playback: ranOut true when the data ran out during continuous
   // play, false when a one-picture request found nothing to show.
-  virtual void ended(bool endForm, Cancel& cancel) = 0;
+  virtual void ended(bool ranOut, Cancel& cancel) = 0;
   // The request was cut off because the store can no longer be read; no
   // ended() follows.
   virtual void aborted() = 0;

@@ -1,0 +1,592 @@
+// The program started headless on a recording the test makes, driven from
+// outside as a user would: LOCAL, a minute of the record list, PLAY and the
+// other play buttons, the layout button. Every picture of the recording
+// carries its time as a band of bits (mkrecording --stamp on), so a
+// screenshot tells which picture each tile shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desk_program.h"
+#include "program_desk.h"
+#include "test_home.h"
+#include "tools/mkrecording/content.h"
+#include "xvfb.h"
+
+namespace fs = std::filesystem;
+using program_test::Shot;
+using program_test::slurp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kDay = "2026-12-07";
+constexpr std::int64_t kClipStart = 1796634000;  // 2026-12-07 09:00:00 UTC
+
+// Points of the main window's skin, relative to its top-left corner.
+struct Point {
+  int x, y;
+};
+constexpr Point kLocal{807, 361}, kScreenMode{713, 81};
+constexpr Point kRw{807, 253}, kBack{846, 253}, kStop{885, 253}, kPlay{924, 253}, kFf{963, 253};
+constexpr Point kPrev{846, 292}, kNext{924, 292};
+// A point of the window's own ground, where a click does nothing.
+constexpr Point kBackground{20, 300};
+struct Area {
+  int left, top, right, bottom;
+};
+constexpr Area kMainClock{800, 190, 960, 224}, kTableClock{60, 597, 160, 621};
+constexpr int kRowHeight = 20;
+
+// What the tests find at other places in the 32-channel skin.
+struct Skin {
+  Point local;
+  Area mainClock, view;
+  Area recList;  // one 20-pixel row per camera
+  int camList;   // the camera list's column left of the record list
+  Point play;
+};
+constexpr Skin kSkin{kLocal, kMainClock, {44, 46, 684, 526}, {171, 632, 719, 712}, 110, kPlay};
+constexpr Skin kSkin32{{846, 116}, {830, 150, 1010, 190}, {12, 11, 812, 611}, {201, 663, 752, 743}, 150, {960, 243}};
+// The 32-channel edition's layout buttons 4 x 4 and 6 x 6.
+constexpr Point kLayout4x4{925, 31}, kLayout6x6{953, 31};
+// Its panel tabs TOOLS and PLAY, and TEXT on the tool panel.
+constexpr Point kToolMode{931, 206}, kPlayMode{870, 206}, kToolText{985, 297};
+
+// A recording of the test's own on drive C:, made by mkrecording.
+struct Recording {
+  vistrel::test::TempHome scratch;
+  std::string drive = scratch.path() + "/drive_c";
+  std::string error;
+  explicit Recording(const std::string& arguments) {
+    fs::create_directories(drive);
+    const std::string command = "env VISTREL_DRIVE_C='" + drive + "' TZ=UTC '" + VISTREL_BIN_DIR +
+                                "/mkrecording' --drive C --stamp on " + arguments + " >'" + scratch.path() +
+                                "/mk.txt' 2>&1";
+    if (std::system(command.c_str()) != 0) error = slurp(scratch.path() + "/mk.txt");
+  }
+};
+
+// The expected colour of a camera's picture, from its Y, U, V.
+std::uint32_t cameraRgb(int camera) {
+  std::uint8_t y, u, v;
+  mkrec::CameraColour(camera, &y, &u, &v);
+  auto clamp = [](double d) { return static_cast<std::uint32_t>(std::lround(std::fmin(255, std::fmax(0, d)))); };
+  const double c = 1.164 * (y - 16);
+  return clamp(c + 1.596 * (v - 128)) << 16 | clamp(c - 0.392 * (u - 128) - 0.813 * (v - 128)) << 8 |
+         clamp(c + 2.017 * (u - 128));
+}
+
+bool near(std::uint32_t a, std::uint32_t b, int tolerance = 40) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance) return false;
+  return true;
+}
+
+bool bright(std::uint32_t p) { return ((p >> 16) * 299 + ((p >> 8) & 255) * 587 + (p & 255) * 114) / 1000 > 128; }
+
+// The Goertzel power of `hz` in the samples, relative to their whole power.
+double toneShare(const std::vector<double>& samples, int rate, double hz) {
+  if (samples.empty()) return 0;
+  const double k = 2 * std::cos(2 * M_PI * hz / rate);
+  double s1 = 0, s2 = 0, total = 0;
+  for (double x : samples) {
+    const double s = x + k * s1 - s2;
+    s2 = s1, s1 = s;
+    total += x * x;
+  }
+  const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+  return total > 0 ? 2 * power / (total * samples.size()) : 0;
+}
+
+// The first channel of a 16-bit WAV file as samples; the rate in `rate`.
+std::vector<double> wavSamples(const std::string& path, int& rate) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<double> out;
+  if (b.size() < 44) return out;
+  auto u16 = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
+  const int channels = u16(22);
+  rate = u16(24) | (u16(26) << 16);
+  if (u16(34) != 16 || channels < 1) return out;
+  for (std::size_t i = 44; i + 2 * channels <= b.size(); i += 2 * channels)
+    out.push_back(static_cast<std::int16_t>(u16(i)));
+  return out;
+}
+
+// One screenshot and when it was taken.
+struct Moment {
+  Shot shot;
+  Clock::time_point at;
+};
+
+// The program on a recording, its main window found and LOCAL pressed.
+class Player {
+ public:
+  Player(const Recording& recording, const Skin& skin = kSkin, const std::string& folder = VISTREL_BIN_DIR,
+         std::vector<std::string> env = {})
+      : folder_(folder), skin_(skin) {
+    env.push_back("VISTREL_DRIVE_C=" + recording.drive);
+    env.push_back("TZ=UTC");
+    program_ = std::make_unique<vistrel::test::DeskProgram>(std::string(VISTREL_BIN_DIR) + "/Vistrel",
+                                                            std::vector<std::string>{}, env);
+  }
+  vistrel::test::DeskProgram& program() { return *program_; }
+  // Screenshots come from this X display instead of the program's desktop.
+  void shootX(const std::string& display) { xDisplay_ = display; }
+  std::string err() { return slurp(program_->file("program.err")); }
+
+  // Waits for the main window and opens the local source at the newest
+  // day's last image.
+  bool openLocal() {
+    if (!program_->waitForWindow("Vistrel", 20000) || !program_test::mainWindowOrigin(*program_, left_, top_))
+      return false;
+    click(skin_.local);
+    const Area clock = area(skin_.mainClock);
+    const Area middle = tile(1, 0);
+    return vistrel::test::eventually(
+        [&] {
+          Moment m = now();
+          return m.shot.colours(clock.left, clock.top, clock.right, clock.bottom) >= 3 &&
+                 m.shot.at((middle.left + middle.right) / 2, middle.top + 150) != 0;
+        },
+        std::chrono::seconds(15));
+  }
+
+  bool click(Point p) { return program_->desk({"click", std::to_string(left_ + p.x), std::to_string(top_ + p.y)}).code == 0; }
+
+  Moment now() {
+    Moment m;
+    const Clock::time_point before = Clock::now();
+    const std::string file = program_->file("shot.png");
+    if (!xDisplay_.empty()) {
+      // The X server's own picture of its screen.
+      const std::string command = "import -display " + xDisplay_ + " -window root '" + file + "' 2>/dev/null";
+      if (std::system(command.c_str()) == 0) m.shot.load(file);
+    } else if (program_->desk({"shot", file}).code == 0) {
+      m.shot.load(file);
+    }
+    m.at = before + (Clock::now() - before) / 2;
+    // The last screenshot stays for a developer who asks for them.
+    if (const std::string kept = vistrel::test::shotPath("playback_play_last"); !kept.empty())
+      fs::copy_file(program_->file("shot.png"), kept, fs::copy_options::overwrite_existing);
+    return m;
+  }
+
+  // The red time cursor of the record list: its column, -1 when not seen.
+  int cursorX(const Shot& s) const {
+    const Area list = area(skin_.recList);
+    const int y = list.top + kRowHeight / 2;
+    for (int x = list.right - 1; x >= list.left; --x) {
+      const std::uint32_t p = s.at(x, y);
+      if ((p >> 16) > 150 && ((p >> 8) & 255) < 90 && (p & 255) < 90) return x - left_;
+    }
+    return -1;
+  }
+
+  // Selects the camera of the `row`-th row shown in the camera list beside
+  // the record list (`camera`, the row's own by default), then picks the
+  // time `minutesBack` minutes before the cursor in its row.
+  bool pickMinute(int row, int minutesBack, int camera = -1) {
+    const int y = skin_.recList.top + row * kRowHeight + kRowHeight / 2;
+    if (!click({skin_.camList, y})) return false;
+    // The selected camera comes up alone at the day's last image first.
+    if (!vistrel::test::eventually([&] { return showsCamera(now().shot, tile(1, 0), camera < 0 ? row : camera); }))
+      return false;
+    const int x = cursorX(now().shot);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return x >= 0 && click({x - minutesBack, y});
+  }
+
+  // The screen rectangle of tile `index` in an n x n layout.
+  Area tile(int n, int index) const {
+    const Area& v = skin_.view;
+    const int w = (v.right - v.left) / n, h = (v.bottom - v.top) / n;
+    const int l = left_ + v.left + (index % n) * w, t = top_ + v.top + (index / n) * h;
+    return {l, t, l + w, t + h};
+  }
+  // The view is an n x n layout: the grey line between tiles stands left
+  // of every n-th of the view's width, and not at the half of that (which
+  // a layout of 2n would have).
+  bool isLayout(const Shot& s, int n) const {
+    auto line = [&](int x) {
+      for (int dx = -2; dx <= 2; ++dx)
+        if (s.at(left_ + skin_.view.left + x + dx, top_ + skin_.view.top + 12) == 0xC0C0C0) return true;
+      return false;
+    };
+    const int w = skin_.view.right - skin_.view.left;
+    return (n == 1 || line(w / n)) && !line(w / (2 * n));
+  }
+  // Presses `button` (SCREENMODE by default, which cycles) until the view
+  // is an n x n layout.
+  bool layout(int n, Point button = kScreenMode) {
+    for (int i = 0; i < 5; ++i) {
+      if (isLayout(now().shot, n)) return true;
+      if (!click(button)) return false;
+      vistrel::test::eventually([&] { return !isLayout(now().shot, n); }, std::chrono::milliseconds(300));
+    }
+    return isLayout(now().shot, n);
+  }
+  Area area(const Area& a) const { return {left_ + a.left, top_ + a.top, left_ + a.right, top_ + a.bottom}; }
+
+  // The time a tile's picture carries, in tenths of a second modulo 2^20;
+  // -1 when the tile shows no stamped picture.
+  static long stamp(const Shot& s, const Area& t) {
+    const int w = t.right - t.left, h = t.bottom - t.top, y = t.top + h * 5 / 8;
+    auto cell = [&](int i) { return bright(s.at(t.left + (2 * i + 1) * w / (2 * mkrec::kStampCells), y)); };
+    if (!cell(0) || cell(mkrec::kStampCells - 1)) return -1;
+    long value = 0;
+    for (int i = 1; i <= mkrec::kStampBits; ++i) value = value << 1 | (cell(i) ? 1 : 0);
+    return value;
+  }
+  // The tile's picture shows camera `camera`'s colour above its band.
+  static bool showsCamera(const Shot& s, const Area& t, int camera) {
+    const int w = t.right - t.left, h = t.bottom - t.top;
+    return near(s.at(t.left + w * 3 / 4, t.top + h * 3 / 8), cameraRgb(camera));
+  }
+
+  // Seconds of recording that passed between two moments in a tile, per
+  // second of real time.
+  static double rate(const Moment& a, const Moment& b, const Area& t) {
+    const long sa = stamp(a.shot, t), sb = stamp(b.shot, t);
+    const double seconds = std::chrono::duration<double>(b.at - a.at).count();
+    return (sb - sa) / 10.0 / seconds;
+  }
+
+ private:
+  std::string folder_;
+  const Skin& skin_;
+  std::string xDisplay_;
+  program_test::InBinFolder in_{folder_};
+  std::unique_ptr<vistrel::test::DeskProgram> program_;
+  int left_ = 0, top_ = 0;
+};
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A tile and the camera it shows.
+struct Shown {
+  Area tile;
+  int camera;
+};
+
+// Tiles of an n x n layout showing cameras first, first + 1, ... up to the
+// last of `cameras`.
+std::vector<Shown> grid(const Player& p, int n, int cameras, int first = 0) {
+  std::vector<Shown> out;
+  for (int i = 0; i < n * n && first + i < cameras; ++i) out.push_back({p.tile(n, i), first + i});
+  return out;
+}
+
+// Every tile shows moving pictures in its camera's colour; with `osd` its
+// on-screen time (which small tiles give to the minute only) moves too.
+void expectTilesPlay(Player& p, const std::vector<Shown>& tiles, bool osd = true) {
+  const Moment a = p.now();
+  pause(1000);
+  const Moment b = p.now();
+  for (const Shown& s : tiles) {
+    SCOPED_TRACE("camera " + std::to_string(s.camera + 1));
+    const Area& t = s.tile;
+    EXPECT_TRUE(Player::showsCamera(b.shot, t, s.camera))
+        << std::hex << b.shot.at(t.left + (t.right - t.left) * 3 / 4, t.top + (t.bottom - t.top) * 3 / 8);
+    const long sa = Player::stamp(a.shot, t), sb = Player::stamp(b.shot, t);
+    EXPECT_GE(sa, 0);
+    EXPECT_GT(sb, sa) << "the picture does not move on";
+    // The tile's on-screen time lies below its band.
+    const int h = t.bottom - t.top;
+    if (osd) EXPECT_GT(b.shot.differences(a.shot, t.left, t.bottom - h / 5, t.right, t.bottom), 0) << "the OSD time stands";
+  }
+}
+
+// The program on a 90-second recording of four cameras, camera 1 alone at
+// a picked minute in the clip's first minute.
+constexpr const char* kFourCameras = "--cameras 4 --clip 2026-12-07T09:00:00,90 --size 352x288 --fps 5 --gop 10 --audio on";
+
+void openFirstMinute(Player& p) {
+  ASSERT_TRUE(p.openLocal()) << p.err();
+  // The newest day opens at its last image: camera 1's row, a minute back,
+  // shows camera 1 alone in the clip's first minute.
+  const long first = static_cast<long>(mkrec::StampValue(kClipStart * 1000));
+  ASSERT_TRUE(p.pickMinute(0, 1)) << p.err();
+  long picked = -1;
+  EXPECT_TRUE(vistrel::test::eventually([&] {
+    picked = Player::stamp(p.now().shot, p.tile(1, 0)) - first;
+    return picked >= 0 && picked < 600;
+  })) << picked;
+}
+
+}  // namespace
+
+// One camera alone plays in its hue with its tone, the clocks move; the
+// four-tile layout plays all four without sound.
+TEST(PlaybackPlay, OneCameraWithItsToneFourTilesWithout) {
+  Recording rec(kFourCameras);
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec);
+  openFirstMinute(p);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(p.program().desk({"sound-mark"}).code == 0);
+  ASSERT_TRUE(p.click(kPlay));
+  pause(500);
+  {
+    SCOPED_TRACE("one tile");
+    const Moment a = p.now();
+    expectTilesPlay(p, grid(p, 1, 1));
+    const Moment b = p.now();
+    const double r = Player::rate(a, b, p.tile(1, 0));
+    EXPECT_GT(r, 0.6);
+    EXPECT_LT(r, 1.5);
+    for (const Area& clock : {kMainClock, kTableClock}) {
+      const Area c = p.area(clock);
+      EXPECT_GT(b.shot.differences(a.shot, c.left, c.top, c.right, c.bottom), 0) << "a clock stands";
+    }
+  }
+  {
+    SCOPED_TRACE("sound of one tile");
+    pause(500);
+    const std::string wav = p.program().file("one.wav");
+    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+    int rate = 0;
+    const std::vector<double> pcm = wavSamples(wav, rate);
+    ASSERT_GT(pcm.size(), static_cast<std::size_t>(rate));
+    EXPECT_GT(toneShare(pcm, rate, mkrec::ToneHz(0)), 0.3);
+    EXPECT_LT(toneShare(pcm, rate, mkrec::ToneHz(1)), 0.05);
+  }
+  {
+    SCOPED_TRACE("four tiles");
+    ASSERT_TRUE(p.layout(2)) << "SCREENMODE does not reach 2 x 2";
+    ASSERT_TRUE(p.click(kPlay));
+    pause(500);
+    ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
+    expectTilesPlay(p, grid(p, 2, 4));
+    const std::string wav = p.program().file("four.wav");
+    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+    int rate = 0;
+    const std::vector<double> pcm = wavSamples(wav, rate);
+    for (int c = 0; c < 4; ++c) EXPECT_LT(toneShare(pcm, rate, mkrec::ToneHz(c)), 0.05) << "camera " << c;
+  }
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// STOP freezes the picture, NEXT and PREV move it one picture, FF runs
+// faster than real time and faster again, without sound; BACK runs
+// backwards and RW faster backwards.
+TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
+  Recording rec(kFourCameras);
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec);
+  openFirstMinute(p);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(p.click(kPlay));
+  pause(500);
+  {
+    SCOPED_TRACE("STOP");
+    ASSERT_TRUE(p.click(kStop));
+    pause(500);
+    ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
+    const Moment a = p.now();
+    pause(1000);
+    const Moment b = p.now();
+    const std::string wav = p.program().file("stop.wav");
+    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+    int rate = 0;
+    EXPECT_LT(toneShare(wavSamples(wav, rate), rate, mkrec::ToneHz(0)), 0.05) << "a tone after STOP";
+    const Area t = p.tile(1, 0);
+    EXPECT_EQ(Player::stamp(a.shot, t), Player::stamp(b.shot, t));
+    EXPECT_GE(Player::stamp(b.shot, t), 0);
+    const Area c = p.area(kMainClock);
+    EXPECT_EQ(b.shot.differences(a.shot, c.left, c.top, c.right, c.bottom), 0);
+    // NEXT and PREV move one picture: 200 ms at 5 pictures a second.
+    const long stopped = Player::stamp(b.shot, t);
+    ASSERT_TRUE(p.click(kNext));
+    long next = -1;
+    EXPECT_TRUE(vistrel::test::eventually([&] { return (next = Player::stamp(p.now().shot, t)) != stopped; }));
+    EXPECT_EQ(next - stopped, 2);
+    ASSERT_TRUE(p.click(kPrev));
+    long prev = -1;
+    EXPECT_TRUE(vistrel::test::eventually([&] { return (prev = Player::stamp(p.now().shot, t)) != next; }));
+    EXPECT_EQ(prev, stopped);
+  }
+  {
+    SCOPED_TRACE("FF, FF again, BACK, RW");
+    const Area t = p.tile(1, 0);
+    const std::string wav = p.program().file("ff.wav");
+    auto measure = [&](Point button) {
+      EXPECT_TRUE(p.click(button));
+      pause(300);
+      const Moment a = p.now();
+      pause(1000);
+      const Moment b = p.now();
+      return Player::rate(a, b, t);
+    };
+    ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
+    const double ff = measure(kFf);
+    EXPECT_GT(ff, 1.5);
+    const double ff2 = measure(kFf);
+    EXPECT_GT(ff2, ff * 1.3);
+    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+    int rate = 0;
+    EXPECT_LT(toneShare(wavSamples(wav, rate), rate, mkrec::ToneHz(0)), 0.05) << "a tone under FF";
+    p.click(kStop);
+    const double back = measure(kBack);
+    EXPECT_LT(back, -0.5);
+    const double rw = measure(kRw);
+    EXPECT_LT(rw, back * 1.3);
+    p.click(kStop);
+  }
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// Sixteen tiles play the four cameras, each in its hue; play that runs to
+// the day's end returns the panel to STOP: PLAY and FF look again as they
+// did before PLAY.
+TEST(PlaybackPlay, SixteenTilesPlayToTheDaysEnd) {
+  Recording rec("--cameras 4 --clip 2026-12-07T09:00:00,40 --size 352x288 --fps 5 --gop 10");
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec);
+  ASSERT_TRUE(p.openLocal()) << p.err();
+  ASSERT_TRUE(p.pickMinute(0, 0)) << p.err();
+  ASSERT_TRUE(p.layout(4)) << "SCREENMODE does not reach 4 x 4";
+  const long first = static_cast<long>(mkrec::StampValue(kClipStart * 1000));
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const long s = Player::stamp(p.now().shot, p.tile(4, 0)) - first;
+    return s >= 0 && s < 200;
+  })) << "camera 1 comes up in the first tile at the picked minute";
+  const Area controls[] = {{907, 236, 941, 270}, {946, 236, 980, 270}};
+  const Moment stopped = p.now();
+  ASSERT_TRUE(p.click(kPlay));
+  pause(500);
+  const Moment playing = p.now();
+  const Area play = p.area(controls[0]);
+  EXPECT_GT(playing.shot.differences(stopped.shot, play.left, play.top, play.right, play.bottom), 0)
+      << "PLAY is not shown down";
+  expectTilesPlay(p, grid(p, 4, 4));
+  for (int i = 4; i < 16; ++i) EXPECT_EQ(Player::stamp(p.now().shot, p.tile(4, i)), -1) << "tile " << i;
+  // Twice FF runs to the end of the clip, the day's last recording.
+  p.click(kFf);
+  p.click(kFf);
+  p.click(kBackground);
+  const bool back = vistrel::test::eventually(
+      [&] {
+        const Moment m = p.now();
+        for (const Area& a : controls) {
+          const Area c = p.area(a);
+          if (m.shot.differences(stopped.shot, c.left, c.top, c.right, c.bottom) != 0) return false;
+        }
+        return true;
+      },
+      std::chrono::seconds(15));
+  EXPECT_TRUE(back) << "the panel does not return to STOP";
+  const long last = Player::stamp(p.now().shot, p.tile(4, 0)) - first;
+  EXPECT_GE(last, 380) << "the last picture is not the clip's end";
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// The 32-channel edition on a 32-camera recording: 16 tiles play the page
+// of the selected camera, 36 tiles all 32 cameras, each in its hue.
+TEST(PlaybackPlay, SixteenAndThirtySixTilesOfThirtyTwoCameras) {
+  Recording rec("--cameras 32 --clip 2026-12-07T09:00:30,40 --size 176x144 --fps 4 --gop 8");
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  Player p(rec, kSkin32, std::string(VISTREL_BIN_DIR) + "/../editions/ORNO32CH");
+  ASSERT_TRUE(p.openLocal()) << p.err();
+  // The text-in window stands over the view's right part: TEXT on the tool
+  // panel hides it, then the play panel comes back.
+  ASSERT_TRUE(p.click(kToolMode));
+  pause(300);
+  ASSERT_TRUE(p.click(kToolText));
+  pause(300);
+  ASSERT_TRUE(p.click(kPlayMode));
+  pause(300);
+  // The last camera is selected: its row is the fourth the list shows.
+  ASSERT_TRUE(p.pickMinute(3, 1, 31)) << p.err();
+  const long first = static_cast<long>(mkrec::StampValue((kClipStart + 30) * 1000));
+  long picked = -1;
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    picked = Player::stamp(p.now().shot, p.tile(1, 0)) - first;
+    return picked >= 0 && picked < 200;
+  }, std::chrono::seconds(15))) << "the picked minute is not the clip's start: " << picked;
+  ASSERT_TRUE(p.layout(4, kLayout4x4));
+  const long shown = Player::stamp(p.now().shot, p.tile(4, 0));
+  ASSERT_TRUE(p.click(kSkin32.play));
+  EXPECT_TRUE(vistrel::test::eventually([&] { return Player::stamp(p.now().shot, p.tile(4, 0)) != shown; }))
+      << "PLAY does not start";
+  {
+    SCOPED_TRACE("16 tiles: cameras 17 to 32");
+    expectTilesPlay(p, grid(p, 4, 32, 16));
+  }
+  {
+    SCOPED_TRACE("36 tiles");
+    ASSERT_TRUE(p.layout(6, kLayout6x6));
+    pause(500);
+    // The selected camera fills the four middle cells; the other 32 cells
+    // show the cameras in order, to the minute.
+    std::vector<Shown> cells;
+    for (int i = 0, camera = 0; i < 36; ++i)
+      if (i / 6 < 2 || i / 6 > 3 || i % 6 < 2 || i % 6 > 3) cells.push_back({p.tile(6, i), camera++});
+    expectTilesPlay(p, cells, false);
+    const Area corner = p.tile(6, 14), opposite = p.tile(6, 21);
+    expectTilesPlay(p, {{{corner.left, corner.top, opposite.right, opposite.bottom}, 31}});
+  }
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
+
+// The same program on an X server through SDL: the X server's screenshots
+// show camera 1 alone moving in its hue, and SDL's disk audio driver
+// writes its tone.
+TEST(PlaybackPlay, OneCameraUnderXWithSdl) {
+  if (!vistrel::test::onPath("xvfb-run") || !vistrel::test::onPath("Xvfb") || !vistrel::test::onPath("import"))
+    GTEST_SKIP() << "xvfb-run, Xvfb or import is not installed";
+  vistrel::test::Xvfb x;
+  std::string why;
+  ASSERT_TRUE(x.start(1280, 1024, why)) << why;
+  Recording rec("--cameras 4 --clip 2026-12-07T09:00:00,90 --size 352x288 --fps 5 --gop 10 --audio on");
+  ASSERT_TRUE(rec.error.empty()) << rec.error;
+  const std::string pcm = rec.scratch.path() + "/sound.raw";
+  Player p(rec, kSkin, VISTREL_BIN_DIR,
+           {"DISPLAY=" + x.display(), "VISTREL_DESKTOP=sdl", "VISTREL_SCREEN=1280x1024x32", "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + pcm});
+  p.shootX(x.display());
+  ASSERT_TRUE(p.openLocal()) << p.err();
+  ASSERT_TRUE(p.pickMinute(0, 1)) << p.err();
+  const long first = static_cast<long>(mkrec::StampValue(kClipStart * 1000));
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const long s = Player::stamp(p.now().shot, p.tile(1, 0)) - first;
+    return s >= 0 && s < 600;
+  }));
+  // The sound device's format, from what the program's desktop kept.
+  ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
+  const std::uintmax_t before = fs::exists(pcm) ? fs::file_size(pcm) : 0;
+  ASSERT_TRUE(p.click(kPlay));
+  pause(500);
+  expectTilesPlay(p, grid(p, 1, 1));
+  pause(500);
+  const std::string wav = p.program().file("x.wav");
+  ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
+  int rate = 0;
+  ASSERT_FALSE(wavSamples(wav, rate).empty());
+  const int channels = [&] {
+    std::ifstream in(wav, std::ios::binary);
+    char head[24] = {};
+    in.read(head, sizeof head);
+    return static_cast<unsigned char>(head[22]) | static_cast<unsigned char>(head[23]) << 8;
+  }();
+  // What the disk driver wrote since PLAY: 16-bit samples, channels interleaved.
+  std::ifstream in(pcm, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<double> samples;
+  for (std::size_t i = before; i + 2 * channels <= bytes.size(); i += 2 * channels)
+    samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+  ASSERT_GT(samples.size(), static_cast<std::size_t>(rate));
+  EXPECT_GT(toneShare(samples, rate, mkrec::ToneHz(0)), 0.3);
+  EXPECT_TRUE(p.program().running()) << p.err();
+}
