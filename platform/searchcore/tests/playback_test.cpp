@@ -19,6 +19,7 @@
 
 #include "core/h264_decoder.h"
 #include "core/player.h"
+#include "core_window.h"
 #include "h264_fixture.h"
 #include "playback_stats.h"
 #include "searchcore/IBankDB.h"
@@ -157,23 +158,9 @@ struct Notice {
   std::vector<std::string> lines;  // a transaction notice: the events' texts
 };
 
-class MainWindow {
+class MainWindow : public CoreWindow {
  public:
-  MainWindow() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = &MainWindow::proc;
-    wc.lpszClassName = "PlaybackTestMain";
-    RegisterClassA(&wc);
-    hwnd_ = CreateWindowExA(0, "PlaybackTestMain", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    for (int i = 0; i < 3; ++i) frames_[i].assign(kFrameEntryBytes, 0);
-    frames_[3].assign(kZoomEntryBytes, 0);
-    for (int i = 0; i < 4; ++i) table_[i] = frames_[i].data();
-  }
-  ~MainWindow() { DestroyWindow(hwnd_); }
-  HWND hwnd() const { return hwnd_; }
-  BYTE** table() { return table_; }
-  BYTE* staging() { return staging_; }
+  MainWindow() : CoreWindow("PlaybackTestMain", &MainWindow::proc) {}
 
   ISearchCore* core = nullptr;
   eng::PlayClock* clock = nullptr;
@@ -213,7 +200,7 @@ class MainWindow {
 
  private:
   static LRESULT CALLBACK proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    auto* self = objectOf<MainWindow>(wnd);
     if (!self || msg < WM_USER) return DefWindowProcA(wnd, msg, w, l);
     Notice n;
     n.message = msg;
@@ -267,10 +254,6 @@ class MainWindow {
     return msg == kMsgAudioBlock ? 1 : 0;
   }
 
-  HWND hwnd_ = nullptr;
-  std::vector<BYTE> frames_[4];
-  BYTE* table_[4] = {};
-  alignas(8) BYTE staging_[kAudioStagingBytes] = {};
 };
 
 class TestCore : public ISearchCore {

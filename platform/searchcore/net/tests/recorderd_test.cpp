@@ -227,3 +227,33 @@ TEST_F(RecorderdTest, GoodSessionIsAnsweredWhileHostilePeersHang) {
   std::vector<std::int32_t> days;
   EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
 }
+
+// A run of frames in one exchange answers as the single requests do, a
+// missing frame within the run included, and the session goes on after it.
+TEST_F(RecorderdTest, FrameRunAnswersAsSingleRequests) {
+  net::RecorderLink link;
+  ASSERT_EQ(link.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  std::vector<std::int32_t> days;
+  ASSERT_EQ(link.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+  ASSERT_FALSE(days.empty());
+  std::vector<IInxEntry> index;
+  ASSERT_EQ(link.dayIndex(net::kSourceDisk, days[0], days[0] + 86400, &index), net::LinkError::kNone);
+  ASSERT_GE(index.size(), 40u);
+  std::vector<std::uint32_t> numbers;
+  for (std::size_t i = 0; i < 40; ++i) numbers.push_back(index[i].dataOffset);
+  numbers[17] = 1u << 30;  // no such frame
+  std::vector<net::FrameReply> run;
+  ASSERT_EQ(link.frames(net::kSourceDisk, numbers, &run), net::LinkError::kNone);
+  ASSERT_EQ(run.size(), numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(i);
+    net::FrameReply single;
+    ASSERT_EQ(link.frame(net::kSourceDisk, numbers[i], &single), net::LinkError::kNone);
+    EXPECT_EQ(run[i].status, single.status);
+    EXPECT_EQ(run[i].data, single.data);
+    EXPECT_EQ(run[i].width, single.width);
+  }
+  EXPECT_EQ(run[17].status, net::kStatusNoFrame);
+  EXPECT_EQ(link.frames(net::kSourceDisk, {}, &run), net::LinkError::kNone);
+  EXPECT_TRUE(run.empty());
+}
