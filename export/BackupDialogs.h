@@ -1,22 +1,156 @@
-// The backup selection and cartridge job list dialogs. Placeholders until the
-// backup lands; the text accessors are final.
+// The dialogs of a restore of recorder backups: the choice between the media
+// and a store already on a drive, the host choice, the restore dialog of the
+// recorder media and the job list of the cartridge edition. The restore
+// dialogs own a restore worker and hear from it only by its three messages.
 #pragma once
 
+#include <afxcmn.h>
+#include <afxcoll.h>
+#include <afxtempl.h>
 #include <afxwin.h>
 
+#include "export/BackupRestore.h"
+#include "export/DriveComboBox.h"
+
+namespace backupdlg {
+
+// Megabytes free for a store on `root` ("X:\"): the bytes available to the
+// caller plus the files already in its store folder. False when the free
+// space cannot be read.
+bool StoreRoomMegabytes(const CString& root, ULONGLONG& megabytes);
+
+}  // namespace backupdlg
+
+// Restore from the media (0) or open a store on the chosen drive (1).
 class CBackupSelectDlg : public CDialog {
  public:
-  CBackupSelectDlg() = default;
-  CString GetSelection() const { return m_strSelection; }
+  enum { IDD = 0x45C };
+  explicit CBackupSelectDlg(CWnd* parent = nullptr);
+
+  CString GetSelection() const { return m_strDrive; }
+
+  CString m_strDrive;
+  int m_nSource = 0;
+  CDriveComboBox m_drives;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnRestoreChoice();
+  afx_msg void OnStoreChoice();
+  DECLARE_MESSAGE_MAP()
+};
+
+// Which recorder's backups to read when the media holds several.
+class CBackupHostDlg : public CDialog {
+ public:
+  enum { IDD = 0x45B };
+  CBackupHostDlg();
+
+  CStringList* m_pHosts = nullptr;  // not owned
   CString m_strSelection;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+};
+
+class CBackupRestoreDlg : public CDialog {
+ public:
+  enum { IDD = 0x45A };
+  struct BankInfo {
+    CString path;
+    int start = 0;
+    int end = 0;
+  };
+
+  CBackupRestoreDlg();
+  ~CBackupRestoreDlg() override;
+
+  // Empty after a stop, else the target drive.
+  CString GetPathText() const { return m_bStopped ? CString() : m_strTarget; }
+
+  CString m_strSource;
+  CString m_strTarget;
+  CStringList m_hostList;
+  CList<BankInfo> m_bankList;
+  int m_nBanksThatFit = 0;
+  CBackupRestoreThread m_worker;
+  int m_nTotal = 0;
+  int m_nDone = 0;
+  bool m_bStopped = false;
+  CListCtrl m_bankListCtrl;
+  CDriveComboBox m_targetDrives;
+
+  afx_msg void OnReadSource();
+  afx_msg void OnFromStart();
+  afx_msg void OnToEnd();
+  afx_msg void OnSelectRange();
+  afx_msg void OnTargetDriveChanged();
+  afx_msg void OnStart();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnRestoreBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRestoreProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRestoreEnd(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void EnableControls(bool enable, bool running);
+  void UpdateProgress();
+  void Stop();
+  void Fail(UINT textId);
+  int PickerTime(int dateId, int timeId);
 };
 
 class CJobListDlg : public CDialog {
  public:
-  CJobListDlg() = default;
-  CString GetPathText() const { return m_bNoPath ? CString() : m_strPath; }
-  CString GetSelectionText() const { return m_strSelection; }
-  bool m_bNoPath = false;
-  CString m_strPath;
-  CString m_strSelection;
+  enum { IDD = 0x45F };
+  static constexpr int kPageRows = 100;
+
+  explicit CJobListDlg(CWnd* parent = nullptr);
+  ~CJobListDlg() override;
+
+  CString GetPathText() const { return m_bStopped ? CString() : m_strTarget; }
+  CString GetSelectionText() const { return m_strJob; }
+
+  CString m_strSource;
+  CString m_strTarget;
+  CStringList m_jobs;
+  CBackupRestoreThread m_worker;
+  CString m_strJob;
+  int m_nTotal = 0;
+  int m_nDone = 0;
+  bool m_bStopped = false;
+  int m_nFirstRow = 0;
+  CListCtrl m_jobListCtrl;
+  CDriveComboBox m_targetDrives;
+
+  afx_msg void OnFirstPage();
+  afx_msg void OnPrevPage();
+  afx_msg void OnNextPage();
+  afx_msg void OnLastPage();
+  afx_msg void OnStart();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnCancel() override;
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnRestoreBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRestoreProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRestoreEnd(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void ShowPage(int first);
+  bool HasRoom(char letter, int banks);
+  void EnableControls(bool enable, bool running);
+  void UpdateProgress();
+  void StopWorker();
 };

@@ -1,5 +1,6 @@
 #include "export/DriveComboBox.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "win32/shlobj.h"
@@ -47,4 +48,28 @@ CString CDriveComboBox::GetDriveRoot(int index) {
     if (index < 0) return CString();
     const auto data = static_cast<DWORD_PTR>(GetItemData(index));
     return data ? CString(reinterpret_cast<const char*>(data)) : CString();
+}
+
+void CDriveComboBox::RemoveDrive(char letter) {
+    if (letter == 0) return;
+    const int wanted = std::toupper(static_cast<unsigned char>(letter));
+    for (int i = 0; i < GetCount(); ++i) {
+        const CString root = GetDriveRoot(i);
+        if (!root.IsEmpty() && std::toupper(static_cast<unsigned char>(root[0])) == wanted) {
+            DeleteItem(i);
+            return;
+        }
+    }
+}
+
+int CDriveComboBox::SelectDrive(const CString& drive) {
+    int found = -1;
+    if (!drive.IsEmpty()) {
+        for (int i = 0; i < GetCount() && found < 0; ++i) {
+            const CString root = GetDriveRoot(i);
+            if (!root.IsEmpty() && std::toupper(static_cast<unsigned char>(root[0])) == drive[0]) found = i;
+        }
+    }
+    SetCurSel(found);
+    return found;
 }

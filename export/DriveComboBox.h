@@ -15,6 +15,13 @@ public:
     int FillDrives();
     // The root text of item `index`, empty when there is none.
     CString GetDriveRoot(int index);
+    // Deletes the first item whose root begins with `letter` in either case;
+    // nothing for 0 or a letter without an item.
+    void RemoveDrive(char letter);
+    // Selects the first item whose root, upper-cased, begins with the first
+    // character of `drive` (taken as given); none when it is empty or no
+    // item matches. The index selected, or -1.
+    int SelectDrive(const CString& drive);
 
 private:
     char* m_pDriveStrings = nullptr;

@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "export/BackupSetReader.h"
+#include "bank_files.h"
 #include "export_support.h"
 
 using namespace exporttest;
+using namespace banktest;
 
 namespace {
-
-std::string pad(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
-
-std::string hostFolder(const std::string& site) { return "D:\\" + pad(site, 16) + "0000000000"; }
-
-std::string bankName(const std::string& site, long long start, long long end, int kind, int seq) {
-  char tail[64];
-  std::snprintf(tail, sizeof tail, "%lld%lld%02d%06d.idt", start, end, kind, seq);
-  return "0000000000" + pad(site, 16) + tail;
-}
 
 void touch(const std::string& windowsPath) {
   ::CloseHandle(::CreateFileA(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

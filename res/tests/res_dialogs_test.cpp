@@ -29,6 +29,7 @@ const char* const C = "ComboBox";
 const char* const CX = "ComboBoxEx32";  // the drive combos with their icons
 const char* const LV = "SysListView32";
 const char* const DT = "SysDateTimePick32";
+const char* const PB = "msctls_progress32";
 
 std::vector<Control> range(int first, int last, const char* cls, Need need = Any) {
   std::vector<Control> out;
@@ -99,11 +100,11 @@ const std::map<int, std::vector<Control>>& templates() {
               {0x903, B}, {0x904, B}, {IDOK, B}, {IDCANCEL, B}}},
       {1114, {{0x125C, LV, Report}, {0x125D, B}, {0x1263, S}, {0x1007, S}, {0x100A, S}, {0x1008, B}, {0x125E, DT},
               {0x1009, DT}, {0x100B, B}, {0x125F, DT}, {0x100C, DT}, {0x1268, B}, {0x1266, S}, {0x1261, B},
-              {0x1262, S}, {0x1265, S}, {0x1267, S}, {0x1264, S}, {0x1260, C}, {0xED8, S}, {IDCANCEL, B}}},
+              {0x1262, S}, {0x1265, S}, {0x1267, S}, {0x1264, S}, {0x1260, CX}, {0xED8, S}, {0x11FE, PB}, {IDCANCEL, B}}},
       {1115, {{0x126A, S}, {0x1269, "ListBox"}, {IDOK, B}, {IDCANCEL, B}}},
-      {1116, {{0x1194, S}, {0x126B, B}, {0x126C, B}, {0x1260, C}, {IDOK, B}, {IDCANCEL, B}}},
+      {1116, {{0x1194, S}, {0x126B, B}, {0x126C, B}, {0x1260, CX}, {IDOK, B}, {IDCANCEL, B}}},
       {1119, {{0x12C0, LV, Report}, {0x126A, S}, {5000, B}, {5001, B}, {5002, B}, {5003, B}, {0x1261, B},
-              {0x1260, C}}},
+              {0x1260, CX}, {0xED8, S}, {0x11FE, PB}}},
       {1117, {{4800, LV, Report}, {4801, B}, {4802, B}, {3800, S}, {IDOK, B}, {4957, S}, {4963, E}}},
       {8200, {{8204, S}, {8201, B}, {8202, B}, {8203, C, DropList}, {IDOK, B}}},
   };
