@@ -388,10 +388,9 @@ bool CBookmark::IsInPeriod(int camera, LONG t, int kind, const IDateTime& first,
   // No period known: nothing is judged out of it.
   if ((start == 0 && end == 0) || start < 0 || end < 0) return true;
   if (g_appVersion.m_bSearchTimeLimit && m_bSearchLimit) {
-    const __time64_t limit = m_bLimitByDays ? SearchLimitDaysStart(m_nLimitDays, _time64(nullptr))
-                                            : SearchLimitDateCutoff(m_nLimitFromDate);
-    if (limit > INT32_MAX) return false;  // nothing is searchable before 2038
-    if (limit >= 0 && start < static_cast<LONG>(limit)) start = static_cast<LONG>(limit);
+    // The same cutoff the local source asks its dates with (0: no limit).
+    const std::int32_t cutoff = SearchLimitCutoff(m_bLimitByDays, m_nLimitDays, m_nLimitFromDate, _time64(nullptr));
+    if (cutoff != 0 && t <= cutoff) return false;
   }
   return start <= t && t <= end;
 }

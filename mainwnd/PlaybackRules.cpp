@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cstring>
-#include <limits>
 
-#include "search_limit.h"
 #include "win32/kernel.h"
 
 namespace playback {
@@ -39,11 +37,6 @@ void DayParts(const IDateTime& t, int& year, int& month, int& day) {
   year = st.wYear;
   month = st.wMonth;
   day = st.wDay;
-}
-
-LONG ToCutoff(__time64_t cutoff) {
-  if (cutoff <= 0 || cutoff > std::numeric_limits<std::int32_t>::max()) return 0;
-  return static_cast<LONG>(cutoff);
 }
 
 }  // namespace
@@ -332,14 +325,6 @@ bool AtqActivationReached(const CTime& activation, const CTime& now) {
 
 CTime AtqActivationToday(const CTime& activation, const CTime& now) {
   return CTime(now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(), activation.GetSecond());
-}
-
-LONG SearchCutoff(bool byDays, int days, std::int32_t fromDate, __time64_t now) {
-  if (byDays) {
-    const __time64_t start = SearchLimitDaysStart(days, now);
-    return start < 0 ? 0 : ToCutoff(start - 1);
-  }
-  return ToCutoff(SearchLimitDateCutoff(fromDate));
 }
 
 }  // namespace playback

@@ -1,8 +1,8 @@
 // The playback handlers' rules that are plain data and arithmetic: the
 // request kinds and what each asks of the core, the refresh rule, the core
 // error texts, picture sizes of single images, the audio rate of a block,
-// remote-control keys, event titles, the text-in "already written" mark and
-// the search-limit cutoff. The main window's handlers apply them; keeping
+// remote-control keys, event titles and the text-in "already written" mark.
+// The main window's handlers apply them; keeping
 // them here lets them be tested against the fake core without a window.
 #pragma once
 
@@ -232,12 +232,5 @@ class ShownTextInMark {
 };
 constexpr int kTextInLineBytes = 1024;  // one event line: 1023 characters and a NUL
 
-// ---- Search limit ---------------------------------------------------------------------------------
-// The last second that is no longer searchable, as 32-bit seconds, or 0 for
-// no limit: by days, local midnight `days` days before today's minus one
-// second; by date, local midnight of the (clamped) date minus one second. A
-// cutoff that cannot be formed, or lies past the 32-bit range (January 2038),
-// is no limit.
-LONG SearchCutoff(bool byDays, int days, std::int32_t fromDate, __time64_t now);
 
 }  // namespace playback

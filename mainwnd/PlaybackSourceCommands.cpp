@@ -12,6 +12,7 @@
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
+#include "search_limit.h"
 
 // ---- Opening a source: the shared steps, LOCAL and REFRESH --------------------------------------
 
@@ -97,7 +98,7 @@ void CVistrelDlg::OnLocal() {
     m_nLimitFromDate = limit.fromDate;
     m_bDeleteOld = limit.deleteOld;
     if (m_bSearchLimit) {
-      cutoff = playback::SearchCutoff(m_bLimitByPeriod, m_nLimitPeriodDays, m_nLimitFromDate, _time64(nullptr));
+      cutoff = SearchLimitCutoff(m_bLimitByPeriod, m_nLimitPeriodDays, m_nLimitFromDate, _time64(nullptr));
       if (m_bDeleteOld) playback::DeleteRecordingsBefore(cutoff);
     }
   }

@@ -177,12 +177,16 @@ TEST_F(BookmarkTest, PeriodTest) {
       {3, false, false, 0, Local(2009, 1, 9, 23), false},       // remote: the recorded dates
       {3, false, false, 0, Local(2009, 3, 20), true},
       {4, false, false, 0, Local(2009, 2, 1), true},            // and the same for kind 4
-      {4, true, false, 20090215, Local(2009, 2, 14, 23, 59, 59), true},
-      {4, true, false, 20090215, Local(2009, 2, 14, 23, 59, 58), false},
-      {4, true, false, 20090231, Local(2009, 3, 2, 23, 59, 59), true},  // 31 February is 3 March
-      {4, true, false, 20090231, Local(2009, 3, 2, 23, 59, 58), false},
+      // The cutoff second itself is no longer searchable, as for the dates
+      // the local source lists; the start date's midnight is.
+      {4, true, false, 20090215, Local(2009, 2, 15), true},
+      {4, true, false, 20090215, Local(2009, 2, 14, 23, 59, 59), false},
+      {4, true, false, 20090231, Local(2009, 3, 3), true},  // 31 February is 3 March
+      {4, true, false, 20090231, Local(2009, 3, 2, 23, 59, 59), false},
       {4, true, false, 20091315, Local(2009, 2, 1), false},     // month clamped to December: no error
-      {4, true, false, -1, Local(2009, 2, 1), false},           // year clamped to 3000
+      // Year clamped to 3000, past any 32-bit time: no limit, so the entries
+      // stay (a load would otherwise delete every one of them).
+      {4, true, false, -1, Local(2009, 2, 1), true},
       {4, true, true, 1, Local(2009, 2, 1), false},             // a day back from now
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The playback rules that are plain data: request kinds and the refresh rule,
 // core error texts, single-image sizes, the audio rate, remote keys, event
-// titles, the text-in mark and the search-limit cutoff.
+// titles, the text-in mark, and the search-limit cutoff the local source
+// asks its dates with.
 #include "mainwnd/PlaybackRules.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "search_limit.h"
 
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/local_time.h"
@@ -470,7 +473,7 @@ TEST(PlaybackRules, SearchCutoffByDaysAndByDate) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.from) + "/" + std::to_string(r.days));
-    EXPECT_EQ(SearchCutoff(r.byDays, r.days, r.from, r.now), r.cutoff);
+    EXPECT_EQ(SearchLimitCutoff(r.byDays, r.days, r.from, r.now), r.cutoff);
   }
 }
 

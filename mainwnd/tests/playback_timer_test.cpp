@@ -6,6 +6,7 @@
 
 #include "mainwnd/PlaybackRules.h"
 #include "searchcore/IRegistry.h"
+#include "store_fixture.h"
 
 using namespace playback_test;
 using searchcore::FakeSearchCore;
@@ -205,6 +206,64 @@ TEST_F(MainTimer, LocalAsksForTheDatesWithTheCutoff) {
   core->Fail("ReqRecDates");
   dlg->OnLocal();
   EXPECT_EQ(core->countOf("ReqRecDates"), 7);
+}
+
+// LOCAL with the deletion of old recordings: drive C's store holds one bank
+// per day, five, three and zero days back; a limit of three days deletes
+// the first bank only, and the store reopened by its reader holds the other
+// two days whole.
+TEST_F(MainTimer, LocalDeletesTheBanksBeforeTheCutoffAndTheStoreReopensWithTheRest) {
+  namespace st = searchcore::store;
+  Clock();
+  g_appVersion.m_bSearchTimeLimit = true;
+  const __time64_t now = _time64(nullptr);
+  struct tm today {};
+  ASSERT_EQ(_localtime64_s(&today, &now), 0);
+  constexpr int kSeconds = 3;
+  std::vector<std::string> bankFiles;
+  std::vector<std::int32_t> starts;
+  for (int back : {5, 3, 0}) {
+    const std::int32_t start = LocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday - back, 0, 0, 30);
+    starts.push_back(start);
+    const std::string site = "day" + std::to_string(back);
+    ASSERT_TRUE(CreateDirectoryA(("C:\\" + site).c_str(), nullptr));
+    const std::string folder = "C:\\" + site + "\\KTBANK";
+    ASSERT_TRUE(storetest::SmallStore(folder, start, kSeconds));
+    std::vector<std::string> files;
+    ASSERT_TRUE(st::WriteBackupBankFiles(folder, 'C', site, &files));
+    bankFiles.insert(bankFiles.end(), files.begin(), files.end());
+  }
+  ASSERT_EQ(bankFiles.size(), 3u);
+  ASSERT_TRUE(st::RestoreBankFiles(bankFiles, "C:\\KTBANK"));
+  const std::size_t perBank = storetest::OpenOk("C:\\KTBANK")->frames().size() / 3;
+
+  Store("AutoDeletion", 1);
+  Store("AutoDeletionPeriod", 1);
+  Store("Period", 3);
+  Store("AutoDeleteData", 1);
+  dlg->OnLocal();
+  const LONG cutoff = LocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday - 3) - 1;
+  ASSERT_EQ(core->countOf("ReqRecDates"), 1);
+  EXPECT_EQ(core->callsTo("ReqRecDates")[0].ints, (std::vector<long long>{0, cutoff}));
+
+  std::shared_ptr<const st::BankStore> store = storetest::OpenOk("C:\\KTBANK");
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->skippedBanks(), 0u);
+  EXPECT_EQ(store->skippedEntries(), 0u);
+  ASSERT_EQ(store->frames().size(), 2 * perBank);
+  EXPECT_EQ(store->frames().front().time, starts[1]);
+  EXPECT_EQ(store->frames().back().time, starts[2] + kSeconds - 1);
+  st::FrameReader reader(store);
+  for (const IInxData& r : store->frames()) {
+    st::Frame f;
+    ASSERT_EQ(reader.Read(r, &f), st::StoreError::kOk);
+  }
+  EXPECT_EQ(store->RecordedDays(cutoff).size(), 2u);
+
+  // Without the deletion the same limit removes nothing.
+  Store("AutoDeleteData", 0);
+  dlg->OnLocal();
+  EXPECT_EQ(storetest::OpenOk("C:\\KTBANK")->frames().size(), 2 * perBank);
 }
 
 TEST_F(MainTimer, RefreshReopensTheSourceAndKeepsTheCamera) {

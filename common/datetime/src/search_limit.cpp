@@ -1,6 +1,7 @@
 #include "search_limit.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -31,4 +32,16 @@ __time64_t SearchLimitDateCutoff(std::int32_t fromDate) {
       std::clamp<std::int32_t>(static_cast<std::int32_t>(v - (year * 100 + month) * 100), 1, 31);
   const __time64_t midnight = LocalMidnight(static_cast<int>(year), static_cast<int>(month), day);
   return midnight < 0 ? -1 : midnight - 1;
+}
+
+std::int32_t SearchLimitCutoff(bool byDays, int days, std::int32_t fromDate, __time64_t now) {
+  __time64_t cutoff = -1;
+  if (byDays) {
+    const __time64_t start = SearchLimitDaysStart(days, now);
+    if (start >= 0) cutoff = start - 1;
+  } else {
+    cutoff = SearchLimitDateCutoff(fromDate);
+  }
+  if (cutoff <= 0 || cutoff > std::numeric_limits<std::int32_t>::max()) return 0;
+  return static_cast<std::int32_t>(cutoff);
 }

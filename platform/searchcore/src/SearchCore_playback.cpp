@@ -78,6 +78,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "core/h264_decoder.h"
@@ -398,7 +399,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     if (std::shared_ptr<net::RecorderLink> link = currentLink()) {
       if (!store_ || item.handle >= store_->frames().size()) return false;
       net::FrameReply reply;
-      if (link->frame(remoteSource_, store_->frames()[item.handle].DataOffset(), &reply) != net::LinkError::kNone) {
+      if (!remoteFrame(link, item.handle, &reply)) {
         lastLost_ = true;  // the recorder is gone: the request cannot go on
         return false;
       }
@@ -419,6 +420,39 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     return true;
   }
   bool lastReadLost() const override { return lastLost_; }
+
+  // Remote frames come in runs: a read that follows the last one closely
+  // (forward play, hidden cameras skipped) fetches the next frames of the
+  // index with it in one exchange, which the next reads take; any other
+  // read (a seek, reverse play, a step) fetches only its own frame.
+  // False when the recorder is gone. Under readMutex_.
+  bool remoteFrame(const std::shared_ptr<net::RecorderLink>& link, std::size_t handle, net::FrameReply* out) {
+    constexpr std::size_t kRun = 64, kGap = 64;
+    const auto& frames = store_->frames();
+    const std::uint32_t number = frames[handle].DataOffset();
+    if (aheadLink_.lock() != link || aheadSource_ != remoteSource_) {
+      ahead_.clear();
+      aheadLink_ = link;
+      aheadSource_ = remoteSource_;
+      lastHandle_ = kNoHandle;
+    }
+    const bool forward = lastHandle_ != kNoHandle && handle > lastHandle_ && handle - lastHandle_ <= kGap;
+    lastHandle_ = handle;
+    if (auto it = ahead_.find(number); it != ahead_.end()) {
+      *out = std::move(it->second);
+      ahead_.erase(it);
+      return true;
+    }
+    ahead_.clear();
+    std::vector<std::uint32_t> numbers{number};
+    for (std::size_t h = handle + 1; forward && h < frames.size() && numbers.size() < kRun; ++h)
+      numbers.push_back(frames[h].DataOffset());
+    std::vector<net::FrameReply> replies;
+    if (link->frames(remoteSource_, numbers, &replies) != net::LinkError::kNone) return false;
+    *out = std::move(replies[0]);
+    for (std::size_t i = 1; i < replies.size(); ++i) ahead_.emplace(numbers[i], std::move(replies[i]));
+    return true;
+  }
 
   // ---- PlayOutput ---------------------------------------------------------------
   bool picture(const eng::IndexItem& item, const eng::YuvPicture& pic, int stepForm, eng::Cancel& cancel) override {
@@ -765,6 +799,13 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::shared_ptr<const store::BankStore> store_;
   std::unique_ptr<store::FrameReader> reader_;
   bool lastLost_ = false;  // under readMutex_
+  // The remote frames fetched ahead of the player, by frame number, with
+  // the session they came from (under readMutex_).
+  static constexpr std::size_t kNoHandle = static_cast<std::size_t>(-1);
+  std::unordered_map<std::uint32_t, net::FrameReply> ahead_;
+  std::weak_ptr<net::RecorderLink> aheadLink_;
+  std::uint8_t aheadSource_ = 0;
+  std::size_t lastHandle_ = kNoHandle;
   // The remote source: the open session (read on the player thread), one
   // being opened, and what the recorder said of itself.
   mutable std::mutex linkMutex_;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -18,12 +19,14 @@
 
 #include "core/h264_decoder.h"
 #include "core/player.h"
+#include "core_window.h"
 #include "h264_fixture.h"
 #include "playback_stats.h"
 #include "searchcore/IBankDB.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/manifest.h"
+#include "searchcore/store/store_layout.h"
 #include "searchcore/store/store_writer.h"
 #include "recorderd_process.h"
 #include "sha256.h"
@@ -155,23 +158,9 @@ struct Notice {
   std::vector<std::string> lines;  // a transaction notice: the events' texts
 };
 
-class MainWindow {
+class MainWindow : public CoreWindow {
  public:
-  MainWindow() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = &MainWindow::proc;
-    wc.lpszClassName = "PlaybackTestMain";
-    RegisterClassA(&wc);
-    hwnd_ = CreateWindowExA(0, "PlaybackTestMain", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    for (int i = 0; i < 3; ++i) frames_[i].assign(kFrameEntryBytes, 0);
-    frames_[3].assign(kZoomEntryBytes, 0);
-    for (int i = 0; i < 4; ++i) table_[i] = frames_[i].data();
-  }
-  ~MainWindow() { DestroyWindow(hwnd_); }
-  HWND hwnd() const { return hwnd_; }
-  BYTE** table() { return table_; }
-  BYTE* staging() { return staging_; }
+  MainWindow() : CoreWindow("PlaybackTestMain", &MainWindow::proc) {}
 
   ISearchCore* core = nullptr;
   eng::PlayClock* clock = nullptr;
@@ -211,7 +200,7 @@ class MainWindow {
 
  private:
   static LRESULT CALLBACK proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+    auto* self = objectOf<MainWindow>(wnd);
     if (!self || msg < WM_USER) return DefWindowProcA(wnd, msg, w, l);
     Notice n;
     n.message = msg;
@@ -265,10 +254,6 @@ class MainWindow {
     return msg == kMsgAudioBlock ? 1 : 0;
   }
 
-  HWND hwnd_ = nullptr;
-  std::vector<BYTE> frames_[4];
-  BYTE* table_[4] = {};
-  alignas(8) BYTE staging_[kAudioStagingBytes] = {};
 };
 
 class TestCore : public ISearchCore {
@@ -596,6 +581,114 @@ TEST_F(Playback, MissingOrDamagedStoresGiveTheirErrorNotice) {
   core->SetPlaybackMode(kModePlay, 0, 0, true);
   ASSERT_TRUE(main.pumpUntil([&] { return !main.notices.empty(); }));
   EXPECT_EQ(main.notices[0].l, kErrNotReady);
+}
+
+// A restored backup store of two banks, one day each, with the first bank
+// damaged: what is damaged is skipped and counted, the other bank plays
+// whole, and nothing in the store is written.
+TEST_F(Playback, DamagedBankOfABackupStoreIsSkippedAndTheRestPlays) {
+  namespace fs = std::filesystem;
+  const std::int32_t t1 = kDay1 + 3600, t3 = kDay3 + 7200;
+  const fs::path store = diskE / "KUBANK";
+  auto make = [&] {
+    fs::remove_all(store);
+    std::vector<std::string> files;
+    for (auto [name, t] : {std::pair{"one", t1}, std::pair{"two", t3}}) {
+      fs::remove_all(diskD / name);
+      fs::create_directories(diskD / name);
+      const std::string folder = std::string("D:\\") + name + "\\KTBANK";
+      writeStore(folder, {{0, t, 20}});
+      std::vector<std::string> f;
+      ASSERT_TRUE(store::WriteBackupBankFiles(folder, 'D', name, &f));
+      files.insert(files.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(store::RestoreBankFiles(files, "E:\\KUBANK"));
+  };
+  auto patch = [&](const char* name, std::size_t at, const std::vector<std::uint8_t>& bytes) {
+    std::fstream f(store / name, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  auto le32 = [](std::uint32_t v) {
+    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                     static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  };
+  auto entryOffset = [&](std::size_t i) {
+    std::ifstream f(store / "00000.iix", std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(store::kIndexHeadSize + 16 * i + 4));
+    std::uint8_t b[4] = {};
+    f.read(reinterpret_cast<char*>(b), 4);
+    return static_cast<std::uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+  };
+  const std::size_t countAt = store::kDiskInfoHeaderSize + store::kRecACount;  // bank 0's entry count
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    bool firstDayListed;
+  } cases[] = {
+      {"an entry count past the index file's entries", [&] { fs::resize_file(store / "00000.iix", store::kIndexHeadSize + 16 * 3); },
+       true},
+      {"more entries than an index holds", [&] { patch("diskinfo", countAt, le32(store::kMaxIndexEntries + 1)); }, false},
+      {"offsets outside the data file",
+       [&] {
+         for (std::size_t i = 0; i < 20; ++i) patch("00000.iix", store::kIndexHeadSize + 16 * i + 4, le32(0x7FFFFF00u));
+       },
+       false},
+      {"frame heads unlike their entries",
+       [&] {
+         for (std::size_t i = 0; i < 20; ++i) patch("00000.idt", entryOffset(i) + 1, {0x5A});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make();
+    c.damage();
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> before;
+    for (const auto& e : fs::directory_iterator(store)) before[e.path().filename()] = {e.file_size(), e.last_write_time()};
+    std::ifstream tableIn(store / "diskinfo", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(tableIn)), {});
+
+    start();
+    main.notices.clear();
+    ASSERT_TRUE(core->ReqRecDates(kDatesBackup, 0));
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDatesReady) + main.count(kMsgError) > 0; }));
+    ASSERT_EQ(main.count(kMsgError), 0u);
+    const std::vector<LONG> dates = datesOf(*core);
+    EXPECT_EQ(dates, c.firstDayListed ? (std::vector<LONG>{kDay1, kDay3}) : (std::vector<LONG>{kDay3}));
+    // The sound bank plays all its pictures.
+    ASSERT_TRUE(core->ReqRecTimeInfo(kDay3 + 3600));
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDayReady) > 0; }));
+    ASSERT_TRUE(playToEnd(kModePlayFrom, t3));
+    EXPECT_EQ(main.of(kMsgImageReady).size(), 20u);
+    // The damaged bank shows nothing it cannot vouch for.
+    if (c.firstDayListed) {
+      main.notices.clear();
+      ASSERT_TRUE(core->ReqRecTimeInfo(kDay1 + 3600));
+      ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDayReady) + main.count(kMsgError) > 0; }));
+      if (main.count(kMsgDayReady)) {
+        ASSERT_TRUE(playToEnd(kModePlayFrom, t1));
+        EXPECT_LT(main.of(kMsgImageReady).size(), 20u);
+      }
+    }
+    // The reader tells what it skipped.
+    std::shared_ptr<const store::BankStore> reread;
+    ASSERT_EQ(store::BankStore::Open("E:\\KUBANK", &reread), store::StoreError::kOk);
+    std::uint64_t damaged = reread->skippedBanks() + reread->skippedEntries();
+    store::FrameReader reader(reread);
+    for (const IInxData& r : reread->frames()) {
+      store::Frame f;
+      damaged += reader.Read(r, &f) != store::StoreError::kOk;
+    }
+    EXPECT_GT(damaged, 0u);
+    core.reset();
+
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> after;
+    for (const auto& e : fs::directory_iterator(store)) after[e.path().filename()] = {e.file_size(), e.last_write_time()};
+    EXPECT_EQ(after, before);
+    std::ifstream tableOut(store / "diskinfo", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(tableOut)), {}), table);
+  }
 }
 
 // Damaged frames are skipped and counted; the frames after them still play.

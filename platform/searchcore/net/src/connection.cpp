@@ -93,12 +93,22 @@ Connection Connection::connectTo(const std::string& host, int port, int timeoutM
   return Connection();
 }
 
-bool Connection::send(const Message& m, NetError* error) {
+bool Connection::send(const Message& m, NetError* error) { return sendBytes(encode(m), error); }
+
+bool Connection::send(const std::vector<Message>& messages, NetError* error) {
+  std::vector<std::uint8_t> bytes;
+  for (const Message& m : messages) {
+    const std::vector<std::uint8_t> one = encode(m);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return sendBytes(bytes, error);
+}
+
+bool Connection::sendBytes(const std::vector<std::uint8_t>& bytes, NetError* error) {
   if (fd_ < 0) {
     setError(error, NetError::kClosed);
     return false;
   }
-  const std::vector<std::uint8_t> bytes = encode(m);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

@@ -314,6 +314,11 @@ LinkError RecorderLink::request(const Message& m, MessageType answerType, Messag
     drop();
     return LinkError::kLost;
   }
+  return answer(answerType, out);
+}
+
+LinkError RecorderLink::answer(MessageType answerType, Message* out) {
+  NetError e = NetError::kNone;
   auto answer = connection_.receive(requestTimeoutMs, &e);
   if (!answer) {
     drop();
@@ -379,6 +384,31 @@ LinkError RecorderLink::frame(std::uint8_t source, std::uint32_t number, FrameRe
   auto r = decodeFrameReply(m);
   if (!r) return LinkError::kBadAnswer;
   *out = std::move(*r);
+  return LinkError::kNone;
+}
+
+LinkError RecorderLink::frames(std::uint8_t source, const std::vector<std::uint32_t>& numbers,
+                               std::vector<FrameReply>* out) {
+  out->clear();
+  std::lock_guard lock(mutex_);
+  if (closing_ || !connection_.isOpen()) return LinkError::kLost;
+  std::vector<Message> requests;
+  for (std::uint32_t number : numbers) requests.push_back(encode(FrameRequest{source, number}));
+  NetError e = NetError::kNone;
+  if (!requests.empty() && !connection_.send(requests, &e)) {
+    drop();
+    return LinkError::kLost;
+  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    Message m;
+    if (LinkError failed = answer(MessageType::FrameReply, &m); failed != LinkError::kNone) return failed;
+    auto r = decodeFrameReply(m);
+    if (!r) {
+      drop();
+      return LinkError::kBadAnswer;
+    }
+    out->push_back(std::move(*r));
+  }
   return LinkError::kNone;
 }
 

@@ -175,3 +175,85 @@ TEST_F(RecorderdTest, HostilePeersAreClosedAndOthersGoOn) {
     EXPECT_EQ(days.size(), 1u);
   }
 }
+
+// All the hostile peers at once, the silent ones held open: a logged-in
+// session's requests are answered at once meanwhile, not after the silent
+// peers' login deadline, and a fresh login still succeeds.
+TEST_F(RecorderdTest, GoodSessionIsAnsweredWhileHostilePeersHang) {
+  net::RecorderLink good;
+  ASSERT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  auto halfHello = net::encode(net::encode(net::Hello{}));
+  halfHello.resize(halfHello.size() - 3);
+  const std::vector<std::vector<std::uint8_t>> hostile = {
+      {},  // connects and says nothing
+      halfHello,
+      {0xFF, 0xFF, 0xFF, 0x7F, 1, 0},
+      {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P'},
+      net::encode(net::encode(net::DatesRequest{})),
+      {0x06, 0x00, 0x00},  // half a length prefix
+  };
+  // Two of each: with the good and the late session, within the recorder's
+  // sixteen sessions (beyond them a peer is refused as busy).
+  std::vector<net::Connection> peers;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& bytes : hostile) {
+      net::NetError e = net::NetError::kNone;
+      peers.push_back(net::Connection::connectTo("127.0.0.1", server_->port(), 3000, &e));
+      ASSERT_TRUE(peers.back().isOpen());
+      if (!bytes.empty()) ::send(peers.back().fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i) {
+    std::vector<std::int32_t> days;
+    ASSERT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+    EXPECT_EQ(days.size(), 1u);
+  }
+  net::RecorderLink late;
+  EXPECT_EQ(late.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  // Well inside the one second the silent peers are given to log in.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+
+  // Every hostile peer ends closed, with at most a refusal said to it.
+  for (net::Connection& peer : peers) {
+    net::NetError e = net::NetError::kNone;
+    for (int n = 0; n < 4; ++n) {
+      auto m = peer.receive(3000, &e);
+      if (!m) break;
+      EXPECT_EQ(m->type, net::MessageType::Refused);
+    }
+    EXPECT_EQ(e, net::NetError::kClosed);
+  }
+  std::vector<std::int32_t> days;
+  EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+}
+
+// A run of frames in one exchange answers as the single requests do, a
+// missing frame within the run included, and the session goes on after it.
+TEST_F(RecorderdTest, FrameRunAnswersAsSingleRequests) {
+  net::RecorderLink link;
+  ASSERT_EQ(link.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  std::vector<std::int32_t> days;
+  ASSERT_EQ(link.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+  ASSERT_FALSE(days.empty());
+  std::vector<IInxEntry> index;
+  ASSERT_EQ(link.dayIndex(net::kSourceDisk, days[0], days[0] + 86400, &index), net::LinkError::kNone);
+  ASSERT_GE(index.size(), 40u);
+  std::vector<std::uint32_t> numbers;
+  for (std::size_t i = 0; i < 40; ++i) numbers.push_back(index[i].dataOffset);
+  numbers[17] = 1u << 30;  // no such frame
+  std::vector<net::FrameReply> run;
+  ASSERT_EQ(link.frames(net::kSourceDisk, numbers, &run), net::LinkError::kNone);
+  ASSERT_EQ(run.size(), numbers.size());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    SCOPED_TRACE(i);
+    net::FrameReply single;
+    ASSERT_EQ(link.frame(net::kSourceDisk, numbers[i], &single), net::LinkError::kNone);
+    EXPECT_EQ(run[i].status, single.status);
+    EXPECT_EQ(run[i].data, single.data);
+    EXPECT_EQ(run[i].width, single.width);
+  }
+  EXPECT_EQ(run[17].status, net::kStatusNoFrame);
+  EXPECT_EQ(link.frames(net::kSourceDisk, {}, &run), net::LinkError::kNone);
+  EXPECT_TRUE(run.empty());
+}

@@ -39,10 +39,14 @@ class Connection {
   void shutdown();
 
   bool send(const Message& m, NetError* error = nullptr);
+  // Several messages in one write.
+  bool send(const std::vector<Message>& messages, NetError* error = nullptr);
   // The next message, waiting at most timeoutMs for it to arrive whole.
   std::optional<Message> receive(int timeoutMs, NetError* error);
 
  private:
+  bool sendBytes(const std::vector<std::uint8_t>& bytes, NetError* error);
+
   int fd_ = -1;
   MessageReader reader_;
 };

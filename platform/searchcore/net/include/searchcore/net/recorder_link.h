@@ -93,11 +93,18 @@ class RecorderLink {
   // Every index entry of [from, to), all pages.
   LinkError dayIndex(std::uint8_t source, std::int32_t from, std::int32_t to, std::vector<IInxEntry>* out);
   LinkError frame(std::uint8_t source, std::uint32_t number, FrameReply* out);
+  // Several frames in one exchange: every request is sent before the first
+  // answer is read (the recorder answers in order), so the run costs one
+  // round trip instead of one per frame. `out` receives one reply per number.
+  LinkError frames(std::uint8_t source, const std::vector<std::uint32_t>& numbers, std::vector<FrameReply>* out);
 
   int requestTimeoutMs = 10000;
 
  private:
   LinkError request(const Message& m, MessageType answer, Message* out);
+  // The next message, which must be of type `answerType`; on anything else
+  // the connection is dropped. The lock is held.
+  LinkError answer(MessageType answerType, Message* out);
   static LinkError fromNet(NetError e);
   void drop();  // closes the connection; the lock is held
 

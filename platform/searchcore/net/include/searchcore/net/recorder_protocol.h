@@ -23,7 +23,8 @@
 // anonymous session, which a recorder grants only when told to. Nothing but
 // Hello and Login is answered before the login succeeded.
 //
-// Requests after the login, one at a time, each answered before the next:
+// Requests after the login, answered one at a time in the order they came
+// (a client may send the next before the answer to the last arrives):
 //   Info      u8 source            -> InfoReply
 //   Dates     u8 source, i32 cutoff -> DatesReply
 //   DayIndex  u8 source, i32 from, i32 to, u32 after -> DayIndexReply
