@@ -119,7 +119,10 @@ void Player::supersede() {
     if (running) running->superseded = true;  // the run ends silently from here on
     if (queued) queued->superseded = true;
   }
-  if (running) running->cancel.cancel();
+  if (running) {
+    running->cancel.cancel();
+    out_.cancelled();
+  }
 }
 
 void Player::waitIdle() {

@@ -90,6 +90,9 @@ class PlayOutput {
   // The request was cut off because the store can no longer be read; no
   // ended() follows.
   virtual void aborted() = 0;
+  // A run's cancel flag was raised from another thread: an output that
+  // waits for the main window on its own wakes up to see it.
+  virtual void cancelled() {}
 };
 
 struct PlayStats {
