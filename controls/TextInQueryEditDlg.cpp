@@ -16,12 +16,7 @@ void CTextInQueryEditDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CTextInQueryEditDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (CWnd* button = GetDlgItem(kIdKeyboard)) {
-    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(kKeyboardIcon), RT_ICON);
-    HICON icon = static_cast<HICON>(
-        LoadImageA(module, MAKEINTRESOURCE(kKeyboardIcon), IMAGE_ICON, 35, 20, 0));
-    if (icon) button->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
-  }
+  SetKeyboardIcon(GetDlgItem(kIdKeyboard));
   SetWindowText(m_strTitle);
   if (CWnd* edit = GetDlgItem(kIdEdit)) edit->SetFocus();
   return FALSE;  // the focus is set
@@ -38,16 +33,26 @@ void CTextInQueryEditDlg::OnOK() {
   EndDialog(IDOK);
 }
 
+void CTextInQueryEditDlg::SetKeyboardIcon(CWnd* button) {
+  if (!button) return;
+  HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(kKeyboardIcon), RT_ICON);
+  HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCE(kKeyboardIcon), IMAGE_ICON, 35, 20, 0));
+  if (icon) button->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+}
+
+bool CTextInQueryEditDlg::RunKeyboard(CString& text, int maxLength) {
+  if (maxLength >= 0 && text.GetLength() > maxLength)
+    text = text.Left(static_cast<int>(
+        text_cut::BytePrefix(text, static_cast<size_t>(text.GetLength()), static_cast<size_t>(maxLength))));
+  CORNO_Keyboard keyboard(nullptr);
+  keyboard.m_nMaxLength = maxLength;
+  keyboard.SetString(text);
+  if (keyboard.DoModal() != IDOK) return false;
+  text = keyboard.GetString();
+  return true;
+}
+
 void CTextInQueryEditDlg::OnKeyboard() {
   UpdateData(TRUE);
-  if (m_nMaxLength >= 0 && m_strText.GetLength() > m_nMaxLength)
-    m_strText = m_strText.Left(static_cast<int>(
-        text_cut::BytePrefix(m_strText, static_cast<size_t>(m_strText.GetLength()), static_cast<size_t>(m_nMaxLength))));
-  CORNO_Keyboard keyboard(nullptr);
-  keyboard.m_nMaxLength = m_nMaxLength;
-  keyboard.SetString(m_strText);
-  if (keyboard.DoModal() == IDOK) {
-    m_strText = keyboard.GetString();
-    UpdateData(FALSE);
-  }
+  if (RunKeyboard(m_strText, m_nMaxLength)) UpdateData(FALSE);
 }

@@ -16,6 +16,12 @@ class CTextInQueryEditDlg : public CDialog {
 
   void SetText(const CString& title) { m_strTitle = title; }
 
+  // Shared with the other dialogs that edit a name: the keyboard icon on a
+  // button, and the on-screen keyboard run on `text` cut to `maxLength`
+  // bytes (true when it ended with OK and `text` holds its result).
+  static void SetKeyboardIcon(CWnd* button);
+  static bool RunKeyboard(CString& text, int maxLength);
+
   CString m_strText;
   CString m_strTitle;
   int m_nMaxLength = 50;

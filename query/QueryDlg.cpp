@@ -571,16 +571,11 @@ void CQueryDlg::OnSaveImage() {
 
 void CQueryDlg::OnSaveTextInQuery() {
   UpdateData(TRUE);
-  // The query-file dialog that names and stores the record is not part of
-  // this program yet; the record is built as it would take it.
-  if (m_textInPage.GetSafeHwnd()) {
-    TextInQueryRecord record;
-    m_textInPage.BuildSaveRecord(m_nRangePreset, record);
-  }
+  if (m_textInPage.GetSafeHwnd()) m_textInPage.SaveQuery(m_nRangePreset);
 }
 
 void CQueryDlg::OnLoadTextInQuery() {
-  if (m_textInPage.GetSafeHwnd()) m_textInPage.ApplyLoaded(nullptr, &m_nRangePreset);
+  if (m_textInPage.GetSafeHwnd()) m_textInPage.LoadQuery(&m_nRangePreset);
   UpdateData(FALSE);
   ApplyRangePreset();
 }

@@ -9,6 +9,8 @@
 
 #include "app/AppVersion.h"
 #include "controls/Layout.h"
+#include "query/TextInQueryIODlg.h"
+#include "query/TransactionQueryCriteriaDlg.h"
 
 namespace {
 constexpr int kRows = TextInQueryRecord::kRows;
@@ -22,6 +24,8 @@ ON_CONTROL_RANGE(EN_CHANGE, 7065, 7072, OnConditionChangeRange)
 ON_CONTROL_RANGE(CBN_SELCHANGE, 2219, 2223, OnConditionChangeRange)
 ON_CONTROL_RANGE(BN_CLICKED, 2236, 2237, OnConditionChangeRange)
 ON_CONTROL_RANGE(CBN_SELCHANGE, 2229, 2232, OnLinkChangeRange)
+ON_BN_CLICKED(CQueryTextInORNO::kIdAtqSetup, OnAtqSetup)
+ON_BN_CLICKED(CQueryTextInORNO::kIdCriteria, OnCriteria)
 END_MESSAGE_MAP()
 
 CQueryTextInORNO::CQueryTextInORNO() : CDialog(IDD, nullptr) {
@@ -172,4 +176,30 @@ void CQueryTextInORNO::ApplyLoaded(const TextInQueryRecord* chosen, int* period)
   }
   WriteSwitches();
   WriteControls();
+}
+
+void CQueryTextInORNO::SaveQuery(int period) {
+  TextInQueryRecord record;
+  BuildSaveRecord(period, record);
+  CTextInQueryIODlg dialog;
+  dialog.SetRecordToSave(record);
+  dialog.DoModal();
+}
+
+void CQueryTextInORNO::LoadQuery(int* period) {
+  TextInQueryRecord record;
+  std::memset(&record, 0, sizeof record);
+  CTextInQueryIODlg dialog;
+  dialog.SetLoadTarget(&record);
+  ApplyLoaded(dialog.DoModal() == IDOK ? &record : nullptr, period);
+}
+
+void CQueryTextInORNO::OnAtqSetup() {
+  CATQuerySetupDlg dialog(m_atqLink);
+  dialog.DoModal();
+}
+
+void CQueryTextInORNO::OnCriteria() {
+  CTransactionQueryCriteriaDlg dialog;
+  dialog.DoModal();
 }

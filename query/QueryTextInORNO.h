@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 
+#include "query/ATQuerySetupDlg.h"
 #include "query/TextInQuery.h"
 
 class CQueryTextInORNO : public CDialog {
@@ -30,6 +31,15 @@ class CQueryTextInORNO : public CDialog {
   // Takes a chosen record (when `chosen`), then shows the conditions; the
   // parent is told in every case.
   void ApplyLoaded(const TextInQueryRecord* chosen, int* period);
+  // Stores the query on screen with `period` through the query-file dialog,
+  // which names it and writes the file.
+  void SaveQuery(int period);
+  // Lets the user pick a stored query; its period goes to *period. The
+  // conditions are shown again whether or not one was picked.
+  void LoadQuery(int* period);
+
+  // Where the scheduled query's set-up stores what it saves.
+  AtqSettingsLink m_atqLink;
 
   TextInConditions m_conditions;
   CFont m_font;
@@ -45,6 +55,8 @@ class CQueryTextInORNO : public CDialog {
   afx_msg void OnConditionChangeRange(UINT) { OnConditionChange(); }
   afx_msg void OnLinkChange();
   afx_msg void OnLinkChangeRange(UINT) { OnLinkChange(); }
+  afx_msg void OnAtqSetup();
+  afx_msg void OnCriteria();
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -51,6 +51,10 @@ void BM_FindAll(benchmark::State& state) {
   }
   state.counters["pictures"] = pictures;
   state.counters["motion_hits"] = motionHits / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["decoding_ms"] = anchor / n * 1e3;
+  state.counters["motion_ms"] = motion / n * 1e3;
+  state.counters["event_ms"] = events / n * 1e3;
   state.counters["motion_findall_vs_decoding"] = motion / anchor;
   state.counters["event_findall_speedup"] = anchor / events;
 }

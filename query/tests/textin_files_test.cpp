@@ -10,30 +10,17 @@
 
 #include "controls/TextInQueryEditDlg.h"
 #include "query/TextInQueryFiles.h"
+#include "query/tests/query_file_bytes.h"
 #include "test_home.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using query_test::Bytes;
+using query_test::Place;
+using query_test::ReadAll;
+using query_test::WriteAll;
 using textin::QueryBook;
 constexpr size_t kRec = sizeof(TextInQueryRecord);
-
-Bytes ReadAll(const char* path) {
-  CFile f;
-  Bytes out;
-  if (!f.Open(path, CFile::modeRead)) return out;
-  out.resize(static_cast<size_t>(f.GetLength()));
-  if (!out.empty()) f.Read(out.data(), static_cast<UINT>(out.size()));
-  f.Close();
-  return out;
-}
-
-void WriteAll(const char* path, const Bytes& bytes) {
-  CFile f;
-  ASSERT_TRUE(f.Open(path, CFile::modeCreate | CFile::modeWrite));
-  if (!bytes.empty()) f.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-  f.Close();
-}
 
 TextInQueryRecord Query(const char* text, int op = 0) {
   TextInConditions c;
@@ -44,12 +31,6 @@ TextInQueryRecord Query(const char* text, int op = 0) {
   return r;
 }
 
-// A fixture place: a name and a first text, everything else zero.
-void Place(Bytes& file, int place, const char* name, const char* text) {
-  std::memcpy(file.data() + kRec * place, name, std::strlen(name));
-  std::memcpy(file.data() + kRec * place + 256, "\x01\0\0\0", 4);  // period 1
-  std::memcpy(file.data() + kRec * place + 268, text, std::strlen(text));
-}
 
 // Each test in the drive of a fresh machine, the query files beside it.
 class QueryFiles : public ::testing::Test {

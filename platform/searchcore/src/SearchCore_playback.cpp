@@ -583,6 +583,13 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     core_.Post(kMsgPlaybackEnd, ranOut ? 1 : 0, ranOut ? 1 : 0);
   }
 
+  // A replaced or stopped run waiting for the main window's receipt sees
+  // its flag at once: a query step's next request is queued behind it.
+  void cancelled() override {
+    std::lock_guard lock(mutex_);
+    cv_.notify_all();
+  }
+
   bool decoderOk() const { return decoderOk_; }
 
   ISearchCore::ReaderFrame reader_frame_;

@@ -1223,6 +1223,43 @@ TEST_F(QueryDay, DecodeOffDeliversTheRecordsAndLeavesEntryZero) {
   EXPECT_NE(main.entry0()[0], 0xA5);
 }
 
+TEST_F(QueryDay, StopDuringAPictureStepEndsThePassAndTheNextPassIsWhole) {
+  make("14", 4);
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  showOnly({2});
+  const std::vector<Notice> want = played(clip1);
+  ASSERT_GT(want.size(), 8u);
+  core->BeginQuery();
+  // The stop comes in the main window's handler of the fifth picture,
+  // instead of the next step or right behind it.
+  for (bool stepFirst : {false, true}) {
+    SCOPED_TRACE(stepFirst ? "step, then stop" : "stop instead of the step");
+    main.notices.clear();
+    int answers = 0;
+    main.onNotice = [&](const Notice& n) {
+      if (n.message != kMsgSingleImage || n.w != 1) return;
+      if (++answers < 5) {
+        core->SetPlaybackMode(kModeNext, 0, 0, true);
+        return;
+      }
+      if (stepFirst) core->SetPlaybackMode(kModeNext, 0, 0, true);
+      core->SetPlaybackMode(kModeStop, 0, 0, true);
+    };
+    core->SetPlaybackMode(kModePlayFrom, clip1, 0, true);
+    ASSERT_TRUE(main.pumpUntil([&] { return answers >= 5; }));
+    main.pumpUntil([] { return false; }, 150ms);  // nothing more comes
+    main.onNotice = nullptr;
+    EXPECT_EQ(main.count(kMsgSingleImage), 5u);
+    EXPECT_FALSE(core->IsPlaying());
+    // A new pass meets every picture again, each as played.
+    std::vector<Notice> got = picturePass(clip1);
+    ASSERT_EQ(got.size(), want.size() + 1);
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].hash, want[i].hash) << i;
+  }
+  EXPECT_EQ(core->stats()->damaged.load(), 0u);
+}
+
 TEST_F(QueryDay, WithheldCameraIsNeverShownPlayedOrSearched) {
   make("14", 4);
   start(2);

@@ -55,6 +55,7 @@ Player::Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock) : pool_(poo
 
 Player::~Player() {
   stop();
+  dropAhead();
   {
     std::lock_guard lock(jobMutex_);
     quit_ = true;
@@ -68,13 +69,20 @@ void Player::workerMain() {
   for (;;) {
     jobCv_.wait(lock, [&] { return quit_ || hasJob_; });
     if (quit_) return;
-    const Job j = job_;
+    const Job j = std::move(job_);
+    job_ = Job{};
     hasJob_ = false;
     running_ = true;
+    current_ = j.run;
     lock.unlock();
-    runMain(j.mode, j.timeMs, j.arg, *j.cancel);
+    active_ = j.run.get();
+    runMain(j.mode, j.timeMs, j.arg, j.run->cancel);
+    active_ = nullptr;
     lock.lock();
     running_ = false;
+    current_.reset();
+    // Playing ends with the latest request's run.
+    if (j.run->generation == generation_) continuous_ = false;
     jobCv_.notify_all();
   }
 }
@@ -88,6 +96,7 @@ std::size_t Player::sortIndex(std::vector<IndexItem>& items) {
 
 void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store) {
   stop();
+  dropAhead();  // the thread is idle: its own state may be touched here
   index_ = std::move(index);
   store_ = std::move(store);
   positionIdx_ = -1;
@@ -96,46 +105,62 @@ void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store
   positionMs_ = index_.empty() ? 0 : index_.front().timeMs;
 }
 
-void Player::stop() {
-  std::lock_guard lock(runMutex_);
+void Player::supersede() {
+  std::shared_ptr<RunState> running, queued;
+  {
+    std::lock_guard jobLock(jobMutex_);
+    running = current_;
+    if (hasJob_) queued = std::move(job_.run);
+    hasJob_ = false;  // not started yet: dropped
+    job_ = Job{};
+  }
   {
     std::lock_guard abortLock(abortMutex_);
-    stopping_ = true;  // the run ends silently from here on
+    if (running) running->superseded = true;  // the run ends silently from here on
+    if (queued) queued->superseded = true;
   }
-  if (cancel_) cancel_->cancel();
-  {
-    std::unique_lock jobLock(jobMutex_);
-    hasJob_ = false;  // not started yet: dropped
-    jobCv_.wait(jobLock, [&] { return !running_; });
+  if (running) {
+    running->cancel.cancel();
+    out_.cancelled();
   }
-  cancel_.reset();
+}
+
+void Player::waitIdle() {
+  std::unique_lock jobLock(jobMutex_);
+  jobCv_.wait(jobLock, [&] { return !running_ && !hasJob_; });
+}
+
+void Player::stop() {
+  std::lock_guard lock(runMutex_);
+  supersede();
+  waitIdle();
   continuous_ = false;
 }
 
 bool Player::playing() const { return continuous_.load(); }
 
 void Player::request(int mode, std::int64_t timeMs, int arg) {
-  stop();
   std::lock_guard lock(runMutex_);
+  supersede();
   mode_ = mode;
-  if (mode == 2) return;
+  if (mode == 2) {
+    waitIdle();
+    continuous_ = false;
+    return;
+  }
   // Continuous play counts as playing from the request on.
   const bool single = mode == 5 || mode == 6 || mode == 8 || mode == 9 || mode == 18 || mode == 20 ||
                       (queryMode.load() && (mode == 12 || mode == 17 || mode == 22));
-  continuous_ = !single && !index_.empty();
-  cancel_ = std::make_unique<Cancel>();
-  lost_ = false;
-  {
-    std::lock_guard abortLock(abortMutex_);
-    stopping_ = false;
-  }
+  auto run = std::make_shared<RunState>();
   if (!worker_.joinable()) worker_ = std::thread([this] { workerMain(); });
   {
     std::lock_guard jobLock(jobMutex_);
-    job_ = Job{mode, timeMs, arg, cancel_.get()};
+    run->generation = ++generation_;
+    continuous_ = !single && !index_.empty();
+    job_ = Job{mode, timeMs, arg, std::move(run)};
     hasJob_ = true;
   }
-  jobCv_.notify_all();
+  jobCv_.notify_one();
 }
 
 double Player::fastScale() const {
@@ -160,10 +185,11 @@ bool Player::readItem(const IndexItem& item, std::vector<std::uint8_t>& out) {
   out.clear();
   if (store_ && store_->read(item, out)) return true;
   if (store_ && store_->lastReadLost()) {
-    // The store went away under the run: end it (the run's own thread is
-    // the only reader of cancel_ while it runs).
-    lost_ = true;
-    if (cancel_) cancel_->cancel();
+    // The store went away under the run: end it.
+    if (active_) {
+      active_->lost = true;
+      active_->cancel.cancel();
+    }
     return false;
   }
   ++stats.damaged;
@@ -172,10 +198,9 @@ bool Player::readItem(const IndexItem& item, std::vector<std::uint8_t>& out) {
 
 void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
   runMode(mode, timeMs, arg, cancel);
-  continuous_ = false;
-  if (lost_.load()) {
+  if (active_ && active_->lost.load()) {
     std::lock_guard lock(abortMutex_);
-    if (!stopping_) {
+    if (!active_->superseded) {
       ++stats.aborts;
       out_.aborted();
     }
@@ -195,7 +220,11 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
   }
   const bool stepping = mode == 5 || mode == 6 || mode == 8 || mode == 9 ||
                         (query && (mode == 12 || mode == 17 || mode == 22));
-  if (!stepping) stepDecoded_.fill(-1);  // continuous play resets the decoders
+  aheadWanted_ = query && (mode == 8 || mode == 12 || mode == 17 || mode == 22);
+  if (!stepping) {  // continuous play resets the decoders
+    dropAhead();
+    stepDecoded_.fill(-1);
+  }
   const std::int64_t pos = positionIdx_.load();
   const bool keyOnly = !playAllFrames.load();
   // Where a play-from request starts.
@@ -294,7 +323,22 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   const IndexItem& item = index_[target];
   YuvPicture last;
   bool have = false;
-  if (decode.load()) {
+  if (decode.load() && !ahead_.empty() && ahead_.front().idx == target) {
+    // Decoded ahead while the main window looked at the last picture.
+    Ahead a = std::move(ahead_.front());
+    ahead_.pop_front();
+    pool_.wait(*a.job);
+    if (a.job->result != H264Decoder::Result::Picture) {
+      if (a.job->result == H264Decoder::Result::Error) ++stats.damaged;
+      dropAhead();  // what follows it in the group cannot decode right
+      stepDecoded_[item.camera & 31] = -1;
+      return false;
+    }
+    stepDecoded_[item.camera & 31] = static_cast<std::int64_t>(target);
+    last = std::move(a.job->picture);
+    have = true;
+  } else if (decode.load()) {
+    dropAhead();
     const std::size_t key = keyBefore(target);
     if (key == SIZE_MAX) {
       ++stats.damaged;
@@ -337,11 +381,71 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
     if (!have) return false;
   }
   if (cancel.cancelled()) return false;
+  if (have && aheadWanted_ && stepForm != 4) decodeAhead(target);
   positionIdx_ = static_cast<std::int64_t>(target);
   positionMs_ = item.timeMs;
   if (!out_.picture(item, last, stepForm, cancel)) return false;
   ++stats.delivered;
   return true;
+}
+
+void Player::decodeAhead(std::size_t after) {
+  // Where each camera's decoder will stand once what is queued is decoded.
+  std::array<std::int64_t, 32> fed = stepDecoded_;
+  for (const Ahead& a : ahead_) fed[index_[a.idx].camera & 31] = static_cast<std::int64_t>(a.idx);
+  // Bounds on the look (the next pictures of a visible camera are normally
+  // a few items away).
+  constexpr std::size_t kLook = 4096;
+  std::size_t i = ahead_.empty() ? after + 1 : ahead_.back().idx + 1;
+  const std::size_t end = std::min(index_.size(), i + kLook);
+  std::vector<std::uint8_t> payload;
+  for (; i < end && ahead_.size() < kAheadPictures; ++i) {
+    const IndexItem& it = index_[i];
+    const int cam = it.camera & 31;
+    if (!isPicture(it.kind) || !isVisible(cam)) continue;
+    // The next step asks for this picture: it decodes on from the camera's
+    // last picture, or afresh from a key picture; otherwise stop here.
+    bool reset = it.kind == ItemKind::KeyPicture;
+    if (!reset) {
+      if (fed[cam] < 0 || i - static_cast<std::size_t>(fed[cam]) > kLook) break;
+      bool between = false;
+      for (std::size_t k = i; k-- > static_cast<std::size_t>(fed[cam]) + 1;)
+        if (index_[k].camera == it.camera && isPicture(index_[k].kind)) {
+          between = true;
+          break;
+        }
+      if (between) break;
+    }
+    // A frame that does not read is left to the step itself, which counts it.
+    if (!store_ || !store_->read(it, payload)) break;
+    auto job = std::make_shared<DecodeJob>();
+    job->camera = cam;
+    job->reset = reset;
+    job->payload = std::move(payload);
+    payload = {};
+    pool_.submit(job);
+    ahead_.push_back({i, std::move(job)});
+    fed[cam] = static_cast<std::int64_t>(i);
+  }
+}
+
+void Player::dropAhead() {
+  if (ahead_.empty()) return;
+  // Each camera's decoder stands after its last queued picture when every
+  // one of them decoded.
+  std::array<bool, 32> ok{}, touched{};
+  std::array<std::int64_t, 32> lastIdx{};
+  for (Ahead& a : ahead_) {
+    pool_.wait(*a.job);
+    const int cam = a.job->camera & 31;
+    if (!touched[cam]) ok[cam] = true;
+    touched[cam] = true;
+    ok[cam] = ok[cam] && a.job->result == H264Decoder::Result::Picture;
+    lastIdx[cam] = static_cast<std::int64_t>(a.idx);
+  }
+  for (int c = 0; c < 32; ++c)
+    if (touched[c]) stepDecoded_[c] = ok[c] ? lastIdx[c] : -1;
+  ahead_.clear();
 }
 
 std::size_t Player::transactionAt(std::int64_t timeMs, int arg) const {

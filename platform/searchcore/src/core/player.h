@@ -1,5 +1,7 @@
-// The play-mode machine: one run per request on a thread of its own; a new
-// request cancels the running one and waits for it to end before starting.
+// The play-mode machine: one run per request, on one thread kept for the
+// player's life. A request replaces the running one without waiting for it: the running
+// one's cancel flag is raised and the new one starts on the same thread as
+// soon as the old one returns. stop() raises the flag and waits.
 //
 // Modes (the recorder's play-mode numbers):
 //   3 play: forward from the current position at the recorded pace.
@@ -50,6 +52,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -87,6 +90,9 @@ class PlayOutput {
   // The request was cut off because the store can no longer be read; no
   // ended() follows.
   virtual void aborted() = 0;
+  // A run's cancel flag was raised from another thread: an output that
+  // waits for the main window on its own wakes up to see it.
+  virtual void cancelled() {}
 };
 
 struct PlayStats {
@@ -159,6 +165,16 @@ class Player {
   std::vector<IndexItem> index_;
   std::shared_ptr<ItemStore> store_;
   std::mutex runMutex_;  // serialises request/stop
+  // One request's state, owned jointly by the player and the thread that
+  // runs it: a request that replaces a running one raises the old one's
+  // flag and queues itself without waiting, and the old run, still holding
+  // its flag, ends on its own before the new one starts.
+  struct RunState {
+    Cancel cancel;
+    std::uint64_t generation = 0;
+    std::atomic<bool> lost{false};  // the store became unreadable under the run
+    bool superseded = false;        // replaced or stopped: ends silently (under abortMutex_)
+  };
   // Requests run one at a time on one thread kept for the player's life
   // (a query asks for one picture at a time, and starting a thread per
   // request would cost more than the picture).
@@ -166,21 +182,22 @@ class Player {
     int mode = 2;
     std::int64_t timeMs = 0;
     int arg = 0;
-    Cancel* cancel = nullptr;
+    std::shared_ptr<RunState> run;
   };
   void workerMain();
+  // Raises the running and the queued request's flags and drops the queued
+  // one (under runMutex_).
+  void supersede();
+  void waitIdle();
   std::thread worker_;
   std::mutex jobMutex_;
   std::condition_variable jobCv_;
   bool hasJob_ = false, running_ = false, quit_ = false;  // under jobMutex_
-  Job job_;
-  std::unique_ptr<Cancel> cancel_;
-  // A run sets lost_ when its store became unreadable and cancels itself;
-  // it reports aborted() unless stop() came first (stopping_, under
-  // abortMutex_).
-  std::atomic<bool> lost_{false};
+  Job job_;                                // the queued request (under jobMutex_)
+  std::shared_ptr<RunState> current_;      // the running request (under jobMutex_)
+  std::uint64_t generation_ = 0;           // of the latest request (under jobMutex_)
+  RunState* active_ = nullptr;             // the running request, for its own thread
   std::mutex abortMutex_;
-  bool stopping_ = false;
   std::atomic<int> mode_{2};
   std::atomic<bool> continuous_{false};
   std::atomic<std::int64_t> positionMs_{0};
@@ -193,6 +210,20 @@ class Player {
     a.fill(-1);
     return a;
   }();
+  // Query steps decode ahead: while the main window tests a picture, the
+  // pictures the next forward steps will ask for are decoding. Each entry
+  // continues its camera's decoder from the one before it (or from the
+  // camera's last step); a step that asks for another picture, or any other
+  // request, waits for them and goes on from where the decoders stand.
+  static constexpr std::size_t kAheadPictures = 4;
+  struct Ahead {
+    std::size_t idx;
+    std::shared_ptr<DecodeJob> job;
+  };
+  std::deque<Ahead> ahead_;
+  bool aheadWanted_ = false;  // the running request steps forward in a query
+  void decodeAhead(std::size_t after);
+  void dropAhead();
 };
 
 }  // namespace vistrel::searchcore::engine

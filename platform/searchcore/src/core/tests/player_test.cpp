@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <set>
@@ -497,6 +498,208 @@ TEST(Player, DamagedFramesAreSkippedCountedAndLaterFramesPlay) {
   for (int n : {0, 1, 5, 15, 16, 17, 18, 19}) EXPECT_TRUE(frames.count(n)) << n;
   EXPECT_FALSE(frames.count(2));
   EXPECT_FALSE(frames.count(10));
+}
+
+// A main window that holds each picture until the test lets it go, taking
+// no notice of a raised cancel flag.
+class GateOutput : public RecordingOutput {
+ public:
+  bool picture(const IndexItem& item, const YuvPicture& pic, int step, Cancel& cancel) override {
+    {
+      std::unique_lock lock(gateMutex);
+      ++waiting;
+      gateCv.notify_all();
+      gateCv.wait(lock, [&] { return open; });
+    }
+    return RecordingOutput::picture(item, pic, step, cancel);
+  }
+  void release() {
+    std::lock_guard lock(gateMutex);
+    open = true;
+    gateCv.notify_all();
+  }
+  bool waitHeld(int n) {
+    std::unique_lock lock(gateMutex);
+    return gateCv.wait_for(lock, 10s, [&] { return waiting >= n; });
+  }
+  std::mutex gateMutex;
+  std::condition_variable gateCv;
+  bool open = false;
+  int waiting = 0;
+};
+
+// Waits until `n` pictures came.
+bool waitPictures(RecordingOutput& out, std::size_t n) {
+  std::unique_lock lock(out.m);
+  return out.cv.wait_for(lock, 10s, [&] {
+    std::size_t k = 0;
+    for (auto& e : out.events) k += e.kind == 'p';
+    return k >= n;
+  });
+}
+
+// Every visible camera's pictures at or after `from`, in the order query
+// steps meet them.
+std::vector<std::int64_t> visibleTimes(const Recording& rec, const std::set<int>& cams, std::int64_t from) {
+  std::vector<std::int64_t> t;
+  for (auto& it : rec.index)
+    if (isPicture(it.kind) && cams.count(it.camera) && it.timeMs >= from) t.push_back(it.timeMs);
+  return t;
+}
+
+TEST(Player, QueryStepsDecodedAheadAreTheRecordedPictures) {
+  // Two cameras, groups of 4, stepped as a find-all steps them, with turns
+  // that make the pictures decoded ahead go unused.
+  Recording rec(3, 16, 4, 30);
+  struct Turn {
+    int afterStep;  // after this many steps
+    const char* what;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Turn> turns;
+  } cases[] = {
+      {"straight", {}},
+      {"camera hidden mid-pass", {{5, "hide1"}}},
+      {"step back and on", {{6, "back"}, {9, "back"}}},
+      {"jump ahead", {{3, "jump"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(rec, 2);
+    rig.player->queryMode = true;
+    rig.player->visible[2] = false;
+    rig.player->request(12, kBase, 0);
+    std::size_t n = 1;
+    ASSERT_TRUE(waitPictures(*rig.out, n));
+    std::set<int> cams{0, 1};
+    for (int step = 1; step < 40; ++step) {
+      int mode = 8;
+      std::int64_t at = 0;
+      for (const Turn& t : c.turns) {
+        if (t.afterStep != step) continue;
+        if (std::string(t.what) == "hide1") rig.player->visible[1] = false, cams.erase(1);
+        if (std::string(t.what) == "back") mode = 6;
+        if (std::string(t.what) == "jump") mode = 12, at = kBase + 9 * 1000 / 30;
+      }
+      const std::size_t ends = rig.out->ends.size();
+      rig.player->request(mode, at, 0);
+      // A step either brings a picture or, past the last one, the end.
+      {
+        std::unique_lock lock(rig.out->m);
+        ASSERT_TRUE(rig.out->cv.wait_for(lock, 10s, [&] {
+          std::size_t k = 0;
+          for (auto& e : rig.out->events) k += e.kind == 'p';
+          return k > n || rig.out->ends.size() > ends;
+        }));
+        if (rig.out->ends.size() > ends) break;
+      }
+      ++n;
+      const Event e = rig.out->pictures().back();
+      EXPECT_TRUE(cams.count(e.camera)) << "step " << step;
+      EXPECT_EQ(e.hash, rec.ref(e)) << "step " << step << " mode " << mode;
+    }
+    // A straight pass meets every picture of both cameras once, in order.
+    if (c.turns.empty()) {
+      std::vector<std::int64_t> got;
+      for (auto& e : rig.out->pictures()) got.push_back(e.timeMs);
+      EXPECT_EQ(got, visibleTimes(rec, {0, 1}, kBase));
+    }
+    EXPECT_EQ(rig.player->stats.damaged.load(), 0u);
+  }
+}
+
+TEST(Player, ARequestReplacesTheRunningOneWithoutWaitingAndStopWaits) {
+  Recording rec(1, 12, 4, 30);
+  auto gate = std::make_unique<GateOutput>();
+  GateOutput& g = *gate;
+  Rig rig(rec, 1, false, std::move(gate));
+  rig.player->queryMode = true;
+  rig.player->request(12, kBase, 0);
+  ASSERT_TRUE(g.waitHeld(1));  // the main window holds the first picture
+  // The next step is taken at once, though the first run still hands over.
+  auto step = std::async(std::launch::async, [&] { rig.player->request(8, 0, 0); });
+  const bool returned = step.wait_for(2s) == std::future_status::ready;
+  EXPECT_TRUE(returned);
+  // stop() waits for the run that still hands over.
+  auto stopped = std::async(std::launch::async, [&] { rig.player->stop(); });
+  EXPECT_EQ(stopped.wait_for(50ms), std::future_status::timeout);
+  g.release();
+  ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+  step.wait();
+  // The held picture was the one shown; the dropped step brought nothing
+  // and no run posted an end.
+  auto pics = rig.out->pictures();
+  ASSERT_EQ(pics.size(), 1u);
+  EXPECT_EQ(pics[0].hash, rec.refHashes[0][0]);
+  EXPECT_TRUE(rig.out->ends.empty());
+  EXPECT_FALSE(rig.player->playing());
+
+  // A step queued behind a held picture runs when the main window lets go.
+  rig.out->clear();
+  rig.player->request(12, kBase + 4 * 1000 / 30, 0);
+  ASSERT_TRUE(waitPictures(*rig.out, 1));
+  rig.player->request(8, 0, 0);
+  ASSERT_TRUE(waitPictures(*rig.out, 2));
+  auto two = rig.out->pictures();
+  EXPECT_EQ(two[0].hash, rec.refHashes[0][4]);
+  EXPECT_EQ(two[1].hash, rec.refHashes[0][5]);
+}
+
+TEST(Player, StopOrANewRequestDuringAQueryPassLeavesTheDecodersRight) {
+  Recording rec(2, 30, 10, 30);
+  struct Case {
+    const char* name;
+    int stopAfter;  // steps before the interruption
+    int then;       // 2 stop, 3 play, 12 a query step from a time
+  } cases[] = {{"stop", 4, 2}, {"stop at a group end", 9, 2}, {"play", 6, 3}, {"jump", 7, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(rec, 2);
+    rig.player->queryMode = true;
+    rig.player->visible[1] = false;
+    rig.player->request(12, kBase, 0);
+    ASSERT_TRUE(waitPictures(*rig.out, 1));
+    for (int s = 1; s <= c.stopAfter; ++s) {
+      rig.player->request(8, 0, 0);
+      ASSERT_TRUE(waitPictures(*rig.out, static_cast<std::size_t>(s) + 1));
+    }
+    // The interruption comes while the next step is on its way.
+    rig.player->request(8, 0, 0);
+    if (c.then == 2) {
+      rig.player->stop();
+      const std::size_t after = rig.out->pictures().size();
+      std::this_thread::sleep_for(20ms);
+      EXPECT_EQ(rig.out->pictures().size(), after);
+      EXPECT_LE(after, static_cast<std::size_t>(c.stopAfter) + 2);
+      EXPECT_TRUE(rig.out->ends.empty());
+      EXPECT_FALSE(rig.player->playing());
+      // The pass starts again from a time.
+      rig.out->clear();
+      const std::int64_t from = kBase + 12 * 1000 / 30;
+      rig.player->request(12, from, 0);
+      ASSERT_TRUE(waitPictures(*rig.out, 1));
+      rig.player->request(8, 0, 0);
+      ASSERT_TRUE(waitPictures(*rig.out, 2));
+    } else if (c.then == 3) {
+      rig.player->queryMode = false;
+      rig.out->clear();
+      rig.player->request(3, 0, 0);
+      ASSERT_TRUE(rig.out->waitEnds(1));
+    } else {
+      rig.out->clear();
+      rig.player->request(12, kBase + 21 * 1000 / 30, 0);
+      ASSERT_TRUE(waitPictures(*rig.out, 1));
+      for (int s = 0; s < 3; ++s) {
+        rig.player->request(8, 0, 0);
+        ASSERT_TRUE(waitPictures(*rig.out, static_cast<std::size_t>(s) + 2));
+      }
+    }
+    auto pics = rig.out->pictures();
+    ASSERT_FALSE(pics.empty());
+    for (auto& e : pics) EXPECT_EQ(e.hash, rec.ref(e)) << e.timeMs - kBase;
+    EXPECT_EQ(rig.player->stats.damaged.load(), 0u);
+  }
 }
 
 }  // namespace
