@@ -8,12 +8,17 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "export/SaveReelbox.h"
 #include "export_support.h"
+#include "md5.h"
+#include "searchcore/store/h264_encoder.h"
 #include "orno/bank_pool.h"
 #include "orno/clip_open.h"
 #include "orno/file_pool.h"
@@ -465,4 +470,176 @@ TEST_F(ClipWriterTest, PreallocationFailuresAreShownAndEndTheCopy) {
   EXPECT_EQ(seen[0].text, std::string(notReady));
   EXPECT_EQ(seen[1].text, std::string(cancelled));
   writer->SetDialog(nullptr, nullptr);
+}
+
+// ---- the player program ---------------------------------------------------------
+
+namespace {
+
+std::string md5Hex(const void* data, std::size_t n) {
+  unsigned char d[16];
+  MD5Digest(data, static_cast<unsigned int>(n), d);
+  char out[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(out + 2 * i, 3, "%02x", d[i]);
+  return out;
+}
+
+struct ProgramRun {
+  int code;
+  std::string out;
+};
+// Runs a program with `input` on its standard input.
+ProgramRun runWith(const std::string& command, const std::string& input) {
+  const std::string in = host("C:\\") + "/stdin.txt";
+  std::FILE* f = std::fopen(in.c_str(), "wb");
+  std::fwrite(input.data(), 1, input.size(), f);
+  std::fclose(f);
+  std::FILE* p = ::popen((command + " < '" + in + "' 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+  const int status = p ? ::pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string playerPath() { return std::string(VISTREL_BIN_DIR) + "/Reelbox.exe"; }
+
+// A 64 x 48 picture of one colour as a tagged block, encoded as key or
+// dependent picture.
+class Encoder {
+ public:
+  Encoder() { encoder_ = searchcore::store::H264Encoder::Create(64, 48, 25, 3, &error_); }
+  std::vector<BYTE> next(BYTE y, bool& key) {
+    std::vector<std::uint8_t> i420(64 * 48 * 3 / 2, 128);
+    std::fill(i420.begin(), i420.begin() + 64 * 48, y);
+    std::vector<std::uint8_t> unit;
+    encoder_->Encode(i420.data(), &unit, &key);
+    auto b = tagged(8, unit.size());
+    put32(b, 16, 64);
+    put32(b, 20, 48);
+    std::copy(unit.begin(), unit.end(), b.begin() + 24);
+    return b;
+  }
+  bool ok() const { return encoder_ != nullptr; }
+
+ private:
+  std::unique_ptr<searchcore::store::H264Encoder> encoder_;
+  std::string error_;
+};
+
+}  // namespace
+
+class ClipPlayerTest : public ClipWriterTest {
+ protected:
+  // A clip of six pictures of camera 1, two audio blocks and a text-in
+  // transaction, the player program at its head.
+  void makeClip(const char* file, bool password) {
+    std::string playerWin;
+    ASSERT_TRUE(w32::toWindowsPath(playerPath(), playerWin));
+    Encoder encoder;
+    ASSERT_TRUE(encoder.ok());
+    for (int s = 0; s < 6; ++s) {
+      bool key = false;
+      auto bytes = encoder.next(static_cast<BYTE>(40 + 30 * s), key);
+      items.emplace_back(key ? 1 : 8, 1, bytes, kNoon + s);
+      if (s % 3 == 0) items.emplace_back(11, 1, audio(), kNoon + s);
+    }
+    dialog.m_nSelectedCount = 1;
+    dialog.m_nSelectedCameras[0] = 1;
+    dialog.m_bCameraSelected[1] = true;
+    dialog.m_bRunning = true;
+    writer->SetDialog(&dialog, nullptr);
+    prepare(file);
+    writer->m_strPlayerPath = playerWin.c_str();
+    writer->m_nPlayerSize = static_cast<std::uint32_t>(readHost(playerPath()).size());
+    writer->SetPassword(password, "Zebra 15 letters");
+    Transaction text = transactionOf({{"PAID 4.20", kNoon + 2}}, kNoon + 2, 0);
+    ASSERT_TRUE(runPasses(items, &text));
+    writer->SetDialog(nullptr, nullptr);
+  }
+
+  std::vector<Item> items;
+  CSaveReelboxDlg dialog;
+};
+
+TEST_F(ClipPlayerTest, TheClipListsItsOwnRecordsAsTheyWereGiven) {
+  makeClip("C:\\own.exe", false);
+  const auto bytes = readHost(host("C:\\own.exe"));
+  const auto player = readHost(playerPath());
+  ASSERT_TRUE(std::equal(player.begin(), player.end(), bytes.begin())) << "the clip starts with the player's bytes";
+  // Run as the clip itself.
+  const ProgramRun run = runWith("'" + host("C:\\own.exe") + "' --list", "");
+  ASSERT_EQ(run.code, 0) << run.out;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < run.out.size();) {
+    const std::size_t nl = run.out.find('\n', at);
+    lines.push_back(run.out.substr(at, nl - at));
+    at = nl + 1;
+  }
+  ASSERT_EQ(lines.size(), items.size() + 1);
+  std::string previousPlanes;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& it = items[i];
+    const bool sound = it.frame.Kind() == 11;
+    std::string expect = sound ? "audio" : (it.frame.Kind() == 1 ? "key" : "dependent");
+    EXPECT_EQ(lines[i].rfind(expect + " key=0.", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(" camera=1 "), std::string::npos) << lines[i];
+    if (sound) {
+      // The samples come back in the order the core gave them.
+      EXPECT_NE(lines[i].find("pcm=" + md5Hex(it.bytes.data() + 16, 8000)), std::string::npos) << lines[i];
+    } else {
+      EXPECT_NE(lines[i].find("payload=" + md5Hex(it.bytes.data(), it.bytes.size())), std::string::npos) << lines[i];
+      const std::size_t at = lines[i].find("planes=") + 7;
+      const std::string planes = lines[i].substr(at, 32);
+      EXPECT_NE(planes[0], '-') << "every picture decodes: " << lines[i];
+      EXPECT_NE(planes, previousPlanes) << "each picture has its own colour";
+      previousPlanes = planes;
+    }
+  }
+  EXPECT_EQ(lines.back().rfind("textin key=0.", 0), 0u);
+  EXPECT_NE(lines.back().find("camera=4 payload=" + md5Hex("PAID 4.2\0", 9) + " "), std::string::npos) << lines.back();
+}
+
+TEST_F(ClipPlayerTest, APasswordIsAskedAndOnlyItsTextOpensTheClip) {
+  makeClip("C:\\locked.exe", true);
+  const std::string command = "'" + playerPath() + "' --list '" + host("C:\\locked.exe") + "'";
+  EXPECT_EQ(runWith(command, "Zebra 15 letters\n").code, 0);
+  const ProgramRun wrong = runWith(command, "zebra 15 letters\n");
+  EXPECT_EQ(wrong.code, 3);
+  EXPECT_TRUE(wrong.out.empty()) << "nothing is listed";
+  EXPECT_EQ(runWith(command, "\n").code, 3);
+}
+
+TEST_F(ClipPlayerTest, DamagedClipsAreRefused) {
+  makeClip("C:\\good.exe", false);
+  const auto good = readHost(host("C:\\good.exe"));
+  const std::size_t exe = Orno::ClipCopyFileSizes::roundUp(readHost(playerPath()).size(), 1048576);
+  const std::size_t storageInfo = exe + 1048576;
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> damage;
+  } cases[] = {
+      {"truncated", [](auto& b) { b.resize(b.size() - 1000); }},
+      {"cut at a block", [](auto& b) { b.resize(b.size() - 65536); }},
+      {"player only", [&](auto& b) { b.resize(exe); }},
+      {"untiled", [](auto& b) { b.resize(b.size() + 65536, 0); }},
+      {"wrong identity", [&](auto& b) { b[exe + 64 + 5] ^= 0xFF; }},
+      {"index past its part",
+       [&](auto& b) {
+         // Bank 1's index count (its record at 0x68 + 64).
+         const std::size_t at = storageInfo + 0x68 + 64 + 26;
+         for (int i = 0; i < 4; ++i) b[at + i] = 0x7F;
+       }},
+  };
+  for (const Case& c : cases) {
+    auto bytes = good;
+    c.damage(bytes);
+    const std::string path = host("C:\\") + "/damaged.exe";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const ProgramRun run = runWith("'" + playerPath() + "' --list '" + path + "'", "");
+    EXPECT_EQ(run.code, 2) << c.name;
+    EXPECT_TRUE(run.out.empty()) << c.name;
+  }
 }
