@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include "export/SaveReelbox.h"
+#include "desk_program.h"
 #include "export_support.h"
 #include "md5.h"
 #include "searchcore/store/h264_encoder.h"
@@ -642,4 +643,21 @@ TEST_F(ClipPlayerTest, DamagedClipsAreRefused) {
     EXPECT_EQ(run.code, 2) << c.name;
     EXPECT_TRUE(run.out.empty()) << c.name;
   }
+}
+
+TEST_F(ClipPlayerTest, RunAsAProgramTheClipPlaysInAWindow) {
+  makeClip("C:\\play.exe", false);
+  vistrel::test::DeskProgram clip(host("C:\\play.exe"));
+  ASSERT_TRUE(clip.waitForWindow("Reelbox"));
+  const std::string shot = clip.file("play.png");
+  // The last picture (luma 190, no colour) fills the window above a full bar.
+  std::uint32_t picture = 0, bar = 0;
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] {
+        return clip.desk({"shot", shot}).code == 0 && vistrel::test::pngPixel(shot, 300, 200, picture) &&
+               vistrel::test::pngPixel(shot, 600, 562, bar) && bar == 0xFFFFFF;
+      },
+      std::chrono::milliseconds(10000)))
+      << std::hex << picture << " " << bar;
+  for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((picture >> shift) & 0xFF), (190 - 16) * 298 / 256, 6);
 }
