@@ -649,6 +649,7 @@ TEST_F(ClipPlayerTest, RunAsAProgramTheClipPlaysInAWindow) {
   makeClip("C:\\play.exe", false);
   vistrel::test::DeskProgram clip(host("C:\\play.exe"));
   ASSERT_TRUE(clip.waitForWindow("Reelbox"));
+  ASSERT_EQ(clip.desk({"sound-mark"}).code, 0);
   const std::string shot = clip.file("play.png");
   // The last picture (luma 190, no colour) fills the window above a full bar.
   std::uint32_t picture = 0, bar = 0;
@@ -660,4 +661,15 @@ TEST_F(ClipPlayerTest, RunAsAProgramTheClipPlaysInAWindow) {
       std::chrono::milliseconds(10000)))
       << std::hex << picture << " " << bar;
   for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((picture >> shift) & 0xFF), (190 - 16) * 298 / 256, 6);
+  // The audio plays: what the sound device received is not silence.
+  const std::string wav = clip.file("play.wav");
+  bool heard = false;
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] {
+        if (clip.desk({"sound", wav}).code != 0) return false;
+        const auto bytes = readHost(wav);
+        heard = bytes.size() > 44 + 1000 && std::any_of(bytes.begin() + 44, bytes.end(), [](unsigned char b) { return b != 0; });
+        return heard;
+      },
+      std::chrono::milliseconds(5000)));
 }

@@ -20,7 +20,8 @@
 // (camera = its camera mask in hex; payload = the MD5 of its text).
 //
 // Without --list the clip plays in a window titled "Reelbox": each picture
-// in turn with a bar showing the position.
+// in turn with a bar showing the position, and the audio of the first
+// camera that has any.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <dsound.h>
 
 #include "h264_decoder.h"
 #include "md5.h"
@@ -237,6 +240,42 @@ int play(Orno::ClipFileReader& clip) {
   HWND hwnd = ::CreateWindowExA(0, "Reelbox", "Reelbox", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 660, 530, nullptr,
                                 nullptr, wc.hInstance, nullptr);
   if (!hwnd) return kExitUsage;
+  // The audio of the first camera that has any, played from the start.
+  std::vector<std::uint8_t> pcm;
+  int audioCamera = -1;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].kind != 2 || isTextBlock(payloads[i])) continue;
+    if (audioCamera < 0) audioCamera = frames[i].textCamera;
+    if (frames[i].textCamera != audioCamera) continue;
+    const auto samples = pcmOf(payloads[i]);
+    pcm.insert(pcm.end(), samples.begin(), samples.end());
+  }
+  LPDIRECTSOUND sound = nullptr;
+  LPDIRECTSOUNDBUFFER buffer = nullptr;
+  if (!pcm.empty() && DirectSoundCreate(nullptr, &sound, nullptr) == DS_OK) {
+    sound->SetCooperativeLevel(hwnd, DSSCL_NORMAL);
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = 8000;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = 16000;
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwBufferBytes = static_cast<DWORD>(pcm.size());
+    desc.lpwfxFormat = &format;
+    if (sound->CreateSoundBuffer(&desc, &buffer, nullptr) == DS_OK) {
+      LPVOID p1 = nullptr, p2 = nullptr;
+      DWORD n1 = 0, n2 = 0;
+      if (buffer->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0) == DS_OK) {
+        std::memcpy(p1, pcm.data(), n1);
+        if (p2) std::memcpy(p2, pcm.data() + n1, n2);
+        buffer->Unlock(p1, n1, p2, n2);
+        buffer->Play(0, 0, 0);
+      }
+    }
+  }
   Pictures pictures;
   g_player.total = static_cast<int>(frames.size());
   std::uint32_t lastSecond = 0;
@@ -264,6 +303,8 @@ int play(Orno::ClipFileReader& clip) {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
+  if (buffer) buffer->Release();
+  if (sound) sound->Release();
   return 0;
 }
 
