@@ -470,6 +470,23 @@ TEST_F(ClipWriterTest, PreallocationFailuresAreShownAndEndTheCopy) {
   cancelled.LoadString(10004);
   EXPECT_EQ(seen[0].text, std::string(notReady));
   EXPECT_EQ(seen[1].text, std::string(cancelled));
+
+  // The medium goes away while the file is being filled: the failed write
+  // is shown, and the cancel that follows leaves no file.
+  std::system(("mkdir -p '" + host("C:\\") + "/card'").c_str());
+  ::setenv("VISTREL_DRIVE_D", (host("C:\\") + "/card, fixed, goneat=300000").c_str(), 1);
+  w32::resetMachine();
+  seen.clear();
+  dialog.m_bRunning = true;  // the cancelled copy set the dialog idle
+  writer->StartPreallocate();
+  ASSERT_TRUE(writer->WaitForPreallocation(20000));
+  ASSERT_EQ(seen.size(), 1u);
+  CString failed;
+  failed.LoadString(10009);
+  EXPECT_EQ(seen[0].text, std::string(failed));
+  EXPECT_TRUE(exporttest::existsWin("D:\\clip.exe"));
+  writer->Abort();
+  EXPECT_FALSE(exporttest::existsWin("D:\\clip.exe"));
   writer->SetDialog(nullptr, nullptr);
 }
 
