@@ -412,10 +412,10 @@ BOOL FileObject::write(const void* buffer, DWORD toWrite, DWORD* done, OVERLAPPE
     if (room < toWrite) allowed = static_cast<DWORD>(room);
   }
   while (total < toWrite) {
-    if (total == allowed) {  // the drive is full
+    if (total == allowed) {  // the drive is full, or its media is gone
       if (positional) ::lseek(fd_, offset + total, SEEK_SET);
       if (done) *done = total;
-      SetLastError(ERROR_DISK_FULL);
+      SetLastError(capError_);
       return FALSE;
     }
     ssize_t n = positional ? ::pwrite(fd_, p + total, allowed - total, offset + total)
@@ -586,6 +586,8 @@ std::shared_ptr<FileObject> openFileObject(const char* fileName, DWORD access, D
   auto object = std::make_shared<FileObject>(FileObject::Kind::file, fd, access, flags);
   object->setHostPath(r.host);
   object->setWriteCap(r.drive.writeCap);
+  if (r.drive.goneAt && (!r.drive.writeCap || *r.drive.goneAt < *r.drive.writeCap))
+    object->setWriteCap(r.drive.goneAt, ERROR_NOT_READY);
   if (!object->claimShare(share)) return nullptr;  // nothing was changed yet
   if (!created && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && S_ISREG(r.st.st_mode)) {
     int rc = (data & kWrite) ? ::ftruncate(fd, 0) : ::truncate(r.host.c_str(), 0);

@@ -47,8 +47,12 @@ class FileObject : public KObject {
   // The host path the object was opened on (for volumes: the drive's target).
   const std::string& hostPath() const { return hostPath_; }
   void setHostPath(std::string path) { hostPath_ = std::move(path); }
-  // Writes stop at this file size with ERROR_DISK_FULL (the drive's cap).
-  void setWriteCap(std::optional<ULONGLONG> cap) { writeCap_ = cap; }
+  // Writes stop at this file size with `error`: ERROR_DISK_FULL for the
+  // drive's cap, ERROR_NOT_READY where its media goes away.
+  void setWriteCap(std::optional<ULONGLONG> cap, DWORD error = ERROR_DISK_FULL) {
+    writeCap_ = cap;
+    capError_ = error;
+  }
 
   // The transfers behind ReadFile/WriteFile; SetLastError on failure. The
   // defaults transfer on the descriptor (at the OVERLAPPED offset when one is
@@ -92,6 +96,7 @@ class FileObject : public KObject {
   const DWORD flags_;
   std::string hostPath_;
   std::optional<ULONGLONG> writeCap_;
+  DWORD capError_ = ERROR_DISK_FULL;
   std::atomic<bool> released_{false};
   std::uint64_t claimId_ = 0;  // 0: no share claim
 };

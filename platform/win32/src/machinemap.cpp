@@ -97,6 +97,8 @@ std::optional<DriveEntry> parseDrive(const std::string& value) {
       entry.totalBytes = n;
     else if (key == "writecap" && parseNumber(val, 10, n))
       entry.writeCap = n;
+    else if (key == "goneat" && parseNumber(val, 10, n))
+      entry.goneAt = n;
     else if (key == "label")
       entry.label = val;
     else if (key == "serial") {
@@ -266,6 +268,7 @@ bool describeDrive(const MachineMap& map, char letter, DriveInfo& info) {
   info.freeBytes = e.freeBytes;
   info.totalBytes = e.totalBytes;
   info.writeCap = e.writeCap;
+  info.goneAt = e.goneAt;
   info.label = e.label;
   info.serial = e.serial ? *e.serial : stableSerial(info.letter, e.target);
   struct stat st {};

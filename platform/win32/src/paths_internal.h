@@ -61,6 +61,7 @@ struct DriveEntry {
   std::string target;  // absolute host path
   std::optional<ULONGLONG> freeBytes, totalBytes;
   std::optional<ULONGLONG> writeCap;
+  std::optional<ULONGLONG> goneAt;
   std::string label;
   std::optional<DWORD> serial;
 };

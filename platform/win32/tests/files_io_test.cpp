@@ -385,6 +385,35 @@ TEST(FilesIo, ProgramsAreCreatedRunnableByTheirOwnerOnly) {
   }
 }
 
+TEST(FilesIo, MediaGoneUnderAnOpenFileFailsItsWritesAsNotReady) {
+  vistrel::test::TempHome home;
+  const std::string folder = home.path() + "/card";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* map;
+    DWORD error;
+  } cases[] = {
+      {", removable, goneat=10000", ERROR_NOT_READY},
+      {", removable, writecap=20000, goneat=10000", ERROR_NOT_READY},
+      {", removable, writecap=10000, goneat=20000", ERROR_DISK_FULL},
+  };
+  std::vector<char> block(6000, 'x');
+  for (const Case& c : cases) {
+    setenv("VISTREL_DRIVE_H", (folder + c.map).c_str(), 1);
+    w::resetMachine();
+    HANDLE h = openFile("H:\\clip.exe", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.map;
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(h, block.data(), 6000, &n, nullptr)) << c.map;
+    EXPECT_FALSE(WriteFile(h, block.data(), 6000, &n, nullptr)) << c.map;
+    EXPECT_EQ(GetLastError(), c.error) << c.map;
+    EXPECT_EQ(n, 4000u) << c.map;
+    CloseHandle(h);
+  }
+  unsetenv("VISTREL_DRIVE_H");
+  w::resetMachine();
+}
+
 TEST(FilesIo, AWriteCapFillsTheDriveAtThatFileSize) {
   vistrel::test::TempHome home;
   const std::string folder = home.path() + "/capped";

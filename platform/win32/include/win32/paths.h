@@ -10,6 +10,7 @@
 //   E = /srv/recorder1, fixed
 //   F = backup.img, removable, free=1000000, label=BACKUP
 //   G = /srv/stick, removable, writecap=5000000
+//   H = /srv/card, removable, goneat=200000
 //   [serial]
 //   COM1 = /dev/ttyUSB0
 //   [physical]
@@ -19,6 +20,9 @@
 // would take it further writes what fits below the cap and fails with
 // ERROR_DISK_FULL, as on a disk that has filled up. Files created with the
 // extension ".exe" (any case) are made executable by their owner.
+// goneat=<bytes>: the media goes away under the open files: a write that
+// would take a file past that size writes what fits below it and fails with
+// ERROR_NOT_READY.
 // Relative host paths are taken from VISTREL_HOME. Without an entry, C: is
 // VISTREL_HOME/drive_c (made when missing) and Z: is "/", both fixed; COMn is
 // /dev/ttyS<n-1>; no physical drive exists. The environment variables
@@ -45,6 +49,7 @@ struct DriveInfo {
   std::optional<ULONGLONG> freeBytes;   // free space fixed by the map
   std::optional<ULONGLONG> totalBytes;  // size fixed by the map
   std::optional<ULONGLONG> writeCap;    // largest size a file of the drive may reach
+  std::optional<ULONGLONG> goneAt;      // file size at which the media goes away
   std::string label;         // volume label (empty by default)
   DWORD serial = 0;          // volume serial number (stable for a mapping)
   // Position of the drive among the fixed and removable drives in letter

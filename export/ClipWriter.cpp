@@ -1,0 +1,742 @@
+// The clip writer: object, clip file set-up, player program, worker threads,
+// and the conversion of the core's items into the clip storage's records.
+#include <afxwin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/AppVersion.h"
+#include "date_time.h"
+#include "export/SaveReelbox.h"
+#include "export/VideoExportBurner.h"
+#include "mainwnd/VistrelDlg.h"
+#include "orno/date_time.h"
+#include "orno/exception.h"
+#include "orno/file_handle.h"
+#include "orno/globals.h"
+#include "orno/share_one_file.h"
+#include "searchcore/IRegistry.h"
+
+namespace {
+
+constexpr std::uint16_t kMark1 = 0x1D15;
+constexpr std::uint16_t kMark2 = 0xFFFF;
+constexpr std::uint32_t kTagHead = 16;
+constexpr std::uint32_t kPlayerUnit = 1048576;
+constexpr std::uint32_t kStepBytes = 1310720;   // 20 blocks
+constexpr std::uint32_t kPauseBytes = 1048576;  // 16 blocks
+constexpr std::uint32_t kAudioCapacity = 65536;
+// How long an abort waits for the pre-allocation thread to let go of the
+// output file, and how often it tries to delete it.
+constexpr DWORD kPreallocJoinMs = 2000;
+constexpr int kDeleteTries = 20;
+
+std::uint16_t Le16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t Le32(const BYTE* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+void Put16(BYTE* p, std::uint16_t v) {
+  p[0] = static_cast<BYTE>(v);
+  p[1] = static_cast<BYTE>(v >> 8);
+}
+
+bool IsTagged(const BYTE* data, std::uint32_t size) {
+  return data && size >= kTagHead && Le16(data) == kMark1 && Le16(data + 2) == kMark2;
+}
+
+CString Loaded(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+// The picture size of a size code.
+void PictureSize(int code, std::uint16_t& width, std::uint16_t& height) {
+  static const std::uint16_t sizes[18][2] = {{160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
+                                             {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
+                                             {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576}};
+  if (code >= 0 && code < 18) {
+    width = sizes[code][0];
+    height = sizes[code][1];
+  } else {
+    width = 640;
+    height = 480;
+  }
+}
+
+struct Fields {
+  int year, month, day, hour, minute, second;
+};
+
+// The local wall time of a 32-bit time as the recorder packs it.
+Fields LocalFields(std::int32_t time) {
+  PackedTime packed;
+  packed.FromTime(time);
+  const std::uint32_t v = packed.value;
+  return {2000 + static_cast<int>(v & 0x3F), static_cast<int>((v >> 6) & 0xF),  static_cast<int>((v >> 10) & 0x1F),
+          static_cast<int>((v >> 15) & 0x1F), static_cast<int>((v >> 20) & 0x3F), static_cast<int>(v >> 26)};
+}
+
+Orno::RecordKey SecondKey(std::int32_t time) {
+  const Fields f = LocalFields(time);
+  return Orno::RecordKey(0, Orno::packDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second), 0);
+}
+
+bool IsSystemDrive(const CString& path) { return !path.IsEmpty() && (path[0] == 'C' || path[0] == 'c'); }
+
+}  // namespace
+
+bool IsKeyFrameKind(int kind) { return kind == 1 || kind == 7 || kind == 8 || kind == 13; }
+
+// ---- object ---------------------------------------------------------------------
+
+CSaveReelbox::CSaveReelbox() : m_audioBlock(kAudioCapacity) {
+  m_range.clear();
+  m_pDisk = new Orno::FjordDisk(new Orno::PFileManagerShareOneFile);
+  char own[1024] = {};
+  ::GetModuleFileNameA(nullptr, own, sizeof own - 1);
+  CString path(own);
+  const int slash = path.ReverseFind('\\');
+  if (slash >= 0) path = path.Left(slash);
+  m_strPlayerPath = path + "\\Reelbox.exe";
+  Reset();
+  m_bBurn = false;
+  m_bBurnDone = false;
+}
+
+CSaveReelbox::~CSaveReelbox() {
+  WaitForPreallocation(kPreallocJoinMs);
+  if (m_hPreallocThread) ::CloseHandle(m_hPreallocThread);
+  if (m_writer.sectionOpen()) m_writer.closeSection();
+  m_writer.end();
+  if (m_storageSet.isOpen()) {
+    m_storageSet.removeStorage(&m_storage);
+    m_storageSet.close();
+  }
+  if (m_storage.attached) m_storage.detach();
+  delete m_pDisk;
+  m_pDisk = nullptr;
+}
+
+void CSaveReelbox::SetDialog(CSaveReelboxDlg* dialog, HWND mainWnd) {
+  m_pDialog = dialog;
+  if (mainWnd) m_hMainWnd = mainWnd;
+}
+
+void CSaveReelbox::Post(UINT message, WPARAM wParam, LPARAM lParam) const {
+  if (m_hMainWnd) ::PostMessageA(m_hMainWnd, message, wParam, lParam);
+}
+
+void CSaveReelbox::SetPassword(bool enabled, const char* text) {
+  m_storage.password.set = enabled ? 1 : 0;
+  Orno::digestText(m_storage.password, enabled && text ? text : "");
+}
+
+DWORD* CSaveReelbox::CurrentPackedTime(DWORD* out) {
+  const Orno::PackedDateTime packed = Orno::packTime(static_cast<std::int32_t>(::time(nullptr)));
+  *out = packed.bits;
+  return out;
+}
+
+void CSaveReelbox::ResetPassState() {
+  for (int c = 0; c < 32; ++c) {
+    m_bKeyFrameSeen[c] = false;
+    m_nCameraFrames[c] = -1;
+  }
+  m_bAudioRequestPending = true;
+  m_bTextInRequestPending = true;
+  m_bAudioSeen = false;
+  m_bAudioRetried = false;
+  m_bStartPlayback = true;
+  m_nVideoFrames = 0;
+  m_nOtherFrames = 0;
+}
+
+void CSaveReelbox::Reset() {
+  ResetPassState();
+  m_nTextInChannel = 0;
+  m_bBurnDone = false;
+  m_bBurnerRunning = false;
+  m_bMeasuring = false;
+  m_range.clear();
+  m_dwCameraMask = 0;
+  m_dwTextInCameraMask = 0;
+  m_transaction.clear();
+  m_storage.clipHeader.clear();
+}
+
+// ---- measuring --------------------------------------------------------------------
+
+bool CSaveReelbox::Begin() {
+  m_bFileCreated = false;
+  m_pHeader = &m_storage.clipHeader;
+  m_range.set(SecondKey(m_tBegin), SecondKey(m_tEnd));
+  m_pHeader->range.assign(m_range);
+  m_pHeader->cameraMask = m_dwCameraMask;
+  const std::int32_t limit = GetUsableSpace();
+  if (limit <= 0) return false;
+  m_clipSizes.assign(*Orno::clipCopySizePreset());
+  m_clipSizes.setExecutableSize(m_nPlayerSize);
+  m_clipSizes.setLimit(static_cast<std::uint64_t>(limit));
+  m_clipSizes.setSize(Orno::ClipCopyFileSizes::clipData, kPlayerUnit);
+  try {
+    m_writer.begin(nullptr);
+    m_writer.setClipHeader(m_pHeader);
+    if (!m_writer.openSection()) return false;
+    m_writer.sizes.assign(m_clipSizes);
+  } catch (Orno::Exception&) {
+    return false;
+  }
+  m_bMeasuring = true;
+  return true;
+}
+
+std::uint64_t CSaveReelbox::FinishMeasuring() {
+  WriteEventData();
+  // The pending clips are counted when the section closes.
+  m_writer.closeSection();
+  m_clipSizes.assign(m_writer.sizes);
+  m_writer.end();
+  m_writtenSizes.assign(*Orno::clipCopySizePreset());
+  m_writtenSizes.setExecutableSize(m_nPlayerSize);
+  m_writtenSizes.setSize(Orno::ClipCopyFileSizes::clipData, kPlayerUnit);
+  m_writtenSizes.setLimit(0);
+  ResetPassState();
+  m_bMeasuring = false;
+  return m_clipSizes.total();
+}
+
+// ---- pre-allocation -----------------------------------------------------------------
+
+bool CSaveReelbox::StartPreallocate() {
+  if (m_hPreallocThread) {
+    WaitForPreallocation(kPreallocJoinMs);
+    ::CloseHandle(m_hPreallocThread);
+    m_hPreallocThread = nullptr;
+  }
+  m_bFileCreated = false;
+  m_hPreallocThread = ::CreateThread(nullptr, 0, &CSaveReelbox::PreallocateThread, this, 0, &m_dwPreallocThreadId);
+  if (!m_hPreallocThread) {
+    // Without the thread nothing would ever answer: end the copy.
+    Post(kMsgStop, 0, 0);
+  }
+  return true;
+}
+
+bool CSaveReelbox::WaitForPreallocation(DWORD milliseconds) {
+  if (!m_hPreallocThread) return true;
+  return ::WaitForSingleObject(m_hPreallocThread, milliseconds) == WAIT_OBJECT_0;
+}
+
+DWORD WINAPI CSaveReelbox::PreallocateThread(LPVOID writer) { return static_cast<CSaveReelbox*>(writer)->RunPreallocation(); }
+
+DWORD CSaveReelbox::RunPreallocation() {
+  CSaveReelboxDlg* d = m_pDialog;
+  const HWND owner = d ? d->GetSafeHwnd() : nullptr;
+  const CString name = GetFileName();
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (;;) {
+    file = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) break;
+    const DWORD error = ::GetLastError();
+    UINT text = 0;
+    if (error == ERROR_WRITE_PROTECT)
+      text = 10003;
+    else if (error == ERROR_NOT_READY)
+      text = 10011;
+    else if (error == ERROR_GEN_FAILURE || error == ERROR_UNRECOGNIZED_VOLUME)
+      text = 10013;
+    if (text && ::MessageBoxA(owner, Loaded(text), nullptr, MB_RETRYCANCEL) == IDRETRY) continue;
+    // Cancelled, or an error no retry can mend: the copy ends either way.
+    ::MessageBoxA(owner, Loaded(10004), nullptr, MB_OK);
+    if (text) Abort();
+    Post(kMsgStop, 0, 0);
+    return 0;
+  }
+  m_bFileCreated = true;
+  static const BYTE zeros[kBlock] = {};
+  const std::uint64_t total = m_clipSizes.total();
+  if (d) d->SetProgressTotal(static_cast<int>((total / kBlock) / 20));
+  std::uint64_t written = 0, stepMark = 0, pauseMark = 0;
+  while (written < total) {
+    if (d && !d->m_bRunning) {
+      // Stop: the dialog's own stop message lets the main window cancel.
+      ::CloseHandle(file);
+      return 0;
+    }
+    DWORD done = 0;
+    if (!::WriteFile(file, zeros, kBlock, &done, nullptr) || done != kBlock) {
+      // The file cannot reach its size (a full or vanished medium): report,
+      // and end the copy; the cancel that follows removes the file.
+      ::CloseHandle(file);
+      ::MessageBoxA(owner, Loaded(10009), nullptr, MB_OK | MB_ICONERROR);
+      Post(kMsgStop, 0, 0);
+      return 0;
+    }
+    if (written > stepMark + kStepBytes) {
+      if (d) d->StepProgress(nullptr);
+      stepMark = written;
+    }
+    written += kBlock;
+    if (written - pauseMark > kPauseBytes) {
+      ::Sleep(100);
+      pauseMark = written;
+    }
+  }
+  if (d) d->ResetProgress();
+  ::CloseHandle(file);
+  Post(kMsgFileReady, 0, 0);
+  return 0;
+}
+
+// ---- the clip file -------------------------------------------------------------------
+
+bool CSaveReelbox::WriteClipHeader() {
+  if (!m_pDisk->setName(CString(GetFileName()).Left(127))) return false;
+  DWORD now = 0;
+  const Orno::RecordKey creation(0, Orno::PackedDateTime{*CurrentPackedTime(&now)}, 0);
+  Orno::ClipHeader& header = m_storage.clipHeader;
+  m_pHeader = &header;
+  header.cameraMask = m_dwCameraMask;
+  header.creationKey = creation;
+  char user[81] = "No_Login";
+  if (::FindWindowA(nullptr, "Wardel")) {
+    IRegistry reg(0, true);
+    char value[81] = {};
+    if (reg.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", false) && reg.Query("UserID", value, 80)) {
+      std::memset(user, 0, sizeof user);
+      std::memcpy(user, value, 80);
+    }
+    reg.Close();
+  }
+  std::memcpy(header.userId, user, Orno::ClipHeader::userIdSize);
+  if (!m_pDisk->open(true)) {
+    m_storage.online = false;
+    return false;
+  }
+  // Set while the disk is open for writing.
+  m_storage.online = true;
+  Orno::StorageInfo info;
+  info.clear();
+  std::memcpy(info.magic, Orno::StorageInfo::clipMagic, Orno::StorageInfo::magicSize);
+  info.formatCode = 0xFE;
+  info.version = (g_pSearchCore && g_pSearchCore->isTamsaData()) ? 111 : 110;
+  info.kind = 3;
+  if (!m_storage.create(m_pDisk, m_clipSizes, info)) return false;
+  m_storageSet.open();
+  m_storageSet.addStorage(&m_storage);
+  m_writer.begin(&m_storageSet);
+  if (!m_writer.openSection()) return false;
+  m_bWriting = true;
+  return true;
+}
+
+void CSaveReelbox::CopyPlayerProgram() {
+  Orno::PFileHandle handle;
+  if (!m_storage.openExecutable(handle)) return;
+  HANDLE player = ::CreateFileA(m_strPlayerPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (player == INVALID_HANDLE_VALUE) {
+    handle.close();
+    return;
+  }
+  handle.seek(Orno::PFileHandle::fromStart, 0);
+  BYTE buffer[1024];
+  bool failed = false;
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(player, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+    if (!handle.write(buffer, got, true)) {
+      failed = true;
+      break;
+    }
+    ::Sleep(0);
+  }
+  ::CloseHandle(player);
+  if (!failed) handle.flush();
+  handle.close();
+}
+
+void CSaveReelbox::DetachAndClose() {
+  if (m_storage.attached) m_storage.detach();
+  if (m_pDisk && m_pDisk->opened()) m_pDisk->close();
+}
+
+void CSaveReelbox::Finish() {
+  m_writer.flush();
+  m_writer.closeSection();
+  m_writer.end();
+  if (m_storageSet.isOpen()) {
+    m_storageSet.removeStorage(&m_storage);
+    m_storageSet.close();
+  }
+  DetachAndClose();
+  // The clip is complete: no later abort may remove it.
+  m_bFileCreated = false;
+  Reset();
+  m_bWriting = false;
+  if (m_bBurn) StartBurner();
+}
+
+void CSaveReelbox::DeleteOutputFile() {
+  if (!m_bFileCreated) return;
+  // The pre-allocation thread may still hold the file for a moment.
+  WaitForPreallocation(kPreallocJoinMs);
+  const CString name = GetFileName();
+  for (int i = 0; i < kDeleteTries; ++i) {
+    if (::DeleteFileA(name) || ::GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) break;
+    ::Sleep(50);
+  }
+  m_bFileCreated = false;
+}
+
+void CSaveReelbox::Abort() {
+  if (m_writer.sectionOpen()) m_writer.closeSection();
+  m_writer.end();
+  // The storage joins its set before the writing session opens: a failed
+  // set-up leaves it there, so the set is released whatever the pass.
+  if (m_storageSet.isOpen()) {
+    m_storageSet.removeStorage(&m_storage);
+    m_storageSet.close();
+  }
+  DetachAndClose();
+  // A file that was created for this part is incomplete: remove it, unless
+  // this abort runs on the pre-allocation thread itself (the file is not
+  // created then).
+  if (m_hPreallocThread == nullptr || ::GetCurrentThreadId() != m_dwPreallocThreadId) DeleteOutputFile();
+  Reset();
+  if (m_pDialog) m_pDialog->ResetAfterCopy();
+  m_bWriting = false;
+}
+
+// ---- burner --------------------------------------------------------------------------
+
+void CSaveReelbox::NoteBurnerStatus(int status, int value) {
+  if (status == burner::kStatusCompleted) m_bBurnDone = value == 0;
+}
+
+void CSaveReelbox::StartBurner() {
+  if (!m_bBurn) return;
+  StartBurnerThread();
+}
+
+void CSaveReelbox::StartBurnerThread() {
+  m_bBurnDone = false;
+  CVistrelDlg* main = m_pDialog ? m_pDialog->m_pMainDlg : nullptr;
+  m_bMoreParts = main ? main->m_bClipNextPart : false;
+  m_bBurnerRunning = true;
+  HANDLE thread = ::CreateThread(nullptr, 0, &CSaveReelbox::BurnerLaunchThread, this, 0, nullptr);
+  if (thread) {
+    ::CloseHandle(thread);
+  } else {
+    m_bBurnerRunning = false;
+    Post(kMsgBurnerStatus, kBurnerStatusNotStarted, 0);
+  }
+}
+
+DWORD WINAPI CSaveReelbox::BurnerLaunchThread(LPVOID writer) { return static_cast<CSaveReelbox*>(writer)->RunBurner(); }
+
+DWORD CSaveReelbox::RunBurner() {
+  m_bBurnerRunning = true;
+  const std::string path = burner::ReadPath();
+  if (!burner::IsConfigured(path)) {
+    ::MessageBoxA(nullptr, Loaded(10029), nullptr, MB_OK);
+    m_bBurnerRunning = false;
+    Post(kMsgBurnerStatus, kBurnerStatusNotStarted, 0);
+    return 0;
+  }
+  const std::string file(static_cast<LPCSTR>(GetFileName()));
+  const std::string disc(static_cast<LPCSTR>(GetDiscFileName()));
+  std::string line = burner::CommandLine(path, file, disc, HasMoreParts() ? "1" : "0");
+  if (burner::FindByClass()) ::MessageBoxA(nullptr, Loaded(10020), nullptr, MB_OK);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::vector<char> command(line.begin(), line.end());
+  command.push_back('\0');
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    ::MessageBoxA(nullptr, Loaded(10029), nullptr, MB_OK);
+    Post(kMsgBurnerStatus, kBurnerStatusNotStarted, 0);
+    m_bBurnerRunning = false;
+    return 0;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  // The burner's statuses were posted before it ended and so reach the main
+  // window before this notice: the main window decides what follows.
+  Post(kMsgStop, 0, kStopBurnerEnded);
+  return 0;
+}
+
+// ---- items -----------------------------------------------------------------------------
+
+bool CSaveReelbox::ConvertFrame(const IInxData& frame, const ISearchCore::ClipPayload& payload,
+                                Orno::FrameRecord& record) {
+  const int camera = frame.GetCamID();
+  const bool cameraOk = camera >= 0 && camera < 32;
+  const int kind = frame.Kind();
+  const std::uint32_t sizeField = std::min<std::uint32_t>(frame.PayloadSize(), payload.size);
+  const BYTE* data = payload.data;
+  if (!data) return false;
+
+  // Key: the frame's local second and its milliseconds within the month.
+  const Fields f = LocalFields(frame.time);
+  const std::uint32_t ms =
+      ((((static_cast<std::uint32_t>(f.day) * 24 + f.hour) * 60 + f.minute) * 60 + f.second) * 250 + frame.ticks) * 4;
+  record.key.set(0, Orno::packDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second), ms);
+
+  const bool event = (frame.kindByte & 0xD0) || (frame.flags & (1u << 29)) ||
+                     ((frame.flags & (1u << 24)) && (frame.flags & ((1u << 23) | (1u << 22))));
+  record.flags = static_cast<std::uint8_t>((event ? 2 : 1) | Orno::FrameRecord::flagFingerprint);
+
+  char title[32] = {};
+  std::memcpy(title, payload.cameraTitle, std::min<std::size_t>(16, sizeof payload.cameraTitle));
+  title[16] = 0;
+  if ((frame.kindByte & 0x20) && g_pSearchCore && g_pSearchCore->m_pCurReader) {
+    std::memset(title, 0, sizeof title);
+    std::memcpy(title, g_pSearchCore->m_pCurReader->cameraTitle, sizeof g_pSearchCore->m_pCurReader->cameraTitle);
+  }
+  title[31] = 0;
+  std::memset(record.title, 0, sizeof record.title);
+  std::memcpy(record.title, title, std::strlen(title));
+
+  record.payload = data;
+  record.payloadSize = sizeField;
+  if (kind == 11) {
+    if (IsTagged(data, sizeField) && sizeField >= 12 && std::memcmp(data + 8, "PEMB", 4) == 0) {
+      const std::uint32_t at = kTagHead + Le16(data + 4) + Le16(data + 12);
+      // The samples must lie whole inside the block and the copy buffer.
+      if (at + kAudioWords * 4 > sizeField || sizeField > m_audioBlock.size()) return false;
+      std::memcpy(m_audioBlock.data(), data, sizeField);
+      BYTE* words = m_audioBlock.data() + at;
+      for (std::uint32_t w = 0; w < kAudioWords; ++w) std::reverse(words + 4 * w, words + 4 * w + 4);
+      record.payload = m_audioBlock.data();
+      record.payloadSize = sizeField;
+    } else {
+      if (payload.size < kUntaggedAudio) return false;
+      record.payloadSize = kUntaggedAudio;
+    }
+  } else if (kind == 13) {
+    if (sizeField < kTextFrameMin || sizeField > kTextFrameMax) return false;
+    std::memset(m_textBlock, 0, kTextHeader);
+    Put16(m_textBlock, kMark1);
+    Put16(m_textBlock + 2, kMark2);
+    Put16(m_textBlock + 4, 24);
+    Put16(m_textBlock + 6, 0x0100);
+    std::memcpy(m_textBlock + 8, "PEMB", 4);
+    m_textBlock[24] = data[1];
+    m_textBlock[25] = data[2];
+    m_textBlock[26] = data[0];
+    std::memcpy(m_textBlock + kTextHeader, data + 3, sizeField - 3);
+    record.payload = m_textBlock;
+    record.payloadSize = sizeField + 37;
+  } else if ((kind == 1 || kind == 7 || kind == 8) && IsTagged(data, sizeField)) {
+    if (!cameraOk) return false;
+    record.camera = static_cast<std::uint8_t>(camera);
+    if (kind == 8) {
+      record.kind = 1;
+    } else {
+      record.kind = 0;
+      ++m_nCameraFrames[camera];
+    }
+    if (frame.SizeCode() == kSizeCodeFromHead && sizeField >= 24) {
+      record.width = static_cast<std::uint16_t>(Le32(data + 16));
+      record.height = static_cast<std::uint16_t>(Le32(data + 20));
+    } else {
+      PictureSize(frame.SizeCode(), record.width, record.height);
+    }
+    record.frameNumber = static_cast<std::uint32_t>(m_nCameraFrames[camera]);
+    return true;
+  }
+
+  switch (kind) {
+    case 1:
+    case 7:
+    case 14:
+      if (!cameraOk) return false;
+      record.kind = 0;
+      record.camera = static_cast<std::uint8_t>(camera);
+      ++m_nCameraFrames[camera];
+      break;
+    case 8:
+    case 15:
+      if (!cameraOk) return false;
+      record.kind = 1;
+      record.camera = static_cast<std::uint8_t>(camera);
+      break;
+    case 11:
+    case 13: {
+      record.kind = 2;
+      record.camera = 0;
+      record.textCamera = static_cast<std::uint8_t>(camera);
+      const std::int32_t index = cameraOk ? m_nCameraFrames[camera] : 0;
+      record.frameNumber = static_cast<std::uint32_t>(std::max(index, 0));
+      return true;
+    }
+    default:
+      return false;
+  }
+  record.frameNumber = static_cast<std::uint32_t>(m_nCameraFrames[camera]);
+  PictureSize(frame.SizeCode() == kSizeCodeFromHead ? -1 : frame.SizeCode(), record.width, record.height);
+  return true;
+}
+
+bool CSaveReelbox::WriteFrame(IInxData& frame, const ISearchCore::ClipPayload& payload, bool once) {
+  if (!m_bMeasuring && !m_bWriting) return false;
+  frame.secondWord = 0;
+  Orno::FrameRecord record;
+  record.clear();
+  if (!ConvertFrame(frame, payload, record)) return true;
+  if (!record.key.isValid()) return false;
+  const auto outgrown = [this] {
+    using S = Orno::ClipCopyFileSizes;
+    return m_writtenSizes.size(S::frameIndex) > m_clipSizes.size(S::frameIndex) ||
+           m_writtenSizes.size(S::frameData) > m_clipSizes.size(S::frameData);
+  };
+  if (!once && frame.Kind() == 11) {
+    const int count = m_pDialog ? std::clamp(m_pDialog->m_nSelectedCount, 0, 32) : 0;
+    for (int i = 0; i < count; ++i) {
+      const int c = m_pDialog->m_nSelectedCameras[i];
+      if (c >= 0 && c < 32 && m_pDialog->m_bCameraSelected[c] && m_nCameraFrames[c] >= 0) {
+        record.textCamera = static_cast<std::uint8_t>(c);
+        record.key.first = 0;
+        if (m_bWriting) {
+          if (!m_writtenSizes.addFrame(record.storedSize()) || outgrown()) return false;
+          ++m_nOtherFrames;
+        }
+        if (!m_writer.writeFrame(record)) return false;
+      }
+      ::Sleep(0);
+    }
+    return true;
+  }
+  if (m_bWriting && (!m_writtenSizes.addFrame(record.storedSize()) || outgrown())) return false;
+  if (record.kind == 2)
+    ++m_nOtherFrames;
+  else
+    ++m_nVideoFrames;
+  return m_writer.writeFrame(record);
+}
+
+bool CSaveReelbox::FlushTransaction(bool ownTimes) {
+  const TransactionHeader& header = m_transaction.header();
+  const int n = std::max(m_transaction.m_nEventCount, 0);
+  std::uint32_t prev = 0;
+  for (int i = 0; i < n; ++i) {
+    Orno::TextInRecord record;
+    record.clear();
+    std::int32_t t = header.time;
+    std::uint32_t ms = static_cast<std::uint32_t>(header.key);
+    const EventDataHeader* event = m_transaction.eventDataHeader(i);
+    const char* text = m_transaction.eventData(i);
+    if (!event) return false;
+    if (!ownTimes) {
+      t = event->time;
+      ms = event->ms;
+    }
+    const Fields f = LocalFields(t);
+    const std::uint32_t s = ((static_cast<std::uint32_t>(f.day) * 24 + f.hour) * 60 + f.minute) * 60 + f.second;
+    std::uint32_t m = s * 1000 + ms;
+    if (m <= prev) m = prev + 1;
+    prev = m;
+    std::uint32_t r = m - ms;
+    const int day = static_cast<int>(r / 86400000);
+    r -= static_cast<std::uint32_t>(day) * 86400000;
+    const int hour = static_cast<int>(r / 3600000);
+    r -= static_cast<std::uint32_t>(hour) * 3600000;
+    const int minute = static_cast<int>(r / 60000);
+    r -= static_cast<std::uint32_t>(minute) * 60000;
+    const int second = static_cast<int>(r / 1000);
+    record.key.set(0, Orno::packDateTime(f.year, f.month, day, hour, minute, second), m);
+    char buffer[kEventText];
+    const std::uint32_t copied = std::min<std::uint32_t>(event->length, kEventText - 1);
+    if (copied > 0 && text) std::memcpy(buffer, text, copied);
+    // The last copied byte becomes the terminator; an empty text is just one.
+    buffer[copied > 0 ? copied - 1 : 0] = 0;
+    record.textLength = copied;
+    record.linePosition = n == 1 ? Orno::TextInHeader::lineOnly
+                                 : (i == 0 ? Orno::TextInHeader::lineFirst
+                                           : (i == n - 1 ? Orno::TextInHeader::lineLast : Orno::TextInHeader::lineMiddle));
+    // The record's channel is a text-in channel of the storage; the camera
+    // is carried by its camera mask.
+    record.channel = static_cast<std::uint8_t>(m_nTextInChannel % Orno::textInChannelCount);
+    record.cameraMask = m_dwTextInCameraMask;
+    record.text = buffer;
+    if (m_bWriting) {
+      using S = Orno::ClipCopyFileSizes;
+      if (!m_writtenSizes.addTextIn(record.storedSize()) ||
+          m_writtenSizes.size(S::textInIndex) > m_clipSizes.size(S::textInIndex) ||
+          m_writtenSizes.size(S::textInData) > m_clipSizes.size(S::textInData))
+        return false;
+    }
+    if (!m_writer.writeTextIn(record)) return false;
+  }
+  return true;
+}
+
+bool CSaveReelbox::WriteTransaction(Transaction& source, int camera) {
+  if (!m_bMeasuring && !m_bWriting) return false;
+  const TransactionHeader& pending = m_transaction.header();
+  if (pending.present != 0 && pending.time != 0) {
+    const bool ok = FlushTransaction(true);
+    m_dwTextInCameraMask = 0;
+    if (!ok) return false;
+  }
+  if (camera >= 0 && camera < 32) m_dwTextInCameraMask |= 1u << camera;
+  m_nTextInChannel = camera;
+  const TransactionHeader& h = source.header();
+  m_transaction.setHeader(&h);
+  // The events are copied whole (their count is already bounded by the
+  // source's own block).
+  std::size_t bytes = 0;
+  for (int i = 0; i < source.m_nEventCount; ++i) {
+    const EventDataHeader* e = source.eventDataHeader(i);
+    if (e) bytes += EventDataHeader::kBytes + e->length;
+  }
+  m_transaction.setTransaction(static_cast<int>(h.present), h.time, h.key, h.word4, h.word5, source.m_nEventCount,
+                               source.events(), bytes);
+  return true;
+}
+
+void CSaveReelbox::WriteEventData() {
+  const TransactionHeader& pending = m_transaction.header();
+  if (pending.present == 0 || pending.time == 0) return;
+  if (m_bMeasuring || m_bWriting) FlushTransaction(false);
+  m_dwTextInCameraMask = 0;
+  m_transaction.clear();
+}
+
+void CSaveReelbox::AddTransactionCamera(int camera) {
+  if (camera >= 0 && camera < 32) m_dwTextInCameraMask |= 1u << camera;
+}
+
+void CSaveReelbox::SetCameraTitle(BYTE camera, const char* title) {
+  if (camera >= 32) return;
+  m_dwCameraMask |= 1u << camera;
+  char* slot = m_storage.clipHeader.titles[camera];
+  const std::size_t n = title ? strnlen(title, 31) : 0;
+  std::memcpy(slot, title ? title : "", n);
+  if (n < 31) std::memset(slot + n, 0, 31 - n);
+}
+
+std::uint64_t CSaveReelbox::GetFreeSpace() const {
+  const CString root = m_strFileName.Left(3);
+  ULARGE_INTEGER caller{}, total{}, free{};
+  if (!::GetDiskFreeSpaceExA(root, &caller, &total, &free)) return 0;
+  return free.QuadPart;
+}
+
+std::int32_t CSaveReelbox::GetUsableSpace() const {
+  constexpr std::uint64_t k4G = 0x100000000ull;
+  const std::uint64_t f = GetFreeSpace();
+  std::uint64_t v = f < k4G ? f : 0xC0000000ull;
+  if (IsSystemDrive(m_strFileName) && !m_bBurn) {
+    if (v < kSystemDriveReserve)
+      v = 0;
+    else if (f < k4G)
+      v = f - kSystemDriveReserve - 1;
+  }
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(v, 0x7FFFFFFF));
+}

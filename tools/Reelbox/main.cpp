@@ -1,0 +1,364 @@
+// Reelbox: the player program at the head of every self-playing clip. Run as
+// the clip, it reads its own file; given a path, it reads that clip.
+//
+//   Reelbox [--list] [clip]
+//
+// The clip's storage lies behind the program (see orno/clip_open.h); a file
+// that is truncated, holds only the program, is not laid out by its parts,
+// lacks this system's identity or has indexes past its parts is refused with
+// a message and exit code 2. When the clip carries a password, one line is
+// read from standard input (the prompt goes to standard error) and its MD5 digest must equal the stored one;
+// otherwise "Wrong password." and exit code 3.
+//
+// --list prints one line per record, frames first in stored order, then the
+// text-in lines:
+//   <kind> key=<first>.<date-time hex>.<fine time> camera=<c> payload=<md5>
+//          planes=<md5 or -> pcm=<md5 or ->
+// kind: "key", "dependent" (pictures; planes = the MD5 of the decoded YV12
+// picture), "audio" (pcm = the MD5 of the 8000 sample bytes with their
+// per-word byte reversal undone), "text" (a text frame), and "textin"
+// (camera = its camera mask in hex; payload = the MD5 of its text).
+//
+// Without --list the clip plays in a window titled "Reelbox": each picture
+// in turn with a bar showing the position, and the audio of the first
+// camera that has any.
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dsound.h>
+
+#include "h264_decoder.h"
+#include "md5.h"
+#include "orno/bank_pool.h"
+#include "orno/clip_open.h"
+#include "orno/file_pool.h"
+#include "win32/paths.h"
+
+namespace engine = vistrel::searchcore::engine;
+
+namespace {
+
+constexpr int kExitUsage = 1;
+constexpr int kExitBadClip = 2;
+constexpr int kExitWrongPassword = 3;
+constexpr std::size_t kTagHead = 16;
+constexpr std::size_t kAudioBytes = 8000;
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+std::string hexDigest(const void* data, std::size_t length) {
+  unsigned char d[16];
+  MD5Digest(data, static_cast<unsigned int>(length), d);
+  char out[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(out + 2 * i, 3, "%02x", d[i]);
+  return out;
+}
+
+bool tagged(const std::vector<std::uint8_t>& p) {
+  return p.size() >= kTagHead && le16(p.data()) == 0x1D15 && le16(p.data() + 2) == 0xFFFF;
+}
+std::size_t bodyOffset(const std::vector<std::uint8_t>& p) { return kTagHead + le16(p.data() + 4) + le16(p.data() + 12); }
+
+// An audio block's samples in their stored order, or empty when the block
+// is not a tagged audio block.
+std::vector<std::uint8_t> pcmOf(const std::vector<std::uint8_t>& p) {
+  if (!tagged(p) || std::memcmp(p.data() + 8, "PEMB", 4) != 0) return {};
+  const std::size_t at = bodyOffset(p);
+  if (at + kAudioBytes > p.size()) return {};
+  std::vector<std::uint8_t> pcm(p.begin() + static_cast<std::ptrdiff_t>(at),
+                                p.begin() + static_cast<std::ptrdiff_t>(at + kAudioBytes));
+  for (std::size_t w = 0; w + 4 <= pcm.size(); w += 4) std::reverse(pcm.begin() + w, pcm.begin() + w + 4);
+  return pcm;
+}
+
+bool isTextBlock(const std::vector<std::uint8_t>& p) {
+  return tagged(p) && le16(p.data() + 4) == 24 && le16(p.data() + 6) == 0x0100 && p.size() >= 40;
+}
+
+// Pictures of each camera decoded in stored order.
+class Pictures {
+ public:
+  // The decoded picture, or null when it does not decode.
+  const engine::YuvPicture* decode(int camera, const std::vector<std::uint8_t>& payload) {
+    auto& d = decoders_[camera];
+    if (!d) d = std::make_unique<engine::H264Decoder>();
+    if (!d->ok()) return nullptr;
+    const std::size_t at = tagged(payload) ? bodyOffset(payload) : 0;
+    if (at >= payload.size()) return nullptr;
+    if (d->decode(payload.data() + at, payload.size() - at, picture_) != engine::H264Decoder::Result::Picture)
+      return nullptr;
+    return &picture_;
+  }
+
+ private:
+  std::map<int, std::unique_ptr<engine::H264Decoder>> decoders_;
+  engine::YuvPicture picture_;
+};
+
+std::string keyText(const Orno::RecordKey& k) {
+  char out[64];
+  std::snprintf(out, sizeof out, "%u.%08x.%u", k.first, k.dateTime.bits, k.fineTime);
+  return out;
+}
+
+int list(Orno::ClipFileReader& clip) {
+  std::vector<Orno::FrameRecord> frames;
+  std::vector<std::vector<std::uint8_t>> payloads;
+  std::vector<Orno::TextInRecord> lines;
+  std::vector<std::string> texts;
+  if (!clip.readFrames(frames, payloads) || !clip.readTextIns(lines, texts)) {
+    std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
+    return kExitBadClip;
+  }
+  Pictures pictures;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Orno::FrameRecord& f = frames[i];
+    const auto& p = payloads[i];
+    std::string kind, planes = "-", pcm = "-";
+    int camera = f.camera;
+    if (f.kind == 2) {
+      camera = f.textCamera;
+      if (isTextBlock(p)) {
+        kind = "text";
+      } else {
+        kind = "audio";
+        const auto samples = pcmOf(p);
+        if (!samples.empty()) pcm = hexDigest(samples.data(), samples.size());
+      }
+    } else {
+      kind = f.kind == 0 ? "key" : "dependent";
+      if (const engine::YuvPicture* y = pictures.decode(camera, p)) planes = hexDigest(y->data.data(), y->bytes());
+    }
+    std::printf("%s key=%s camera=%d payload=%s planes=%s pcm=%s\n", kind.c_str(), keyText(f.key).c_str(), camera,
+                hexDigest(p.data(), p.size()).c_str(), planes.c_str(), pcm.c_str());
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    std::printf("textin key=%s camera=%x payload=%s planes=- pcm=-\n", keyText(lines[i].key).c_str(),
+                lines[i].cameraMask, hexDigest(texts[i].data(), texts[i].size()).c_str());
+  return 0;
+}
+
+// ---- playing -------------------------------------------------------------------
+
+struct Player {
+  std::vector<std::uint8_t> bgr;  // the picture shown, bottom-up rows
+  int width = 0, height = 0;
+  int shown = 0, total = 0;
+};
+Player g_player;
+
+LRESULT CALLBACK PlayerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(hwnd, &ps);
+    RECT client;
+    ::GetClientRect(hwnd, &client);
+    const int barTop = client.bottom - 12;
+    if (!g_player.bgr.empty()) {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = g_player.width;
+      info.bmiHeader.biHeight = g_player.height;
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 24;
+      info.bmiHeader.biCompression = BI_RGB;
+      ::StretchDIBits(dc, 0, 0, client.right, barTop, 0, 0, g_player.width, g_player.height, g_player.bgr.data(),
+                      &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+    RECT bar = {0, barTop, client.right, client.bottom};
+    HBRUSH back = ::CreateSolidBrush(RGB(32, 32, 32));
+    ::FillRect(dc, &bar, back);
+    ::DeleteObject(back);
+    if (g_player.total > 0) {
+      bar.right = client.right * g_player.shown / g_player.total;
+      HBRUSH fore = ::CreateSolidBrush(RGB(255, 255, 255));
+      ::FillRect(dc, &bar, fore);
+      ::DeleteObject(fore);
+    }
+    ::EndPaint(hwnd, &ps);
+    return 0;
+  }
+  if (message == WM_DESTROY) {
+    ::PostQuitMessage(0);
+    return 0;
+  }
+  return ::DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void toBgr(const engine::YuvPicture& y, Player& out) {
+  const int w = y.width, h = y.height;
+  const int row = (w * 3 + 3) & ~3;
+  out.width = w;
+  out.height = h;
+  out.bgr.assign(static_cast<std::size_t>(row) * h, 0);
+  const std::uint8_t* Y = y.data.data();
+  const std::uint8_t* V = Y + static_cast<std::size_t>(w) * h;
+  const std::uint8_t* U = V + static_cast<std::size_t>(w / 2) * (h / 2);
+  for (int r = 0; r < h; ++r) {
+    std::uint8_t* line = out.bgr.data() + static_cast<std::size_t>(h - 1 - r) * row;
+    for (int c = 0; c < w; ++c) {
+      const int yy = Y[r * w + c] - 16, u = U[(r / 2) * (w / 2) + c / 2] - 128, v = V[(r / 2) * (w / 2) + c / 2] - 128;
+      const auto clip = [](int x) { return static_cast<std::uint8_t>(std::clamp(x, 0, 255)); };
+      line[3 * c + 0] = clip((298 * yy + 516 * u + 128) >> 8);
+      line[3 * c + 1] = clip((298 * yy - 100 * u - 208 * v + 128) >> 8);
+      line[3 * c + 2] = clip((298 * yy + 409 * v + 128) >> 8);
+    }
+  }
+}
+
+bool pump() {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return false;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+int play(Orno::ClipFileReader& clip) {
+  std::vector<Orno::FrameRecord> frames;
+  std::vector<std::vector<std::uint8_t>> payloads;
+  if (!clip.readFrames(frames, payloads)) {
+    std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
+    return kExitBadClip;
+  }
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlayerProc;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "Reelbox";
+  ::RegisterClassA(&wc);
+  HWND hwnd = ::CreateWindowExA(0, "Reelbox", "Reelbox", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 660, 530, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return kExitUsage;
+  // The audio of the first camera that has any, played from the start.
+  std::vector<std::uint8_t> pcm;
+  int audioCamera = -1;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].kind != 2 || isTextBlock(payloads[i])) continue;
+    if (audioCamera < 0) audioCamera = frames[i].textCamera;
+    if (frames[i].textCamera != audioCamera) continue;
+    const auto samples = pcmOf(payloads[i]);
+    pcm.insert(pcm.end(), samples.begin(), samples.end());
+  }
+  LPDIRECTSOUND sound = nullptr;
+  LPDIRECTSOUNDBUFFER buffer = nullptr;
+  if (!pcm.empty() && DirectSoundCreate(nullptr, &sound, nullptr) == DS_OK) {
+    sound->SetCooperativeLevel(hwnd, DSSCL_NORMAL);
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = 8000;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 2;
+    format.nAvgBytesPerSec = 16000;
+    DSBUFFERDESC desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwBufferBytes = static_cast<DWORD>(pcm.size());
+    desc.lpwfxFormat = &format;
+    if (sound->CreateSoundBuffer(&desc, &buffer, nullptr) == DS_OK) {
+      LPVOID p1 = nullptr, p2 = nullptr;
+      DWORD n1 = 0, n2 = 0;
+      if (buffer->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0) == DS_OK) {
+        std::memcpy(p1, pcm.data(), n1);
+        if (p2) std::memcpy(p2, pcm.data() + n1, n2);
+        buffer->Unlock(p1, n1, p2, n2);
+        buffer->Play(0, 0, 0);
+      }
+    }
+  }
+  Pictures pictures;
+  g_player.total = static_cast<int>(frames.size());
+  std::uint32_t lastSecond = 0;
+  bool haveSecond = false;
+  for (std::size_t i = 0; i < frames.size() && pump(); ++i) {
+    const Orno::FrameRecord& f = frames[i];
+    g_player.shown = static_cast<int>(i + 1);
+    if (f.kind == 2) {
+      continue;
+    }
+    if (const engine::YuvPicture* y = pictures.decode(f.camera, payloads[i])) {
+      toBgr(*y, g_player);
+      ::InvalidateRect(hwnd, nullptr, FALSE);
+      ::UpdateWindow(hwnd);
+    }
+    // Pictures a second apart in the recording are shown 40 ms apart.
+    const std::uint32_t second = f.key.fineTime / 1000;
+    if (haveSecond && second != lastSecond) ::Sleep(40);
+    lastSecond = second;
+    haveSecond = true;
+  }
+  // The last picture stays until the window is closed.
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  if (buffer) buffer->Release();
+  if (sound) sound->Release();
+  return 0;
+}
+
+bool passwordAccepted(const Orno::ClipFileReader& clip) {
+  if (!clip.password.set) return true;
+  std::fprintf(stderr, "Password: ");
+  std::fflush(stderr);
+  std::string line;
+  std::getline(std::cin, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  unsigned char d[16];
+  MD5Digest(line.data(), static_cast<unsigned int>(line.size()), d);
+  return std::memcmp(d, clip.password.digest, 16) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool listing = false;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--list")
+      listing = true;
+    else if (path.empty())
+      path = a;
+    else {
+      std::fprintf(stderr, "usage: Reelbox [--list] [clip]\n");
+      return kExitUsage;
+    }
+  }
+  if (path.empty()) {
+    char own[1024] = {};
+    ::GetModuleFileNameA(nullptr, own, sizeof own - 1);
+    path = own;
+  } else if (path[0] == '/') {
+    std::string windows;
+    if (vistrel::win32::toWindowsPath(path, windows)) path = windows;
+  }
+  Orno::g_filePool = new Orno::FilePool;
+  Orno::ClipFileReader clip;
+  const Orno::ClipFileReader::Status status = clip.open(path.c_str());
+  int result = 0;
+  if (status != Orno::ClipFileReader::Status::ok) {
+    std::fprintf(stderr, "Reelbox: %s: %s.\n", path.c_str(), Orno::ClipFileReader::statusText(status));
+    result = kExitBadClip;
+  } else if (!passwordAccepted(clip)) {
+    std::fprintf(stderr, "Wrong password.\n");
+    result = kExitWrongPassword;
+  } else {
+    result = listing ? list(clip) : play(clip);
+  }
+  clip.close();
+  delete Orno::g_filePool;
+  Orno::g_filePool = nullptr;
+  return result;
+}
