@@ -450,6 +450,87 @@ TEST_F(Playback, AudioBlocksAreTheDecodedSecondsNoneLostOrRepeated) {
   vox_g726_DestroyObject(dec);
 }
 
+TEST_F(Playback, VideoSaveAnswersSingleImagesAndStagedAudioSeconds) {
+  const std::int32_t t0 = kDay1 + 3600;
+  Made made = writeStore((diskD / "KTBANK").string(), {{3, t0, 40, 10, 10, true}, {1, t0, 40, 10, 10, true}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  for (int c = 0; c < kMaxCameras; ++c)
+    if (c != 3) core->VisibleOffCam(c);
+  // Outside a save the audio modes are not served.
+  main.notices.clear();
+  core->SetPlaybackMode(kModeExportNext, 0, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgError) > 0; }));
+  EXPECT_EQ(main.count(kMsgExportAudio), 0u);
+
+  core->BeginSaveVideo();
+  core->BeginQuery();
+  // What one audio request answers: w, the staged second and its time.
+  struct Answer {
+    WPARAM w;
+    std::vector<std::int16_t> pcm;
+    std::int32_t time;
+  };
+  auto ask = [&](int mode, LONG time) {
+    main.notices.clear();
+    core->SetPlaybackMode(mode, time, 0, true);
+    EXPECT_TRUE(main.pumpUntil([&] { return main.count(kMsgExportAudio) > 0; }));
+    const auto* s = reinterpret_cast<const std::int16_t*>(main.staging());
+    Answer a{main.of(kMsgExportAudio).at(0).w, std::vector<std::int16_t>(s, s + 8000),
+             core->m_pCurIndex ? core->m_pCurIndex->time : -1};
+    EXPECT_EQ(core->m_pCurIndex ? core->m_pCurIndex->GetCamID() : -1, 3);
+    return a;
+  };
+  auto decoded = [&](int from, int count) {
+    std::vector<std::vector<std::int16_t>> out;
+    void* dec = vox_g726_CreateObject();
+    vox_g726_DecoderInit(dec, 2);
+    for (int i = from; i < from + count; ++i) {
+      std::vector<std::int16_t> pcm(8000);
+      int bytes = 0;
+      vox_g726_convert2LinearPCM(dec, made.audio[3][i].data(), pcm.data(), 4000, &bytes, 1, false);
+      out.push_back(pcm);
+    }
+    vox_g726_DestroyObject(dec);
+    return out;
+  };
+
+  // Mode 12 from a time: one single image of the shown camera, its record
+  // and entry 0 filled.
+  main.notices.clear();
+  core->SetPlaybackMode(kModePlayFrom, t0 + 1, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgSingleImage) > 0; }));
+  auto single = main.of(kMsgSingleImage).at(0);
+  EXPECT_EQ(single.w, 1u);
+  EXPECT_EQ(single.camera, 3);
+  EXPECT_EQ(single.time, t0 + 1);
+  EXPECT_EQ(single.hash, made.hashes[3][10]);
+  EXPECT_EQ(main.count(kMsgImageReady), 0u);
+
+  // The first audio request of the save starts at that picture; the blocks
+  // then follow one second at a time, one stream, until none is left.
+  const auto want = decoded(1, 3);
+  for (int i = 0; i < 3; ++i) {
+    const Answer a = ask(kModeExportNext, 0);
+    EXPECT_EQ(a.w, 1u) << i;
+    EXPECT_EQ(a.time, made.audioTimes[3][1 + i]) << i;
+    EXPECT_TRUE(a.pcm == want[i]) << i;
+  }
+  EXPECT_NE(ask(kModeExportNext, 0).w, 1u);
+  // A split starts again at its time, with a new stream.
+  const Answer split = ask(kModeExportSplit, t0 + 2);
+  EXPECT_EQ(split.w, 1u);
+  EXPECT_EQ(split.time, t0 + 2);
+  EXPECT_TRUE(split.pcm == decoded(2, 1)[0]);
+  // Past the recorded audio: nothing.
+  EXPECT_NE(ask(kModeExportSplit, t0 + 10).w, 1u);
+
+  core->EndQuery(t0);
+  core->EndSaveVideo();
+  EXPECT_FALSE(core->m_bQueryMode);
+  EXPECT_EQ(core->m_pCurIndex, nullptr);
+}
+
 TEST_F(Playback, TextInRidesOnTheCamerasRecord) {
   const std::int32_t t0 = kDay1 + 7200;
   Made made = writeStore((diskD / "KTBANK").string(), {{0, t0, 40}}, 2);
