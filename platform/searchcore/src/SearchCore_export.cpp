@@ -16,5 +16,3 @@ void ISearchCore::EndSaveVideo() {
   m_bSaveVideo = false;
   if (m_pCurIndex == &m_exportAudioRecord) m_pCurIndex = nullptr;
 }
-
-int ISearchCore::deleteSection(const BYTE cameraFlags[kMaxCameras], LONG from, LONG to) { return 0; }

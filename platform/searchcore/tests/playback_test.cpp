@@ -24,12 +24,15 @@
 #include "searchcore/ISearchCore.h"
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/manifest.h"
+#include "searchcore/store/store_layout.h"
 #include "searchcore/store/store_writer.h"
 #include "recorderd_process.h"
 #include "sha256.h"
 #include "test_home.h"
 #include "textin_block.h"
 #include "vox_g726.h"
+#include "win32/files.h"
+#include "win32/kernel.h"
 #include "win32/machine.h"
 #include "win32/user.h"
 
@@ -529,6 +532,97 @@ TEST_F(Playback, VideoSaveAnswersSingleImagesAndStagedAudioSeconds) {
   core->EndSaveVideo();
   EXPECT_FALSE(core->m_bQueryMode);
   EXPECT_EQ(core->m_pCurIndex, nullptr);
+}
+
+// The index entries of bank 0 of the store on D:.
+std::vector<IInxEntry> bankEntries(const std::filesystem::path& folder) {
+  std::ifstream in(folder / "00000.iix", std::ios::binary);
+  std::vector<std::uint8_t> b(store::kIndexFileSize);
+  in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::vector<IInxEntry> out;
+  const std::uint32_t n = store::GetLe32(b.data() + 4);
+  for (std::uint32_t i = 0; i < n && i < store::kMaxIndexEntries; ++i)
+    out.push_back(IInxEntry::Decode(b.data() + store::kIndexHeadSize + 16 * i));
+  return out;
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Playback, SectionDeletionTakesTheCamerasRangeOutOfTheBank) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{3, t0, 40, 10, 10, true}, {1, t0, 40, 10, 10, true}});
+  const auto folder = diskD / "KTBANK";
+  start();
+  const auto before = bankEntries(folder);
+  auto doomed = [&](const IInxEntry& e) { return e.GetCamID() == 3 && e.time >= t0 + 1 && e.time <= t0 + 2; };
+  BYTE flags[kMaxCameras] = {};
+  flags[3] = 1;
+
+  // Refusals change nothing.
+  const auto indexBefore = fileBytes(folder / "00000.iix");
+  BYTE none[kMaxCameras] = {};
+  const struct {
+    const char* what;
+    const BYTE* flags;
+    LONG from, to;
+  } refused[] = {
+      {"no flags", nullptr, t0, t0 + 1},
+      {"no camera", none, t0, t0 + 1},
+      {"reversed", flags, t0 + 2, t0 + 1},
+      {"over an hour", flags, t0, t0 + 3601},
+  };
+  for (const auto& r : refused) EXPECT_NE(core->deleteSection(r.flags, r.from, r.to), 1) << r.what;
+  EXPECT_TRUE(fileBytes(folder / "00000.iix") == indexBefore);
+
+  // A bank the recorder holds open for writing stays as it is.
+  {
+    HANDLE held = CreateFileA("D:\\KTBANK\\00000.iix", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_NE(core->deleteSection(flags, t0 + 1, t0 + 2), 1);
+    CloseHandle(held);
+    EXPECT_TRUE(fileBytes(folder / "00000.iix") == indexBefore);
+  }
+
+  // The store open for play does not hold it.
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  ASSERT_EQ(core->deleteSection(flags, t0 + 1, t0 + 2), 1);
+  const auto after = bankEntries(folder);
+  std::vector<IInxEntry> want;
+  for (const auto& e : before)
+    if (!doomed(e)) want.push_back(e);
+  ASSERT_EQ(after.size(), want.size());
+  ASSERT_LT(after.size(), before.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(after[i].Encoded(), want[i].Encoded()) << i;
+  EXPECT_EQ(std::filesystem::file_size(folder / "00000.iix"), store::kIndexFileSize);
+  EXPECT_FALSE(std::filesystem::exists(folder / "00000.iix.new"));
+  const auto data = fileBytes(folder / "00000.idt");
+  for (const auto& e : before) {
+    const bool zero = std::all_of(data.begin() + e.dataOffset, data.begin() + e.dataOffset + e.PayloadSize(),
+                                  [](std::uint8_t b) { return b == 0; });
+    EXPECT_EQ(zero, doomed(e)) << e.time << " " << int(e.GetCamID());
+  }
+  // The store opens again and plays the rest.
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  std::map<int, int> pictures;
+  for (const auto& n : main.of(kMsgImageReady)) {
+    ++pictures[n.camera];
+    EXPECT_FALSE(n.camera == 3 && n.time >= t0 + 1 && n.time <= t0 + 2) << n.time;
+  }
+  EXPECT_EQ(pictures[1], 40);
+  EXPECT_EQ(pictures[3], 20);
+  EXPECT_EQ(core->stats()->damaged.load(), 0u);
+
+  // Deleting everything left empties the bank: it leaves the table.
+  flags[1] = 1;
+  ASSERT_EQ(core->deleteSection(flags, t0, t0 + 10), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "00000.iix"));
+  const auto table = fileBytes(folder / "diskinfo");
+  EXPECT_EQ(store::GetLe32(table.data() + store::kDiskInfoCountOffset), 0u);
 }
 
 TEST_F(Playback, TextInRidesOnTheCamerasRecord) {
