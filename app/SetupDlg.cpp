@@ -10,6 +10,7 @@
 #include "controls/Layout.h"
 #include "display/DirectSound.h"
 #include "display/SoundDevice.h"
+#include "export/ExportLogDlg.h"
 #include "export/SectionDeleteDlg.h"
 #include "mainwnd/devices.h"
 #include "searchcore/IRegistry.h"
@@ -61,6 +62,7 @@ ON_BN_CLICKED(2511, OnAddPrinter)
 ON_BN_CLICKED(2513, OnVolume)
 ON_BN_CLICKED(2517, OnBrowseBurner)
 ON_BN_CLICKED(7075, OnDeleteSection)
+ON_BN_CLICKED(4556, OnExportLog)
 END_MESSAGE_MAP()
 
 CGeneralPage::CGeneralPage() : CDialog(IDD, nullptr) {}
@@ -238,6 +240,11 @@ void CGeneralPage::OnVolume() {
 }
 
 void CGeneralPage::OnDeleteSection() { RunSectionDeletion(this); }
+
+void CGeneralPage::OnExportLog() {
+    SaveLogDlg dialog(this);
+    dialog.DoModal();
+}
 
 void CGeneralPage::OnBrowseBurner() {
     char folder[MAX_PATH] = "C:\\Program Files";

@@ -40,6 +40,8 @@ protected:
     afx_msg void OnVolume();
     afx_msg void OnBrowseBurner();
     afx_msg void OnDeleteSection();
+    // Button 4556: the export log viewer.
+    afx_msg void OnExportLog();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -12,4 +12,6 @@ class CSaveReelbox {
   virtual ~CSaveReelbox() = default;
   CString GetFileName() const { return m_strFileName; }
   CString m_strFileName;
+  // The clip copy dialog while it runs, else null.
+  CSaveReelboxDlg* m_pDialog = nullptr;
 };

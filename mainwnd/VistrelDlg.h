@@ -150,7 +150,7 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   bool m_bClipAudioTagged = false;
   bool m_bClipDiscCut = false;
   bool m_bClipNextPart = false;
-  bool m_bClipSavedVisible = false;
+  bool m_bClipSavedVisible[32] = {};
   int32_t m_clipStart = 0;
   int32_t m_clipEnd = 0;
   int32_t m_returnTime = 0;
@@ -361,7 +361,6 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void TakeClipTextIn();
   void WriteClipCopyItem();
   void RequestRemoteClipScope();
-  void WriteExportLog();
   bool BuildStampedBitmap();
   LRESULT OnClipCopyStop(WPARAM wParam, LPARAM lParam);
 
@@ -578,4 +577,25 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   float m_printScale = 1.0f;
   // The print of the captured picture: the dialog, the document, the page.
   void PrintCapturedPicture();
+
+  // ---- save command, stills and the export log ---------------------------------
+ public:
+  // Run the Save command's dialogs (export kind, video export, clip copy)
+  // and choose the still's file in place of the real ones when set; tests
+  // answer them here.
+  std::function<INT_PTR(CDialog&)> m_runExportDialog;
+  std::function<int(CString&)> m_chooseStillFile;
+
+  INT_PTR RunExportDialog(CDialog& dialog);
+  // The export kinds of the Save command.
+  void SaveStillImage();
+  void RunVideoExport();
+  void RunClipCopy();
+  void StartBurnerProgram();
+  // The file dialog, the export log record (Save command only) and the
+  // JPEG or watermarked BMP file; false when it stopped early.
+  bool SaveStillSteps(bool logged);
+  // Appends one record to the export log: kind 0 still, 1 video, 2 clip
+  // copy; the range's begin and end; 32 camera flags or null.
+  void WriteExportLog(BYTE kind, LONG begin, LONG end, const BYTE* cameras);
 };

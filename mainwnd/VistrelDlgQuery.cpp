@@ -2,10 +2,14 @@
 // the recorder's own programs send to the main window.
 #include "mainwnd/VistrelDlg.h"
 
+#include <new>
 #include <vector>
 
 #include "app/AppHelpers.h"
 #include "app/AppVersion.h"
+#include "export/StillExport.h"
+#include "export/Watermark.h"
+#include "ipp/ippi.h"
 #include "mainwnd/VistrelDlgRules.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
@@ -195,7 +199,29 @@ void CVistrelDlg::UpdateLocalDates() {
     for (const auto& [w, l] : answer) ::PostMessageA(receiver, kLocalDates, w, l);
 }
 
-bool CVistrelDlg::EmbedWatermark() { return false; }
+bool CVistrelDlg::EmbedWatermark() {
+  // The mark works on packed rows, bottom row first, as a BMP file holds
+  // them; the picture's own rows are padded to whole words.
+  stills::Pixels pixels;
+  HBITMAP bitmap = static_cast<HBITMAP>(m_bmpStill.GetSafeHandle());
+  try {
+    if (!stills::ReadPixels(bitmap, pixels)) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int stride = pixels.width * 3;
+  const IppiSize size{pixels.width, pixels.height};
+  ippiMirror_8u_C3IR(pixels.rows.data(), stride, size, ippAxsHorizontal);
+  {
+    CWatermark mark;
+    mark.ClearMarkBits(pixels.rows.data(), pixels.width, pixels.height);
+    mark.ComputeCodes();
+    mark.EmbedCodes();
+  }
+  ippiMirror_8u_C3IR(pixels.rows.data(), stride, size, ippAxsHorizontal);
+  stills::WritePixels(bitmap, pixels);
+  return true;
+}
 
 bool CVistrelDlg::NeedsCameraSelection() { return m_display._multiView.m_bCustomMap; }
 

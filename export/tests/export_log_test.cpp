@@ -1,0 +1,212 @@
+#include "export/ExportLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "export/ExportLogDlg.h"
+#include "ITime.h"
+#include "export_support.h"
+#include "le_fields.h"
+#include "scripted_dialog.h"
+#include "resource_home.h"
+
+namespace fs = std::filesystem;
+using exportlog::Record;
+
+namespace {
+
+constexpr const char* kLog = "C:\\PEM-Series\\extsave.slg";
+
+Record Rec(uint32_t time, int8_t kind = exportlog::kKindClip, uint32_t cameras = 0) {
+  Record r;
+  r.time = time;
+  r.begin = time - 60;
+  r.end = time - 1;
+  r.kind = kind;
+  r.cameras = cameras;
+  return r;
+}
+
+// A log file of `count` records numbered from 1 in their time field, with
+// the given header count and magic, and `extra` stray bytes at the end.
+void WriteLog(const std::string& host, int records, int32_t headerCount, uint8_t third = 0x35, int extra = 0) {
+  std::vector<uint8_t> bytes(8 + static_cast<size_t>(records) * 36 + extra, 0xEE);
+  bytes[0] = 0x13;
+  bytes[1] = 0x4A;
+  bytes[2] = third;
+  bytes[3] = 7;
+  le_put<int32_t>(&bytes[4], headerCount);
+  for (int i = 0; i < records; ++i) exportlog::Encode(Rec(static_cast<uint32_t>(i + 1)), &bytes[8 + 36 * i]);
+  std::ofstream(host, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+class ExportLogFile : public ::testing::Test {
+ protected:
+  vistrel::test::TempHome home;
+  std::string host;
+  void SetUp() override {
+    host = exporttest::host(kLog);
+    fs::create_directories(fs::path(host).parent_path());
+  }
+  // The file as Python's struct module reads it: count, then each record's
+  // time, kind, user and cameras.
+  std::string PythonView() {
+    const std::string script = home.path() + "/read_log.py";
+    std::ofstream(script) << "import struct,sys\n"
+                             "d=open(sys.argv[1],'rb').read()\n"
+                             "m0,m1,m2,pad,n=struct.unpack_from('<BBBBi',d,0)\n"
+                             "assert (m0,m1,m2)==(0x13,0x4A,0x35) and len(d)==8+36*n\n"
+                             "out=[str(n)]\n"
+                             "for i in range(n):\n"
+                             "  t,b,e,k,u,p,c=struct.unpack_from('<IIIb16s3sI',d,8+36*i)\n"
+                             "  out.append('%d:%d:%d:%d:%s:%x'%(t,b,e,k,u.split(b'\\0')[0].decode(),c))\n"
+                             "print(' '.join(out))\n";
+    return exporttest::run("/usr/bin/python3 " + script + " " + host);
+  }
+};
+
+}  // namespace
+
+TEST_F(ExportLogFile, FirstRecordMakesA44ByteLogThatPythonReads) {
+  Record r = Rec(1700000000, exportlog::kKindClip);
+  const uint8_t flags[32] = {0, 1, 1, 0, 0, 1};
+  r.cameras = exportlog::CameraBits(flags);
+  std::memcpy(r.user, "operator", 8);
+  ASSERT_TRUE(exportlog::Append(kLog, r));
+  EXPECT_EQ(fs::file_size(host), 44u);
+  EXPECT_EQ(PythonView(), "1 1700000000:1699999940:1699999999:2:operator:26");
+}
+
+TEST_F(ExportLogFile, MissingFolderWritesNothing) {
+  fs::remove_all(fs::path(host).parent_path());
+  EXPECT_FALSE(exportlog::Append(kLog, Rec(5)));
+  EXPECT_FALSE(fs::exists(host));
+}
+
+TEST_F(ExportLogFile, DamagedOrInconsistentLogsAreRepairedToWholeRecords) {
+  const struct {
+    const char* name;
+    int records;
+    int32_t count;
+    uint8_t third;
+    int extra;
+    int32_t after;  // count after one append
+  } cases[] = {
+      {"foreign magic", 3, 3, 0x36, 0, 1},
+      {"count past the records", 4, 10, 0x35, 0, 5},
+      {"negative count", 4, -2, 0x35, 0, 1},
+      {"short last record", 2, 3, 0x35, 20, 3},
+      {"header only, short", 0, 0, 0x35, -4, 1},
+  };
+  for (const auto& c : cases) {
+    WriteLog(host, c.records, c.count, c.third, c.extra);
+    ASSERT_TRUE(exportlog::Append(kLog, Rec(999))) << c.name;
+    EXPECT_EQ(fs::file_size(host), 8u + 36u * c.after) << c.name;
+    std::istringstream view(PythonView());
+    int32_t n = 0;
+    view >> n;
+    EXPECT_EQ(n, c.after) << c.name;
+    const auto records = exportlog::Read(kLog);
+    ASSERT_EQ(records.size(), static_cast<size_t>(c.after)) << c.name;
+    EXPECT_EQ(records.back().time, 999u) << c.name;
+    if (c.after > 1) EXPECT_EQ(records.front().time, 1u) << c.name;
+  }
+}
+
+TEST_F(ExportLogFile, TheLogRollsAt20001Records) {
+  WriteLog(host, 20000, 20000);
+  ASSERT_TRUE(exportlog::Append(kLog, Rec(50000)));
+  auto records = exportlog::Read(kLog);
+  ASSERT_EQ(records.size(), 20001u);
+  EXPECT_EQ(records.front().time, 1u);
+  EXPECT_EQ(fs::file_size(host), 720044u);
+
+  ASSERT_TRUE(exportlog::Append(kLog, Rec(50001)));
+  records = exportlog::Read(kLog);
+  ASSERT_EQ(records.size(), 20001u);
+  EXPECT_EQ(fs::file_size(host), 720044u);
+  EXPECT_EQ(records.front().time, 2u);
+  EXPECT_EQ(records[19998].time, 20000u);
+  EXPECT_EQ(records[19999].time, 50000u);
+  EXPECT_EQ(records.back().time, 50001u);
+}
+
+// ---- the viewer ----------------------------------------------------------------------
+
+TEST(ExportLogViewer, RowTexts) {
+  ITime::SetFormats(0, 0);
+  const uint32_t t = 1700000000;
+  const CString when = SaveLogDlg::DateTimeText(t);
+  const CString period = SaveLogDlg::DateTimeText(t - 60) + " ~ " + SaveLogDlg::DateTimeText(t - 1);
+  Record full = Rec(t, 5, 0x80000005u);
+  std::memcpy(full.user, "SixteenCharUser!", 16);
+  const struct {
+    Record record;
+    const char* period;  // null: the range's
+    const char* type;
+    const char* user;
+    const char* channel;
+  } cases[] = {
+      {Rec(t, exportlog::kKindStill), "N/A", "Image", "", ""},
+      {Rec(t, exportlog::kKindVideo, 1), nullptr, "Video", "", "1"},
+      {Rec(t, exportlog::kKindClip, 0x13), nullptr, "Clip-copy", "", "1, 2, 5"},
+      {full, nullptr, "", "SixteenCharUser!", "1, 3, 32"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    CString texts[SaveLogDlg::kColumns];
+    SaveLogDlg::RowTexts(index, c.record, texts);
+    EXPECT_STREQ(texts[0], std::to_string(index).c_str());
+    EXPECT_STREQ(texts[1], when);
+    EXPECT_STREQ(texts[2], c.period ? CString(c.period) : period);
+    EXPECT_STREQ(texts[3], c.type);
+    EXPECT_STREQ(texts[4], c.user);
+    EXPECT_STREQ(texts[5], c.channel);
+    ++index;
+  }
+  EXPECT_FALSE(when.IsEmpty());
+}
+
+TEST(ExportLogViewer, ListsWholeRecordsOfAGoodLogAndNothingOfAForeignOne) {
+  vistrel::test::TempHome home;
+  vistrel::test::ResourceLibrary res;
+  const std::string host = exporttest::host(kLog);
+  fs::create_directories(fs::path(host).parent_path());
+  const struct {
+    const char* name;
+    int records;
+    int32_t count;
+    uint8_t third;
+    int extra;
+    int rows;
+  } cases[] = {
+      {"three", 3, 3, 0x35, 0, 3},
+      {"count 10, four present", 4, 10, 0x35, 0, 4},
+      {"short last record", 2, 3, 0x35, 17, 2},
+      {"foreign magic", 3, 3, 0x36, 0, 0},
+      {"count 0", 3, 0, 0x35, 0, 0},
+  };
+  for (const auto& c : cases) {
+    WriteLog(host, c.records, c.count, c.third, c.extra);
+    const auto before = exporttest::readHost(host);
+    vistrel::test::ScriptedRun<SaveLogDlg> dlg(nullptr);
+    std::vector<std::string> numbers;
+    CString caption;
+    dlg.steps.push_back([&](auto& d) {
+      for (int i = 0; i < d.m_list.GetItemCount(); ++i) numbers.push_back(d.m_list.GetItemText(i, 0).GetString());
+      d.GetDlgItemText(IDOK, caption);
+      d.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    ASSERT_EQ(static_cast<int>(numbers.size()), c.rows) << c.name;
+    for (int i = 0; i < c.rows; ++i) EXPECT_EQ(numbers[i], std::to_string(i)) << c.name;
+    CString close;
+    close.LoadString(9002);
+    EXPECT_STREQ(caption, close) << c.name;
+    EXPECT_EQ(exporttest::readHost(host), before) << c.name << ": the viewer never writes";
+  }
+}
