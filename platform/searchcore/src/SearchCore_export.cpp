@@ -1,12 +1,18 @@
-// Video save brackets and the section deletion. The deletion needs the
-// store's writer side, which this core does not have yet: it reports
-// failure. The clip copy is SearchCore_clip.cpp.
+// Video save brackets. The audio modes of a save are served by the
+// playback side (SearchCore_playback.cpp); the section deletion is
+// SearchCore_delete.cpp, the clip copy SearchCore_clip.cpp.
 #include "searchcore/ISearchCore.h"
 
 using namespace searchcore;
 
-void ISearchCore::BeginSaveVideo() { m_bQueryMode = true; }
+void ISearchCore::BeginSaveVideo() {
+  m_bQueryMode = true;
+  m_bSaveVideo = true;
+  m_bExportAudioFresh = true;
+}
 
-void ISearchCore::EndSaveVideo() { m_bQueryMode = false; }
-
-int ISearchCore::deleteSection(const BYTE cameraFlags[kMaxCameras], LONG from, LONG to) { return 0; }
+void ISearchCore::EndSaveVideo() {
+  m_bQueryMode = false;
+  m_bSaveVideo = false;
+  if (m_pCurIndex == &m_exportAudioRecord) m_pCurIndex = nullptr;
+}

@@ -81,6 +81,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/audio_decoders.h"
 #include "core/h264_decoder.h"
 #include "core/player.h"
 #include "playback_stats.h"
@@ -389,6 +390,11 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       }
     }
     eng::Player::sortIndex(items);
+    exportAudio_.clear();
+    for (const eng::IndexItem& it : items)
+      if (it.kind == eng::ItemKind::Audio) exportAudio_.push_back(it);
+    exportNext_ = 0;
+    exportPcm_.clear();
     player_.load(std::move(items), std::shared_ptr<eng::ItemStore>(this, [](eng::ItemStore*) {}));
   }
 
@@ -588,6 +594,58 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   void cancelled() override {
     std::lock_guard lock(mutex_);
     cv_.notify_all();
+  }
+
+  // ---- The video save's audio (UI thread) ----------------------------------------------
+  // Stages the next second of `camera`'s audio into the staging buffer and
+  // its record (time of the block's first sample) into `record`. A restart
+  // goes to the first block at or after `fromMs` and starts the G.726 stream
+  // anew; otherwise the blocks follow on from the last one. A run of audio
+  // that ends inside a second is filled up with silence. False when no audio
+  // is left.
+  bool stageExportAudio(bool restart, std::int64_t fromMs, int camera, IInxData& record) {
+    const bool anyOfCamera = std::any_of(exportAudio_.begin(), exportAudio_.end(),
+                                         [&](const eng::IndexItem& it) { return it.camera == camera; });
+    auto wanted = [&](const eng::IndexItem& it) { return !anyOfCamera || it.camera == camera; };
+    if (restart || exportCamera_ != camera) {
+      exportNext_ = 0;
+      while (exportNext_ < exportAudio_.size() &&
+             (exportAudio_[exportNext_].timeMs < fromMs || !wanted(exportAudio_[exportNext_])))
+        ++exportNext_;
+      exportPcm_.clear();
+      exportDecoders_.reset(camera);
+      exportCamera_ = camera;
+    }
+    const std::size_t block = blockSamples();
+    std::vector<std::uint8_t> payload;
+    std::vector<std::int16_t> pcm;
+    while (exportPcm_.size() < block && exportNext_ < exportAudio_.size()) {
+      const eng::IndexItem& it = exportAudio_[exportNext_++];
+      if (!wanted(it)) continue;
+      // A damaged block is passed over, as in play.
+      if (!read(it, payload) || !exportDecoders_.decode(it.camera, it.audioRate, payload, pcm)) continue;
+      if (exportPcm_.empty()) exportPcmMs_ = it.timeMs;
+      exportPcm_.insert(exportPcm_.end(), pcm.begin(), pcm.end());
+    }
+    if (exportPcm_.empty() || !core_.m_pAudioStaging) return false;
+    const std::size_t samples = std::min(block, exportPcm_.size());
+    const std::size_t bytes = std::min(block * 2, kAudioStagingBytes);
+    std::memset(core_.m_pAudioStaging, 0, bytes);
+    for (std::size_t i = 0; i < samples && 2 * i + 1 < bytes; ++i) {
+      core_.m_pAudioStaging[2 * i] = static_cast<BYTE>(exportPcm_[i] & 0xFF);
+      core_.m_pAudioStaging[2 * i + 1] = static_cast<BYTE>((static_cast<std::uint16_t>(exportPcm_[i]) >> 8) & 0xFF);
+    }
+    exportPcm_.erase(exportPcm_.begin(), exportPcm_.begin() + static_cast<std::ptrdiff_t>(samples));
+    record.Clear();
+    record.time = static_cast<std::int32_t>(exportPcmMs_ / 1000);
+    record.ticks = static_cast<std::uint8_t>(exportPcmMs_ % 1000 / 4);
+    record.kindByte = kFrameKindAudio;
+    record.SetCamera(camera);
+    exportPcmMs_ += static_cast<std::int64_t>(samples) * 1000 / static_cast<std::int64_t>(block);
+    reader_frame_.kind = core_.isTamsaCard() ? 13 : kFrameKindAudio;
+    reader_frame_.data = core_.m_pAudioStaging;
+    reader_frame_.size = static_cast<DWORD>(bytes);
+    return true;
   }
 
   bool decoderOk() const { return decoderOk_; }
@@ -827,6 +885,14 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::vector<std::uint8_t> textBlocks_[kMaxCameras];
   DWORD textNumber_ = 0;
   std::atomic<bool> queryImage_{false};
+  // The video save's audio: the loaded span's audio items, the next one to
+  // take, decoded samples not yet handed over and the time of the first.
+  std::vector<eng::IndexItem> exportAudio_;
+  std::size_t exportNext_ = 0;
+  int exportCamera_ = -1;
+  std::vector<std::int16_t> exportPcm_;
+  std::int64_t exportPcmMs_ = 0;
+  eng::AudioDecoders exportDecoders_;
 };
 
 namespace searchcore {
@@ -999,6 +1065,11 @@ void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool 
       [[fallthrough]];
     case kModeExportNext:
     case kModeExportSplit:
+      if (m_bSaveVideo && m_loadedDay != 0) {
+        ServeExportAudio(mode, time);
+        return;
+      }
+      [[fallthrough]];
     case kModeTextInFrom:
       // Export passes are served elsewhere; a text-in search needs the
       // text-in switch.
@@ -1136,6 +1207,23 @@ bool ISearchCore::isTamsaData() { return false; }
 int ISearchCore::getAudioSamplesPerSec() { return isTamsaCard() ? 16000 : 8000; }
 
 int ISearchCore::getAudioBitsPerSample() { return 16; }
+
+// ---- The video save's audio ------------------------------------------------------
+
+void ISearchCore::ServeExportAudio(int mode, LONG time) {
+  m_nPlaybackMode = mode;
+  // Without a split the blocks follow on from the last; the first request
+  // of a save starts at the camera's current picture.
+  const int camera = m_nCurrentCamera >= 0 && m_nCurrentCamera < kMaxCameras ? m_nCurrentCamera : 0;
+  const bool split = mode == kModeExportSplit;
+  const bool restart = split || m_bExportAudioFresh;
+  m_bExportAudioFresh = false;
+  const LONG from = split ? time : m_camImageTime[camera];
+  m_pCurIndex = &m_exportAudioRecord;
+  const bool staged = m_pEngine->stageExportAudio(restart, static_cast<std::int64_t>(from) * 1000, camera,
+                                                  m_exportAudioRecord);
+  Post(kMsgExportAudio, staged ? 1 : 0, 0);
+}
 
 // ---- Query brackets ------------------------------------------------------------------
 // A query walks the recording through the play modes: in query mode 12 and

@@ -33,6 +33,8 @@
 #include "test_home.h"
 #include "textin_block.h"
 #include "vox_g726.h"
+#include "win32/files.h"
+#include "win32/kernel.h"
 #include "win32/machine.h"
 #include "win32/user.h"
 
@@ -433,6 +435,178 @@ TEST_F(Playback, AudioBlocksAreTheDecodedSecondsNoneLostOrRepeated) {
     EXPECT_EQ(blocks[i].l > 1000, i == 0);  // the first block starts a run
   }
   vox_g726_DestroyObject(dec);
+}
+
+TEST_F(Playback, VideoSaveAnswersSingleImagesAndStagedAudioSeconds) {
+  const std::int32_t t0 = kDay1 + 3600;
+  Made made = writeStore((diskD / "KTBANK").string(), {{3, t0, 40, 10, 10, true}, {1, t0, 40, 10, 10, true}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  for (int c = 0; c < kMaxCameras; ++c)
+    if (c != 3) core->VisibleOffCam(c);
+  // Outside a save the audio modes are not served.
+  main.notices.clear();
+  core->SetPlaybackMode(kModeExportNext, 0, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgError) > 0; }));
+  EXPECT_EQ(main.count(kMsgExportAudio), 0u);
+
+  core->BeginSaveVideo();
+  core->BeginQuery();
+  // What one audio request answers: w, the staged second and its time.
+  struct Answer {
+    WPARAM w;
+    std::vector<std::int16_t> pcm;
+    std::int32_t time;
+  };
+  auto ask = [&](int mode, LONG time) {
+    main.notices.clear();
+    core->SetPlaybackMode(mode, time, 0, true);
+    EXPECT_TRUE(main.pumpUntil([&] { return main.count(kMsgExportAudio) > 0; }));
+    const auto* s = reinterpret_cast<const std::int16_t*>(main.staging());
+    Answer a{main.of(kMsgExportAudio).at(0).w, std::vector<std::int16_t>(s, s + 8000),
+             core->m_pCurIndex ? core->m_pCurIndex->time : -1};
+    EXPECT_EQ(core->m_pCurIndex ? core->m_pCurIndex->GetCamID() : -1, 3);
+    return a;
+  };
+  auto decoded = [&](int from, int count) {
+    std::vector<std::vector<std::int16_t>> out;
+    void* dec = vox_g726_CreateObject();
+    vox_g726_DecoderInit(dec, 2);
+    for (int i = from; i < from + count; ++i) {
+      std::vector<std::int16_t> pcm(8000);
+      int bytes = 0;
+      vox_g726_convert2LinearPCM(dec, made.audio[3][i].data(), pcm.data(), 4000, &bytes, 1, false);
+      out.push_back(pcm);
+    }
+    vox_g726_DestroyObject(dec);
+    return out;
+  };
+
+  // Mode 12 from a time: one single image of the shown camera, its record
+  // and entry 0 filled.
+  main.notices.clear();
+  core->SetPlaybackMode(kModePlayFrom, t0 + 1, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgSingleImage) > 0; }));
+  auto single = main.of(kMsgSingleImage).at(0);
+  EXPECT_EQ(single.w, 1u);
+  EXPECT_EQ(single.camera, 3);
+  EXPECT_EQ(single.time, t0 + 1);
+  EXPECT_EQ(single.hash, made.hashes[3][10]);
+  EXPECT_EQ(main.count(kMsgImageReady), 0u);
+
+  // The first audio request of the save starts at that picture; the blocks
+  // then follow one second at a time, one stream, until none is left.
+  const auto want = decoded(1, 3);
+  for (int i = 0; i < 3; ++i) {
+    const Answer a = ask(kModeExportNext, 0);
+    EXPECT_EQ(a.w, 1u) << i;
+    EXPECT_EQ(a.time, made.audioTimes[3][1 + i]) << i;
+    EXPECT_TRUE(a.pcm == want[i]) << i;
+  }
+  EXPECT_NE(ask(kModeExportNext, 0).w, 1u);
+  // A split starts again at its time, with a new stream.
+  const Answer split = ask(kModeExportSplit, t0 + 2);
+  EXPECT_EQ(split.w, 1u);
+  EXPECT_EQ(split.time, t0 + 2);
+  EXPECT_TRUE(split.pcm == decoded(2, 1)[0]);
+  // Past the recorded audio: nothing.
+  EXPECT_NE(ask(kModeExportSplit, t0 + 10).w, 1u);
+
+  core->EndQuery(t0);
+  core->EndSaveVideo();
+  EXPECT_FALSE(core->m_bQueryMode);
+  EXPECT_EQ(core->m_pCurIndex, nullptr);
+}
+
+// The index entries of bank 0 of the store on D:.
+std::vector<IInxEntry> bankEntries(const std::filesystem::path& folder) {
+  std::ifstream in(folder / "00000.iix", std::ios::binary);
+  std::vector<std::uint8_t> b(store::kIndexFileSize);
+  in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::vector<IInxEntry> out;
+  const std::uint32_t n = store::GetLe32(b.data() + 4);
+  for (std::uint32_t i = 0; i < n && i < store::kMaxIndexEntries; ++i)
+    out.push_back(IInxEntry::Decode(b.data() + store::kIndexHeadSize + 16 * i));
+  return out;
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Playback, SectionDeletionTakesTheCamerasRangeOutOfTheBank) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{3, t0, 40, 10, 10, true}, {1, t0, 40, 10, 10, true}});
+  const auto folder = diskD / "KTBANK";
+  start();
+  const auto before = bankEntries(folder);
+  auto doomed = [&](const IInxEntry& e) { return e.GetCamID() == 3 && e.time >= t0 + 1 && e.time <= t0 + 2; };
+  BYTE flags[kMaxCameras] = {};
+  flags[3] = 1;
+
+  // Refusals change nothing.
+  const auto indexBefore = fileBytes(folder / "00000.iix");
+  BYTE none[kMaxCameras] = {};
+  const struct {
+    const char* what;
+    const BYTE* flags;
+    LONG from, to;
+  } refused[] = {
+      {"no flags", nullptr, t0, t0 + 1},
+      {"no camera", none, t0, t0 + 1},
+      {"reversed", flags, t0 + 2, t0 + 1},
+      {"over an hour", flags, t0, t0 + 3601},
+  };
+  for (const auto& r : refused) EXPECT_NE(core->deleteSection(r.flags, r.from, r.to), 1) << r.what;
+  EXPECT_TRUE(fileBytes(folder / "00000.iix") == indexBefore);
+
+  // A bank the recorder holds open for writing stays as it is.
+  {
+    HANDLE held = CreateFileA("D:\\KTBANK\\00000.iix", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_NE(core->deleteSection(flags, t0 + 1, t0 + 2), 1);
+    CloseHandle(held);
+    EXPECT_TRUE(fileBytes(folder / "00000.iix") == indexBefore);
+  }
+
+  // The store open for play does not hold it.
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  ASSERT_EQ(core->deleteSection(flags, t0 + 1, t0 + 2), 1);
+  const auto after = bankEntries(folder);
+  std::vector<IInxEntry> want;
+  for (const auto& e : before)
+    if (!doomed(e)) want.push_back(e);
+  ASSERT_EQ(after.size(), want.size());
+  ASSERT_LT(after.size(), before.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(after[i].Encoded(), want[i].Encoded()) << i;
+  EXPECT_EQ(std::filesystem::file_size(folder / "00000.iix"), store::kIndexFileSize);
+  EXPECT_FALSE(std::filesystem::exists(folder / "00000.iix.new"));
+  const auto data = fileBytes(folder / "00000.idt");
+  for (const auto& e : before) {
+    const bool zero = std::all_of(data.begin() + e.dataOffset, data.begin() + e.dataOffset + e.PayloadSize(),
+                                  [](std::uint8_t b) { return b == 0; });
+    EXPECT_EQ(zero, doomed(e)) << e.time << " " << int(e.GetCamID());
+  }
+  // The store opens again and plays the rest.
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  std::map<int, int> pictures;
+  for (const auto& n : main.of(kMsgImageReady)) {
+    ++pictures[n.camera];
+    EXPECT_FALSE(n.camera == 3 && n.time >= t0 + 1 && n.time <= t0 + 2) << n.time;
+  }
+  EXPECT_EQ(pictures[1], 40);
+  EXPECT_EQ(pictures[3], 20);
+  EXPECT_EQ(core->stats()->damaged.load(), 0u);
+
+  // Deleting everything left empties the bank: it leaves the table.
+  flags[1] = 1;
+  ASSERT_EQ(core->deleteSection(flags, t0, t0 + 10), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "00000.iix"));
+  const auto table = fileBytes(folder / "diskinfo");
+  EXPECT_EQ(store::GetLe32(table.data() + store::kDiskInfoCountOffset), 0u);
 }
 
 TEST_F(Playback, TextInRidesOnTheCamerasRecord) {

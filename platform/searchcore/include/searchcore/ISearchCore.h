@@ -513,6 +513,20 @@ class ISearchCore {
   void ReleaseClipCopy();
   // The open local or backup store (null: none, or a remote source).
   std::shared_ptr<const searchcore::store::BankStore> ClipCopyStore() const;
+
+  // ---- Video save and section deletion (SearchCore_export.cpp, SearchCore_delete.cpp) ----
+  // Between BeginSaveVideo and EndSaveVideo the core is in query mode, so 12
+  // (time) and 8 answer with single images (kMsgSingleImage, frame table
+  // entry 0 and the camera's OSDData filled first; w 0 when none is left),
+  // and the audio modes serve the save: 16 (time) the first second of audio
+  // at or after the time, 15 the next one, each as kMsgExportAudio (1) with
+  // the block staged and m_pCurIndex holding its record time (0 when no
+  // audio is left). The camera is the one of the last picture; the first
+  // audio request of a save starts at that picture's time.
+  bool m_bSaveVideo = false;
+  bool m_bExportAudioFresh = false;
+  IInxData m_exportAudioRecord;
+  void ServeExportAudio(int mode, LONG time);
 };
 
 // The one core of a run, created by the main window.
