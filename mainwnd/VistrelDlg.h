@@ -227,6 +227,9 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   CString m_szRecorderAddress;
   CString m_strRemoteBackupAddress;
   bool m_bRemoteBackup = false;
+  // The backup selection or restore dialog running for BACKUP, else null;
+  // ResetMode ends it with IDCANCEL.
+  CDialog* m_pSourceDialog = nullptr;
   int m_nConnected = 0;
 
   // View and playback flags.
@@ -567,6 +570,8 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void SetRecorderAddress(const char* address);
   bool SelectRegistrySite();
   void OpenBackupDrive();
+  void OpenCartridgeBackup(char backupDrive);
+  INT_PTR RunBackupDialog(CDialog& dialog);
   void OpenRemoteBackup(bool autoConnect);
 
   // ---- picture print -------------------------------------------------------------
