@@ -571,6 +571,7 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   bool SelectRegistrySite();
   void OpenBackupDrive();
   void OpenCartridgeBackup(char backupDrive);
+  bool ChooseRestoredDrive(bool cartridge, const CString& backupDrive, CString* job);
   INT_PTR RunBackupDialog(CDialog& dialog);
   void OpenRemoteBackup(bool autoConnect);
 

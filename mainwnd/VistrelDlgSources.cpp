@@ -366,31 +366,8 @@ void CVistrelDlg::OpenBackupDrive() {
   CPEM_BackupBankReader reader;
   reader.SetDrive(UpperLetter(drive[0]));
   if (g_appVersion.m_bSeparateRestoreDrive && reader.IsMediaDrive()) {
-    CBackupSelectDlg select;
-    select.m_strDrive = m_searchSetup.RestoreDrive;
-    if (RunBackupDialog(select) != IDOK) {
-      ResetMode();
-      return;
-    }
-    CString opened;
-    if (select.m_nSource == 0) {
-      CBackupRestoreDlg restore;
-      restore.m_strSource = drive;
-      restore.m_strTarget = m_searchSetup.RestoreDrive;
-      RunBackupDialog(restore);
-      if (!RestoreCompleted(restore)) {
-        ResetMode();
-        return;
-      }
-      opened = restore.GetPathText();
-    } else {
-      opened = select.GetSelection();
-    }
-    if (opened.IsEmpty()) {
-      ResetMode();
-      return;
-    }
-    m_searchSetup.RestoreDrive = opened;
+    CString job;
+    if (!ChooseRestoredDrive(false, drive, &job)) return;
     g_pSearchCore->SetLoadDrive(m_searchSetup.LocalDrive, m_searchSetup.RestoreDrive);
   }
   RequestRecordingDates(searchcore::kDatesBackup, 0);
@@ -401,33 +378,8 @@ void CVistrelDlg::OpenBackupDrive() {
 // onto a drive (or a drive is opened directly) and its time information is
 // asked for; no dates are requested.
 void CVistrelDlg::OpenCartridgeBackup(char backupDrive) {
-  CBackupSelectDlg select(this);
-  select.m_strDrive = m_searchSetup.RestoreDrive;
-  if (RunBackupDialog(select) != IDOK) {
-    ResetMode();
-    return;
-  }
-  CString job, opened;
-  if (select.m_nSource == 0) {
-    CJobListDlg jobs;
-    jobs.m_strSource = CString(UpperLetter(backupDrive));
-    jobs.m_strTarget =
-        CString(m_searchSetup.RestoreDrive.IsEmpty() ? 'C' : UpperLetter(m_searchSetup.RestoreDrive[0]));
-    RunBackupDialog(jobs);
-    if (!RestoreCompleted(jobs)) {
-      ResetMode();
-      return;
-    }
-    job = jobs.GetSelectionText();
-    opened = jobs.GetPathText();
-  } else {
-    opened = select.GetSelection();
-  }
-  if (opened.IsEmpty()) {
-    ResetMode();
-    return;
-  }
-  m_searchSetup.RestoreDrive = opened;
+  CString job;
+  if (!ChooseRestoredDrive(true, CString(backupDrive), &job)) return;
   EnableControls(false, false);
   ResetDisplayAndClock();
   std::memset(g_pSearchCore->m_dayMap, 0, sizeof g_pSearchCore->m_dayMap);
@@ -443,6 +395,43 @@ void CVistrelDlg::OpenCartridgeBackup(char backupDrive) {
     EnableControls(true, false);
   }
   OnClipAuth(0, 0);
+}
+
+// The selection, then the restore from the media or the cartridges' job
+// list: true with RestoreDrive set to the drive to open (and `job` to the
+// restored job); false, the window reset, when nothing is to be opened.
+bool CVistrelDlg::ChooseRestoredDrive(bool cartridge, const CString& backupDrive, CString* job) {
+  CBackupSelectDlg select(cartridge ? this : nullptr);
+  select.m_strDrive = m_searchSetup.RestoreDrive;
+  if (RunBackupDialog(select) != IDOK) {
+    ResetMode();
+    return false;
+  }
+  CString opened = select.GetSelection();
+  bool restored = true;
+  if (select.m_nSource == 0 && cartridge) {
+    CJobListDlg jobs;
+    jobs.m_strSource = CString(UpperLetter(backupDrive[0]));
+    jobs.m_strTarget =
+        CString(m_searchSetup.RestoreDrive.IsEmpty() ? 'C' : UpperLetter(m_searchSetup.RestoreDrive[0]));
+    RunBackupDialog(jobs);
+    restored = RestoreCompleted(jobs);
+    *job = jobs.GetSelectionText();
+    opened = jobs.GetPathText();
+  } else if (select.m_nSource == 0) {
+    CBackupRestoreDlg restore;
+    restore.m_strSource = backupDrive;
+    restore.m_strTarget = m_searchSetup.RestoreDrive;
+    RunBackupDialog(restore);
+    restored = RestoreCompleted(restore);
+    opened = restore.GetPathText();
+  }
+  if (!restored || opened.IsEmpty()) {
+    ResetMode();
+    return false;
+  }
+  m_searchSetup.RestoreDrive = opened;
+  return true;
 }
 
 // A media dialog runs with m_pSourceDialog naming it, so that a reset of the
