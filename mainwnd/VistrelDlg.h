@@ -230,6 +230,9 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   CString m_szRecorderAddress;
   CString m_strRemoteBackupAddress;
   bool m_bRemoteBackup = false;
+  // The backup selection or restore dialog running for BACKUP, else null;
+  // ResetMode ends it with IDCANCEL.
+  CDialog* m_pSourceDialog = nullptr;
   int m_nConnected = 0;
 
   // View and playback flags.
@@ -570,6 +573,9 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void SetRecorderAddress(const char* address);
   bool SelectRegistrySite();
   void OpenBackupDrive();
+  void OpenCartridgeBackup(char backupDrive);
+  bool ChooseRestoredDrive(bool cartridge, const CString& backupDrive, CString* job);
+  INT_PTR RunBackupDialog(CDialog& dialog);
   void OpenRemoteBackup(bool autoConnect);
 
   // ---- picture print -------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
+#include "export/BackupDialogs.h"
+#include "export/BackupSetReader.h"
 #include "sites/RemoteBackupGate.h"
 
 namespace {
@@ -51,6 +53,15 @@ struct RefreshDone {
 };
 
 }  // namespace
+
+// A restore counts once its worker took every bank and was not stopped: a
+// dialog closed before that, or a stopped restore, opens nothing.
+template <class RestoreDialog>
+bool RestoreCompleted(const RestoreDialog& dialog) {
+  return !dialog.m_bStopped && dialog.m_nTotal > 0 && dialog.m_nDone >= dialog.m_nTotal;
+}
+
+char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // ---- shared helpers of the network sources -------------------------------------------------------
 
@@ -348,11 +359,88 @@ void CVistrelDlg::OpenBackupDrive() {
     ResetMode();
     return;
   }
-  // The cartridge restore of the time-lapse edition and the restore from
-  // backup media need the backup dialogs; until they are here the drive is
-  // opened as it is.
+  if (g_appVersion.m_bOem1002) {
+    OpenCartridgeBackup(drive[0]);
+    return;
+  }
+  CPEM_BackupBankReader reader;
+  reader.SetDrive(UpperLetter(drive[0]));
+  if (g_appVersion.m_bSeparateRestoreDrive && reader.IsMediaDrive()) {
+    CString job;
+    if (!ChooseRestoredDrive(false, drive, &job)) return;
+    g_pSearchCore->SetLoadDrive(m_searchSetup.LocalDrive, m_searchSetup.RestoreDrive);
+  }
   RequestRecordingDates(searchcore::kDatesBackup, 0);
   OnClipAuth(0, 0);
+}
+
+// The time-lapse edition's backups sit on cartridges: a job is restored
+// onto a drive (or a drive is opened directly) and its time information is
+// asked for; no dates are requested.
+void CVistrelDlg::OpenCartridgeBackup(char backupDrive) {
+  CString job;
+  if (!ChooseRestoredDrive(true, CString(backupDrive), &job)) return;
+  EnableControls(false, false);
+  ResetDisplayAndClock();
+  std::memset(g_pSearchCore->m_dayMap, 0, sizeof g_pSearchCore->m_dayMap);
+  m_timeTable.Reset();
+  const CTime now = CTime::GetCurrentTime();
+  m_calendar.SetDate(now.GetMonth(), -1, now.GetYear());
+  g_pSearchCore->SetLoadDrive(m_searchSetup.LocalDrive, m_searchSetup.RestoreDrive);
+  if (g_pSearchCore->ReqRecTimeInfo(2, job.IsEmpty() ? nullptr : job.GetString())) {
+    m_nRequestKind = 2;
+  } else {
+    m_nRequestKind = 0;
+    ShowWorkingDialog(false, nullptr);
+    EnableControls(true, false);
+  }
+  OnClipAuth(0, 0);
+}
+
+// The selection, then the restore from the media or the cartridges' job
+// list: true with RestoreDrive set to the drive to open (and `job` to the
+// restored job); false, the window reset, when nothing is to be opened.
+bool CVistrelDlg::ChooseRestoredDrive(bool cartridge, const CString& backupDrive, CString* job) {
+  CBackupSelectDlg select(cartridge ? this : nullptr);
+  select.m_strDrive = m_searchSetup.RestoreDrive;
+  if (RunBackupDialog(select) != IDOK) {
+    ResetMode();
+    return false;
+  }
+  CString opened = select.GetSelection();
+  bool restored = true;
+  if (select.m_nSource == 0 && cartridge) {
+    CJobListDlg jobs;
+    jobs.m_strSource = CString(UpperLetter(backupDrive[0]));
+    jobs.m_strTarget =
+        CString(m_searchSetup.RestoreDrive.IsEmpty() ? 'C' : UpperLetter(m_searchSetup.RestoreDrive[0]));
+    RunBackupDialog(jobs);
+    restored = RestoreCompleted(jobs);
+    *job = jobs.GetSelectionText();
+    opened = jobs.GetPathText();
+  } else if (select.m_nSource == 0) {
+    CBackupRestoreDlg restore;
+    restore.m_strSource = backupDrive;
+    restore.m_strTarget = m_searchSetup.RestoreDrive;
+    RunBackupDialog(restore);
+    restored = RestoreCompleted(restore);
+    opened = restore.GetPathText();
+  }
+  if (!restored || opened.IsEmpty()) {
+    ResetMode();
+    return false;
+  }
+  m_searchSetup.RestoreDrive = opened;
+  return true;
+}
+
+// A media dialog runs with m_pSourceDialog naming it, so that a reset of the
+// window (the drive removed meanwhile) can end it.
+INT_PTR CVistrelDlg::RunBackupDialog(CDialog& dialog) {
+  m_pSourceDialog = &dialog;
+  const INT_PTR result = RunSourceDialog(dialog, false);
+  m_pSourceDialog = nullptr;
+  return result;
 }
 
 void CVistrelDlg::OpenRemoteBackup(bool autoConnect) {

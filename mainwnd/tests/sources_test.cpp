@@ -8,6 +8,7 @@
 
 #include "app/SetupDlg.h"
 #include "controls/GoToDlg.h"
+#include "export/BackupDialogs.h"
 #include "export/LoginDlg.h"
 #include "mainwnd/PlaybackSource.h"
 #include "playback_support.h"
@@ -502,6 +503,79 @@ TEST_F(Sources, BackupDriveRefusals) {
   ASSERT_EQ(vistrel::win32::messageBoxes().size(), 1u);
   EXPECT_EQ(dlg->m_nSourceCmd, -1);
   EXPECT_TRUE(DateRequests().empty());
+}
+
+// The time-lapse edition's cartridges: the selection cancelled, a drive
+// opened directly, a job list closed before a restore, a finished restore
+// of a job; the time information of the opened drive is asked for, never
+// its dates.
+TEST_F(Sources, CartridgeBackupOpensTheRestoredOrChosenDrive) {
+  g_appVersion.m_bOem1002 = true;
+  dlg->m_searchSetup.BackupDrive = "e";
+  struct Case {
+    const char* what;
+    const char* restoreDrive;  // the setting before
+    INT_PTR select;
+    int source;                // 0 restore, 1 a drive directly
+    bool restored;
+    const char* job;           // ReqRecTimeInfo's job; null: none asked
+    const char* opened;        // the drive opened, "": none
+  } const cases[] = {
+      {"selection cancelled", "D", IDCANCEL, 0, false, nullptr, ""},
+      {"a drive directly", "D", IDOK, 1, false, "", "F"},
+      {"job list closed before a restore", "D", IDOK, 0, false, nullptr, ""},
+      {"a job restored", "D", IDOK, 0, true, "JOB 7", "G"},
+      {"no restore drive yet: the jobs go to C", "", IDOK, 0, true, "JOB 7", "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dlg->m_searchSetup.RestoreDrive = c.restoreDrive;
+    CString jobSource, jobTarget, presetDrive;
+    other = [&](CDialog& d) -> INT_PTR {
+      if (auto* select = dynamic_cast<CBackupSelectDlg*>(&d)) {
+        presetDrive = select->m_strDrive;
+        select->m_nSource = c.source;
+        select->m_strDrive = "F";
+        return c.select;
+      }
+      if (auto* jobs = dynamic_cast<CJobListDlg*>(&d)) {
+        EXPECT_EQ(dlg->m_pSourceDialog, &d);
+        jobSource = jobs->m_strSource;
+        jobTarget = jobs->m_strTarget;
+        if (c.restored) {
+          jobs->m_nTotal = jobs->m_nDone = 3;
+          jobs->m_strJob = "JOB 7";
+          if (jobs->m_strTarget == "D") jobs->m_strTarget = "G";
+        }
+        return IDCANCEL;
+      }
+      return IDOK;  // the chooser: the backup drive
+    };
+    core->clearCalls();
+    dlg->OnBackup();
+    EXPECT_EQ(std::string(presetDrive.GetString()), c.restoreDrive);
+    EXPECT_EQ(dlg->m_pSourceDialog, nullptr);
+    EXPECT_TRUE(DateRequests().empty());
+    const auto asked = core->callsTo("ReqRecTimeInfoJob");
+    if (c.job == nullptr) {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(dlg->m_nSourceCmd, -1);
+      continue;
+    }
+    if (c.source == 0) {
+      EXPECT_EQ(std::string(jobSource.GetString()), "E");
+      EXPECT_EQ(std::string(jobTarget.GetString()), *c.restoreDrive ? c.restoreDrive : "C");
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].ints.at(0), 2);
+    EXPECT_EQ(asked[0].texts.at(0), c.job);
+    EXPECT_EQ(std::string(dlg->m_searchSetup.RestoreDrive.GetString()), c.opened);
+    const auto drives = core->callsTo("SetLoadDrive");
+    ASSERT_FALSE(drives.empty());
+    EXPECT_EQ(drives.back().texts.at(1), c.opened);
+    EXPECT_EQ(dlg->m_nRequestKind, 2);
+    EXPECT_EQ(dlg->m_nSourceCmd, 13);
+  }
 }
 
 TEST_F(Sources, SetupAppliesOnlyWhenConfirmed) {
