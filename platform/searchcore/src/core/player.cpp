@@ -1,6 +1,7 @@
 #include "player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 
 #include "audio_decoders.h"
@@ -30,12 +31,24 @@ Player::~Player() {
 
 void Player::workerMain() {
   std::unique_lock lock(jobMutex_);
+  bool stepped = false;
   for (;;) {
+    if (stepped && !hasJob_ && !quit_) {
+      // A query without decoding asks for its next record as soon as it
+      // has tested the last: look for that request a little while before
+      // going to sleep (a wake-up costs more than the step).
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kStepLingerUs);
+      while (!jobPosted_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+      lock.lock();
+    }
     jobCv_.wait(lock, [&] { return quit_ || hasJob_; });
     if (quit_) return;
     const Job j = std::move(job_);
     job_ = Job{};
     hasJob_ = false;
+    jobPosted_.store(false, std::memory_order_relaxed);
     running_ = true;
     current_ = j.run;
     lock.unlock();
@@ -47,6 +60,8 @@ void Player::workerMain() {
     current_.reset();
     // Playing ends with the latest request's run.
     if (j.run->generation == generation_) continuous_ = false;
+    stepped = queryMode.load() && !decode.load() &&
+              (j.mode == 8 || j.mode == 6 || j.mode == 12 || j.mode == 17 || j.mode == 22);
     jobCv_.notify_all();
   }
 }
@@ -123,6 +138,7 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
     continuous_ = !single && !index_.empty();
     job_ = Job{mode, timeMs, arg, std::move(run)};
     hasJob_ = true;
+    jobPosted_.store(true, std::memory_order_release);
   }
   jobCv_.notify_one();
 }
