@@ -24,6 +24,7 @@
 #include "orno/clip_open.h"
 #include "orno/file_pool.h"
 #include "orno/globals.h"
+#include "searchcore/IRegistry.h"
 #include "test_home.h"
 #include "win32/machine.h"
 #include "win32/user.h"
@@ -549,7 +550,7 @@ class Encoder {
 
 class ClipPlayerTest : public ClipWriterTest {
  protected:
-  // A clip of six pictures of camera 1, two audio blocks and a text-in
+  // A clip of six pictures of camera 1, six audio blocks and a text-in
   // transaction, the player program at its head.
   void makeClip(const char* file, bool password) {
     std::string playerWin;
@@ -560,7 +561,7 @@ class ClipPlayerTest : public ClipWriterTest {
       bool key = false;
       auto bytes = encoder.next(static_cast<BYTE>(40 + 30 * s), key);
       items.emplace_back(key ? 1 : 8, 1, bytes, kNoon + s);
-      if (s % 3 == 0) items.emplace_back(11, 1, audio(), kNoon + s);
+      items.emplace_back(11, 1, audio(), kNoon + s);  // three seconds of sound
     }
     dialog.m_nSelectedCount = 1;
     dialog.m_nSelectedCameras[0] = 1;
@@ -689,4 +690,107 @@ TEST_F(ClipPlayerTest, RunAsAProgramTheClipPlaysInAWindow) {
         return heard;
       },
       std::chrono::milliseconds(5000)));
+}
+
+// ---- the burner hand-off -----------------------------------------------------------
+
+namespace {
+
+// A window that keeps what is posted to it.
+struct PostBox {
+  HWND hwnd = nullptr;
+  PostBox() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.lpszClassName = "ClipWriterPostBox";
+    ::RegisterClassA(&wc);
+    hwnd = ::CreateWindowExA(0, wc.lpszClassName, "posts", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
+  }
+  ~PostBox() { ::DestroyWindow(hwnd); }
+  // The posted messages waiting for the window.
+  std::vector<MSG> take() {
+    std::vector<MSG> out;
+    MSG m;
+    while (::PeekMessageA(&m, hwnd, 0, 0, PM_REMOVE)) out.push_back(m);
+    return out;
+  }
+};
+
+void setBurnerPath(const char* path) {
+  IRegistry reg(0, true);
+  ASSERT_TRUE(reg.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true));
+  ASSERT_TRUE(reg.Set("BurnerPath", path));
+  reg.Close();
+}
+
+}  // namespace
+
+TEST_F(ClipWriterTest, OnlyACompletedBurnWithResultZeroLetsTheNextPartFollow) {
+  struct Case {
+    bool moreParts;
+    std::vector<std::pair<int, int>> statuses;
+    bool next;
+  } cases[] = {
+      {true, {{0, 0}, {1, 50}, {2, 0}}, true},
+      {true, {{2, 3}}, false},
+      {true, {{5, 0}}, false},
+      {true, {}, false},
+      {false, {{2, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    writer->m_bBurnDone = false;
+    writer->m_bMoreParts = c.moreParts;
+    for (auto [status, value] : c.statuses) writer->NoteBurnerStatus(status, value);
+    EXPECT_EQ(writer->ContinueAfterBurn(), c.next) << c.statuses.size();
+  }
+}
+
+TEST_F(ClipWriterTest, ABurnerPathWithoutTheBurnerIsShownAndEndsTheCopy) {
+  PostBox box;
+  writer->SetDialog(nullptr, box.hwnd);
+  setBurnerPath("/bin/true");
+  writer->m_bBurn = true;
+  writer->m_strFileName = "C:\\Temp\\clip000.exe";
+  writer->m_strDiscFileName = "E:\\clip.exe";
+  writer->StartBurner();
+  ASSERT_TRUE(vistrel::test::eventually([&] { return !writer->m_bBurnerRunning; }));
+  std::vector<MSG> posts;
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    for (const MSG& m : box.take()) posts.push_back(m);
+    return !posts.empty();
+  }));
+  EXPECT_EQ(posts[0].message, CSaveReelbox::kMsgBurnerStatus);
+  EXPECT_EQ(posts[0].wParam, 5u);
+  const auto boxes = w32::messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  CString text;
+  text.LoadString(10029);
+  EXPECT_EQ(boxes[0].text, std::string(text));
+  writer->SetDialog(nullptr, nullptr);
+}
+
+TEST_F(ClipWriterTest, WhenTheBurnerEndsTheThreadLeavesTheDecisionToTheMainWindow) {
+  PostBox box;
+  writer->SetDialog(nullptr, box.hwnd);
+  std::string kilnex;
+  ASSERT_TRUE(w32::toWindowsPath(std::string(VISTREL_BIN_DIR) + "/Kilnex", kilnex));
+  setBurnerPath(kilnex.c_str());
+  writer->m_bBurn = true;
+  writer->m_strFileName = "C:\\missing.exe";
+  writer->m_strDiscFileName = "Q:\\clip.exe";  // no such disc: the burner ends at once
+  writer->m_bBurnDone = true;                  // a stale flag from an earlier part
+  writer->StartBurner();
+  std::vector<MSG> posts;
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] {
+        for (const MSG& m : box.take()) posts.push_back(m);
+        return !posts.empty();
+      },
+      std::chrono::milliseconds(10000)));
+  EXPECT_EQ(posts[0].message, CSaveReelbox::kMsgStop);
+  EXPECT_EQ(posts[0].lParam, CSaveReelbox::kStopBurnerEnded);
+  EXPECT_FALSE(writer->m_bBurnDone) << "every burn starts undecided";
+  EXPECT_FALSE(writer->ContinueAfterBurn());
+  writer->SetDialog(nullptr, nullptr);
 }
