@@ -12,6 +12,7 @@
 #include "date_time.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/IRegistry.h"
+#include <afxresstring.h>
 
 namespace {
 
@@ -19,15 +20,9 @@ constexpr UINT_PTR kCountdownTimer = 0;
 constexpr int kPickers[] = {CSaveReelboxDlg::kIdBeginDate, CSaveReelboxDlg::kIdBeginTime,
                             CSaveReelboxDlg::kIdEndDate, CSaveReelboxDlg::kIdEndTime};
 
-CString Loaded(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
 CString Formatted(UINT id, int value) {
   CString text;
-  text.Format(Loaded(id), value);
+  text.Format(ResourceString(id), value);
   return text;
 }
 
@@ -147,8 +142,8 @@ BOOL CSaveReelboxDlg::OnInitDialog() {
   } captions[] = {{kIdStartStop, 4652}, {kIdMeasure, 4965}, {kIdCameraLabel, 4151}, {kIdLengthLabel, 4650},
                   {IDCANCEL, 9002},     {kIdBurn, 10028},   {kIdAudio, 9004},       {kIdTextIn, 2209},
                   {kIdAllCameras, 2612}, {kIdPassword, 5205}, {kIdSetPassword, 5206}};
-  for (const auto& c : captions) SetDlgItemText(c.control, Loaded(c.text));
-  SetWindowText(Loaded(1128));
+  for (const auto& c : captions) SetDlgItemText(c.control, ResourceString(c.text));
+  SetWindowText(ResourceString(1128));
   if (CWnd* w = GetDlgItem(kIdSetPassword)) w->EnableWindow(FALSE);
 
   // The disc burner: a configured "Kilnex" program that exists.
@@ -192,7 +187,7 @@ BOOL CSaveReelboxDlg::OnInitDialog() {
     CloseHandle(file);
   } else {
     if (CWnd* w = GetDlgItem(kIdStartStop)) w->EnableWindow(FALSE);
-    MessageBox(Loaded(10005), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(ResourceString(10005), nullptr, MB_OK | MB_ICONEXCLAMATION);
   }
   return TRUE;
 }
@@ -212,14 +207,14 @@ bool CSaveReelboxDlg::CheckRequest(bool lists) {
     anyVisible |= CameraBoxVisible(c);
   }
   if (!anyVisible) {
-    MessageBox(Loaded(10001));
+    MessageBox(ResourceString(10001));
     return false;
   }
   UpdateData(TRUE);
   const bool valid = RangeDateValid(m_dtBegin) && RangeDateValid(m_dtEnd) && m_dtBegin < m_dtEnd &&
                      !(m_dtBegin.GetYear() == 1970 && m_dtBegin.GetMonth() == 1 && m_dtBegin.GetDay() == 1);
   if (!valid) {
-    MessageBox(Loaded(4657));
+    MessageBox(ResourceString(4657));
     return false;
   }
   return true;
@@ -231,7 +226,7 @@ void CSaveReelboxDlg::PostToParent(UINT message, WPARAM wParam) {
   if (parent) ::PostMessageA(parent, message, wParam, 0);
 }
 
-void CSaveReelboxDlg::SetStartCaption(UINT id) { SetDlgItemText(kIdStartStop, Loaded(id)); }
+void CSaveReelboxDlg::SetStartCaption(UINT id) { SetDlgItemText(kIdStartStop, ResourceString(id)); }
 
 void CSaveReelboxDlg::OnStartStop() {
   if (!CheckRequest(true)) return;
@@ -381,11 +376,11 @@ void CSaveReelboxDlg::OnBurnerStatus(int code, int value) {
   bool ended = false, failed = false;
   switch (code) {
     case 0:
-      text = Loaded(10031);
+      text = ResourceString(10031);
       m_progress.SetPos(0);
       break;
     case 1:
-      text.Format("%s %d%%", Loaded(10032).GetString(), value);
+      text.Format("%s %d%%", ResourceString(10032).GetString(), value);
       m_progress.SetPos(value * kProgressSteps / 100);
       break;
     case 2:
@@ -395,7 +390,7 @@ void CSaveReelboxDlg::OnBurnerStatus(int code, int value) {
         return;
       }
       ended = true;
-      text = Loaded(value == 0 ? 10033 : 10034);
+      text = ResourceString(value == 0 ? 10033 : 10034);
       break;
     case 3:
       text = Formatted(10035, value);
@@ -408,7 +403,7 @@ void CSaveReelboxDlg::OnBurnerStatus(int code, int value) {
     case 5:
       KillTimer(kCountdownTimer);
       ended = failed = true;
-      text = Loaded(10034);
+      text = ResourceString(10034);
       break;
     default:
       break;
@@ -424,7 +419,7 @@ void CSaveReelboxDlg::OnBurnerStatus(int code, int value) {
     MessageBox(text);
   } else if (ended && m_pMainDlg && m_pMainDlg->m_bClipDiscCut) {
     CString cut;
-    cut.Format(Loaded(10081), StyledTime(LocalTime64(m_dtBegin)).GetString(),
+    cut.Format(ResourceString(10081), StyledTime(LocalTime64(m_dtBegin)).GetString(),
                StyledTime(m_pMainDlg->m_clipEnd).GetString());
     MessageBox(cut, nullptr, MB_OK | MB_ICONEXCLAMATION);
   }

@@ -1,14 +1,5 @@
 #include "export/ClipCopyPasswordDlg.h"
-
-namespace {
-
-CString Loaded(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
-
-}  // namespace
+#include <afxresstring.h>
 
 BEGIN_MESSAGE_MAP(CClipCopyPasswordDlg, CDialog)
 END_MESSAGE_MAP()
@@ -25,10 +16,10 @@ void CClipCopyPasswordDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CClipCopyPasswordDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetDlgItemText(kIdEntryLabel, Loaded(5206) + ":");
-  SetDlgItemText(kIdConfirmLabel, Loaded(5209) + ":");
-  SetDlgItemText(IDOK, Loaded(9000));
-  SetDlgItemText(IDCANCEL, Loaded(9001));
+  SetDlgItemText(kIdEntryLabel, ResourceString(5206) + ":");
+  SetDlgItemText(kIdConfirmLabel, ResourceString(5209) + ":");
+  SetDlgItemText(IDOK, ResourceString(9000));
+  SetDlgItemText(IDCANCEL, ResourceString(9001));
   if (CWnd* entry = GetDlgItem(kIdEntry)) entry->SetFocus();
   SendDlgItemMessage(kIdEntry, EM_LIMITTEXT, kMaxLength, 0);
   SendDlgItemMessage(kIdConfirm, EM_LIMITTEXT, kMaxLength, 0);
@@ -38,7 +29,7 @@ BOOL CClipCopyPasswordDlg::OnInitDialog() {
 void CClipCopyPasswordDlg::OnOK() {
   UpdateData(TRUE);
   if (m_strEntry != m_strConfirm) {
-    MessageBox(Loaded(5212), nullptr, MB_OK | MB_ICONSTOP);
+    MessageBox(ResourceString(5212), nullptr, MB_OK | MB_ICONSTOP);
     return;
   }
   m_strPassword = m_strEntry;

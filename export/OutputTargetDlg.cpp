@@ -6,17 +6,12 @@
 #include <cstring>
 
 #include "CORNO_Keyboard.h"
+#include <afxresstring.h>
 
 namespace {
 
 DLGPROC g_pfnPrevDlgProc = nullptr;
 CString g_strBrowseStart;
-
-CString str(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 INT_PTR CALLBACK KeyboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && wParam == static_cast<WPARAM>(CSelectCDRecorderDlg::kIdKeyboard)) {
@@ -115,12 +110,12 @@ BOOL CSelectCDRecorderDlg::OnInitDialog() {
 }
 
 void CSelectCDRecorderDlg::LoadTexts() {
-  SetWindowText(str(10039));
-  SetDlgItemText(IDOK, str(6009));
-  SetDlgItemText(IDCANCEL, str(9001));
-  SetDlgItemText(10043, str(10042));
-  SetDlgItemText(10044, str(10040));
-  SetDlgItemText(10045, str(10041));
+  SetWindowText(ResourceString(10039));
+  SetDlgItemText(IDOK, ResourceString(6009));
+  SetDlgItemText(IDCANCEL, ResourceString(9001));
+  SetDlgItemText(10043, ResourceString(10042));
+  SetDlgItemText(10044, ResourceString(10040));
+  SetDlgItemText(10045, ResourceString(10041));
 }
 
 void CSelectCDRecorderDlg::OnSelchangeDrive() {
@@ -204,7 +199,7 @@ void CSelectCDRecorderDlg::OnClickedOk() {
   CString folder;
   GetDlgItemText(kIdFolder, folder);
   if (!ComposePath(folder, m_strTargetName, m_strFullPath)) {
-    ::MessageBoxA(m_hWnd, str(10038) + "\n\t/ : * ? \" < > | ..", nullptr, MB_OK | MB_SYSTEMMODAL);
+    ::MessageBoxA(m_hWnd, ResourceString(10038) + "\n\t/ : * ? \" < > | ..", nullptr, MB_OK | MB_SYSTEMMODAL);
     return;
   }
   OnOK();

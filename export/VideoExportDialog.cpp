@@ -14,6 +14,7 @@
 #include "export/VideoExportBurner.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
+#include <afxresstring.h>
 
 namespace {
 
@@ -26,12 +27,6 @@ constexpr int kIdDisc = 1001;
 constexpr int kIdStart = 4607;
 constexpr int kIdStatus = 4605;
 constexpr int kIdSizeOnly = 4964;
-
-CString str(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 bool isCdrom(const CString& path) {
   if (path.GetLength() < 2) return false;
@@ -85,15 +80,15 @@ void CSaveVideoDlg::PostToMain(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CSaveVideoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(str(0x11C8));
-  SetDlgItemText(4100, str(0x1037));
-  SetDlgItemText(kIdAudio, str(0x232C));
-  SetDlgItemText(4601, str(0x122A));
-  SetDlgItemText(4609, str(0x1204));
-  SetDlgItemText(kIdDisc, str(0x272C));
-  SetDlgItemText(kIdStart, str(0x122C));
-  SetDlgItemText(IDCANCEL, str(0x232A));
-  SetDlgItemText(kIdSizeOnly, str(0x1365));
+  SetWindowText(ResourceString(0x11C8));
+  SetDlgItemText(4100, ResourceString(0x1037));
+  SetDlgItemText(kIdAudio, ResourceString(0x232C));
+  SetDlgItemText(4601, ResourceString(0x122A));
+  SetDlgItemText(4609, ResourceString(0x1204));
+  SetDlgItemText(kIdDisc, ResourceString(0x272C));
+  SetDlgItemText(kIdStart, ResourceString(0x122C));
+  SetDlgItemText(IDCANCEL, ResourceString(0x232A));
+  SetDlgItemText(kIdSizeOnly, ResourceString(0x1365));
   SetDlgItemText(kIdStatus, "");
   if (CWnd* w = GetDlgItem(kIdSizeOnly)) w->ShowWindow(SW_HIDE);
   if (!g_appVersion.m_bAudio)
@@ -115,7 +110,7 @@ BOOL CSaveVideoDlg::OnInitDialog() {
 
   CComboBox* cameras = static_cast<CComboBox*>(GetDlgItem(kIdCamera));
   const int n = g_appVersion.m_bOem2001 ? 4 : g_appVersion.m_nCameraCount;
-  const CString label = str(0x1037);
+  const CString label = ResourceString(0x1037);
   for (int i = 1; i <= n; ++i) {
     CString item;
     item.Format("%s %d", label.GetString(), i);
@@ -194,7 +189,7 @@ void CSaveVideoDlg::OnStart() {
   m_bStopped = false;
   m_pAvi = nullptr;
   if (m_options.m_nEnd < m_options.m_nStart) {
-    MessageBox(str(0x1231), Caption(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(ResourceString(0x1231), Caption(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   EnableControls(false);
@@ -204,11 +199,11 @@ void CSaveVideoDlg::OnStart() {
 
 void CSaveVideoDlg::EnableControls(bool enable) {
   if (!m_hWnd) return;
-  SetWindowText(str(0x11C8));
+  SetWindowText(ResourceString(0x11C8));
   for (int id : {kIdCamera, kIdCodec, kIdAudio, kIdStartTime, kIdEndTime, IDCANCEL, kIdStart, kIdSizeOnly})
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(enable);
   if (CWnd* w = GetDlgItem(kIdDisc)) w->EnableWindow(enable && m_bDiscAllowed);
-  SetDlgItemText(kIdStart, str(enable ? 0x122C : 0x2329));
+  SetDlgItemText(kIdStart, ResourceString(enable ? 0x122C : 0x2329));
 }
 
 bool CSaveVideoDlg::ChooseOutput() {
@@ -236,25 +231,25 @@ bool CSaveVideoDlg::ChooseOutput() {
     }
     const CString full = target.GetFullPath();
     if (!HasAviExtension(full)) {
-      MessageBox(str(0x1235), Caption(), MB_OK | MB_ICONEXCLAMATION);
+      MessageBox(ResourceString(0x1235), Caption(), MB_OK | MB_ICONEXCLAMATION);
       m_bQuietStop = true;
       return false;
     }
     if (!isCdrom(full)) {
-      MessageBox(str(0x272E), Caption(), MB_OK | MB_ICONEXCLAMATION);
+      MessageBox(ResourceString(0x272E), Caption(), MB_OK | MB_ICONEXCLAMATION);
       m_bQuietStop = true;
       return false;
     }
     m_strDiscTarget = full;
   } else {
     CString chosen;
-    if (ChooseSaveFile("AVI", "AVI Files (*.avi)|*.avi||", chosen, str(0x11C8), nullptr) != 1) {
+    if (ChooseSaveFile("AVI", "AVI Files (*.avi)|*.avi||", chosen, ResourceString(0x11C8), nullptr) != 1) {
       m_options.m_strPath.Empty();
       m_bQuietStop = true;
       return false;
     }
     if (!HasAviExtension(chosen)) {
-      MessageBox(str(0x1235), Caption(), MB_OK | MB_ICONEXCLAMATION);
+      MessageBox(ResourceString(0x1235), Caption(), MB_OK | MB_ICONEXCLAMATION);
       m_options.m_strPath.Empty();
       m_bQuietStop = true;
       return false;
@@ -265,7 +260,7 @@ bool CSaveVideoDlg::ChooseOutput() {
   ::DeleteFileA(m_options.m_strPath);
   int freeMiB = 0;
   if (!GetFreeSpace(freeMiB) || freeMiB < RequiredFreeMiB(m_options.m_strPath, disc)) {
-    MessageBox(str(0x122D) + "\n" + str(0x1230), Caption(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(ResourceString(0x122D) + "\n" + ResourceString(0x1230), Caption(), MB_OK | MB_ICONEXCLAMATION);
     m_options.m_strPath.Empty();
     m_bQuietStop = true;
     return false;

@@ -10,6 +10,7 @@
 #include "export/SaveVideoDlg.h"
 #include "export/VideoExportBurner.h"
 #include "searchcore/ISearchCore.h"
+#include <afxresstring.h>
 
 namespace {
 
@@ -17,12 +18,6 @@ constexpr int kIdStart = 4607;
 constexpr int kIdStatus = 4605;
 constexpr int kIdProgress = 4606;
 constexpr UINT_PTR kCountdownTimer = 0;
-
-CString str(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ bool CSaveVideoDlg::GetFreeSpace(int& freeMiB) const {
 }
 
 void CSaveVideoDlg::ShowSpaceFailure() {
-  ::MessageBoxA(m_hWnd, str(0x122D) + "\n" + str(0x1230), Caption(), MB_OK);
+  ::MessageBoxA(m_hWnd, ResourceString(0x122D) + "\n" + ResourceString(0x1230), Caption(), MB_OK);
 }
 
 bool CSaveVideoDlg::GuardFreeSpace() {
@@ -63,7 +58,7 @@ bool CSaveVideoDlg::GuardFreeSpace() {
 void CSaveVideoDlg::ShowWriting() {
   CString status;
   const CTime when(static_cast<__time64_t>(m_nCurSecond));
-  status.Format("%s [%s:%03d] ...", str(0x1232).GetString(), when.Format("%#X").GetString(), m_nLastMs);
+  status.Format("%s [%s:%03d] ...", ResourceString(0x1232).GetString(), when.Format("%#X").GetString(), m_nLastMs);
   SetStatus(status);
   const int pos = (m_nCurSecond - m_options.m_nStart) * m_options.m_nFps + m_nFramesInSecond;
   if (pos > m_nProgressPos) {
@@ -98,7 +93,7 @@ bool CSaveVideoDlg::PrepareOutput() {
     delete m_pAvi;
     m_pAvi = nullptr;
     ::DeleteFileA(m_options.m_strPath);
-    ::MessageBoxA(m_hWnd, str(0x7D6), Caption(), MB_OK | MB_ICONERROR);
+    ::MessageBoxA(m_hWnd, ResourceString(0x7D6), Caption(), MB_OK | MB_ICONERROR);
     m_options.m_strPath.Empty();
     m_bQuietStop = true;
     return false;
@@ -214,7 +209,7 @@ void CSaveVideoDlg::StopExport() {
     }
     return;
   }
-  if (!m_bQuietStop) ::MessageBoxA(m_hWnd, str(0x271E), Caption(), MB_OK | MB_ICONEXCLAMATION);
+  if (!m_bQuietStop) ::MessageBoxA(m_hWnd, ResourceString(0x271E), Caption(), MB_OK | MB_ICONEXCLAMATION);
   EnableControls(true);
   PostToMain(kMsgExportEnded);
 }
@@ -256,9 +251,9 @@ void CSaveVideoDlg::FinishExport() {
       ::CloseHandle(h);
       if (size > 0) {
         if (!IsOptionChecked())
-          ::MessageBoxA(m_hWnd, str(0x1233) + "\n\n" + m_options.m_strPath, Caption(), MB_OK | MB_ICONEXCLAMATION);
+          ::MessageBoxA(m_hWnd, ResourceString(0x1233) + "\n\n" + m_options.m_strPath, Caption(), MB_OK | MB_ICONEXCLAMATION);
       } else {
-        ::MessageBoxA(m_hWnd, str(0x1234), Caption(), MB_OK | MB_ICONERROR);
+        ::MessageBoxA(m_hWnd, ResourceString(0x1234), Caption(), MB_OK | MB_ICONERROR);
         ::DeleteFileA(m_options.m_strPath);
         m_options.m_strPath.Empty();
       }
@@ -269,7 +264,7 @@ void CSaveVideoDlg::FinishExport() {
     setPos(this, 0);
     SetStatus("");
     if (!m_bStopped) {
-      ::MessageBoxA(m_hWnd, str(0x7D6), Caption(), MB_OK | MB_ICONERROR);
+      ::MessageBoxA(m_hWnd, ResourceString(0x7D6), Caption(), MB_OK | MB_ICONERROR);
       if (!m_options.m_strPath.IsEmpty()) ::DeleteFileA(m_options.m_strPath);
       m_options.m_strPath.Empty();
     }
@@ -289,7 +284,7 @@ void CSaveVideoDlg::FinishExport() {
 void CSaveVideoDlg::Cleanup() {
   m_bStopped = true;
   if (m_bBurnerRunning) {
-    const CString title = str(0x2735);
+    const CString title = ResourceString(0x2735);
     if (HWND w = ::FindWindowA(nullptr, title)) ::PostMessageA(w, burner::kMsgStop, 0, 0);
     if (HWND w = burner::FindByTitle()) ::PostMessageA(w, burner::kMsgStop, 0, 0);
     ::DeleteFileA(m_options.m_strPath);
@@ -321,7 +316,7 @@ DWORD WINAPI CSaveVideoDlg::BurnerThreadProc(LPVOID param) {
   const HWND main = mainWnd ? mainWnd->GetSafeHwnd() : nullptr;
   const std::string path = burner::ReadPath();
   if (!burner::IsConfigured(path)) {
-    ::MessageBoxA(nullptr, str(0x272D), nullptr, MB_OK);
+    ::MessageBoxA(nullptr, ResourceString(0x272D), nullptr, MB_OK);
     // The dialog waits for a final status to give its controls back.
     if (main) ::PostMessageA(main, burner::kMsgStatus, burner::kStatusFailed, 0);
     dlg->m_bBurnerRunning = false;
@@ -329,13 +324,13 @@ DWORD WINAPI CSaveVideoDlg::BurnerThreadProc(LPVOID param) {
   }
   const std::string line = burner::CommandLine(path, std::string(dlg->m_options.m_strPath.GetString()),
                                                std::string(dlg->m_strDiscTarget.GetString()));
-  if (burner::FindByTitle()) ::MessageBoxA(nullptr, str(0x2724), nullptr, MB_OK);
+  if (burner::FindByTitle()) ::MessageBoxA(nullptr, ResourceString(0x2724), nullptr, MB_OK);
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::string mutableLine = line;
   if (!::CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ::MessageBoxA(nullptr, str(0x272D), nullptr, MB_OK);
+    ::MessageBoxA(nullptr, ResourceString(0x272D), nullptr, MB_OK);
     if (main) ::PostMessageA(main, burner::kMsgStatus, burner::kStatusFailed, 0);
     dlg->m_bBurnerRunning = false;
     return 0;
@@ -352,22 +347,22 @@ void CSaveVideoDlg::OnBurnerStatus(int code, int value) {
   CString text;
   switch (code) {
     case burner::kStatusStart:
-      text = str(0x272F);
+      text = ResourceString(0x272F);
       setRange(this, 100);
       setPos(this, 0);
       break;
     case burner::kStatusProgress:
-      text.Format("%s %d%%", str(0x2730).GetString(), value);
+      text.Format("%s %d%%", ResourceString(0x2730).GetString(), value);
       setPos(this, value);
       break;
     case burner::kStatusCompleted:
-      text = str(0x2731);
+      text = ResourceString(0x2731);
       if (m_hWnd) KillTimer(kCountdownTimer);
       EnableControls(true);
       setPos(this, 0);
       break;
     case burner::kStatusCountdown:
-      text.Format(str(0x2733), value);
+      text.Format(ResourceString(0x2733), value);
       m_nCountdown = value;
       if (m_hWnd) {
         if (CWnd* b = GetDlgItem(kIdStart)) b->EnableWindow(FALSE);
@@ -375,10 +370,10 @@ void CSaveVideoDlg::OnBurnerStatus(int code, int value) {
       }
       break;
     case burner::kStatusNotice:
-      text.Format(str(0x2734), value);
+      text.Format(ResourceString(0x2734), value);
       break;
     case burner::kStatusFailed:
-      text = str(0x2732);
+      text = ResourceString(0x2732);
       if (m_hWnd) KillTimer(kCountdownTimer);
       EnableControls(true);
       setPos(this, 0);
@@ -411,7 +406,7 @@ void CSaveVideoDlg::OnTimer(UINT_PTR id) {
     return;
   }
   CString text;
-  text.Format(str(0x2733), m_nCountdown);
+  text.Format(ResourceString(0x2733), m_nCountdown);
   SetStatus(text);
   --m_nCountdown;
 }

@@ -18,6 +18,7 @@
 #include "export/BackupDialogs.h"
 #include "export/BackupSetReader.h"
 #include "sites/RemoteBackupGate.h"
+#include <afxresstring.h>
 
 namespace {
 
@@ -39,12 +40,6 @@ bool OneLetter(const CString& drive) {
 }
 
 bool ShellRuns() { return ::FindWindowA(nullptr, "Corvel") != nullptr; }
-
-CString ResString(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 // Clears the refresh mark however the handler that read it ends.
 struct RefreshDone {
@@ -136,7 +131,7 @@ void CVistrelDlg::OnRemote() {
   const bool connected = CoreConnected();
   ShowButton(m_btnRemote, connected);
   if (m_searchSetup.UseLAN == 0 && g_pSearchCore->IsGuardUseModem()) {
-    AfxMessageBox(ResString(0x848), MB_ICONEXCLAMATION);
+    AfxMessageBox(ResourceString(0x848), MB_ICONEXCLAMATION);
     return;
   }
   if (!m_remoteListDlg.m_hWnd) m_remoteListDlg.Create(CRemoteListDlg::IDD, this);
@@ -237,7 +232,7 @@ LRESULT CVistrelDlg::OnConnectSite(WPARAM wParam, LPARAM lParam) {
   // A refreshed registry connection goes to its own address, row or not.
   const bool registryConnection = m_nNetworkState == 2;
   if (site.address.IsEmpty() && !registryConnection) {
-    AfxMessageBox(ResString(0x7d3), MB_ICONHAND);
+    AfxMessageBox(ResourceString(0x7d3), MB_ICONHAND);
     ResetMode();
     return 0;
   }
@@ -347,14 +342,14 @@ void CVistrelDlg::OpenBackupDrive() {
     if (g_appVersion.m_bOem1002)
       AfxMessageBox("백업 드라이브가 지정되지 않았습니다", MB_ICONHAND);
     else
-      AfxMessageBox(ResString(0x7d2), MB_ICONHAND);
+      AfxMessageBox(ResourceString(0x7d2), MB_ICONHAND);
     ResetMode();
     OnClipAuth(0, 0);
     return;
   }
   if (IsRemovedDrive(drive[0])) {
     CString text;
-    text.Format(ResString(0x2722).GetString(), drive[0]);
+    text.Format(ResourceString(0x2722).GetString(), drive[0]);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
     ResetMode();
     return;

@@ -1,10 +1,6 @@
 // A string of the resource library, empty when it has none.
 #pragma once
 
-#include <afxstr.h>
+#include <afxresstring.h>
 
-inline CString QueryString(UINT id) {
-  CString s;
-  s.LoadString(id);
-  return s;
-}
+inline CString QueryString(UINT id) { return ResourceString(id); }

@@ -10,14 +10,9 @@
 #include "searchcore/CORNO_Crypt.h"
 #include "searchcore/ISearchCore.h"
 #include "site_file.h"
+#include <afxresstring.h>
 
 namespace {
-
-CString LoadText(UINT id) {
-  CString text;
-  text.LoadString(id);
-  return text;
-}
 
 // The site's deciphered password: the stored text up to its first NUL,
 // never more than the field's 10 bytes.
@@ -73,7 +68,7 @@ void CRemoteListDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CRemoteListDlg::SetStringText(int control, UINT id) {
-  if (CWnd* w = control ? GetDlgItem(control) : this) w->SetWindowText(LoadText(id));
+  if (CWnd* w = control ? GetDlgItem(control) : this) w->SetWindowText(ResourceString(id));
 }
 
 void CRemoteListDlg::EnableItem(int control, bool enable) {
@@ -96,8 +91,8 @@ BOOL CRemoteListDlg::OnInitDialog() {
   SetStringText(kIdDisconnect, kIdsDisconnect);
   SetStringText(IDOK, kIdsClose);
   m_listCtrl.SetExtendedStyle(m_listCtrl.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-  m_listCtrl.InsertColumn(0, LoadText(kIdsName), LVCFMT_LEFT, 50);
-  m_listCtrl.InsertColumn(1, LoadText(kIdsAddress), LVCFMT_LEFT, 110);
+  m_listCtrl.InsertColumn(0, ResourceString(kIdsName), LVCFMT_LEFT, 50);
+  m_listCtrl.InsertColumn(1, ResourceString(kIdsAddress), LVCFMT_LEFT, 110);
   m_nSelRow = -1;
   m_bConnected = false;
   m_bSiteAutoConnect = false;
@@ -281,7 +276,7 @@ void CRemoteListDlg::OnDisconnect() {
     EnableControls(true);
     return;
   }
-  CString question = LoadText(kIdsQuestion) + "\n\n";
+  CString question = ResourceString(kIdsQuestion) + "\n\n";
   const CString name = m_listCtrl.GetItemText(m_nSelRow, 0);
   if (!name.IsEmpty()) question += name + " - ";
   question += m_listCtrl.GetItemText(m_nSelRow, 1);
@@ -331,7 +326,7 @@ void CRemoteListDlg::EnableControls(bool enable) {
   if (m_nSelRow >= 0) m_listCtrl.SetItemState(m_nSelRow, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-CString CRemoteListDlg::TitleText() const { return LoadText(kIdsTitle); }
+CString CRemoteListDlg::TitleText() const { return ResourceString(kIdsTitle); }
 
 void CRemoteListDlg::SetConnected(bool connected) {
   m_bConnected = connected;
