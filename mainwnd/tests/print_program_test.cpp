@@ -18,15 +18,15 @@
 #include "controls/Layout.h"
 #include "desk_program.h"
 #include "pdf_tools.h"
-#include "program_run_support.h"
+#include "program_desk.h"
 #include "test_home.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using program_run::InBinFolder;
-using program_run::slurp;
+using program_test::InBinFolder;
+using program_test::slurp;
 
 // The visible top-level dialogs of a "windows" listing but the main window,
 // its remote-control cover and its text-in window: their lines.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "desk_program.h"
-#include "screen_shot.h"
+#include "program_desk.h"
 #include "hybridcore.h"
 #include "recorderd_process.h"
 #include "test_home.h"
@@ -26,19 +26,13 @@
 #include "../../sites/tests/site_dialogs_fixture.h"
 
 namespace fs = std::filesystem;
-using vistrel::test::Shot;
+using program_test::Shot;
+using program_test::slurp;
 
 namespace {
 
 constexpr std::int32_t kLocalClip = 1'710'000'000;              // 2024-03-09 16:00 UTC
 constexpr std::int32_t kRemoteClip = 1'700'006'400 + 10 * 3600;  // 2023-11-15 10:00 UTC
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string Digest(const char* password) {
   char out[65] = {};
