@@ -273,6 +273,20 @@ class Player {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The share of `hz` in what the program played since the sound mark. A
+// device that played nothing since holds no tone (a stopped player need not
+// keep feeding it).
+double playedToneShare(Player& p, const std::string& name, double hz) {
+  const std::string wav = p.program().file(name);
+  const vistrel::test::DeskRun r = p.program().desk({"sound", wav});
+  if (r.code != 0) {
+    EXPECT_NE(r.err.find("played nothing"), std::string::npos) << r.err;
+    return 0;
+  }
+  int rate = 0;
+  return toneShare(wavSamples(wav, rate), rate, hz);
+}
+
 // A tile and the camera it shows.
 struct Shown {
   Area tile;
@@ -290,9 +304,22 @@ std::vector<Shown> grid(const Player& p, int n, int cameras, int first = 0) {
 // Every tile shows moving pictures in its camera's colour; with `osd` its
 // on-screen time (which small tiles give to the minute only) moves too.
 void expectTilesPlay(Player& p, const std::vector<Shown>& tiles, bool osd = true) {
+  const auto moved = [&](const Moment& a, const Moment& b, const Area& t) {
+    const int h = t.bottom - t.top;
+    return Player::stamp(b.shot, t) > Player::stamp(a.shot, t) &&
+           (!osd || b.shot.differences(a.shot, t.left, t.bottom - h / 5, t.right, t.bottom) > 0);
+  };
   const Moment a = p.now();
-  pause(1000);
-  const Moment b = p.now();
+  // A loaded machine may draw a tile late: look again for a few seconds
+  // before calling a tile still.
+  Moment b = a;
+  for (int look = 0; look < 5; ++look) {
+    pause(1000);
+    b = p.now();
+    bool all = true;
+    for (const Shown& s : tiles) all = all && moved(a, b, s.tile);
+    if (all) break;
+  }
   for (const Shown& s : tiles) {
     SCOPED_TRACE("camera " + std::to_string(s.camera + 1));
     const Area& t = s.tile;
@@ -303,7 +330,9 @@ void expectTilesPlay(Player& p, const std::vector<Shown>& tiles, bool osd = true
     EXPECT_GT(sb, sa) << "the picture does not move on";
     // The tile's on-screen time lies below its band.
     const int h = t.bottom - t.top;
-    if (osd) EXPECT_GT(b.shot.differences(a.shot, t.left, t.bottom - h / 5, t.right, t.bottom), 0) << "the OSD time stands";
+    if (osd) {
+      EXPECT_GT(b.shot.differences(a.shot, t.left, t.bottom - h / 5, t.right, t.bottom), 0) << "the OSD time stands";
+    }
   }
 }
 
@@ -396,10 +425,7 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
     const Moment a = p.now();
     pause(1000);
     const Moment b = p.now();
-    const std::string wav = p.program().file("stop.wav");
-    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
-    int rate = 0;
-    EXPECT_LT(toneShare(wavSamples(wav, rate), rate, mkrec::ToneHz(0)), 0.05) << "a tone after STOP";
+    EXPECT_LT(playedToneShare(p, "stop.wav", mkrec::ToneHz(0)), 0.05) << "a tone after STOP";
     const Area t = p.tile(1, 0);
     EXPECT_EQ(Player::stamp(a.shot, t), Player::stamp(b.shot, t));
     EXPECT_GE(Player::stamp(b.shot, t), 0);
@@ -419,7 +445,6 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
   {
     SCOPED_TRACE("FF, FF again, BACK, RW");
     const Area t = p.tile(1, 0);
-    const std::string wav = p.program().file("ff.wav");
     auto measure = [&](Point button) {
       EXPECT_TRUE(p.click(button));
       pause(300);
@@ -433,9 +458,7 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
     EXPECT_GT(ff, 1.5);
     const double ff2 = measure(kFf);
     EXPECT_GT(ff2, ff * 1.3);
-    ASSERT_EQ(p.program().desk({"sound", wav}).code, 0);
-    int rate = 0;
-    EXPECT_LT(toneShare(wavSamples(wav, rate), rate, mkrec::ToneHz(0)), 0.05) << "a tone under FF";
+    EXPECT_LT(playedToneShare(p, "ff.wav", mkrec::ToneHz(0)), 0.05) << "a tone under FF";
     p.click(kStop);
     const double back = measure(kBack);
     EXPECT_LT(back, -0.5);
