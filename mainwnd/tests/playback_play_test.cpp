@@ -309,9 +309,17 @@ void expectTilesPlay(Player& p, const std::vector<Shown>& tiles, bool osd = true
     return Player::stamp(b.shot, t) > Player::stamp(a.shot, t) &&
            (!osd || b.shot.differences(a.shot, t.left, t.bottom - h / 5, t.right, t.bottom) > 0);
   };
-  const Moment a = p.now();
-  // A loaded machine may draw a tile late: look again for a few seconds
+  // A loaded machine may draw a tile late, after a layout change too: wait
+  // until every tile shows a picture, and look again for a few seconds
   // before calling a tile still.
+  Moment a = p.now();
+  for (int look = 0; look < 10; ++look) {
+    bool all = true;
+    for (const Shown& s : tiles) all = all && Player::stamp(a.shot, s.tile) >= 0;
+    if (all) break;
+    pause(500);
+    a = p.now();
+  }
   Moment b = a;
   for (int look = 0; look < 5; ++look) {
     pause(1000);
