@@ -111,13 +111,14 @@ void CVistrelDlg::RunClipCopy() {
   // The one clip writer of the program's run, made on the first clip copy.
   static CSaveReelbox writer;
   m_pClipWriter = &writer;
-  writer.m_pDialog = &dialog;
+  // The writer posts its threads' ends and errors to this window.
+  writer.SetDialog(&dialog, GetSafeHwnd());
   const int camera = g_pSearchCore->m_nCurrentCamera;
   dialog.m_nCamera = camera;
   dialog.SetTimeRange(begin, begin);
   RunExportDialog(dialog);
   // The dialog is gone: nothing may reach it through the writer any more.
-  writer.m_pDialog = nullptr;
+  writer.SetDialog(nullptr, nullptr);
   for (int i = 0; i < 32; ++i) {
     if (m_bClipSavedVisible[i])
       g_pSearchCore->VisibleOnCam(i);

@@ -25,7 +25,11 @@ LRESULT CVistrelDlg::OnExportFileStatus(WPARAM wParam, LPARAM lParam) {
   if (code == burner::kStatusStart) m_bClipBurnDone = false;
   if (code == burner::kStatusFailed && m_bClipBurnDone) return 0;
   m_pClipDlg->OnBurnerStatus(code, value);
-  if (code == burner::kStatusCompleted && m_pClipWriter) m_bClipBurnDone = true;
+  if (code == burner::kStatusCompleted && m_pClipWriter) {
+    m_bClipBurnDone = true;
+    // The writer decides from the result whether the next part follows.
+    m_pClipWriter->NoteBurnerStatus(code, value);
+  }
   if (burned && m_pClipWriter) {
     const CString file = m_pClipWriter->GetFileName();
     if (!file.IsEmpty()) ::DeleteFileA(file);

@@ -274,8 +274,11 @@ TEST_F(Requests, BurnerStatusesReachOnlyOurExportDialogAndOnlySuccessDeletes) {
   dlg.m_pClipWriter = &writer;
   for (const Case& c : cases) {
     MakeFile("C:\\clip.ree");
+    writer.m_bBurnDone = false;  // as every burn starts
     for (const auto& [code, value] : c.statuses) EXPECT_EQ(dlg.SendMessage(U(9490), code, value), 0);
     EXPECT_EQ(FileThere("C:\\clip.ree"), c.fileKept) << "clip copy " << c.what;
+    // The writer learns the burn's result: only a finished one lets a next part follow.
+    EXPECT_EQ(writer.m_bBurnDone, !c.fileKept) << "clip copy " << c.what;
   }
   // A failure after a success is stale: not shown, nothing more done.
   dlg.SendMessage(U(9490), 2, 0);

@@ -362,6 +362,7 @@ TEST_F(SaveCommand, ClipCopyRestoresTheCamerasAndEndsTheCoresClipMode) {
     during = dlg->m_pClipDlg;
     camera = static_cast<CSaveReelboxDlg&>(d).m_nCamera;
     EXPECT_EQ(dlg->m_pClipWriter->m_pDialog, &d);
+    EXPECT_EQ(dlg->m_pClipWriter->m_hMainWnd, dlg->GetSafeHwnd()) << "the writer's posts would be lost";
     return IDCANCEL;
   });
   Take();
