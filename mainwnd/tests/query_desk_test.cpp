@@ -40,6 +40,8 @@ constexpr int kLocalX = 807, kLocalY = 361, kCamListX = 110, kRecListTop = 632, 
 // Controls of the search dialog.
 constexpr int kLastDay = 0x8CE, kFindAll = 0x100D, kResults = 0x1011, kTabs = 0x1013, kViewId = 100;
 constexpr int kCameraText = 0x1005, kToolBarDraw = 4300, kToolBarErase = 4301, kReferenceMode = 4308;
+constexpr int kTextInKeyword = 2214, kAllCameras = 2236, kFirstColumn = 7065, kFindNext = 0x100E, kClearList = 0x1012;
+constexpr int kFloatingText = 2210;
 constexpr const char* kEndSaid = "The end of the search period has been reached.";
 
 // A recording of the test's own on drive C:, and what its manifest says.
@@ -68,7 +70,11 @@ std::string unquote(std::istream& in) {
   in >> std::ws;
   if (!in.get(c) || c != '"') return out;
   while (in.get(c) && c != '"') {
-    if (c == '\\' && !in.get(c)) break;
+    if (c == '\\') {
+      if (!in.get(c)) break;
+      if (c == 'n') c = '\n';
+      if (c == 'r') c = '\r';
+    }
     out += c;
   }
   return out;
@@ -406,6 +412,136 @@ TEST_F(SearchOnTheDesk, ImageQueryListsTheSecondsTheBlockStandsInTheArea) {
   for (const auto& r : rows)
     if (r.size() == 3) EXPECT_EQ(r[2], "Motion (reference picture)");
   EXPECT_LT(runTime_, 40s);
+}
+
+// The lines of a CR LF text.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+    out.push_back(text.substr(from, at - from));
+  if (from < text.size()) out.push_back(text.substr(from));
+  return out;
+}
+
+TEST_F(SearchOnTheDesk, TextInFindAllFindNextAndARowsTransaction) {
+  StartFolder start;
+  const Scene scene("--cameras 4 --start 2026-12-07T09:00:00 --length 60 --textin 6");
+  ASSERT_TRUE(scene.error.empty()) << scene.error;
+  ASSERT_EQ(scene.manifest.textIn.size(), 6u);
+  open(scene, 0);
+  if (HasFatalFailure()) return;
+  auto tabs = desk_->control(search_, kTabs);
+  ASSERT_TRUE(tabs && tabs->tabs.size() == 3);
+  ASSERT_TRUE(desk_->click(tabs->tabs[2]));
+  std::optional<Control> keyword, all;
+  ASSERT_TRUE(vistrel::test::eventually([&] { return (keyword = desk_->control(search_, kTextInKeyword)).has_value(); }));
+  all = desk_->control(search_, kAllCameras);
+  ASSERT_TRUE(all);
+  ASSERT_TRUE(desk_->click(all->r));
+  // A caret over the column where the receipts' amounts start.
+  auto column = desk_->control(search_, kFirstColumn);
+  ASSERT_TRUE(column);
+  ASSERT_TRUE(desk_->click(column->r));
+  ASSERT_EQ(program_->desk({"key", "Ctrl+A"}).code, 0);
+  ASSERT_EQ(program_->desk({"text", "8"}).code, 0);
+  auto typeKeyword = [&](const std::string& text) {
+    ASSERT_TRUE(desk_->click(keyword->r));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(desk_->key("Backspace"));
+    ASSERT_EQ(program_->desk({"text", text}).code, 0);
+    ASSERT_TRUE(vistrel::test::eventually([&] {
+      auto k = desk_->control(search_, kTextInKeyword);
+      return k && k->text == text;
+    }));
+  };
+  // The receipts whose lines hold `text`: camera + 1 and time, by time.
+  auto receiptsWith = [&](const std::string& text) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& r : scene.manifest.textIn) {
+      bool holds = false;
+      for (const auto& l : scene.manifest.textLines)
+        holds |= l.camera == r.camera && l.time == r.time && l.text.find(text) != std::string::npos;
+      if (holds) out.emplace_back(r.camera + 1, secondOfDay(r.time));
+    }
+    return out;
+  };
+  auto listed = [](const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& r : rows) out.emplace_back(r.empty() ? -1 : std::atoi(r[0].c_str()), r.size() > 1 ? secondOfDay(r[1]) : -1);
+    return out;
+  };
+
+  // Every receipt has a total; every other one is in Korean.
+  for (const std::string text : {"TOTAL", "영수증"}) {
+    SCOPED_TRACE(text);
+    typeKeyword(text);
+    const auto rows = findAll();
+    const auto wanted = receiptsWith(text);
+    EXPECT_FALSE(wanted.empty());
+    EXPECT_EQ(listed(rows), wanted);
+    for (const auto& r : rows) EXPECT_EQ(r.size() > 2 ? r[2] : "?", "");
+    EXPECT_LT(runTime_, 40s);
+  }
+
+  // Find Next stops at each receipt in turn.
+  typeKeyword("RECEIPT");
+  auto clear = desk_->control(search_, kClearList);
+  ASSERT_TRUE(clear);
+  ASSERT_TRUE(desk_->click(clear->r));
+  const auto wanted = receiptsWith("RECEIPT");
+  ASSERT_GE(wanted.size(), 2u);
+  for (std::size_t n = 1; n <= 2; ++n) {
+    auto next = desk_->control(search_, kFindNext);
+    ASSERT_TRUE(next && desk_->click(next->r));
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(vistrel::test::eventually(
+        [&] {
+          auto list = desk_->control(search_, kResults);
+          auto button = desk_->control(search_, kFindNext);
+          return list && (rows = list->rows).size() == n && button && button->enabled;
+        },
+        20s))
+        << "after Find Next " << n << ": " << rows.size() << " rows";
+    const std::vector<std::pair<int, int>> firstN(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(n));
+    EXPECT_EQ(listed(rows), firstN);
+  }
+
+  // The first row selected plays its receipt, which shows in the dialog's
+  // own text-in window under the rulers, a caret over column 8.
+  auto list = desk_->control(search_, kResults);
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(desk_->click(list->r.left + 40, list->r.top + 30));  // the first row, below the header
+  const auto& first = scene.manifest.textIn[0];
+  std::vector<std::string> expected = {
+      "         1         2         3         4         5         6         7         8", "", "       ^"};
+  for (int i = 0; i < 8; ++i) expected[1] += "1234567890";
+  expected[2].resize(80, ' ');
+  for (const auto& l : scene.manifest.textLines)
+    if (l.camera == first.camera && l.time == first.time) expected.push_back(l.text);
+  std::vector<std::string> shown;
+  std::string window;
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] {
+        for (const auto& w : desk_->windows()) {
+          if (!w.visible || w.title != "Text-In") continue;
+          for (const auto& c : desk_->controls(w.handle))
+            if (c.id == kFloatingText && c.text.find("1234567890") != std::string::npos) {
+              shown = linesOf(c.text);
+              window = w.handle;
+            }
+        }
+        return shown == expected;
+      },
+      15s))
+      << "shown:\n" << [&] { std::string t; for (auto& l : shown) t += "[" + l + "]\n"; return t; }();
+  // Its close button.
+  bool closeButton = false;
+  for (const auto& c : desk_->controls(window)) closeButton |= c.visible && c.cls == "BUTTON" && c.text == "Close";
+  EXPECT_TRUE(closeButton);
+  desk_->shot();
+  if (const std::string kept = vistrel::test::shotPath("query_desk_floating_window"); !kept.empty())
+    fs::copy_file(program_->file("shot.png"), kept, fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(program_->running());
 }
 
 // What an event-kind search lists for the scene's camera: a row where the

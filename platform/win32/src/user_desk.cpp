@@ -320,7 +320,7 @@ void describeChildren(HWND parent, std::string& out, int depth) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     char cls[256] = {};
     GetClassNameA(c, cls, sizeof cls);
-    std::string text(1024, '\0');
+    std::string text(65536, '\0');
     text.resize(static_cast<std::size_t>(std::max(0, GetWindowTextA(c, text.data(), static_cast<int>(text.size())))));
     RECT r{};
     GetWindowRect(c, &r);

@@ -81,8 +81,9 @@ class Client {
   std::string note_;
 };
 
-// A text in double quotes, with '"' and '\\' escaped by a backslash, as the
-// tool's listings write titles, class names and control texts.
+// A text in double quotes, with '"' and '\\' escaped by a backslash and
+// line ends written as \r and \n, so that every listed window stays on one
+// line: as the tool's listings write titles, class names and control texts.
 std::string quoted(const std::string& text);
 
 // Writes PCM (8-bit unsigned or 16-bit signed little-endian samples, channels
