@@ -1,7 +1,8 @@
 // SAVE tried as a new user would, on the program started headless on the
 // demo recording: LOCAL, then SAVE, OK on the preselected still picture, and
-// the still's file dialog. (The files themselves are checked in process by
-// the save command's tests, read back by djpeg and an independent script.)
+// the still's file dialog: Cancel writes nothing; a name typed there saves a
+// JPEG (read back by djpeg and an independent script) and a BMP (its mark
+// checked by the same script).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,113 +12,39 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "export/tests/export_support.h"
+#include "export/tests/still_checker.h"
 #include "desk_program.h"
 #include "program_desk.h"
-#include "searchcore/IRegistry.h"
-#include "win32/machine.h"
+#include "save_desk.h"
 #include "test_home.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using program_test::slurp;
 
 using program_test::StartFolder;
-
-// The visible top-level window titled `title`: its rectangle.
 bool FindShown(const vistrel::test::DeskProgram& program, const std::string& title, int r[4]) {
-  std::istringstream lines(program.desk({"windows"}).out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("visible") == std::string::npos) continue;
-    if (line.size() < title.size() + 2 || line.compare(line.size() - title.size() - 2, title.size() + 2, "\"" + title + "\"") != 0)
-      continue;
-    std::string handle;
-    std::istringstream fields(line);
-    return static_cast<bool>(fields >> handle >> r[0] >> r[1] >> r[2] >> r[3]);
-  }
-  return false;
+  return program_test::findShown(program, title, r);
 }
 
-// The first file of that name below the folders.
-std::string FindFile(const std::vector<std::string>& roots, const std::string& name) {
-  for (const auto& root : roots) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      if (it->is_regular_file(ec) && it->path().filename() == name) return it->path().string();
-    }
-  }
-  return {};
-}
+using program_test::findFile;
 
 }  // namespace
 
-TEST(StillsOnTheDesk, SaveOffersTheStillAndItsFileDialog) {
+TEST(StillsOnTheDesk, SaveOffersTheStillAndSavesTheTypedNameAsJpegAndBmp) {
   const std::string build = fs::path(VISTREL_BIN_DIR).parent_path().string();
   ASSERT_TRUE(fs::exists(build + "/demo/drive_c")) << "the demo recording is made by the build";
   StartFolder start;
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
                                      {"VISTREL_DRIVE_C=" + build + "/demo/drive_c", "TZ=UTC"});
-  ASSERT_TRUE(program.waitForWindow("Vistrel", 20000)) << Slurp(program.file("program.err"));
-  int main[4];
-  ASSERT_TRUE(FindShown(program, "Vistrel", main));
-  // The demo edition has the POS button, which moves SAVE.
-  const CAppVersion savedVersion = g_appVersion;
-  g_appVersion.m_bPosButton = true;
-  SelectLayout(0);
-  g_appVersion = savedVersion;
+  ASSERT_TRUE(program.waitForWindow("Vistrel", 20000)) << slurp(program.file("program.err"));
+  int saveX = 0, saveY = 0;
+  const std::string notReady = program_test::readyToSave(program, saveX, saveY);
+  ASSERT_EQ(notReady, "");
   auto click = [&](int x, int y) { return program.desk({"click", std::to_string(x), std::to_string(y)}).code; };
-
-  // The recorder's own programs grant saving; here the test does, in the
-  // program's registry, before LOCAL reads it.
-  {
-    const std::string own = std::getenv("VISTREL_HOME") ? std::getenv("VISTREL_HOME") : "";
-    setenv("VISTREL_HOME", program.home().c_str(), 1);
-    vistrel::win32::resetMachine();
-    IRegistry registry(0, true);
-    ASSERT_TRUE(registry.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true));
-    registry.Set("ClipAuth", DWORD{1});
-    registry.Close();
-    setenv("VISTREL_HOME", own.c_str(), 1);
-    vistrel::win32::resetMachine();
-  }
-  // LOCAL, then wait for a picture in the video area.
-  ASSERT_EQ(click(main[0] + 807, main[1] + 361), 0);
-  const std::string shot = program.file("shot.png");
-  ASSERT_TRUE(vistrel::test::eventually(
-      [&] {
-        std::uint32_t rgb = 0;
-        return program.desk({"shot", shot}).code == 0 &&
-               vistrel::test::pngPixel(shot, main[0] + 363, main[1] + 290, rgb) && rgb != 0;
-      },
-      std::chrono::seconds(20)))
-      << Slurp(program.file("program.err"));
-
-  // The text-in window stands over SAVE: TEXT puts it away.
-  int textWindow[4];
-  if (FindShown(program, "Text-In", textWindow)) {
-    ASSERT_EQ(click(main[0] + g_layoutMetrics[213] + 6, main[1] + g_layoutMetrics[214] + 6), 0);
-    ASSERT_TRUE(vistrel::test::eventually([&] { return !FindShown(program, "Text-In", textWindow); }));
-  }
-  // So does the remote-control cover: OPEN rolls it down.
-  int cover[4];
-  if (FindShown(program, "RemoconCover", cover)) {
-    const int coverTop = cover[1];
-    ASSERT_EQ(click(cover[0] + 116 + 6, cover[1] + 6 + 4), 0);
-    ASSERT_TRUE(vistrel::test::eventually([&] { return FindShown(program, "RemoconCover", cover) && cover[1] > coverTop + 20; }));
-  }
-  // SAVE among the main window's picture buttons.
-  const int saveX = main[0] + g_layoutMetrics[239] + 6;
-  const int saveY = main[1] + g_layoutMetrics[240] + 6;
   // SAVE, OK on the still picture preselected, and the file dialog opens
   // with the still's title; Cancel there writes nothing and shows nothing.
   int r[4];
@@ -128,6 +55,50 @@ TEST(StillsOnTheDesk, SaveOffersTheStillAndItsFileDialog) {
                                         std::chrono::seconds(10)));
   ASSERT_EQ(click(r[0] + 431, r[1] + 275), 0);  // Cancel
   EXPECT_TRUE(vistrel::test::eventually([&] { return !FindShown(program, "Still picture (JPEG or BMP)", r); }));
-  EXPECT_TRUE(FindFile({start.folder.string(), program.home()}, "still.jpg").empty());
+  EXPECT_TRUE(findFile({start.folder.string(), program.home()}, "still.jpg").empty());
+
+  // Again, with a name typed into the dialog's name box and Enter.
+  auto saveAs = [&](const std::string& name) {
+    if (!vistrel::test::eventually([&] { return !FindShown(program, "Save", r); })) return std::string("busy");
+    if (click(saveX, saveY) != 0) return std::string("SAVE");
+    if (!vistrel::test::eventually([&] { return FindShown(program, "Save", r); }, std::chrono::seconds(10)))
+      return std::string("no Save dialog");
+    if (program.desk({"key", "Enter"}).code != 0) return std::string("Enter");
+    if (!vistrel::test::eventually([&] { return FindShown(program, "Still picture (JPEG or BMP)", r); },
+                                   std::chrono::seconds(10)))
+      return std::string("no file dialog");
+    if (program.desk({"text", name}).code != 0 || program.desk({"key", "Enter"}).code != 0)
+      return std::string("typing");
+    std::string found;
+    vistrel::test::eventually(
+        [&] {
+          found = findFile({start.folder.string(), program.home()}, name);
+          return !found.empty() && !FindShown(program, "Still picture (JPEG or BMP)", r);
+        },
+        std::chrono::seconds(10));
+    return found;
+  };
+  const std::string jpeg = saveAs("still.jpg");
+  ASSERT_TRUE(fs::exists(jpeg)) << jpeg << "\n" << slurp(program.file("program.err"));
+  const std::string bmp = saveAs("still.bmp");
+  ASSERT_TRUE(fs::exists(bmp)) << bmp << "\n" << slurp(program.file("program.err"));
+  // The files are written after the dialog closes: read once whole.
+  const std::string checker = stilltest::writeChecker(program.home());
+  std::string jpegInfo, bmpInfo;
+  vistrel::test::eventually([&] {
+    jpegInfo = exporttest::run("/usr/bin/python3 " + checker + " jpeg '" + jpeg + "' 2>&1");
+    bmpInfo = exporttest::run("/usr/bin/python3 " + checker + " check '" + bmp + "' 2>&1");
+    return jpegInfo.find("Error") == std::string::npos && bmpInfo.find("Error") == std::string::npos;
+  });
+  const std::string pnm = exporttest::run("djpeg -pnm '" + jpeg + "' | head -c 2; djpeg -pnm '" + jpeg +
+                                          "' | sed -n 2p");
+  int w = 0, h = 0, quality = -1;
+  ASSERT_EQ(std::sscanf(jpegInfo.c_str(), "%d %d %d", &w, &h, &quality), 3) << jpegInfo;
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(quality, 1) << "the tables of quality 90";
+  EXPECT_EQ(pnm, "P6" + std::to_string(w) + " " + std::to_string(h)) << "djpeg decodes it at its size";
+  EXPECT_EQ(bmpInfo, std::to_string(w) + " " + std::to_string(h) + " 0")
+      << "the BMP is the same picture, its mark intact";
   EXPECT_TRUE(program.running());
 }

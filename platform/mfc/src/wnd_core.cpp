@@ -65,6 +65,12 @@ void purgeTemporaryWindows() {
 bool walkPreTranslate(MSG& msg) {
   CWnd* main = AfxGetMainWnd();
   HWND stop = main ? main->GetSafeHwnd() : nullptr;
+  // The walk climbs from a popup to its owner. A modal dialog's input is
+  // its own, though: the owner it disabled (the main window, which may take
+  // every key for itself) is not asked, or a common dialog's name box would
+  // never see a typed key.
+  HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root && vistrel::win32::inModalLoop(root)) stop = root;
   for (HWND h = msg.hwnd; h; h = ::GetParent(h)) {
     CWnd* w = CWnd::FromHandlePermanent(h);
     if (w && w->PreTranslateMessage(&msg)) return true;

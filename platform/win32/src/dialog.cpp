@@ -555,6 +555,12 @@ bool isDialogWindow(HWND window) {
   return hasDialogClass(window);
 }
 
+bool inModalLoop(HWND dialog) {
+  if (!dialog || !IsWindow(dialog)) return false;
+  auto st = stateOf(dialog);
+  return st && st->modal && !st->ended;
+}
+
 }  // namespace vistrel::win32
 
 using namespace vistrel::win32;

@@ -170,6 +170,53 @@ TEST_F(MfcCommdlg, SaveDialogWithChildTemplateAndHandlers) {
   EXPECT_STREQ(dlg.folders.front(), "E:\\clips");
 }
 
+// A main window that takes every key for itself, as a program whose
+// keyboard goes through a hook does: keys typed into a file dialog it owns
+// still reach the dialog's name box (the walk of the pre-translation stops
+// at the modal dialog), while its own window keeps eating them.
+class KeyEatingMain : public CWnd {
+ public:
+  int eaten = 0;
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (pMsg->message != WM_KEYDOWN) return FALSE;
+    ++eaten;
+    return TRUE;
+  }
+};
+
+TEST_F(MfcCommdlg, KeysTypedIntoAFileDialogPassAMainWindowThatEatsKeys) {
+  childTemplate();
+  CWinApp app("Vistrel ");
+  KeyEatingMain main;
+  ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "Vistrel", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                            nullptr));
+  app.m_pMainWnd = &main;
+  SaveDialog dlg;
+  dlg.m_ofn.lpstrInitialDir = "E:\\clips";
+  int eatenInDialog = -1;
+  dlg.steps.push_back([&](SaveDialog& d) {
+    ::SetDlgItemTextA(::GetParent(d.m_hWnd), 1148, "");
+    type("still");
+  });
+  dlg.steps.push_back([&](SaveDialog&) {
+    eatenInDialog = main.eaten;
+    key(VK_RETURN);
+  });
+  // Still open when Enter was eaten too: the test ends it.
+  dlg.steps.push_back([](SaveDialog& d) { ::EndDialog(::GetParent(d.m_hWnd), IDCANCEL); });
+  ASSERT_EQ(dlg.DoModal(), IDOK) << "the keys never reached the dialog";
+  EXPECT_STREQ(dlg.GetPathName(), "E:\\clips\\still.exe");
+  EXPECT_EQ(eatenInDialog, 0);
+  // Messages of the main window itself still go to it first.
+  MSG own{};
+  own.hwnd = main.m_hWnd;
+  own.message = WM_KEYDOWN;
+  own.wParam = 'A';
+  EXPECT_TRUE(app.PreTranslateMessage(&own));
+  EXPECT_EQ(main.eaten, 1);
+  main.DestroyWindow();
+}
+
 // A print dialog as the program builds one: the system's print-to-file box
 // hidden and a check box of its own (id 1040) beside OK.
 class PictureDialog : public CPrintDialog {

@@ -217,4 +217,8 @@ SIZE dialogBaseUnits(HFONT font);
 // True for a window of the dialog class (or one made by this manager).
 bool isDialogWindow(HWND window);
 
+// True while a modal loop runs for the dialog (DialogBox, the common
+// dialogs, runModalDialog) and it has not been ended.
+bool inModalLoop(HWND dialog);
+
 }  // namespace vistrel::win32
