@@ -472,12 +472,17 @@ TEST(Win32SyncWait, ManyShortTimeOutWaitersLoseNoSignal) {
 TEST(Win32SyncHandles, WaitForChangeWakesOnAnySignal) {
   Handle e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
   for (bool viaObject : {false, true}) {
-    std::atomic<bool> back{false};
+    std::atomic<bool> back{false}, waiting{false};
     std::thread waiter([&] {
       std::unique_lock<std::recursive_mutex> lock(w::waitLock());
+      waiting = true;
       w::waitForChange(lock, 5000);
       back = true;
     });
+    // The waiter holds the wait lock from before it says so until it sleeps,
+    // so once the lock is had here it is waiting: a signal cannot come early.
+    EXPECT_TRUE(eventually([&] { return waiting.load(); }));
+    { std::lock_guard<std::recursive_mutex> inside(w::waitLock()); }
     std::this_thread::sleep_for(30ms);
     EXPECT_FALSE(back.load());
     if (viaObject)
