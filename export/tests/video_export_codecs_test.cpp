@@ -32,11 +32,12 @@ struct Rgb {
 };
 constexpr Rgb kPalette[] = {{230, 30, 30}, {30, 220, 30}, {30, 30, 230}, {230, 230, 30}, {230, 30, 230}, {30, 230, 230}};
 
-// A picture of one colour; rows are given top row first, blue first.
+// A picture of one colour over a black lower half, so that a picture
+// upside down shows; rows are given top row first, blue first.
 struct Solid {
   explicit Solid(const Rgb& c) {
     std::vector<BYTE> p(static_cast<std::size_t>(kW * kH * 3));
-    for (std::size_t i = 0; i < p.size(); i += 3) {
+    for (std::size_t i = 0; i < p.size() / 2; i += 3) {
       p[i] = c.b;
       p[i + 1] = c.g;
       p[i + 2] = c.r;
@@ -57,13 +58,13 @@ std::vector<BYTE> readBytes(const std::string& cmd) {
 }
 
 // The picture each decoded frame shows, as 'A' + its palette index ('?'
-// when no colour is near).
+// when no colour is near), read in the upper half.
 std::string shownPictures(const std::string& file) {
   const auto rgb = readBytes("ffmpeg -v error -i '" + file + "' -map 0:v -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
   std::string out;
   const std::size_t frame = static_cast<std::size_t>(kW * kH * 3);
   for (std::size_t at = 0; at + frame <= rgb.size(); at += frame) {
-    const BYTE* c = &rgb[at + (static_cast<std::size_t>(kH / 2) * kW + kW / 2) * 3];
+    const BYTE* c = &rgb[at + (static_cast<std::size_t>(kH / 4) * kW + kW / 2) * 3];
     char best = '?';
     int bestDistance = 60 * 60 * 3;
     for (std::size_t i = 0; i < std::size(kPalette); ++i) {
