@@ -22,6 +22,21 @@ namespace {
 class RunDlg : public CSaveVideoDlg {
  public:
   using CSaveVideoDlg::OnDeferredClose;
+  // A run from second 100 to 200 with audio, its writer opened by the first
+  // picture (at second 100) as `handler` at the pictures' size.
+  bool Begin(const std::string& path, FOURCC handler, int width, int height) {
+    m_bStopped = false;
+    m_options.m_nStart = 100;
+    m_options.m_nEnd = 200;
+    m_options.m_strPath = path.c_str();
+    m_options.m_bAudio = true;
+    m_options.m_nWidth = width;
+    m_options.m_nHeight = height;
+    m_pAvi = new CAVIFile;
+    m_nCurSecond = 100;
+    m_nLastMs = 0;
+    return m_pAvi->OpenPart(path.c_str(), 30, true, width, height, 200, handler);
+  }
 };
 
 constexpr int kW = 160, kH = 120;
@@ -106,17 +121,7 @@ TEST_F(ExportCodecs, EveryCompressorGivesItsCodecTheFillRuleAndTheAudioAsPcm) {
     const std::string path = std::string("D:\\") + (c.handler[3] == ' ' ? "DIB" : c.handler) + ".avi";
     const std::string wavPath = path.substr(0, path.size() - 3) + "wav";
     RunDlg dlg;
-    dlg.m_bStopped = false;
-    dlg.m_options.m_nStart = 100;
-    dlg.m_options.m_nEnd = 200;
-    dlg.m_options.m_strPath = path.c_str();
-    dlg.m_options.m_bAudio = true;
-    dlg.m_options.m_nWidth = kW;
-    dlg.m_options.m_nHeight = kH;
-    dlg.m_pAvi = new CAVIFile;
-    ASSERT_TRUE(dlg.m_pAvi->OpenPart(path.c_str(), 30, true, kW, kH, 200, handler));
-    dlg.m_nCurSecond = 100;
-    dlg.m_nLastMs = 0;
+    ASSERT_TRUE(dlg.Begin(path, handler, kW, kH));
 
     // One second of 8 kHz audio at each new second, before its pictures.
     std::vector<BYTE> audio;
@@ -169,6 +174,69 @@ TEST_F(ExportCodecs, EveryCompressorGivesItsCodecTheFillRuleAndTheAudioAsPcm) {
     EXPECT_EQ(run("ffmpeg -v error -i '" + file + "' -f null - 2>&1"), "") << "decodes cleanly";
     EXPECT_EQ(shownPictures(file), expected);
     EXPECT_EQ(readBytes("ffmpeg -v error -i '" + file + "' -map 0:a -f s16le - 2>/dev/null"), audio);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The merge at the end of a run with audio, in the dialog's window: its
+// percent reaches the dialog's progress bar; the stop button in the middle
+// cancels it, the main window hears -1 then 200, and no file stays.
+TEST_F(ExportCodecs, MergeProgressShowsInTheDialogAndStopRemovesEveryFile) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "finished");
+    vistrel::win32::clearMessageBoxes();
+    RunDlg dlg;
+    ASSERT_TRUE(dlg.Create(CSaveVideoDlg::IDD, nullptr));
+    dlg.EnableControls(false);  // as a started run leaves them: the button stops
+    const std::string path = "D:\\merged.avi";
+    ASSERT_TRUE(dlg.Begin(path, mmioFOURCC('D', 'I', 'B', ' '), kW, kH));
+    for (LONG t = 100; t < 104; ++t) {
+      std::vector<BYTE> block(16000, static_cast<BYTE>(t));
+      record.time = t;
+      dlg.OnAudioFrame(block.data(), true);
+      Solid picture(kPalette[static_cast<std::size_t>(t - 100)]);
+      ASSERT_TRUE(dlg.OnVideoFrame(&picture.bmp, kW, kH, t, 0));
+      if (dlg.GetAudioSyncFlag()) dlg.TakeSplitFlag();
+    }
+    // As the main window forwards the merge's values.
+    std::vector<int> shown;
+    main.values.clear();
+    main.onValue = [&](int v) {
+      if (v > 100) {
+        dlg.FinishExport();
+        return;
+      }
+      dlg.SetProgress(v);
+      if (v < 0) return;
+      shown.push_back(static_cast<int>(dlg.SendDlgItemMessage(4606, PBM_GETPOS, 0, 0)));
+      if (stop && v > 0 && dlg.m_pAvi) dlg.SendMessage(WM_COMMAND, MAKEWPARAM(4607, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(dlg.OnDeferredClose(0, 0), 1);
+    drain();
+    main.onValue = nullptr;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(dlg.m_pAvi, nullptr);
+    ASSERT_GE(main.values.size(), 2u);
+    EXPECT_EQ(main.values.back(), 200);
+    for (const char* part : {"D:\\merged_.avi", "D:\\merged.wav"}) EXPECT_FALSE(existsWin(part)) << part;
+    if (stop) {
+      EXPECT_EQ(main.values.end()[-2], -1);
+      EXPECT_FALSE(existsWin(path));
+      for (const auto& box : vistrel::win32::messageBoxes())
+        EXPECT_EQ(box.text.find("exported"), std::string::npos) << box.text;
+    } else {
+      EXPECT_EQ(main.values.end()[-2], 100);
+      EXPECT_EQ(shown.back(), 100);
+      for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]);
+      EXPECT_EQ(run("ffmpeg -v error -i '" + host(path) + "' -f null - 2>&1"), "") << "one playable file";
+      ASSERT_FALSE(vistrel::win32::messageBoxes().empty());
+      EXPECT_NE(vistrel::win32::messageBoxes().back().text.find(path), std::string::npos);
+      ::DeleteFileA(path.c_str());
+    }
+    dlg.DestroyWindow();
   }
 }
 
