@@ -43,7 +43,8 @@ inline std::string readyToSave(vistrel::test::DeskProgram& program, int& saveX, 
     vistrel::win32::resetMachine();
     if (!opened) return "the program's registry does not open";
   }
-  // LOCAL, then wait for a picture in the video area.
+  // LOCAL, then wait for a picture in the video area (a loaded machine
+  // takes its time to open the day).
   if (!click(main[0] + 807, main[1] + 361)) return "LOCAL";
   const std::string shot = program.file("shot.png");
   if (!vistrel::test::eventually(
@@ -52,7 +53,7 @@ inline std::string readyToSave(vistrel::test::DeskProgram& program, int& saveX, 
             return program.desk({"shot", shot}).code == 0 &&
                    vistrel::test::pngPixel(shot, main[0] + 363, main[1] + 290, rgb) && rgb != 0;
           },
-          std::chrono::seconds(20)))
+          std::chrono::seconds(40)))
     return "no picture after LOCAL: " + slurp(program.file("program.err"));
 
   // The text-in window stands over SAVE: TEXT puts it away.

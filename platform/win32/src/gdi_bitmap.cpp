@@ -256,22 +256,43 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
   return static_cast<HBITMAP>(addObject(b));
 }
 
+namespace {
+
+// The bitmap's bits as GetBitmapBits and SetBitmapBits exchange them: rows
+// of the bitmap's stride, top row first, whatever order the memory holds
+// (a bottom-up DIB section keeps its bottom row first). `toBitmap` copies
+// from `other` into the bitmap; returns the bytes copied.
+long long exchangeBits(Bitmap& b, long long bytes, std::uint8_t* other, bool toBitmap) {
+  const long long stride = static_cast<long long>(b.stride);
+  const long long n = std::min<long long>(bytes, stride * b.height);
+  for (long long at = 0; at < n; at += stride) {
+    const long long row = at / stride;
+    const long long memoryRow = b.topDown ? row : b.height - 1 - row;
+    std::uint8_t* bitmapRow = static_cast<std::uint8_t*>(b.bits) + memoryRow * stride;
+    const auto length = static_cast<std::size_t>(std::min(stride, n - at));
+    if (toBitmap)
+      std::memcpy(bitmapRow, other + at, length);
+    else
+      std::memcpy(other + at, bitmapRow, length);
+  }
+  return n;
+}
+
+}  // namespace
+
 LONG GetBitmapBits(HBITMAP bitmap, LONG bytes, LPVOID out) {
   auto b = bitmapOf(bitmap);
   if (!b || bytes < 0) return 0;
   long long total = static_cast<long long>(b->stride) * b->height;
   if (!out) return static_cast<LONG>(total);
-  long long n = std::min<long long>(bytes, total);
-  std::memcpy(out, b->bits, static_cast<size_t>(n));
-  return static_cast<LONG>(n);
+  return static_cast<LONG>(exchangeBits(*b, bytes, static_cast<std::uint8_t*>(out), false));
 }
 
 LONG SetBitmapBits(HBITMAP bitmap, DWORD bytes, const void* in) {
   auto b = bitmapOf(bitmap);
   if (!b || !in) return 0;
-  long long n = std::min<long long>(bytes, static_cast<long long>(b->stride) * b->height);
-  std::memcpy(b->bits, in, static_cast<size_t>(n));
-  return static_cast<LONG>(n);
+  return static_cast<LONG>(
+      exchangeBits(*b, bytes, static_cast<std::uint8_t*>(const_cast<void*>(in)), true));
 }
 
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {

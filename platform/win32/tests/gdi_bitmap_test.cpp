@@ -89,6 +89,38 @@ TEST(GdiBitmaps, BadDibHeadersAreRefused) {
   EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
 }
 
+TEST(GdiBitmaps, BitmapBitsComeTopRowFirstFromEitherKindOfDibSection) {
+  // 2 x 2 at 24 bits, rows of 8 bytes; the first pixel of the top row blue.
+  for (const LONG height : {2L, -2L}) {
+    SCOPED_TRACE(height > 0 ? "bottom-up" : "top-down");
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, dib);
+    SetPixel(dc, 0, 0, RGB(0, 0, 255));
+    SetPixel(dc, 0, 1, RGB(255, 0, 0));
+    std::vector<std::uint8_t> out(16, 0);
+    EXPECT_EQ(GetBitmapBits(dib, 16, out.data()), 16);
+    EXPECT_EQ(out[0], 255);  // top row: blue
+    EXPECT_EQ(out[8 + 2], 255);  // second row: red
+    // Back the same way: the top row written first.
+    std::vector<std::uint8_t> in(16, 0);
+    in[1] = 255;  // top row's first pixel green
+    EXPECT_EQ(SetBitmapBits(dib, 16, in.data()), 16);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 1), RGB(0, 0, 0));
+    DeleteDC(dc);
+    DeleteObject(dib);
+  }
+}
+
 TEST(GdiBitmaps, BitmapBitsUseTheRealStride) {
   // 3 pixels at 24 bits: rows of 9 bytes padded to 10 for a device bitmap.
   HBITMAP bmp = CreateBitmap(3, 2, 1, 24, nullptr);
