@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "query/TextInQuery.h"
+#include "query/tests/textin_rows.h"
 #include "tools/mkrecording/content.h"
 
 namespace {
@@ -39,27 +40,7 @@ std::vector<SceneReceipt> SceneReceipts() {
   return out;
 }
 
-struct Row {
-  const char* text;
-  int op;
-  const char* value;
-  int link;  // rows 1 to 4
-};
-
-TextInConditions Conditions(std::initializer_list<Row> rows, int matchCase, std::initializer_list<std::pair<int, int>> columns) {
-  TextInConditions c;
-  c.matchCase = matchCase;
-  int r = 0;
-  for (const Row& row : rows) {
-    c.text[r] = row.text;
-    c.compareOp[r] = row.op;
-    c.value[r] = row.value;
-    if (r > 0) c.link[r - 1] = row.link;
-    ++r;
-  }
-  for (const auto& [entry, bytes] : columns) c.column[entry] = bytes;
-  return c;
-}
+constexpr auto Conditions = TextInRows;
 
 bool HasLine(const SceneReceipt& r, const std::function<bool(const std::string&)>& holds) {
   for (const auto& l : r.lines)
