@@ -14,6 +14,10 @@ using searchcore::FakeSearchCore;
 
 struct Manager : ManagerFixture {
   void SetUp() override {
+    // The display reads its settings file from the current directory: the
+    // test's own drive C, never the folder the tests were started in.
+    GetCurrentDirectoryA(MAX_PATH, startDirectory);
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
     ManagerFixture::SetUp();
     IDisplay::s_previousStep = -2;
   }
@@ -21,7 +25,9 @@ struct Manager : ManagerFixture {
     ManagerFixture::TearDown();
     setRegistry(0);
     setIni("0");
+    SetCurrentDirectoryA(startDirectory);
   }
+  char startDirectory[MAX_PATH] = {};
   static void setRegistry(DWORD useDib) {
     IRegistry reg(0, false);
     if (reg.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true)) reg.Set("UseDIBDraw", useDib);

@@ -32,6 +32,9 @@ struct Posted {
 class PlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The main window keeps its settings file in the current directory: the
+    // test's own drive C, never the folder the tests were started in.
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
     saved_ = g_appVersion;
     std::string bin;
     vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);

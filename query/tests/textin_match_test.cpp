@@ -7,6 +7,7 @@
 #include "query/TextInQuery.h"
 #include "searchcore/Transaction.h"
 #include "query/tests/textin_block.h"
+#include "query/tests/textin_rows.h"
 
 namespace {
 
@@ -14,26 +15,9 @@ using searchcore::OSDData;
 
 using Block = TextInBlockFixture;
 
-struct Row {
-  const char* text;
-  int op;
-  const char* value;
-  int link;  // of rows 1-4; ignored for row 0
-};
+using Row = TextInRow;
 
-TextInConditions Conditions(std::initializer_list<Row> rows, int matchCase = 0) {
-  TextInConditions c;
-  c.matchCase = matchCase;
-  int r = 0;
-  for (const Row& row : rows) {
-    c.text[r] = row.text;
-    c.compareOp[r] = row.op;
-    c.value[r] = row.value;
-    if (r > 0) c.link[r - 1] = row.link;
-    ++r;
-  }
-  return c;
-}
+TextInConditions Conditions(std::initializer_list<Row> rows, int matchCase = 0) { return TextInRows(rows, matchCase); }
 
 struct MatchCase {
   const char* what;

@@ -44,7 +44,7 @@ TEST(Win32DeskWire, RequestsAreLittleEndianAndDamageIsRefused) {
     std::uint8_t value;
   };
   const Case cases[] = {{"magic", 0, 'X'},     {"version", 4, 2},           {"command 0", 6, 0},
-                        {"command 8", 6, 8},   {"text too long", 22, 0x01}};
+                        {"command 10", 6, 10}, {"text too long", 22, 0x01}};
   for (const auto& c : cases) {
     auto damaged = bytes;
     damaged[c.at] = c.value;
