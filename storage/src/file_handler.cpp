@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "orno/disk.h"
+#include "orno/file_pool.h"
 #include "text.h"
 #include "win32/files.h"
 #include "win32/kernel.h"
@@ -98,6 +99,7 @@ bool FileHandler::openFile(const char* path, bool writable) {
 }
 
 void FileHandler::close() {
+  writeGathered();
   pointerKnown_ = false;
   if (file_ != INVALID_HANDLE_VALUE) {
     CloseHandle(file_);
@@ -119,6 +121,7 @@ bool FileHandler::position(std::uint64_t offset) {
 }
 
 std::uint32_t FileHandler::read(void* buffer, std::uint64_t offset, std::uint32_t length) {
+  if (!writeGathered()) return 0;
   std::lock_guard<Mutex> guard(lock_);
   if (!position(offset)) return 0;
   DWORD count = 0;
@@ -128,12 +131,57 @@ std::uint32_t FileHandler::read(void* buffer, std::uint64_t offset, std::uint32_
 }
 
 std::uint32_t FileHandler::write(const void* buffer, std::uint64_t offset, std::uint32_t length) {
+  if (!writeGathered()) return 0;
   std::lock_guard<Mutex> guard(lock_);
   if (!position(offset)) return 0;
   DWORD count = 0;
   pointerKnown_ = attempt([&] { return WriteFile(file_, buffer, length, &count, nullptr) != FALSE; }, true);
   pointer_ = offset + count;
   return pointerKnown_ ? count : 0;
+}
+
+std::uint32_t FileHandler::gatherWrite(const void* buffer, std::uint64_t offset, std::uint32_t length) {
+  {
+    std::lock_guard<Mutex> guard(lock_);
+    if (gathered_ && offset == gatheredAt_ + gatheredLength_ &&
+        std::uint64_t{gatheredLength_} + length <= FilePool::gatherAreaSize) {
+      std::memcpy(gathered_ + gatheredLength_, buffer, length);
+      gatheredLength_ += length;
+      return length;
+    }
+  }
+  // Bytes that do not continue the gathered ones: those go out first.
+  if (!writeGathered()) return 0;
+  if (!rawDrive_ && isOpen() && g_filePool && length <= FilePool::gatherAreaSize) {
+    std::lock_guard<Mutex> guard(lock_);
+    if (!gathered_) gathered_ = g_filePool->takeGatherArea(this);
+    if (gathered_) {
+      std::memcpy(gathered_, buffer, length);
+      gatheredAt_ = offset;
+      gatheredLength_ = length;
+      return length;
+    }
+  }
+  return write(buffer, offset, length);
+}
+
+bool FileHandler::writeGathered() {
+  std::uint8_t* area;
+  std::uint64_t at;
+  std::uint32_t length;
+  {
+    std::lock_guard<Mutex> guard(lock_);
+    if (!gathered_) return true;
+    area = gathered_;
+    at = gatheredAt_;
+    length = gatheredLength_;
+    gathered_ = nullptr;
+    gatheredLength_ = 0;
+  }
+  // Through the overridable write, as any other write of the handler.
+  const bool ok = length == 0 || write(area, at, length) == length;
+  if (g_filePool) g_filePool->giveGatherArea(this);
+  return ok;
 }
 
 std::uint64_t getFileSize(HANDLE file, bool rawDrive) {

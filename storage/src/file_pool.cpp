@@ -16,6 +16,7 @@ FilePool::FilePool()
     : pfiles_(pfileCapacity),
       blocks_(new CacheBlock[blockCount]),
       blockMemory_(new std::uint8_t[static_cast<std::size_t>(blockCount) * cacheBlockSize + bufferAlignment]),
+      gatherArea_(new std::uint8_t[gatherAreaSize]),
       handlers_(handlerCapacity),
       joinArea_(new std::uint8_t[joinAreaSize]) {
   g_blockSize = cacheBlockSize;
@@ -66,6 +67,16 @@ void FilePool::giveBlock(CacheBlock* block) {
 std::uint8_t* FilePool::takeJoinArea() { return joinLock_.try_lock() ? joinArea_.get() : nullptr; }
 
 void FilePool::giveJoinArea() { joinLock_.unlock(); }
+
+std::uint8_t* FilePool::takeGatherArea(const FileHandler* owner) {
+  const FileHandler* none = nullptr;
+  return gatherOwner_.compare_exchange_strong(none, owner) ? gatherArea_.get() : nullptr;
+}
+
+void FilePool::giveGatherArea(const FileHandler* owner) {
+  const FileHandler* held = owner;
+  gatherOwner_.compare_exchange_strong(held, nullptr);
+}
 
 std::uint32_t FilePool::freePFiles() {
   std::lock_guard<Mutex> guard(pfileLock_);

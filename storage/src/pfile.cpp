@@ -104,12 +104,12 @@ bool CacheBlock::load(FileHandler* handler, std::uint64_t base, std::uint32_t fi
   return true;
 }
 
-bool CacheBlock::writeBack(FileHandler* handler, std::uint64_t base, std::uint32_t fileSize) {
+bool CacheBlock::writeBack(FileHandler* handler, std::uint64_t base, std::uint32_t fileSize, bool gather) {
   if (!dirty) return true;
   dirty = false;
   const std::uint32_t length = lengthOf(handler, base, fileSize, index);
-  if (length == 0 ||
-      handler->write(data, base + static_cast<std::uint64_t>(index) * g_blockSize, length) != length) {
+  const std::uint64_t at = base + static_cast<std::uint64_t>(index) * g_blockSize;
+  if (length == 0 || (gather ? handler->gatherWrite(data, at, length) : handler->write(data, at, length)) != length) {
     makeEmpty();
     return false;
   }
@@ -243,6 +243,7 @@ bool PFile::closeCache(PFileHandle* handle) {
   }
   if ((mode & PFileHandle::modeWriteCache) && writeBlockUsers_ > 0 && --writeBlockUsers_ == 0 && writeBlock_) {
     result = writeBackBlock(writeBlock_);
+    if (handler_ && !handler_->writeGathered()) result = false;
     if (g_filePool) g_filePool->giveBlock(writeBlock_);
     writeBlock_ = nullptr;
   }
@@ -251,7 +252,9 @@ bool PFile::closeCache(PFileHandle* handle) {
 
 bool PFile::flush() {
   std::lock_guard<Mutex> guard(ioLock_);
-  return writeBlock_ ? writeBackBlock(writeBlock_) : true;
+  const bool ok = writeBlock_ ? writeBackBlock(writeBlock_) : true;
+  // Bytes gathered for a joined write reach the storage too.
+  return (!handler_ || handler_->writeGathered()) && ok;
 }
 
 bool PFile::inFile(std::uint32_t position, std::uint32_t length) const {
@@ -264,7 +267,9 @@ std::uint32_t PFile::blockLength(std::int32_t index) const {
 
 bool PFile::loadBlock(CacheBlock* block) { return block->load(handler_, baseOffset_, size_); }
 
-bool PFile::writeBackBlock(CacheBlock* block) { return block->writeBack(handler_, baseOffset_, size_); }
+bool PFile::writeBackBlock(CacheBlock* block, bool gather) {
+  return block->writeBack(handler_, baseOffset_, size_, gather);
+}
 
 int PFile::writeJoined(std::uint64_t at, const std::uint8_t* bytes, std::uint32_t n) {
   CacheBlock* block = writeBlock_;
@@ -391,7 +396,9 @@ bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buff
       const std::uint64_t at = baseOffset_ + static_cast<std::uint64_t>(b) * g_blockSize + o;
       if (handler_->write(source, at, n) != n) return false;
     } else {
-      if (!writeBackBlock(writeBlock_)) return false;
+      // A writer going forward leaves the block behind for good: its bytes
+      // may wait to go out with the blocks that follow it.
+      if (!writeBackBlock(writeBlock_, (flags & sequential) != 0)) return false;
       if (readBlock_ && readBlock_->index == -1) std::swap(readBlock_, writeBlock_);
       const std::uint32_t blockBytes = blockLength(index);
       if (o + n > blockBytes) return false;

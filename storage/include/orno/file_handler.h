@@ -51,6 +51,20 @@ class FileHandler : public CoreFileHandler {
   std::uint32_t read(void* buffer, std::uint64_t offset, std::uint32_t length) override;
   std::uint32_t write(const void* buffer, std::uint64_t offset, std::uint32_t length) override;
 
+  // A write of a cache block that a writer going forward leaves behind. On
+  // an ordinary file, where every write waits for the device, bytes that
+  // continue the ones gathered before them are kept in the pool's gathering
+  // area (one handler at a time) and go out together, in one write, at the
+  // next other transfer of the handler, when the area is full, at
+  // writeGathered or at close; the order of the writes is unchanged.
+  // Otherwise, and when the area is taken, a plain write. The count is
+  // `length` when the bytes were gathered; a failed write of bytes gathered
+  // before fails the call that makes it.
+  std::uint32_t gatherWrite(const void* buffer, std::uint64_t offset, std::uint32_t length);
+  // Writes the gathered bytes out; true when there were none or they were
+  // all written.
+  bool writeGathered();
+
   IDisk* disk() const { return disk_; }
   // Size of the physical storage while open, 0 while closed.
   std::uint64_t size() const { return size_; }
@@ -79,6 +93,10 @@ class FileHandler : public CoreFileHandler {
   std::int32_t retryCount_ = 0;
   std::int32_t retryPause_ = 0;
   Mutex lock_;
+  // The gathered bytes: the pool's area while this handler holds it.
+  std::uint8_t* gathered_ = nullptr;
+  std::uint64_t gatheredAt_ = 0;
+  std::uint32_t gatheredLength_ = 0;
   // Where the file pointer stands after the last transfer, when known.
   std::uint64_t pointer_ = 0;
   bool pointerKnown_ = false;

@@ -2,6 +2,7 @@
 // blocks, built once so that opening and transferring never allocate.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +48,14 @@ class FilePool {
   std::uint8_t* takeJoinArea();
   void giveJoinArea();
 
+  // Size of the gathering area of write-back blocks (see
+  // FileHandler::gatherWrite).
+  static constexpr std::uint32_t gatherAreaSize = 256 * cacheBlockSize;
+  // The gathering area for `owner`, null when another handler holds it;
+  // any thread may give it back.
+  std::uint8_t* takeGatherArea(const FileHandler* owner);
+  void giveGatherArea(const FileHandler* owner);
+
   std::uint32_t freePFiles();
   std::uint32_t freeHandlers();
   std::uint32_t freeBlocks();
@@ -61,6 +70,9 @@ class FilePool {
   std::unique_ptr<CacheBlock[]> blocks_;
   IntrusiveList<CacheBlock> freeBlocks_;
   std::unique_ptr<std::uint8_t[]> blockMemory_;
+  // Before the handlers, so that it outlives them.
+  std::atomic<const FileHandler*> gatherOwner_{nullptr};
+  std::unique_ptr<std::uint8_t[]> gatherArea_;
   Mutex handlerLock_;
   ObjectPool<FileHandler> handlers_;
   Mutex joinLock_;

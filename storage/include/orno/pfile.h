@@ -45,7 +45,9 @@ class CacheBlock {
   // Writes a dirty block (clearing dirty first, whatever the outcome). A
   // failed write empties the block, so that its bytes, which did not reach
   // the storage, are read again from the storage and not from the cache.
-  bool writeBack(FileHandler* handler, std::uint64_t base, std::uint32_t fileSize);
+  // `gather` lets the handler keep the bytes for a joined write with the
+  // blocks that follow (FileHandler::gatherWrite).
+  bool writeBack(FileHandler* handler, std::uint64_t base, std::uint32_t fileSize, bool gather = false);
   void copyOut(void* destination, std::uint32_t offset, std::uint32_t n) const;
   void copyIn(std::uint32_t offset, const void* source, std::uint32_t n);
   void makeEmpty() {
@@ -130,7 +132,7 @@ class PFile {
  private:
   bool inFile(std::uint32_t position, std::uint32_t length) const;
   bool loadBlock(CacheBlock* block);
-  bool writeBackBlock(CacheBlock* block);
+  bool writeBackBlock(CacheBlock* block, bool gather = false);
   // Writes the dirty write block together with the n bytes that follow its
   // block in the storage (at `at`) in one physical write: 1 done, 0 failed
   // (the write block is then empty), -1 not possible (nothing written).
