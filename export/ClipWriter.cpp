@@ -19,30 +19,13 @@
 
 namespace {
 
-constexpr std::uint16_t kMark1 = 0x1D15;
-constexpr std::uint16_t kMark2 = 0xFFFF;
-constexpr std::uint32_t kTagHead = 16;
 constexpr std::uint32_t kPlayerUnit = 1048576;
 constexpr std::uint32_t kStepBytes = 1310720;   // 20 blocks
 constexpr std::uint32_t kPauseBytes = 1048576;  // 16 blocks
-constexpr std::uint32_t kAudioCapacity = 65536;
 // How long an abort waits for the pre-allocation thread to let go of the
 // output file, and how often it tries to delete it.
 constexpr DWORD kPreallocJoinMs = 2000;
 constexpr int kDeleteTries = 20;
-
-std::uint16_t Le16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t Le32(const BYTE* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-void Put16(BYTE* p, std::uint16_t v) {
-  p[0] = static_cast<BYTE>(v);
-  p[1] = static_cast<BYTE>(v >> 8);
-}
-
-bool IsTagged(const BYTE* data, std::uint32_t size) {
-  return data && size >= kTagHead && Le16(data) == kMark1 && Le16(data + 2) == kMark2;
-}
 
 CString Loaded(UINT id) {
   CString text;
@@ -50,32 +33,8 @@ CString Loaded(UINT id) {
   return text;
 }
 
-// The picture size of a size code.
-void PictureSize(int code, std::uint16_t& width, std::uint16_t& height) {
-  static const std::uint16_t sizes[18][2] = {{160, 120}, {320, 240}, {640, 480}, {640, 240}, {336, 224}, {672, 224},
-                                             {672, 448}, {336, 272}, {672, 272}, {672, 544}, {176, 120}, {352, 240},
-                                             {704, 240}, {704, 480}, {176, 144}, {352, 288}, {704, 288}, {704, 576}};
-  if (code >= 0 && code < 18) {
-    width = sizes[code][0];
-    height = sizes[code][1];
-  } else {
-    width = 640;
-    height = 480;
-  }
-}
-
-struct Fields {
-  int year, month, day, hour, minute, second;
-};
-
-// The local wall time of a 32-bit time as the recorder packs it.
-Fields LocalFields(std::int32_t time) {
-  PackedTime packed;
-  packed.FromTime(time);
-  const std::uint32_t v = packed.value;
-  return {2000 + static_cast<int>(v & 0x3F), static_cast<int>((v >> 6) & 0xF),  static_cast<int>((v >> 10) & 0x1F),
-          static_cast<int>((v >> 15) & 0x1F), static_cast<int>((v >> 20) & 0x3F), static_cast<int>(v >> 26)};
-}
+using clipbuild::Fields;
+using clipbuild::LocalFields;
 
 Orno::RecordKey SecondKey(std::int32_t time) {
   const Fields f = LocalFields(time);
@@ -90,7 +49,7 @@ bool IsKeyFrameKind(int kind) { return kind == 1 || kind == 7 || kind == 8 || ki
 
 // ---- object ---------------------------------------------------------------------
 
-CSaveReelbox::CSaveReelbox() : m_audioBlock(kAudioCapacity) {
+CSaveReelbox::CSaveReelbox() {
   m_range.clear();
   m_pDisk = new Orno::FjordDisk(new Orno::PFileManagerShareOneFile);
   char own[1024] = {};
@@ -139,10 +98,8 @@ DWORD* CSaveReelbox::CurrentPackedTime(DWORD* out) {
 }
 
 void CSaveReelbox::ResetPassState() {
-  for (int c = 0; c < 32; ++c) {
-    m_bKeyFrameSeen[c] = false;
-    m_nCameraFrames[c] = -1;
-  }
+  for (bool& seen : m_bKeyFrameSeen) seen = false;
+  m_converter.ResetPass();
   m_bAudioRequestPending = true;
   m_bTextInRequestPending = true;
   m_bAudioSeen = false;
@@ -177,7 +134,9 @@ bool CSaveReelbox::Begin() {
   if (limit <= 0) return false;
   m_clipSizes.assign(*Orno::clipCopySizePreset());
   m_clipSizes.setExecutableSize(m_nPlayerSize);
-  m_clipSizes.setLimit(static_cast<std::uint64_t>(limit));
+  std::uint64_t cap = static_cast<std::uint64_t>(limit);
+  if (m_partLimit != 0 && m_partLimit < cap) cap = m_partLimit;
+  m_clipSizes.setLimit(cap);
   m_clipSizes.setSize(Orno::ClipCopyFileSizes::clipData, kPlayerUnit);
   try {
     m_writer.begin(nullptr);
@@ -474,113 +433,12 @@ DWORD CSaveReelbox::RunBurner() {
 
 bool CSaveReelbox::ConvertFrame(const IInxData& frame, const ISearchCore::ClipPayload& payload,
                                 Orno::FrameRecord& record) {
-  const int camera = frame.GetCamID();
-  const bool cameraOk = camera >= 0 && camera < 32;
-  const int kind = frame.Kind();
-  const std::uint32_t sizeField = std::min<std::uint32_t>(frame.PayloadSize(), payload.size);
-  const BYTE* data = payload.data;
-  if (!data) return false;
-
-  // Key: the frame's local second and its milliseconds within the month.
-  const Fields f = LocalFields(frame.time);
-  const std::uint32_t ms =
-      ((((static_cast<std::uint32_t>(f.day) * 24 + f.hour) * 60 + f.minute) * 60 + f.second) * 250 + frame.ticks) * 4;
-  record.key.set(0, Orno::packDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second), ms);
-
-  const bool event = (frame.kindByte & 0xD0) || (frame.flags & (1u << 29)) ||
-                     ((frame.flags & (1u << 24)) && (frame.flags & ((1u << 23) | (1u << 22))));
-  record.flags = static_cast<std::uint8_t>((event ? 2 : 1) | Orno::FrameRecord::flagFingerprint);
-
-  char title[32] = {};
-  std::memcpy(title, payload.cameraTitle, std::min<std::size_t>(16, sizeof payload.cameraTitle));
-  title[16] = 0;
-  if ((frame.kindByte & 0x20) && g_pSearchCore && g_pSearchCore->m_pCurReader) {
-    std::memset(title, 0, sizeof title);
-    std::memcpy(title, g_pSearchCore->m_pCurReader->cameraTitle, sizeof g_pSearchCore->m_pCurReader->cameraTitle);
-  }
-  title[31] = 0;
-  std::memset(record.title, 0, sizeof record.title);
-  std::memcpy(record.title, title, std::strlen(title));
-
-  record.payload = data;
-  record.payloadSize = sizeField;
-  if (kind == 11) {
-    if (IsTagged(data, sizeField) && sizeField >= 12 && std::memcmp(data + 8, "PEMB", 4) == 0) {
-      const std::uint32_t at = kTagHead + Le16(data + 4) + Le16(data + 12);
-      // The samples must lie whole inside the block and the copy buffer.
-      if (at + kAudioWords * 4 > sizeField || sizeField > m_audioBlock.size()) return false;
-      std::memcpy(m_audioBlock.data(), data, sizeField);
-      BYTE* words = m_audioBlock.data() + at;
-      for (std::uint32_t w = 0; w < kAudioWords; ++w) std::reverse(words + 4 * w, words + 4 * w + 4);
-      record.payload = m_audioBlock.data();
-      record.payloadSize = sizeField;
-    } else {
-      if (payload.size < kUntaggedAudio) return false;
-      record.payloadSize = kUntaggedAudio;
-    }
-  } else if (kind == 13) {
-    if (sizeField < kTextFrameMin || sizeField > kTextFrameMax) return false;
-    std::memset(m_textBlock, 0, kTextHeader);
-    Put16(m_textBlock, kMark1);
-    Put16(m_textBlock + 2, kMark2);
-    Put16(m_textBlock + 4, 24);
-    Put16(m_textBlock + 6, 0x0100);
-    std::memcpy(m_textBlock + 8, "PEMB", 4);
-    m_textBlock[24] = data[1];
-    m_textBlock[25] = data[2];
-    m_textBlock[26] = data[0];
-    std::memcpy(m_textBlock + kTextHeader, data + 3, sizeField - 3);
-    record.payload = m_textBlock;
-    record.payloadSize = sizeField + 37;
-  } else if ((kind == 1 || kind == 7 || kind == 8) && IsTagged(data, sizeField)) {
-    if (!cameraOk) return false;
-    record.camera = static_cast<std::uint8_t>(camera);
-    if (kind == 8) {
-      record.kind = 1;
-    } else {
-      record.kind = 0;
-      ++m_nCameraFrames[camera];
-    }
-    if (frame.SizeCode() == kSizeCodeFromHead && sizeField >= 24) {
-      record.width = static_cast<std::uint16_t>(Le32(data + 16));
-      record.height = static_cast<std::uint16_t>(Le32(data + 20));
-    } else {
-      PictureSize(frame.SizeCode(), record.width, record.height);
-    }
-    record.frameNumber = static_cast<std::uint32_t>(m_nCameraFrames[camera]);
-    return true;
-  }
-
-  switch (kind) {
-    case 1:
-    case 7:
-    case 14:
-      if (!cameraOk) return false;
-      record.kind = 0;
-      record.camera = static_cast<std::uint8_t>(camera);
-      ++m_nCameraFrames[camera];
-      break;
-    case 8:
-    case 15:
-      if (!cameraOk) return false;
-      record.kind = 1;
-      record.camera = static_cast<std::uint8_t>(camera);
-      break;
-    case 11:
-    case 13: {
-      record.kind = 2;
-      record.camera = 0;
-      record.textCamera = static_cast<std::uint8_t>(camera);
-      const std::int32_t index = cameraOk ? m_nCameraFrames[camera] : 0;
-      record.frameNumber = static_cast<std::uint32_t>(std::max(index, 0));
-      return true;
-    }
-    default:
-      return false;
-  }
-  record.frameNumber = static_cast<std::uint32_t>(m_nCameraFrames[camera]);
-  PictureSize(frame.SizeCode() == kSizeCodeFromHead ? -1 : frame.SizeCode(), record.width, record.height);
-  return true;
+  const char* coreTitle =
+      g_pSearchCore && g_pSearchCore->m_pCurReader ? g_pSearchCore->m_pCurReader->cameraTitle : nullptr;
+  char core[17] = {};
+  if (coreTitle) std::memcpy(core, coreTitle, sizeof g_pSearchCore->m_pCurReader->cameraTitle);
+  return m_converter.Convert(frame, payload.data, payload.size, payload.cameraTitle, coreTitle ? core : nullptr,
+                             record);
 }
 
 bool CSaveReelbox::WriteFrame(IInxData& frame, const ISearchCore::ClipPayload& payload, bool once) {
@@ -599,7 +457,7 @@ bool CSaveReelbox::WriteFrame(IInxData& frame, const ISearchCore::ClipPayload& p
     const int count = m_pDialog ? std::clamp(m_pDialog->m_nSelectedCount, 0, 32) : 0;
     for (int i = 0; i < count; ++i) {
       const int c = m_pDialog->m_nSelectedCameras[i];
-      if (c >= 0 && c < 32 && m_pDialog->m_bCameraSelected[c] && m_nCameraFrames[c] >= 0) {
+      if (c >= 0 && c < 32 && m_pDialog->m_bCameraSelected[c] && m_converter.CameraFrames(c) >= 0) {
         record.textCamera = static_cast<std::uint8_t>(c);
         record.key.first = 0;
         if (m_bWriting) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ClipBuilder.h"
 #include "export/ClipCopyDlg.h"
 #include "orno/bank_pool.h"
 #include "orno/clip_copy_storage.h"
@@ -51,13 +52,12 @@ class CSaveReelbox {
   static constexpr int kBurnerStatusNotStarted = 5;
 
   static constexpr std::uint32_t kBlock = 65536;
-  static constexpr std::uint32_t kTextHeader = 40;
-  static constexpr std::uint32_t kTextPayload = 8015;
-  // A text frame: three prefix bytes and at most kTextPayload bytes of text.
-  static constexpr std::uint32_t kTextFrameMin = 3;
-  static constexpr std::uint32_t kTextFrameMax = kTextPayload + 3;
-  static constexpr std::uint32_t kUntaggedAudio = 3006;
-  static constexpr std::uint32_t kAudioWords = 2000;
+  static constexpr std::uint32_t kTextHeader = clipbuild::FrameConverter::kTextHeader;
+  static constexpr std::uint32_t kTextPayload = clipbuild::FrameConverter::kTextPayload;
+  static constexpr std::uint32_t kTextFrameMin = clipbuild::FrameConverter::kTextFrameMin;
+  static constexpr std::uint32_t kTextFrameMax = clipbuild::FrameConverter::kTextFrameMax;
+  static constexpr std::uint32_t kUntaggedAudio = clipbuild::FrameConverter::kUntaggedAudio;
+  static constexpr std::uint32_t kAudioWords = clipbuild::FrameConverter::kAudioWords;
   static constexpr std::uint32_t kEventText = 1024;
   static constexpr std::uint64_t kSystemDriveReserve = 0x86400000ull;  // 2148 MiB stay free on C:
 
@@ -95,6 +95,9 @@ class CSaveReelbox {
   void AddTransactionCamera(int camera);
   void SetCameraTitle(BYTE camera, const char* title);
   std::uint64_t GetFreeSpace() const;
+  // MB a part stays below its size limit: room for the disc's own data when
+  // burning, else one.
+  static int PartReserveMB(bool burn) { return burn ? 100 : 1; }
   std::int32_t GetUsableSpace() const;
   bool IsKeyFrameSeen(int camera) const { return camera >= 0 && camera < 32 && m_bKeyFrameSeen[camera]; }
   void SetKeyFrameSeen(int camera) {
@@ -143,9 +146,10 @@ class CSaveReelbox {
   std::uint32_t m_nVideoFrames = 0;
   std::uint32_t m_nOtherFrames = 0;
   std::uint32_t m_nPlayerSize = 0;
-  std::int32_t m_nCameraFrames[32] = {};
+  // Largest total of one part in bytes (0: only the drive's space limits
+  // it); set by the clip copy before Begin.
+  std::uint64_t m_partLimit = 0;
   bool m_bKeyFrameSeen[32] = {};
-  BYTE m_textBlock[kTextHeader + kTextPayload] = {};
   bool m_bAudioRequestPending = true;
   bool m_bTextInRequestPending = true;
   bool m_bAudioSeen = false;
@@ -172,9 +176,8 @@ class CSaveReelbox {
   DWORD RunPreallocation();
   DWORD RunBurner();
 
-  // The tagged audio block with its samples turned back into stored order;
-  // sized once at construction.
-  std::vector<BYTE> m_audioBlock;
+  // The items' conversion, with the pass's picture counters.
+  clipbuild::FrameConverter m_converter;
   HANDLE m_hPreallocThread = nullptr;
   DWORD m_dwPreallocThreadId = 0;
   // The output file was created by the pre-allocation: an abort removes it.

@@ -12,6 +12,7 @@
 
 #include "desk_program.h"
 #include "screen_shot.h"
+#include "test_home.h"
 
 namespace program_test {
 
@@ -30,6 +31,22 @@ struct InBinFolder {
   std::filesystem::path previous = std::filesystem::current_path();
   explicit InBinFolder(const std::string& folder = VISTREL_BIN_DIR) { std::filesystem::current_path(folder); }
   ~InBinFolder() { std::filesystem::current_path(previous); }
+};
+
+// A start folder of its own, the program's libraries beside it: the folder
+// the file dialog opens in and where the files the program keeps in its
+// current directory land.
+struct StartFolder {
+  vistrel::test::TempHome scratch;
+  std::filesystem::path folder = std::filesystem::path(scratch.path()) / "start";
+  std::filesystem::path previous = std::filesystem::current_path();
+  StartFolder() {
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"libVistrelRes.so", "libBrandux.so", "splash.bmp"})
+      std::filesystem::create_symlink(std::filesystem::path(VISTREL_BIN_DIR) / name, folder / name);
+    std::filesystem::current_path(folder);
+  }
+  ~StartFolder() { std::filesystem::current_path(previous); }
 };
 
 // Where the main window lies on the screen: LEFT TOP of its `windows` line.

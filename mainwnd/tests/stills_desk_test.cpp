@@ -14,6 +14,7 @@
 #include "app/AppVersion.h"
 #include "controls/Layout.h"
 #include "desk_program.h"
+#include "program_desk.h"
 #include "searchcore/IRegistry.h"
 #include "win32/machine.h"
 #include "test_home.h"
@@ -29,20 +30,7 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
-// A start folder of its own: the program's libraries beside it, and the
-// folder the file dialog opens in.
-struct StartFolder {
-  vistrel::test::TempHome scratch;
-  fs::path folder = fs::path(scratch.path()) / "start";
-  fs::path previous = fs::current_path();
-  StartFolder() {
-    fs::create_directories(folder);
-    for (const char* name : {"libVistrelRes.so", "libBrandux.so", "splash.bmp"})
-      fs::create_symlink(fs::path(VISTREL_BIN_DIR) / name, folder / name);
-    fs::current_path(folder);
-  }
-  ~StartFolder() { fs::current_path(previous); }
-};
+using program_test::StartFolder;
 
 // The visible top-level window titled `title`: its rectangle.
 bool FindShown(const vistrel::test::DeskProgram& program, const std::string& title, int r[4]) {

@@ -341,8 +341,9 @@ int Run(const Options& o) {
             if (e.camera != c || time < e.start || time >= e.end) continue;
             if (e.kind == 'S') sensorMark = kFrameMarkSensor;
             if (e.kind == 'O') eventFlags |= 1u << 29;
-            if (e.kind == 'V') eventFlags |= 1u << 22;
-            if (e.kind == 'I') eventFlags |= 1u << 21;
+            // Analytics marks count only with the analytics bit 24 beside them.
+            if (e.kind == 'V') eventFlags |= 1u << 24 | 1u << 22;
+            if (e.kind == 'I') eventFlags |= 1u << 24 | 1u << 21;
           }
           mkrec::DrawScene(c, o.width, o.height, x, y, &picture);
         } else if (o.stamp) {

@@ -47,15 +47,6 @@ bool parseInt(const std::string& text, int& value) {
   return ec == std::errc() && p == end && !text.empty();
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,7 +81,8 @@ int main(int argc, char** argv) {
   auto arguments = [&](std::size_t least, std::size_t most) { return rest.size() >= least && rest.size() <= most; };
 
   // The command line is checked whole before the program is asked anything.
-  int x = 0, y = 0;
+  int x = 0, y = 0, x2 = 0, y2 = 0;
+  unsigned long long handle = 0;
   auto how = vistrel::win32::desk::Click::Left;
   if (command == "shot" || command == "sound" || command == "key" || command == "text") {
     if (!arguments(1, 1)) return usage(command + " takes one argument");
@@ -108,6 +100,17 @@ int main(int argc, char** argv) {
       else
         return usage("click's third argument is right or double, not \"" + rest[2] + "\"");
     }
+  } else if (command == "drag") {
+    if (!arguments(4, 4)) return usage("drag takes X1 Y1 X2 Y2");
+    if (!parseInt(rest[0], x) || !parseInt(rest[1], y) || !parseInt(rest[2], x2) || !parseInt(rest[3], y2))
+      return usage("drag's points are whole numbers");
+  } else if (command == "controls") {
+    if (!arguments(1, 1)) return usage("controls takes a window handle");
+    const std::string& h = rest[0];
+    const std::size_t skip = h.rfind("0x", 0) == 0 ? 2 : 0;
+    const char* end = h.data() + h.size();
+    auto [p, ec] = std::from_chars(h.data() + skip, end, handle, 16);
+    if (h.size() <= skip || ec != std::errc() || p != end) return usage("\"" + h + "\" is not a window handle");
   } else {
     return usage("unknown command \"" + command + "\"");
   }
@@ -122,9 +125,15 @@ int main(int argc, char** argv) {
     ok = client.windows(windows);
     for (const auto& w : windows)
       std::printf("0x%llx %d %d %d %d %s %s %s\n", static_cast<unsigned long long>(w.hwnd), w.left, w.top, w.right,
-                  w.bottom, w.visible ? "visible" : "hidden", quoted(w.className).c_str(), quoted(w.title).c_str());
+                  w.bottom, w.visible ? "visible" : "hidden", vistrel::win32::desk::quoted(w.className).c_str(), vistrel::win32::desk::quoted(w.title).c_str());
   } else if (command == "click") {
     ok = client.click(x, y, how);
+  } else if (command == "drag") {
+    ok = client.drag(x, y, x2, y2);
+  } else if (command == "controls") {
+    std::string text;
+    ok = client.controls(handle, text);
+    std::fputs(text.c_str(), stdout);
   } else if (command == "key") {
     ok = client.key(rest[0]);
   } else if (command == "text") {

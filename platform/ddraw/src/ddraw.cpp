@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -693,11 +694,17 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     int dx = 0, dy = 0;
     std::function<void()> onChange;
     win32::DrawTarget target;
+    // The window's thread may resize or destroy the window while we draw: the
+    // target holds its surface, and with the pixels lock held they stay put.
+    std::optional<desktop::SurfacePixelsLock> windowPixels;
     HWND window = primary_ ? clipperWindow() : nullptr;
     if (window != nullptr) {
       RECT screen;
       if (!win32::windowDrawTarget(window, false, target, false) || !win32::windowScreenRect(window, screen))
         return DD_OK;  // the window is gone: nothing of it is visible
+      windowPixels.emplace();
+      // Resized since: the window repaints at its new size anyway.
+      if (!win32::stillTheSame(target)) return DD_OK;
       const auto& p = target.pixels;
       if (p.bits == nullptr || (p.bpp != 32 && p.bpp != 24)) return DD_OK;
       dst = {p.bits, p.width, p.height, p.pitch, p.bpp == 32 ? Format::RGB32 : Format::RGB24};
@@ -731,6 +738,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
         if (validRect(r)) blitRgb(dst, screenD, r, src->view(), s, key);
       }
     }
+    windowPixels.reset();
     if (onChange) onChange();
     return DD_OK;
   }

@@ -1616,6 +1616,8 @@ TEST_F(QueryDay, BlockSceneMatchesItsManifest) {
       EXPECT_EQ((n.flags & kOsdMarkO) != 0, flag['O']) << n.time;
       EXPECT_EQ((n.flags & kOsdMarkV1) != 0, flag['V']) << n.time;
       EXPECT_EQ((n.flags & kOsdMarkI) != 0, flag['I']) << n.time;
+      // Analytics marks come with the analytics bit, or no query counts them.
+      EXPECT_EQ((n.flags & kOsdMarkV3) != 0, flag['V'] || flag['I']) << n.time;
       ++checked;
     });
     EXPECT_EQ(checked, 50);

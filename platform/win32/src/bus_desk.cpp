@@ -87,7 +87,7 @@ bool decodeRequestHeader(const std::uint8_t* p, Request& out, std::uint32_t& tex
     return false;
   }
   const std::uint16_t command = le_get<std::uint16_t>(p + kQCommand);
-  if (command < static_cast<std::uint16_t>(Command::Shot) || command > static_cast<std::uint16_t>(Command::Sound)) {
+  if (command < static_cast<std::uint16_t>(Command::Shot) || command > static_cast<std::uint16_t>(Command::Drag)) {
     why = "unknown command " + std::to_string(command);
     return false;
   }
@@ -652,6 +652,38 @@ bool Client::sound(const std::string& wavPath) {
   if (!writeWav(wavPath, rate, channels, bits, pcm, error)) return fail(error);
   note_ = note;
   return true;
+}
+
+bool Client::controls(std::uint64_t window, std::string& out) {
+  out.clear();
+  Answer a;
+  char handle[24];
+  std::snprintf(handle, sizeof handle, "%llx", static_cast<unsigned long long>(window));
+  if (!request(static_cast<int>(busdesk::Command::Controls), 0, 0, 0, handle, a)) return false;
+  out.assign(a.payload.begin(), a.payload.end());
+  return true;
+}
+
+bool Client::drag(int x1, int y1, int x2, int y2) {
+  Answer a;
+  return request(static_cast<int>(busdesk::Command::Drag), x1, y1, 0, std::to_string(x2) + " " + std::to_string(y2), a);
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    if (c == '\r') {
+      out += "\\r";
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
 }
 
 bool writeWav(const std::string& path, int sampleRate, int channels, int bits, const std::vector<std::uint8_t>& pcm,

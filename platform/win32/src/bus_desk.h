@@ -18,7 +18,17 @@
 
 namespace vistrel::win32::bus::desk {
 
-enum class Command : std::uint16_t { Shot = 1, Windows = 2, Click = 3, Key = 4, Text = 5, SoundMark = 6, Sound = 7 };
+enum class Command : std::uint16_t {
+  Shot = 1,
+  Windows = 2,
+  Click = 3,
+  Key = 4,
+  Text = 5,
+  SoundMark = 6,
+  Sound = 7,
+  Controls = 8,  // text: the top-level window's handle in hex; payload: UTF-8 lines
+  Drag = 9,      // x, y: where the left button goes down; text: "X Y" where it comes up
+};
 enum class Status : std::uint16_t { Ok = 0, BadRequest = 1, Failed = 2, Refused = 3 };
 // Click's option.
 enum class Button : std::uint32_t { Left = 0, Right = 1, Double = 2 };
@@ -27,7 +37,7 @@ struct Request {
   Command command = Command::Windows;
   std::int32_t x = 0, y = 0;  // Click: screen point
   std::uint32_t option = 0;   // Click: Button
-  std::string text;           // Key: key name; Text: UTF-8 text
+  std::string text;           // Key: key name; Text: UTF-8 text; Controls: handle; Drag: end point
 };
 
 struct Reply {

@@ -5,10 +5,18 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "user_core.h"
+#include "win32/commctrl.h"
+#include "win32/controls.h"
+#include "win32/desk.h"
 #include "win32/system.h"
 
 namespace vistrel::win32::user {
@@ -197,6 +205,151 @@ desk::Reply click(const desk::Request& r) {
   return {};
 }
 
+desk::Reply drag(const desk::Request& r) {
+  auto& d = vistrel::desktop::desktop();
+  const int width = d.width(), height = d.height();
+  int x2 = 0, y2 = 0;
+  char tail = 0;
+  if (std::sscanf(r.text.c_str(), "%d %d%c", &x2, &y2, &tail) != 2) return badRequest("a drag needs its end point");
+  for (const auto& [x, y] : {std::pair{r.x, r.y}, std::pair{x2, y2}})
+    if (x < 0 || y < 0 || x >= width || y >= height)
+      return badRequest("the point " + std::to_string(x) + "," + std::to_string(y) + " is outside the " +
+                        std::to_string(width) + "x" + std::to_string(height) + " screen");
+  InputEvent e;
+  e.kind = InputEvent::MouseMove;
+  e.x = r.x;
+  e.y = r.y;
+  inject(e);
+  e.kind = InputEvent::ButtonDown;
+  e.button = 0;
+  inject(e);
+  // The way there in steps, as a hand moves it.
+  constexpr int kSteps = 8;
+  e.kind = InputEvent::MouseMove;
+  for (int i = 1; i <= kSteps; ++i) {
+    e.x = r.x + (x2 - r.x) * i / kSteps;
+    e.y = r.y + (y2 - r.y) * i / kSteps;
+    inject(e);
+  }
+  e.kind = InputEvent::ButtonUp;
+  inject(e);
+  return {};
+}
+
+using vistrel::win32::desk::quoted;
+
+// What one control holds, asked of its own thread (bounded: a busy program
+// leaves the answer short).
+constexpr UINT kAskMs = 2000;
+LRESULT ask(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(h, message, wParam, lParam, SMTO_ABORTIFHUNG, kAskMs, &result)) return -1;
+  return static_cast<LRESULT>(result);
+}
+
+std::string rectText(const RECT& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+         std::to_string(r.bottom);
+}
+
+RECT toScreen(HWND h, RECT r) {
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ClientToScreen(h, &a);
+  ClientToScreen(h, &b);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+void describeContents(HWND h, const std::string& cls, std::string& out) {
+  if (strcasecmp(cls.c_str(), WC_LISTVIEWA) == 0) {
+    const LRESULT rows = ask(h, LVM_GETITEMCOUNT, 0, 0);
+    const HWND header = reinterpret_cast<HWND>(ask(h, LVM_GETHEADER, 0, 0));
+    const LRESULT columns = header ? std::max<LRESULT>(1, ask(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+    for (LRESULT i = 0; i < rows; ++i) {
+      out += "  row " + std::to_string(i);
+      for (LRESULT c = 0; c < columns; ++c) {
+        char text[1024] = {};
+        LVITEMA item{};
+        item.iSubItem = static_cast<int>(c);
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        ask(h, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        out += " " + quoted(text);
+      }
+      out += "\n";
+    }
+    const LRESULT selected = ask(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    out += "  selected " + std::to_string(selected) + "\n";
+  } else if (strcasecmp(cls.c_str(), "ListBox") == 0) {
+    const LRESULT rows = ask(h, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < rows; ++i) {
+      const LRESULT length = ask(h, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::string text(static_cast<std::size_t>(std::clamp<LRESULT>(length, 0, 65536)) + 1, '\0');
+      if (length > 0) ask(h, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+      text.resize(std::strlen(text.c_str()));
+      out += "  row " + std::to_string(i) + " " + quoted(text) + "\n";
+    }
+    out += "  selected " + std::to_string(ask(h, LB_GETCURSEL, 0, 0)) + "\n";
+  } else if (strcasecmp(cls.c_str(), WC_TABCONTROLA) == 0) {
+    const LRESULT tabs = ask(h, TCM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; i < tabs; ++i) {
+      RECT r{};
+      char text[256] = {};
+      TCITEMA item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ask(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+      ask(h, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      out += "  tab " + std::to_string(i) + " " + rectText(toScreen(h, r)) + " " + quoted(text) + "\n";
+    }
+    out += "  selected " + std::to_string(ask(h, TCM_GETCURSEL, 0, 0)) + "\n";
+  } else if (strcasecmp(cls.c_str(), TOOLBARCLASSNAMEA) == 0) {
+    const LRESULT buttons = ask(h, TB_BUTTONCOUNT, 0, 0);
+    for (LRESULT i = 0; i < buttons; ++i) {
+      TBBUTTON b{};
+      RECT r{};
+      ask(h, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&b));
+      ask(h, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+      out += "  button " + std::to_string(i) + " " + std::to_string(b.idCommand) + " " + rectText(toScreen(h, r)) + "\n";
+    }
+  }
+}
+
+void describeChildren(HWND parent, std::string& out, int depth) {
+  if (depth > 16) return;
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[256] = {};
+    GetClassNameA(c, cls, sizeof cls);
+    std::string text(65536, '\0');
+    text.resize(static_cast<std::size_t>(std::max(0, GetWindowTextA(c, text.data(), static_cast<int>(text.size())))));
+    RECT r{};
+    GetWindowRect(c, &r);
+    char handle[24];
+    std::snprintf(handle, sizeof handle, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(c)));
+    out += std::string(handle) + " " + std::to_string(GetDlgCtrlID(c)) + " " + rectText(r) + " " +
+           (IsWindowVisible(c) ? "visible" : "hidden") + " " + (IsWindowEnabled(c) ? "enabled" : "disabled") + " " +
+           quoted(cls) + " " + quoted(text) + "\n";
+    describeContents(c, cls, out);
+    describeChildren(c, out, depth + 1);
+  }
+}
+
+desk::Reply controls(const desk::Request& r) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(r.text.c_str(), &end, 16);
+  if (r.text.empty() || !end || *end) return badRequest("\"" + r.text + "\" is not a window handle");
+  const HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
+  bool ours = false;
+  {
+    Lock g(userLock());
+    for (HWND top : state().topLevels) ours |= top == h && find(h) && !isDesktop(h);
+  }
+  if (!ours) return badRequest("this program has no top-level window " + r.text);
+  std::string out;
+  describeChildren(h, out, 0);
+  return desk::Reply{desk::Status::Ok, {}, std::vector<std::uint8_t>(out.begin(), out.end())};
+}
+
 desk::Reply key(const desk::Request& r) {
   unsigned vk = 0, modifiers = 0;
   if (!keyOfName(r.text, vk, modifiers)) return badRequest("unknown key name \"" + r.text + "\"");
@@ -333,6 +486,8 @@ desk::Reply answerDesk(const desk::Request& r) {
     case desk::Command::Text: return text(r);
     case desk::Command::SoundMark:
     case desk::Command::Sound: return sound(r);
+    case desk::Command::Controls: return controls(r);
+    case desk::Command::Drag: return drag(r);
   }
   return badRequest("unknown command");
 }

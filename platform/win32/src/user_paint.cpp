@@ -61,6 +61,7 @@ bool computeTarget(HWND h, bool client, const RECT* paintClip, DrawTarget& out, 
   POINT co = clientOrigin(h);
   POINT o = client ? co : wo;
   out.pixels = t->surface->view();
+  out.surface = t->surface;
   out.originX = o.x - topO.x;
   out.originY = o.y - topO.y;
   RECT vis = client ? RECT{co.x, co.y, co.x + (w->client.right - w->client.left), co.y + (w->client.bottom - w->client.top)}

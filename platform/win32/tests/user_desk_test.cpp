@@ -8,6 +8,7 @@
 #include "bus_desk.h"
 #include "desktop/desktop.h"
 #include "user_desk.h"
+#include "win32/desk.h"
 #include "win32/user.h"
 
 namespace {
@@ -103,6 +104,14 @@ TEST(Win32DeskWire, RepliesAndPayloadsRoundTripAndDamageIsRefused) {
   EXPECT_EQ(bgrx[23], 7);
   screen.pop_back();
   EXPECT_FALSE(wire::decodeScreen(screen, w, h, bgrx));
+}
+
+TEST(Win32DeskListing, QuotedTextsStayOnOneLine) {
+  using vistrel::win32::desk::quoted;
+  EXPECT_EQ(quoted(""), "\"\"");
+  EXPECT_EQ(quoted("a \"b\" c:\\d"), "\"a \\\"b\\\" c:\\\\d\"");
+  EXPECT_EQ(quoted("line 1\r\nline 2\n"), "\"line 1\\r\\nline 2\\n\"");
+  EXPECT_EQ(quoted("\xEC\x98\x81"), "\"\xEC\x98\x81\"");  // UTF-8 passes as it is
 }
 
 TEST(Win32DeskKeys, NamesGiveTheirKeyAndModifiers) {

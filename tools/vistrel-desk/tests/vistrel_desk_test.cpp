@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +222,41 @@ TEST(DeskToolSdl, ShotClickAndSoundThroughTheSdlBackEnd) {
   expectToneBack(probe, probe.file("tone.wav"), got);
 }
 
+TEST_F(DeskTool, DragEndsWhereItIsReleasedAndControlsListsChildrenWithTheirRows) {
+  // Pressed at one point, released at another: the probe marks both.
+  const DeskRun r = probe_.desk({"drag", "150", "200", "300", "250"});
+  ASSERT_EQ(r.code, 0) << describe(r);
+  EXPECT_TRUE(showsSoon(300, 250, 0xFF00FF));
+  EXPECT_EQ(screenPixel(150, 200), kRed);
+
+  std::string handle;
+  {
+    std::istringstream lines(windows());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("\"Desk Probe Lists\"") != std::string::npos) handle = line.substr(0, line.find(' '));
+  }
+  ASSERT_FALSE(handle.empty()) << windows();
+  const DeskRun c = probe_.desk({"controls", handle});
+  ASSERT_EQ(c.code, 0) << describe(c);
+  // The list box at (610,210), 120 wide and as tall as its whole rows fit
+  // in 60, with its two rows, the second selected; the button beside it;
+  // texts quoted as windows quotes them.
+  EXPECT_NE(c.out.find(" 5 610 210 730 268 visible enabled \"LISTBOX\" \"\"\n"
+                       "  row 0 \"alpha\"\n"
+                       "  row 1 \"beta \\\"two\\\"\"\n"
+                       "  selected 1\n"),
+            std::string::npos)
+      << c.out;
+  EXPECT_NE(c.out.find(" 7 610 280 670 304 visible enabled \"BUTTON\" \"Press\"\n"), std::string::npos) << c.out;
+  // A window without children lists nothing.
+  std::string probeHandle = windows();
+  probeHandle = probeHandle.substr(0, probeHandle.find(" 100 100 500 400 visible \"DeskProbe\""));
+  probeHandle = probeHandle.substr(probeHandle.rfind('\n') == std::string::npos ? 0 : probeHandle.rfind('\n') + 1);
+  const DeskRun none = probe_.desk({"controls", probeHandle});
+  EXPECT_EQ(none.code, 0) << describe(none);
+  EXPECT_EQ(none.out, "");
+}
+
 TEST_F(DeskTool, BadInputGetsAClearMessageAndTheProgramGoesOn) {
   struct Case {
     std::vector<std::string> args;
@@ -238,6 +274,10 @@ TEST_F(DeskTool, BadInputGetsAClearMessageAndTheProgramGoesOn) {
       {{"text", "a\x01"}, 1, "control character"},
       {{"text", "\xC3"}, 1, "not valid UTF-8"},
       {{"click", "ten", "10"}, 2, "whole numbers"},
+      {{"drag", "10", "10", "1300", "10"}, 1, "outside the 1280x1024 screen"},
+      {{"drag", "10", "10", "20"}, 2, "drag takes X1 Y1 X2 Y2"},
+      {{"controls", "0x12345678"}, 1, "no top-level window 12345678"},
+      {{"controls", "window"}, 2, "not a window handle"},
       {{"frobnicate"}, 2, "unknown command"},
       {{"windows"}, 2, "name the program", false},
   };

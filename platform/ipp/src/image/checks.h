@@ -23,8 +23,12 @@ namespace vistrel::ipp {
 
 // True when the processor runs AVX-512 with byte and word operations.
 bool haveAvx512bw();
-// True when it also runs the byte permutes of AVX-512 VBMI.
+// True when it also runs the byte permutes of AVX-512 VBMI, and they are not
+// turned off by the switch below.
 bool haveAvx512vbmi();
+// Turns the byte-permute kernels off (their plain forms run in their place)
+// or back on; lets one machine check the two forms give the same bytes.
+void setAvx512vbmiKernels(bool on);
 
 // Bilinear reduction of a 3-byte image of sw x sh into dw x dh with the bytes
 // of libyuv's 4-byte scaler; false, with nothing written, for the steps it

@@ -1,5 +1,6 @@
 // Library set-up, version records, aligned memory, byte copies and fills.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <cstdlib>
@@ -116,15 +117,21 @@ bool haveAvx512bw() {
 #endif
 }
 
+namespace {
+std::atomic<bool> g_vbmiKernels{true};
+}  // namespace
+
 bool haveAvx512vbmi() {
 #if defined(__x86_64__) && defined(__GNUC__)
   static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") &&
                                                       __builtin_cpu_supports("avx512vbmi"));
-  return have;
+  return have && g_vbmiKernels.load(std::memory_order_relaxed);
 #else
   return false;
 #endif
 }
+
+void setAvx512vbmiKernels(bool on) { g_vbmiKernels.store(on, std::memory_order_relaxed); }
 
 }  // namespace vistrel::ipp
 

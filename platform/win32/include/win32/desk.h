@@ -45,6 +45,18 @@ class Client {
   bool windows(std::vector<WindowInfo>& out);
   // A click at a screen point (double: two left clicks).
   bool click(int x, int y, Click how);
+  // The left button pressed at (x1, y1), the mouse moved with it held down
+  // and released at (x2, y2).
+  bool drag(int x1, int y1, int x2, int y2);
+  // The child windows of one of its top-level windows (by handle, as
+  // windows() gives it), depth first, as text: a line a window
+  //   HANDLE ID LEFT TOP RIGHT BOTTOM visible|hidden enabled|disabled "CLASS" "TEXT"
+  // (screen rectangles), then lines indented by two spaces for what a
+  // control holds: "row N" and its quoted column texts for list views and
+  // list boxes, "tab N L T R B" and its text for tab controls (screen
+  // rectangles), "button N COMMAND L T R B" for toolbars, "selected N" for
+  // a list's or a tab control's selection.
+  bool controls(std::uint64_t window, std::string& out);
   // A key press such as "Enter", "F5", "A" or "Ctrl+Shift+Tab".
   bool key(const std::string& name);
   // Types UTF-8 text.
@@ -68,6 +80,11 @@ class Client {
   std::string error_;
   std::string note_;
 };
+
+// A text in double quotes, with '"' and '\\' escaped by a backslash and
+// line ends written as \r and \n, so that every listed window stays on one
+// line: as the tool's listings write titles, class names and control texts.
+std::string quoted(const std::string& text);
 
 // Writes PCM (8-bit unsigned or 16-bit signed little-endian samples, channels
 // interleaved) as a WAV file, through a temporary name. False with `error`

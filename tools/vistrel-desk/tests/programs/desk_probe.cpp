@@ -4,14 +4,19 @@
 //    blue one, a double click a green one;
 //  - every character it receives is added to the title of a second window
 //    ("typed:" then the text; control characters as <13>, <9>, ...);
+//  - a left button released away from where it went down (a drag) leaves a
+//    magenta 10 x 10 square where it came up;
 //  - F6 turns its background yellow; F5 plays half a second of a 440 Hz tone
 //    (22050 Hz, 16-bit mono) through DirectSound.
+// A third window "Desk Probe Lists" at (600,200) holds a list box of two
+// rows, the second selected, and a button "Press" (id 7).
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dsound.h"
+#include "win32/controls.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/user.h"
@@ -24,6 +29,7 @@ struct Mark {
   COLORREF colour;
 };
 std::vector<Mark> marks;
+POINT pressedAt{-1, -1};
 COLORREF background = RGB(255, 255, 255);
 std::string typed;
 HWND textWindow = nullptr;
@@ -79,7 +85,17 @@ LRESULT CALLBACK probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                               : msg == WM_RBUTTONDOWN ? RGB(0, 0, 255)
                                                       : RGB(0, 255, 0);
       marks.push_back({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), colour});
+      if (msg == WM_LBUTTONDOWN) pressedAt = {marks.back().x, marks.back().y};
       InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (pressedAt.x >= 0 && (at.x != pressedAt.x || at.y != pressedAt.y)) {
+        marks.push_back({at.x, at.y, RGB(255, 0, 255)});
+        InvalidateRect(hwnd, nullptr, TRUE);
+      }
+      pressedAt = {-1, -1};
       return 0;
     }
     case WM_CHAR:
@@ -134,6 +150,16 @@ int main() {
   HWND hwnd = CreateWindowExA(0, "DeskProbe", "Desk Probe", WS_POPUP, 100, 100, 400, 300, nullptr, nullptr, nullptr,
                               nullptr);
   if (!hwnd || !textWindow) return 4;
+  HWND lists = CreateWindowExA(0, "DeskProbeText", "Desk Probe Lists", WS_POPUP | WS_VISIBLE, 600, 200, 200, 120,
+                               nullptr, nullptr, nullptr, nullptr);
+  HWND box = CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 120, 60, lists,
+                             reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  HWND press = CreateWindowExA(0, "Button", "Press", WS_CHILD | WS_VISIBLE, 10, 80, 60, 24, lists,
+                               reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  if (!lists || !box || !press) return 4;
+  SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("alpha"));
+  SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("beta \"two\""));
+  SendMessageA(box, LB_SETCURSEL, 1, 0);
   // Shown once it has the focus: from then on, keys reach it.
   SetFocus(hwnd);
   ShowWindow(hwnd, SW_SHOW);
