@@ -95,10 +95,15 @@ struct Fixture {
     config.clips = std::make_shared<ReadyClip>();
     if (!listener.listenOn(0, true)) return false;
     recorder = std::thread([this] {
+      std::vector<std::thread> sessions;
       while (!stop) {
         net::Connection c = listener.accept(100);
-        if (c.isOpen()) net::ServeConnection(std::move(c), config, 5000, 60000, stop, nullptr);
+        if (c.isOpen())
+          sessions.emplace_back([this, conn = std::move(c)]() mutable {
+            net::ServeConnection(std::move(conn), config, 5000, 60000, stop, nullptr);
+          });
       }
+      for (std::thread& t : sessions) t.join();
     });
     core = std::make_unique<ISearchCore>(main.hwnd());
     core->BeginSearch(main.table(), main.staging(), 1);
@@ -173,8 +178,43 @@ void BM_RemoteClipCopy(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kClipBytes) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The same copy through the recorder link alone, without the core's
+// worker and notices: what the network and the recorder's session cost.
+void BM_RemoteClipLinkOnly(benchmark::State& state) {
+  Fixture f;
+  if (!f.Open()) {
+    state.SkipWithError("the remote source did not open");
+    return;
+  }
+  net::RecorderLink link;
+  if (link.open("127.0.0.1", f.listener.port(), {}, 5000) != net::LinkError::kNone) {
+    state.SkipWithError("no session");
+    return;
+  }
+  for (auto _ : state) {
+    net::ClipScopeReply scope;
+    net::ClipSizeReply size;
+    link.clipScope({0, 1, 2, 1}, &scope);
+    link.clipMeasure({1, 2, 0xFFFFFFFFu, 0}, &size);
+    link.clipSize(&size);
+    std::size_t got = 0;
+    for (bool first = true;; first = false) {
+      net::ClipDataReply data;
+      if (link.clipData(first, &data) != net::LinkError::kNone) return state.SkipWithError("data");
+      net::ClipBlock block;
+      if (!net::ReadClipBlock(data.block.data(), data.block.size(), true, &block)) break;
+      for (const net::ClipPiece& p : block.pieces) got += p.length;
+      if (block.last) break;
+    }
+    benchmark::DoNotOptimize(got);
+  }
+  state.counters["clip bytes/s"] =
+      benchmark::Counter(static_cast<double>(kClipBytes) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RemoteClipLinkOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RemoteClipCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
