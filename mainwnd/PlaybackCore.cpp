@@ -19,9 +19,9 @@
 LRESULT CVistrelDlg::OnCoreError(WPARAM wParam, LPARAM lParam) {
   ISearchCore& core = *g_pSearchCore;
   const LONG code = static_cast<LONG>(lParam);
-  if (m_bRemoteClipPending && code == searchcore::kErrRemoteNoClips) {
-    m_bRemoteClipFallback = true;
-    m_bRemoteClipPending = false;
+  if (m_bRemoteClipActive && code == searchcore::kErrRemoteNoClips) {
+    m_bRemoteClipViaCore = true;
+    m_bRemoteClipActive = false;
     PostMessage(WM_USER + 18, 0, 0);
     return 1;
   }
@@ -45,7 +45,7 @@ LRESULT CVistrelDlg::OnCoreError(WPARAM wParam, LPARAM lParam) {
       m_saveVideoDlg.Cleanup();
     }
   }
-  if (clipCopy || m_bRemoteClipPending) CancelClipCopy();
+  if (clipCopy || m_bRemoteClipActive) CancelClipCopy();
   m_nRequestKind = playback::kRequestNone;
   m_progressBar.ShowWindow(SW_HIDE);
   m_bInCoreError = false;

@@ -19,6 +19,7 @@
 //   VistrelDlgSources.cpp   recording sources
 //   VistrelDlgQueries.cpp   queries and printing
 //   VistrelDlgExports.cpp   clip copy, stills, video export and backup
+//   VistrelDlgRemoteClip.cpp  the clip copy a remote recorder builds
 #pragma once
 
 #include <afxcoll.h>
@@ -247,8 +248,9 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   bool m_bTextWindowWasShown = false;
   bool m_bDayRequested = false;
   bool m_bAbortPending = false;
-  bool m_bRemoteClipPending = false;
-  bool m_bRemoteClipFallback = false;
+  bool m_bRemoteClipActive = false;   // a remote clip copy runs
+  bool m_bRemoteClipViaCore = false;  // the recorder builds no clips: copy through the core
+  bool m_bRemoteClipStop = false;     // Stop was pressed during a remote clip copy
   bool m_bPrintPictureOnly = false;
   int m_nViewCounter = 0;
 
@@ -263,9 +265,20 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   int32_t m_nRetryGotoTime = 0;
   int m_nRetryCount = 0;
 
+  // The remote clip copy (VistrelDlgRemoteClip.cpp): the core's answer
+  // area, the part's file, the size the recorder announced for it, where
+  // the next part begins (packed time) and the first part's name without
+  // its ".exe".
   CFile m_remoteClipFile;
   bool m_bRemoteClipFileOpen = false;
   BYTE* m_pClipBuffer = nullptr;
+  std::uint32_t m_nRemoteClipSize = 0;
+  std::uint32_t m_nextPartBegin = 0;
+  CString m_strClipBaseName;
+  // Tests answer the output file choice (1 chosen, with the path) and
+  // shorten the burner's settling time.
+  std::function<int(const CString& proposed, CString& path)> m_chooseClipFile;
+  DWORD m_burnerQuestionDelayMs = 2500;
 
   HICON m_hIcon = nullptr;
 
@@ -367,6 +380,16 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void TakeClipTextIn();
   void WriteClipCopyItem();
   void RequestRemoteClipScope();
+  // The remote clip copy's parts of the clip copy's start, stop and
+  // cancel: true when the start or stop was the remote copy's.
+  bool StartRemoteClipCopy();
+  bool StopRemoteClipCopy(LPARAM lParam);
+  void ReleaseRemoteClipCopy();
+  std::uint32_t RemoteClipCameraMask() const;
+  bool RemoteClipStopped();
+  LRESULT FailRemoteClipCopy(UINT textId);
+  bool RemoteClipDiscCheck(std::uint32_t size);
+  LRESULT StartRemoteClipData(std::uint32_t size);
   bool BuildStampedBitmap();
   LRESULT OnClipCopyStop(WPARAM wParam, LPARAM lParam);
 

@@ -124,8 +124,8 @@ void CVistrelDlg::SetRecorderAddress(const char* address) {
 void CVistrelDlg::OnRemote() {
   m_bDayRequested = false;
   m_nGotoCamera = -1;
-  m_bRemoteClipPending = false;
-  m_bRemoteClipFallback = false;
+  m_bRemoteClipActive = false;
+  m_bRemoteClipViaCore = false;
   ResetTextIn();
   LoadPermittedCameras();
   const bool connected = CoreConnected();

@@ -56,13 +56,13 @@ TEST_F(CoreNotices, ErrorReportEndsTheRequestAndTheRemoteClipFallbackDoesNot) {
 
   vistrel::win32::clearMessageBoxes();
   core->clearCalls();
-  dlg->m_bRemoteClipPending = true;
+  dlg->m_bRemoteClipActive = true;
   dlg->m_bAbortPending = true;
   dlg->m_nRequestKind = 4;
   dlg->OnCoreError(0, searchcore::kErrRemoteNoClips);
   EXPECT_TRUE(vistrel::win32::messageBoxes().empty());
-  EXPECT_TRUE(dlg->m_bRemoteClipFallback);
-  EXPECT_FALSE(dlg->m_bRemoteClipPending);
+  EXPECT_TRUE(dlg->m_bRemoteClipViaCore);
+  EXPECT_FALSE(dlg->m_bRemoteClipActive);
   EXPECT_TRUE(dlg->m_bAbortPending);
   EXPECT_EQ(dlg->m_nRequestKind, 4);
   EXPECT_TRUE(ModesSet().empty());

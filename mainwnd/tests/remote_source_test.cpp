@@ -9,7 +9,9 @@
 #include <fstream>
 #include <thread>
 
+#include "export/ClipCopyDlg.h"
 #include "export/LoginDlg.h"
+#include "export/SaveReelbox.h"
 #include "hybridcore.h"
 #include "main_window_fixture.h"
 #include "recorderd_process.h"
@@ -185,4 +187,28 @@ TEST_F(RemoteSource, RefusedLoginsEndIdle) {
   password = "secret";
   ASSERT_EQ(dlg->SendMessage(WM_USER + 14, 1, row), 1);
   EXPECT_TRUE(PumpUntil([&] { return dlg->CoreConnected() && dlg->m_nSourceCmd == 12; }));
+}
+
+TEST_F(RemoteSource, AClipCopyFromARecorderThatBuildsNoClipsGoesThroughTheCoreWithoutAWord) {
+  ASSERT_EQ(dlg->SendMessage(WM_USER + 14, 1, row), 1);
+  ASSERT_TRUE(PumpUntil([&] { return dlg->CoreConnected() && dlg->m_nSourceCmd == 12; })) << recorder->log();
+  CSaveReelboxDlg clipDlg(dlg.get());
+  clipDlg.SetTimeRange(COleDateTime(static_cast<__time64_t>(kClip)), COleDateTime(static_cast<__time64_t>(kClip + 20)));
+  ASSERT_TRUE(clipDlg.Create(CSaveReelboxDlg::IDD, dlg.get()));
+  CSaveReelbox writer;
+  writer.SetDialog(&clipDlg, dlg->m_hWnd);
+  dlg->m_pClipDlg = &clipDlg;
+  dlg->m_pClipWriter = &writer;
+  vistrel::win32::clearMessageBoxes();
+  dlg->SendMessage(WM_USER + 18, 0, 0);
+  EXPECT_TRUE(dlg->m_bRemoteClipActive);
+  // The recorder refuses; the start comes again, now as a copy through the core.
+  ASSERT_TRUE(PumpUntil([&] { return dlg->m_bRemoteClipViaCore; })) << seen;
+  EXPECT_FALSE(dlg->m_bRemoteClipActive);
+  Pump(20);
+  EXPECT_TRUE(vistrel::win32::messageBoxes().empty());
+  EXPECT_TRUE(dlg->CoreConnected());
+  dlg->m_pClipDlg = nullptr;
+  dlg->m_pClipWriter = nullptr;
+  clipDlg.DestroyWindow();
 }

@@ -3,7 +3,7 @@
 //
 //   recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]
 //             [--port N] [--port-file PATH] [--any-address] [--login-seconds N]
-//             [--idle-seconds N]
+//             [--idle-seconds N] [--no-clips]
 //
 // Serves "<drive>:\KTBANK" as the recorder's disk and "<backup drive>:\KUBANK"
 // as its backup store (drives of the machine VISTREL_HOME names) over the
@@ -11,7 +11,9 @@
 // address unless --any-address. The users file holds ids and password
 // digests only; sessions without a login are granted only with
 // --allow-anonymous. A peer has --login-seconds (10) to log in and may then
-// stay silent for --idle-seconds (600) before it is closed. --port 0 (the
+// stay silent for --idle-seconds (600) before it is closed. With
+// --no-clips the recorder builds no clip copies: it answers them as not
+// served, and the program copies through its core. --port 0 (the
 // default) takes a free port; the port is printed ("listening on
 // 127.0.0.1:PORT") and written to --port-file. Ends on SIGINT or SIGTERM.
 #include <signal.h>
@@ -53,7 +55,7 @@ int usage(const std::string& problem) {
                "recorderd: %s\n"
                "usage: recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]\n"
                "                 [--port N] [--port-file PATH] [--any-address] [--login-seconds N]\n"
-               "                 [--idle-seconds N]\n",
+               "                 [--idle-seconds N] [--no-clips]\n",
                problem.c_str());
   return 2;
 }
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
   std::string usersFile, portFile;
   char drive = 0, backupDrive = 0;
   int port = 0, loginSeconds = 10, idleSeconds = 600;
-  bool anyAddress = false;
+  bool anyAddress = false, noClips = false;
   net::RecorderConfig config;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
     std::string v;
     if (a == "--allow-anonymous") {
       config.allowAnonymous = true;
+    } else if (a == "--no-clips") {
+      noClips = true;
     } else if (a == "--any-address") {
       anyAddress = true;
     } else if (a == "--users") {
@@ -124,6 +128,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recorderd: %c:\\KUBANK cannot be opened\n", backupDrive);
     return 1;
   }
+
+  if (noClips) config.clips.reset();
 
   net::Listener listener;
   if (!listener.listenOn(port, !anyAddress)) {

@@ -88,6 +88,7 @@
 #include "searchcore/IInxData.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/net/recorder_link.h"
+#include "SearchCore_remote.h"
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/store_layout.h"
 #include "sha256.h"
@@ -141,29 +142,6 @@ LONG errorFor(store::StoreError e) {
     default:
       return kErrBankUnreadable;
   }
-}
-
-// The +100 code of a remote source's failure.
-LONG errorFor(net::LinkError e) {
-  switch (e) {
-    case net::LinkError::kUnreachable:
-      return kErrRemoteUnreachable;
-    case net::LinkError::kTimedOut:
-      return kErrRemoteTimedOut;
-    case net::LinkError::kVersion:
-      return kErrRemoteVersion;
-    case net::LinkError::kLoginRefused:
-      return kErrRemoteLoginRefused;
-    case net::LinkError::kAnonymousRefused:
-      return kErrRemoteAnonymous;
-    case net::LinkError::kClosed:
-    case net::LinkError::kBadAnswer:
-      return kErrRemoteRefused;
-    case net::LinkError::kNone:
-    case net::LinkError::kLost:
-      break;
-  }
-  return kErrRemoteLost;
 }
 
 store::StoreTitles titlesOf(const net::Titles& t) {
@@ -321,6 +299,11 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   bool remote() const { return currentLink() != nullptr; }
+  // The open remote source's link, for the remote clip copy.
+  std::shared_ptr<net::RecorderLink> clipLink(std::uint8_t* source) const {
+    *source = remoteSource_;
+    return currentLink();
+  }
   // The recorder's information while a remote source is open.
   const net::InfoReply* remoteInfo() const { return remote() ? &remoteInfo_ : nullptr; }
 
@@ -802,7 +785,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     core_.Post(kMsgProgress, 2, 0);
     if (o.linkError != net::LinkError::kNone) {
       o.link->close();
-      core_.Post(kMsgError, o.linkError == net::LinkError::kUnreachable ? 1 : 0, errorFor(o.linkError));
+      core_.Post(kMsgError, o.linkError == net::LinkError::kUnreachable ? 1 : 0, RemoteErrorCode(o.linkError));
       return;
     }
     if (o.info.status != net::kStatusOk) {  // the recorder has no such store
@@ -830,7 +813,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       closeRemote();
       core_.m_nSourceType = kSourceNone;
       core_.m_pCurReader = nullptr;
-      core_.Post(kMsgError, 0, errorFor(o.linkError));
+      core_.Post(kMsgError, 0, RemoteErrorCode(o.linkError));
       return;
     }
     std::vector<IInxData> records;
@@ -934,6 +917,7 @@ void ISearchCore::BeginSearch(BYTE** frameTable, BYTE* audioStaging, int decoder
 void ISearchCore::EndSearch() {
   delete m_pEngine;  // stops the run and joins every decoder thread
   m_pEngine = nullptr;
+  ReleaseRemoteClip();  // its session is closed with the engine's
   m_pCurReader = nullptr;
   m_bStarted = false;
   m_nPlaybackMode = kModeStop;
@@ -1037,6 +1021,11 @@ void ISearchCore::CancelLoading(bool) {
   m_pEngine->cancelOpen();
   m_pEngine->player().stop();
   dropRemoteSource();
+}
+
+std::shared_ptr<net::RecorderLink> ISearchCore::RemoteClipLink(std::uint8_t* source) const {
+  if (!m_pEngine) return nullptr;
+  return m_pEngine->clipLink(source);
 }
 
 void ISearchCore::dropRemoteSource() {

@@ -73,6 +73,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "afxtempl.h"
@@ -83,6 +84,10 @@
 #include "win32/types.h"
 #include "win32/user.h"
 
+namespace searchcore::net {
+class RecorderLink;
+enum class LinkError;
+}
 namespace searchcore::store {
 class BankStore;
 }
@@ -380,6 +385,16 @@ class ISearchCore {
   virtual int deleteSection(const BYTE cameraFlags[searchcore::kMaxCameras], LONG from, LONG to);
 
   // ---- Remote clip copy (answers in the caller's 1 MiB area) ------------------------------
+  // The open remote recorder builds the clip; each request runs on a
+  // worker thread of its own, one at a time, which writes the recorder's
+  // answer into the area (layouts in searchcore/net/clip_area.h) and then
+  // posts: ReqClipCopyScopeList +119; ReqClipCopyMeasureSize +120 while the
+  // recorder measures, else +121; ReqClipCopySize +121; ReqClipCopyData
+  // +122; ReqClipCopyCancel +123, whatever became of the session.
+  // ReqClipCopyPassword sends only the MD5 digest of the text and is not
+  // answered. A recorder that does not build clips, or no remote source,
+  // gives kMsgError with kErrRemoteNoClips; a broken session the remote
+  // source's codes.
   static constexpr std::size_t kRemoteAreaBytes = 1048576;
   virtual void ReqClipCopyScopeList(BYTE* area, std::uint32_t packedBegin, std::uint32_t packedEnd, std::uint32_t cameraMask);
   virtual void ReqClipCopyMeasureSize(BYTE* area, std::uint32_t packedBegin, std::uint32_t packedEnd, std::uint32_t freeBytes,
@@ -444,6 +459,17 @@ class ISearchCore {
   bool ReqRemoteRecDates(int kind, LONG arg);
   // Ends an open remote source's session (nothing when none is open).
   void dropRemoteSource();
+  // The open remote source's link and its source number (null: none).
+  std::shared_ptr<searchcore::net::RecorderLink> RemoteClipLink(std::uint8_t* source) const;
+  // The remote clip copy's worker (SearchCore_remote.cpp); released by
+  // EndSearch after the remote session has been closed.
+  class RemoteClipWorker;
+  RemoteClipWorker* m_pRemoteClip = nullptr;
+  void ReleaseRemoteClip();
+  // Runs `job` on the worker with the open remote source's link; false
+  // (nothing run) without one.
+  bool RunRemoteClip(std::function<void(searchcore::net::RecorderLink& link, std::uint8_t source)> job);
+  void PostRemoteClipFailure(searchcore::net::LinkError e);
 
   // The playback engine's state; created and released by the playback side
   // (EndSearch releases it; the destructor calls EndSearch).

@@ -1,10 +1,12 @@
 // Fuzz target over the recorder protocol. The input is a byte stream as a
 // peer would send it: it is framed, every message is given to every decoder
 // (a decoded message must encode back to the same payload) and to a
-// recorder session with no stores, as the recorder would answer it.
+// recorder session with an empty store and a small clip builder, as the
+// recorder would answer it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "searchcore/net/recorder_link.h"
 #include "searchcore/net/recorder_protocol.h"
@@ -12,6 +14,20 @@
 namespace net = searchcore::net;
 
 namespace {
+
+// Clips of a few bytes, cut into parts on odd camera masks, so the session's
+// clip copy is driven through all its steps.
+class TinyClips : public net::ClipBuilder {
+ public:
+  net::ClipPart Build(const searchcore::store::BankStore&, const net::ClipJob& job) override {
+    net::ClipPart p;
+    p.nothing = job.cameraMask == 0;
+    p.cut = (job.cameraMask & 1) != 0;
+    p.nextBegin = job.end;
+    p.file.assign(job.begin % 4096, static_cast<std::uint8_t>(job.end));
+    return p;
+  }
+};
 
 template <class Decode>
 void roundTrip(const net::Message& m, Decode decode) {
@@ -28,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     net::RecorderConfig c;
     c.users["user"] = std::string(64, 'a');
     c.allowAnonymous = true;
+    c.disk = searchcore::store::BankStore::FromRecords(searchcore::store::StoreKind::kRecorderDisk, {}, {});
+    c.clips = std::make_shared<TinyClips>();
     return c;
   }();
   net::MessageReader reader;
@@ -49,6 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       roundTrip(*m, net::decodeDatesReply);
       roundTrip(*m, net::decodeDayIndexReply);
       roundTrip(*m, net::decodeFrameReply);
+      roundTrip(*m, net::decodeClipScope);
+      roundTrip(*m, net::decodeClipScopeReply);
+      roundTrip(*m, net::decodeClipMeasure);
+      roundTrip(*m, net::decodeClipSizeReply);
+      roundTrip(*m, net::decodeClipPassword);
+      roundTrip(*m, net::decodeClipData);
+      roundTrip(*m, net::decodeClipDataReply);
       (void)net::decodeLogin(*m);
       (void)net::decodeInfo(*m);
       (void)net::decodeInfoReply(*m);

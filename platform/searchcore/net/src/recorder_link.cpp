@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "md5.h"
 #include "win32/paths.h"
 
 namespace searchcore::net {
@@ -47,6 +48,12 @@ bool ReadUsersFile(const std::string& hostPath, std::map<std::string, std::strin
     (*users)[id] = digest;
   }
   return true;
+}
+
+std::array<std::uint8_t, kPasswordDigestBytes> PasswordDigest(const std::string& text) {
+  std::array<std::uint8_t, kPasswordDigestBytes> d{};
+  MD5Digest(text.data(), static_cast<unsigned>(text.size()), d.data());
+  return d;
 }
 
 // ---- recorder session ------------------------------------------------------------------
@@ -188,6 +195,110 @@ std::vector<Message> RecorderSession::handle(const Message& m, bool* close) {
       }
       return {encode(reply)};
     }
+    case MessageType::ClipScope:
+    case MessageType::ClipMeasure:
+    case MessageType::ClipSize:
+    case MessageType::ClipPassword:
+    case MessageType::ClipData:
+    case MessageType::ClipCancel:
+      return handleClip(m, close);
+    default:
+      return refuse(kRefusedBadMessage, close);
+  }
+}
+
+std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) {
+  using Step = ClipCopy::Step;
+  switch (m.type) {
+    case MessageType::ClipScope: {
+      const auto r = decodeClipScope(m);
+      if (!r) return refuse(kRefusedBadMessage, close);
+      clip_ = ClipCopy{};
+      ClipScopeReply reply;
+      if (!config_.clips) {
+        reply.status = kStatusNoClips;
+      } else if (!storeOf(r->source)) {
+        reply.status = kStatusNoSource;
+      } else {
+        clip_.step = Step::Scoped;
+        clip_.source = r->source;
+        clip_.job.begin = reply.begin = r->begin;
+        clip_.job.end = reply.end = r->end;
+        clip_.job.cameraMask = r->cameraMask;
+        clip_.job.passwordDigest = PasswordDigest("");
+      }
+      return {encode(reply)};
+    }
+    case MessageType::ClipMeasure: {
+      const auto r = decodeClipMeasure(m);
+      if (!r || clip_.step != Step::Scoped) return refuse(kRefusedBadMessage, close);
+      clip_.job.begin = r->begin;
+      clip_.job.end = r->end;
+      clip_.job.freeBytes = r->freeBytes;
+      clip_.job.textIn = r->textIn != 0;
+      clip_.part = config_.clips->Build(*storeOf(clip_.source), clip_.job);
+      ClipSizeReply& size = clip_.size;
+      size = ClipSizeReply{};
+      if (clip_.part.nothing) {
+        size.status = kClipNothing;
+      } else if (clip_.part.file.size() > r->freeBytes || clip_.part.file.size() > 0xFFFFFFFFu) {
+        size.status = kClipNoRoom;
+      } else {
+        size.status = clip_.part.cut ? kClipSplit : kClipReady;
+        size.nextBegin = clip_.part.cut ? clip_.part.nextBegin : 0;
+      }
+      size.size = static_cast<std::uint32_t>(std::min<std::size_t>(clip_.part.file.size(), 0xFFFFFFFFu));
+      clip_.step = Step::Measured;
+      // The measuring has begun: the size is asked for next.
+      return {encode(ClipSizeReply{})};
+    }
+    case MessageType::ClipSize:
+      if (!isEmptyMessage(m, MessageType::ClipSize) || clip_.step != Step::Measured)
+        return refuse(kRefusedBadMessage, close);
+      return {encode(clip_.size)};
+    case MessageType::ClipPassword: {
+      const auto r = decodeClipPassword(m);
+      if (!r || clip_.step != Step::Measured) return refuse(kRefusedBadMessage, close);
+      const auto digest = r->on ? r->digest : PasswordDigest("");
+      if (digest != clip_.job.passwordDigest) {
+        clip_.job.passwordDigest = digest;
+        clip_.rebuild = true;
+      }
+      return {};
+    }
+    case MessageType::ClipData: {
+      const auto r = decodeClipData(m);
+      if (!r) return refuse(kRefusedBadMessage, close);
+      const bool ready = clip_.size.status == kClipSplit || clip_.size.status == kClipReady;
+      if (r->first) {
+        if (clip_.step != Step::Measured || !ready) return refuse(kRefusedBadMessage, close);
+        if (clip_.rebuild) {
+          ClipPart again = config_.clips->Build(*storeOf(clip_.source), clip_.job);
+          // The program made its file at the measured size.
+          if (again.file.size() != clip_.part.file.size()) return refuse(kRefusedBadMessage, close);
+          clip_.part = std::move(again);
+          clip_.rebuild = false;
+        }
+        clip_.step = Step::Sending;
+        clip_.sent = 0;
+      } else if (clip_.step != Step::Sending) {
+        return refuse(kRefusedBadMessage, close);
+      }
+      const std::vector<std::uint8_t>& file = clip_.part.file;
+      const std::size_t n = std::min(kClipBlockPayload, file.size() - clip_.sent);
+      std::vector<ClipPieceBytes> pieces;
+      if (n > 0) pieces.push_back({static_cast<std::uint32_t>(clip_.sent), file.data() + clip_.sent, static_cast<std::uint32_t>(n)});
+      clip_.sent += n;
+      const bool last = clip_.sent >= file.size();
+      const auto progress = static_cast<std::uint32_t>(file.empty() ? 100 : clip_.sent * 100 / file.size());
+      ClipDataReply reply{WriteClipBlock(last, progress, pieces)};
+      if (last) clip_ = ClipCopy{};
+      return {encode(reply)};
+    }
+    case MessageType::ClipCancel:
+      if (!isEmptyMessage(m, MessageType::ClipCancel)) return refuse(kRefusedBadMessage, close);
+      clip_ = ClipCopy{};
+      return {encodeClipCancelled()};
     default:
       return refuse(kRefusedBadMessage, close);
   }
@@ -333,6 +444,59 @@ LinkError RecorderLink::answer(MessageType answerType, Message* out) {
     return LinkError::kBadAnswer;
   }
   *out = std::move(*answer);
+  return LinkError::kNone;
+}
+
+template <class Reply, class Decode>
+LinkError RecorderLink::ask(const Message& m, MessageType answerType, Decode decode, Reply* out) {
+  Message a;
+  if (LinkError e = request(m, answerType, &a); e != LinkError::kNone) return e;
+  auto r = decode(a);
+  if (!r) {
+    std::lock_guard lock(mutex_);
+    drop();
+    return LinkError::kBadAnswer;
+  }
+  *out = std::move(*r);
+  return LinkError::kNone;
+}
+
+LinkError RecorderLink::clipScope(const ClipScopeRequest& r, ClipScopeReply* out) {
+  return ask(encode(r), MessageType::ClipScopeReply, decodeClipScopeReply, out);
+}
+
+LinkError RecorderLink::clipMeasure(const ClipMeasureRequest& r, ClipSizeReply* out) {
+  return ask(encode(r), MessageType::ClipSizeReply, decodeClipSizeReply, out);
+}
+
+LinkError RecorderLink::clipSize(ClipSizeReply* out) {
+  return ask(encodeClipSize(), MessageType::ClipSizeReply, decodeClipSizeReply, out);
+}
+
+LinkError RecorderLink::clipPassword(const ClipPasswordRequest& r) {
+  std::lock_guard lock(mutex_);
+  if (closing_ || !connection_.isOpen()) return LinkError::kLost;
+  NetError e = NetError::kNone;
+  if (!connection_.send(encode(r), &e)) {
+    drop();
+    return LinkError::kLost;
+  }
+  return LinkError::kNone;
+}
+
+LinkError RecorderLink::clipData(bool first, ClipDataReply* out) {
+  return ask(encode(ClipDataRequest{static_cast<std::uint8_t>(first ? 1 : 0)}), MessageType::ClipDataReply,
+             decodeClipDataReply, out);
+}
+
+LinkError RecorderLink::clipCancel() {
+  Message a;
+  if (LinkError e = request(encodeClipCancel(), MessageType::ClipCancelled, &a); e != LinkError::kNone) return e;
+  if (!a.payload.empty()) {
+    std::lock_guard lock(mutex_);
+    drop();
+    return LinkError::kBadAnswer;
+  }
   return LinkError::kNone;
 }
 

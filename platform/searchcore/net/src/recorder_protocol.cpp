@@ -100,6 +100,16 @@ bool knownType(std::uint16_t t) {
     case MessageType::Frame:
     case MessageType::FrameReply:
     case MessageType::Bye:
+    case MessageType::ClipScope:
+    case MessageType::ClipScopeReply:
+    case MessageType::ClipMeasure:
+    case MessageType::ClipSizeReply:
+    case MessageType::ClipSize:
+    case MessageType::ClipPassword:
+    case MessageType::ClipData:
+    case MessageType::ClipDataReply:
+    case MessageType::ClipCancel:
+    case MessageType::ClipCancelled:
       return true;
   }
   return false;
@@ -393,6 +403,115 @@ std::optional<FrameReply> decodeFrameReply(const Message& m) {
     in.at += n;
   });
 }
+
+// ---- clip copies ---------------------------------------------------------------------------
+
+Message encode(const ClipScopeRequest& v) {
+  Out o;
+  o.u8(v.source);
+  o.u32(v.begin);
+  o.u32(v.end);
+  o.u32(v.cameraMask);
+  return make(MessageType::ClipScope, std::move(o));
+}
+
+std::optional<ClipScopeRequest> decodeClipScope(const Message& m) {
+  return decodeAs<ClipScopeRequest>(m, MessageType::ClipScope, [](In& in, ClipScopeRequest& r) {
+    r.source = in.u8();
+    r.begin = in.u32();
+    r.end = in.u32();
+    r.cameraMask = in.u32();
+  });
+}
+
+Message encode(const ClipScopeReply& v) {
+  Out o;
+  o.u8(v.status);
+  o.u32(v.begin);
+  o.u32(v.end);
+  return make(MessageType::ClipScopeReply, std::move(o));
+}
+
+std::optional<ClipScopeReply> decodeClipScopeReply(const Message& m) {
+  return decodeAs<ClipScopeReply>(m, MessageType::ClipScopeReply, [](In& in, ClipScopeReply& r) {
+    r.status = in.u8();
+    r.begin = in.u32();
+    r.end = in.u32();
+  });
+}
+
+Message encode(const ClipMeasureRequest& v) {
+  Out o;
+  o.u32(v.begin);
+  o.u32(v.end);
+  o.u32(v.freeBytes);
+  o.u8(v.textIn);
+  return make(MessageType::ClipMeasure, std::move(o));
+}
+
+std::optional<ClipMeasureRequest> decodeClipMeasure(const Message& m) {
+  return decodeAs<ClipMeasureRequest>(m, MessageType::ClipMeasure, [](In& in, ClipMeasureRequest& r) {
+    r.begin = in.u32();
+    r.end = in.u32();
+    r.freeBytes = in.u32();
+    r.textIn = in.u8();
+  });
+}
+
+Message encode(const ClipSizeReply& v) {
+  Out o;
+  o.u8(v.status);
+  o.u32(v.size);
+  o.u32(v.nextBegin);
+  return make(MessageType::ClipSizeReply, std::move(o));
+}
+
+std::optional<ClipSizeReply> decodeClipSizeReply(const Message& m) {
+  return decodeAs<ClipSizeReply>(m, MessageType::ClipSizeReply, [](In& in, ClipSizeReply& r) {
+    r.status = in.u8();
+    r.size = in.u32();
+    r.nextBegin = in.u32();
+  });
+}
+
+Message encodeClipSize() { return Message{MessageType::ClipSize, {}}; }
+Message encodeClipCancel() { return Message{MessageType::ClipCancel, {}}; }
+Message encodeClipCancelled() { return Message{MessageType::ClipCancelled, {}}; }
+
+Message encode(const ClipPasswordRequest& v) {
+  Out o;
+  o.u8(v.on);
+  o.raw(v.digest.data(), v.digest.size());
+  return make(MessageType::ClipPassword, std::move(o));
+}
+
+std::optional<ClipPasswordRequest> decodeClipPassword(const Message& m) {
+  return decodeAs<ClipPasswordRequest>(m, MessageType::ClipPassword, [](In& in, ClipPasswordRequest& r) {
+    r.on = in.u8();
+    in.raw(r.digest.data(), r.digest.size());
+  });
+}
+
+Message encode(const ClipDataRequest& v) {
+  Out o;
+  o.u8(v.first);
+  return make(MessageType::ClipData, std::move(o));
+}
+
+std::optional<ClipDataRequest> decodeClipData(const Message& m) {
+  return decodeAs<ClipDataRequest>(m, MessageType::ClipData, [](In& in, ClipDataRequest& r) { r.first = in.u8(); });
+}
+
+Message encode(const ClipDataReply& v) { return Message{MessageType::ClipDataReply, v.block}; }
+
+std::optional<ClipDataReply> decodeClipDataReply(const Message& m) {
+  if (m.type != MessageType::ClipDataReply || m.payload.size() > kClipAreaBytes) return std::nullopt;
+  ClipBlock block;
+  if (!ReadClipBlock(m.payload.data(), m.payload.size(), true, &block)) return std::nullopt;
+  return ClipDataReply{m.payload};
+}
+
+bool isEmptyMessage(const Message& m, MessageType type) { return m.type == type && m.payload.empty(); }
 
 // ---- login --------------------------------------------------------------------------------
 

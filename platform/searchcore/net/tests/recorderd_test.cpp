@@ -257,3 +257,18 @@ TEST_F(RecorderdTest, FrameRunAnswersAsSingleRequests) {
   EXPECT_EQ(link.frames(net::kSourceDisk, {}, &run), net::LinkError::kNone);
   EXPECT_TRUE(run.empty());
 }
+
+TEST_F(RecorderdTest, ARecorderSetToBuildNoClipsSaysSoAndTheSessionGoesOn) {
+  Recorderd noClips(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home(),
+                    {"--users", machine_->home() + "/users", "--drive", "D", "--no-clips"});
+  ASSERT_GT(noClips.port(), 0) << noClips.log();
+  net::RecorderLink link;
+  ASSERT_EQ(link.open("127.0.0.1", noClips.port(), operatorLogin(), 3000), net::LinkError::kNone);
+  net::ClipScopeReply scope;
+  ASSERT_EQ(link.clipScope({net::kSourceDisk, 1, 2, 1}, &scope), net::LinkError::kNone);
+  EXPECT_EQ(scope.status, net::kStatusNoClips);
+  // Measuring without a scope is out of turn; a cancel is always answered.
+  EXPECT_EQ(link.clipCancel(), net::LinkError::kNone);
+  net::InfoReply info;
+  EXPECT_EQ(link.info(net::kSourceDisk, &info), net::LinkError::kNone);
+}

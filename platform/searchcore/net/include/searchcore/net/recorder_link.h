@@ -18,12 +18,42 @@ namespace searchcore::net {
 
 // ---- the recorder's side ------------------------------------------------------
 
+// One part of a clip copy as the recorder is asked to build it.
+struct ClipJob {
+  std::uint32_t begin = 0, end = 0;  // packed times
+  std::uint32_t cameraMask = 0;      // bit i: camera i
+  std::uint32_t freeBytes = 0;       // free bytes of the program's output drive
+  bool textIn = false;
+  std::array<std::uint8_t, kPasswordDigestBytes> passwordDigest{};  // MD5 of the text; of "" without one
+};
+
+// The built part: the whole clip file of this part.
+struct ClipPart {
+  std::vector<std::uint8_t> file;
+  bool nothing = false;          // nothing recorded to copy in the range
+  bool cut = false;              // the part ends before the range does
+  std::uint32_t nextBegin = 0;   // packed time the next part begins at (cut)
+};
+
+// Builds clip files from a store. A recorder without one answers clip
+// copies with kStatusNoClips, and the program copies through its core.
+class ClipBuilder {
+ public:
+  virtual ~ClipBuilder() = default;
+  // Building the same job twice gives files of the same size.
+  virtual ClipPart Build(const store::BankStore& store, const ClipJob& job) = 0;
+};
+
 struct RecorderConfig {
   // User id -> the password's digest text. Nothing else of a user is kept.
   std::map<std::string, std::string> users;
   bool allowAnonymous = false;
   std::shared_ptr<const store::BankStore> disk, backup;  // either may be null
+  std::shared_ptr<ClipBuilder> clips;  // null: clips are not built here
 };
+
+// The MD5 digest of a password text (of "" when there is none).
+std::array<std::uint8_t, kPasswordDigestBytes> PasswordDigest(const std::string& text);
 
 // Reads a users file: one "id digest" per line (64 lower-case hexadecimal
 // digits); blank lines and lines starting with '#' are skipped. False with a
@@ -46,7 +76,21 @@ class RecorderSession {
   const store::BankStore* storeOf(std::uint8_t source) const;
   store::FrameReader* readerOf(std::uint8_t source);
 
+  std::vector<Message> handleClip(const Message& m, bool* close);
+
+  // The clip copy under way (one per session).
+  struct ClipCopy {
+    enum class Step { None, Scoped, Measured, Sending } step = Step::None;
+    std::uint8_t source = kSourceDisk;
+    ClipJob job;
+    ClipPart part;
+    ClipSizeReply size;
+    bool rebuild = false;   // the password changed since the part was built
+    std::size_t sent = 0;   // file bytes sent so far
+  };
+
   const RecorderConfig& config_;
+  ClipCopy clip_;
   State state_ = State::Hello;
   std::array<std::uint8_t, kNonceBytes> nonce_{};
   std::string userId_;
@@ -98,10 +142,21 @@ class RecorderLink {
   // round trip instead of one per frame. `out` receives one reply per number.
   LinkError frames(std::uint8_t source, const std::vector<std::uint32_t>& numbers, std::vector<FrameReply>* out);
 
+  // Clip copies the recorder builds (see recorder_protocol.h).
+  LinkError clipScope(const ClipScopeRequest& r, ClipScopeReply* out);
+  LinkError clipMeasure(const ClipMeasureRequest& r, ClipSizeReply* out);
+  LinkError clipSize(ClipSizeReply* out);
+  // Sent without an answer.
+  LinkError clipPassword(const ClipPasswordRequest& r);
+  LinkError clipData(bool first, ClipDataReply* out);
+  LinkError clipCancel();
+
   int requestTimeoutMs = 10000;
 
  private:
   LinkError request(const Message& m, MessageType answer, Message* out);
+  template <class Reply, class Decode>
+  LinkError ask(const Message& m, MessageType answerType, Decode decode, Reply* out);
   // The next message, which must be of type `answerType`; on anything else
   // the connection is dropped. The lock is held.
   LinkError answer(MessageType answerType, Message* out);

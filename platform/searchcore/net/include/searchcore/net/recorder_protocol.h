@@ -48,6 +48,29 @@
 //                  picture's access unit, an audio block's codes or a
 //                  text-in transaction block, as the store holds them
 // status: kStatusOk, kStatusNoSource, kStatusNoFrame, kStatusDamaged.
+//
+// Clip copies, built by the recorder (one copy at a time per session):
+//   ClipScope     u8 source, u32 begin, u32 end (packed times), u32 camera
+//                 mask (bit i: camera i)                 -> ClipScopeReply
+//   ClipMeasure   u32 begin, u32 end (as the scope gave them), u32 free
+//                 bytes of the output drive, u8 text-in  -> ClipSizeReply
+//   ClipSize      (empty)                                -> ClipSizeReply
+//   ClipPassword  u8 on, u8[16] MD5 digest of the password text (no answer;
+//                 the text itself never crosses the wire)
+//   ClipData      u8 first (1: the part's first block)   -> ClipDataReply
+//   ClipCancel    (empty)                                -> ClipCancelled
+//
+//   ClipScopeReply u8 status, u32 begin, u32 end: the range the recorder
+//                  will copy
+//   ClipSizeReply  u8 clip status (clip_area.h), u32 size of this part's
+//                  file, u32 packed begin of the next part (status 1)
+//   ClipDataReply  a data block as clip_area.h lays it out, at most
+//                  kClipAreaBytes, pieces within the part's size
+//   ClipCancelled  (empty): the copy is dropped
+// ClipScopeReply's status is kStatusOk, kStatusNoSource, or kStatusNoClips
+// when the recorder does not build clips. ClipMeasure needs a scope first,
+// ClipSize a measure, ClipData a size of status 1 or 2: out of turn they
+// are refused as bad messages.
 #pragma once
 
 #include <array>
@@ -58,6 +81,7 @@
 #include <vector>
 
 #include "searchcore/IInxData.h"
+#include "searchcore/net/clip_area.h"
 
 namespace searchcore::net {
 
@@ -74,8 +98,10 @@ constexpr std::size_t kSensors = 16;
 constexpr std::uint32_t kMaxDates = 100000;
 constexpr std::uint32_t kIndexPage = 65536;
 constexpr std::uint32_t kMaxFramePayload = kFramePayloadSizeMask;
+constexpr std::size_t kPasswordDigestBytes = 16;
 // Largest message: a full index page.
 constexpr std::uint32_t kMaxMessageBytes = 2 + 9 + kIndexPage * 16;
+static_assert(2 + kClipAreaBytes <= kMaxMessageBytes, "a full clip block must fit one message");
 
 enum class MessageType : std::uint16_t {
   Hello = 1,
@@ -92,6 +118,16 @@ enum class MessageType : std::uint16_t {
   Frame = 22,
   FrameReply = 23,
   Bye = 24,
+  ClipScope = 32,
+  ClipScopeReply = 33,
+  ClipMeasure = 34,
+  ClipSizeReply = 35,
+  ClipSize = 36,
+  ClipPassword = 37,
+  ClipData = 38,
+  ClipDataReply = 39,
+  ClipCancel = 40,
+  ClipCancelled = 41,
 };
 
 enum RefusedCode : std::uint16_t {
@@ -102,7 +138,13 @@ enum RefusedCode : std::uint16_t {
   kRefusedBusy = 5,
 };
 
-enum Status : std::uint8_t { kStatusOk = 0, kStatusNoSource = 1, kStatusNoFrame = 2, kStatusDamaged = 3 };
+enum Status : std::uint8_t {
+  kStatusOk = 0,
+  kStatusNoSource = 1,
+  kStatusNoFrame = 2,
+  kStatusDamaged = 3,
+  kStatusNoClips = 4,  // the recorder does not build clips
+};
 
 enum Source : std::uint8_t { kSourceDisk = 0, kSourceBackup = 1 };
 
@@ -191,6 +233,33 @@ struct FrameReply {
   std::vector<std::uint8_t> data;
 };
 
+struct ClipScopeRequest {
+  std::uint8_t source = kSourceDisk;
+  std::uint32_t begin = 0, end = 0, cameraMask = 0;
+};
+struct ClipScopeReply {
+  std::uint8_t status = kStatusOk;
+  std::uint32_t begin = 0, end = 0;
+};
+struct ClipMeasureRequest {
+  std::uint32_t begin = 0, end = 0, freeBytes = 0;
+  std::uint8_t textIn = 0;
+};
+struct ClipSizeReply {
+  std::uint8_t status = kClipMeasuring;
+  std::uint32_t size = 0, nextBegin = 0;
+};
+struct ClipPasswordRequest {
+  std::uint8_t on = 0;
+  std::array<std::uint8_t, kPasswordDigestBytes> digest{};
+};
+struct ClipDataRequest {
+  std::uint8_t first = 0;
+};
+struct ClipDataReply {
+  std::vector<std::uint8_t> block;  // the data block, checked by ReadClipBlock
+};
+
 Message encode(const Hello& v);
 Message encode(const Welcome& v);
 Message encode(const Login& v);
@@ -205,6 +274,16 @@ Message encode(const InfoReply& v);
 Message encode(const DatesReply& v);
 Message encode(const DayIndexReply& v);
 Message encode(const FrameReply& v);
+Message encode(const ClipScopeRequest& v);
+Message encode(const ClipScopeReply& v);
+Message encode(const ClipMeasureRequest& v);
+Message encode(const ClipSizeReply& v);
+Message encodeClipSize();
+Message encode(const ClipPasswordRequest& v);
+Message encode(const ClipDataRequest& v);
+Message encode(const ClipDataReply& v);
+Message encodeClipCancel();
+Message encodeClipCancelled();
 
 // Each decoder takes a message of its type; nullopt when the type differs or
 // the payload is not exactly what the type holds (lengths past the payload,
@@ -221,6 +300,16 @@ std::optional<InfoReply> decodeInfoReply(const Message& m);
 std::optional<DatesReply> decodeDatesReply(const Message& m);
 std::optional<DayIndexReply> decodeDayIndexReply(const Message& m);
 std::optional<FrameReply> decodeFrameReply(const Message& m);
+std::optional<ClipScopeRequest> decodeClipScope(const Message& m);
+std::optional<ClipScopeReply> decodeClipScopeReply(const Message& m);
+std::optional<ClipMeasureRequest> decodeClipMeasure(const Message& m);
+std::optional<ClipSizeReply> decodeClipSizeReply(const Message& m);
+std::optional<ClipPasswordRequest> decodeClipPassword(const Message& m);
+std::optional<ClipDataRequest> decodeClipData(const Message& m);
+std::optional<ClipDataReply> decodeClipDataReply(const Message& m);
+// The empty messages (LoginOk, Bye, ClipSize, ClipCancel, ClipCancelled):
+// true when `m` is of `type` and carries nothing.
+bool isEmptyMessage(const Message& m, MessageType type);
 
 // The login proof of `userId` for `nonce`, keyed by the digest text.
 std::array<std::uint8_t, kProofBytes> loginProof(const std::string& digestText,
