@@ -428,6 +428,7 @@ void CBackupRestoreDlg::OnStart() {
     if (m_bankListCtrl.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) paths.AddTail(bank.path);
   }
   m_bStopped = false;
+  m_bRestored = false;
   m_worker.ThreadJoin(nullptr);  // the end of an earlier run
   m_worker.SetOwner(this);
   m_worker.SetDrive(root[0]);
@@ -475,6 +476,7 @@ LRESULT CBackupRestoreDlg::OnRestoreProgress(WPARAM wParam, LPARAM) {
 LRESULT CBackupRestoreDlg::OnRestoreEnd(WPARAM wParam, LPARAM) {
   if (!TrackEnd(this, m_worker, m_nTotal, m_nDone)) return 1;
   if (!m_bStopped) {
+    m_bRestored = true;
     const CString root = SelectedRoot(m_targetDrives);
     if (!root.IsEmpty()) m_strTarget = UpperLetter(root);
     MessageBox(Text(wParam == 1 ? 0x12A0 : 0x12A8), nullptr, MB_OK);
@@ -649,6 +651,7 @@ void CJobListDlg::OnStart() {
   if (!HasRoom(root[0], static_cast<int>(banks.GetCount()))) return;
   EnableControls(false, true);
   m_bStopped = false;
+  m_bRestored = false;
   m_worker.ThreadJoin(nullptr);  // the end of an earlier run
   m_worker.SetOwner(this);
   m_worker.SetDrive(root[0]);
@@ -688,6 +691,7 @@ LRESULT CJobListDlg::OnRestoreProgress(WPARAM wParam, LPARAM) {
 LRESULT CJobListDlg::OnRestoreEnd(WPARAM wParam, LPARAM) {
   if (!TrackEnd(this, m_worker, m_nTotal, m_nDone)) return 1;
   if (!m_bStopped) {
+    m_bRestored = true;
     const CString root = SelectedRoot(m_targetDrives);
     if (!root.IsEmpty()) m_strTarget = UpperLetter(root);
     // A failed bank is said so, not shown as a finished restore.

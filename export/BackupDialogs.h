@@ -80,6 +80,8 @@ class CBackupRestoreDlg : public CDialog {
   int m_nTotal = 0;
   int m_nDone = 0;
   bool m_bStopped = false;
+  // A run of this dialog ended without a stop (a failed bank included).
+  bool m_bRestored = false;
   CListCtrl m_bankListCtrl;
   CDriveComboBox m_targetDrives;
 
@@ -127,6 +129,8 @@ class CJobListDlg : public CDialog {
   int m_nTotal = 0;
   int m_nDone = 0;
   bool m_bStopped = false;
+  // A run of this dialog ended without a stop (a failed bank included).
+  bool m_bRestored = false;
   int m_nFirstRow = 0;
   CListCtrl m_jobListCtrl;
   CDriveComboBox m_targetDrives;
