@@ -69,44 +69,6 @@ char SourceLetter(const CString& source) {
   return source.IsEmpty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(source[0])));
 }
 
-// The progress text and bar both restore dialogs show.
-void ShowProgress(CWnd* dlg, int total, int done) {
-  CString text;
-  if (total > 0) {
-    const int percent = static_cast<int>(static_cast<double>(done) / total * 100.0);
-    text.Format("%s... (%d %%)", Text(0x1296).GetString(), percent);
-  }
-  dlg->SetDlgItemText(kProgressText, text);
-  dlg->SendDlgItemMessage(kProgressBar, PBM_SETPOS, static_cast<WPARAM>(done), 0);
-}
-
-// The worker's messages as both restore dialogs take them. A message of a
-// run that was stopped, or of none, changes nothing.
-void TrackBegin(CWnd* dlg, CBackupRestoreThread& worker, WPARAM wParam, int& total, int& done) {
-  if (!worker.IsRunning()) return;
-  total = static_cast<int>(wParam);
-  done = 0;
-  dlg->SendDlgItemMessage(kProgressBar, PBM_SETRANGE32, 0, static_cast<LPARAM>(wParam));
-  ShowProgress(dlg, total, done);
-}
-
-void TrackProgress(CWnd* dlg, CBackupRestoreThread& worker, WPARAM wParam, int& total, int& done) {
-  if (!worker.IsRunning()) return;
-  done = static_cast<int>(wParam);
-  ShowProgress(dlg, total, done);
-}
-
-// The end of a run: the worker no longer counts as running, the progress is
-// cleared. False for an end of no run.
-bool TrackEnd(CWnd* dlg, CBackupRestoreThread& worker, int& total, int& done) {
-  if (!worker.IsRunning()) return false;
-  worker.Quit();
-  worker.ThreadJoin(nullptr);
-  total = done = 0;
-  ShowProgress(dlg, total, done);
-  return true;
-}
-
 void ListColumns(CListCtrl& list, const char* const headings[3], const int widths[3]) {
   list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
   const int formats[3] = {LVCFMT_LEFT, LVCFMT_CENTER, LVCFMT_CENTER};
@@ -144,6 +106,85 @@ bool backupdlg::StoreRoomMegabytes(const CString& root, ULONGLONG& megabytes) {
   }
   megabytes = (available.QuadPart + existing) / 1048576ull;
   return true;
+}
+
+// ---- what the restore dialogs share ---------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CRestoreDialogBase, CDialog)
+ON_MESSAGE(WM_RESTORE_BEGIN, OnRestoreBegin)
+ON_MESSAGE(WM_RESTORE_PROGRESS, OnRestoreProgress)
+ON_MESSAGE(WM_RESTORE_END, OnRestoreEnd)
+END_MESSAGE_MAP()
+
+CRestoreDialogBase::CRestoreDialogBase(UINT idd, CWnd* parent) : CDialog(idd, parent) {}
+
+// The worker never outlives its dialog.
+CRestoreDialogBase::~CRestoreDialogBase() {
+  if (m_worker.IsRunning()) m_worker.Quit();
+  m_worker.ThreadJoin(nullptr);
+}
+
+LRESULT CRestoreDialogBase::OnRestoreBegin(WPARAM wParam, LPARAM) {
+  if (!m_worker.IsRunning()) return 1;
+  m_nTotal = static_cast<int>(wParam);
+  m_nDone = 0;
+  SendDlgItemMessage(kProgressBar, PBM_SETRANGE32, 0, static_cast<LPARAM>(wParam));
+  UpdateProgress();
+  return 1;
+}
+
+LRESULT CRestoreDialogBase::OnRestoreProgress(WPARAM wParam, LPARAM) {
+  if (!m_worker.IsRunning()) return 1;
+  m_nDone = static_cast<int>(wParam);
+  UpdateProgress();
+  return 1;
+}
+
+// The end of a run: the worker no longer counts as running, the progress is
+// cleared; unless the run was stopped, the target drive is handed over and
+// the dialog says how the run ended.
+LRESULT CRestoreDialogBase::OnRestoreEnd(WPARAM wParam, LPARAM) {
+  if (!m_worker.IsRunning()) return 1;
+  m_worker.Quit();
+  m_worker.ThreadJoin(nullptr);
+  m_nTotal = m_nDone = 0;
+  UpdateProgress();
+  if (!m_bStopped) {
+    m_bRestored = true;
+    const CString root = SelectedRoot(m_targetDrives);
+    if (!root.IsEmpty()) m_strTarget = UpperLetter(root);
+    OnRunEnded(wParam);
+  }
+  EnableControls(true, true);
+  return 1;
+}
+
+void CRestoreDialogBase::UpdateProgress() {
+  CString text;
+  if (m_nTotal > 0) {
+    const int percent = static_cast<int>(static_cast<double>(m_nDone) / m_nTotal * 100.0);
+    text.Format("%s... (%d %%)", Text(0x1296).GetString(), percent);
+  }
+  SetDlgItemText(kProgressText, text);
+  SendDlgItemMessage(kProgressBar, PBM_SETPOS, static_cast<WPARAM>(m_nDone), 0);
+}
+
+void CRestoreDialogBase::StartWorker(const CString& root, const CStringList& paths) {
+  m_bStopped = false;
+  m_bRestored = false;
+  m_worker.ThreadJoin(nullptr);  // the end of an earlier run
+  m_worker.SetOwner(this);
+  m_worker.SetDrive(root[0]);
+  m_worker.SetBankList(paths);
+  if (!m_worker.Run()) EnableControls(true, true);
+}
+
+void CRestoreDialogBase::StopWorker() {
+  m_bStopped = true;
+  m_worker.Quit();
+  m_worker.ThreadJoin(nullptr);
+  m_nTotal = m_nDone = 0;
+  UpdateProgress();
 }
 
 // ---- source choice ------------------------------------------------------------------------
@@ -223,7 +264,7 @@ void CBackupHostDlg::OnOK() {
 
 // ---- restore dialog -------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CBackupRestoreDlg, CDialog)
+BEGIN_MESSAGE_MAP(CBackupRestoreDlg, CRestoreDialogBase)
 ON_BN_CLICKED(4701, OnReadSource)
 ON_BN_CLICKED(4104, OnFromStart)
 ON_BN_CLICKED(4107, OnToEnd)
@@ -231,17 +272,9 @@ ON_BN_CLICKED(4712, OnSelectRange)
 ON_CBN_SELCHANGE(4704, OnTargetDriveChanged)
 ON_BN_CLICKED(4705, OnStart)
 ON_WM_DESTROY()
-ON_MESSAGE(WM_RESTORE_BEGIN, OnRestoreBegin)
-ON_MESSAGE(WM_RESTORE_PROGRESS, OnRestoreProgress)
-ON_MESSAGE(WM_RESTORE_END, OnRestoreEnd)
 END_MESSAGE_MAP()
 
-CBackupRestoreDlg::CBackupRestoreDlg() : CDialog(IDD, nullptr), m_hostList(10) {}
-
-CBackupRestoreDlg::~CBackupRestoreDlg() {
-  if (m_worker.IsRunning()) m_worker.Quit();
-  m_worker.ThreadJoin(nullptr);
-}
+CBackupRestoreDlg::CBackupRestoreDlg() : CRestoreDialogBase(IDD, nullptr), m_hostList(10) {}
 
 void CBackupRestoreDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -427,21 +460,13 @@ void CBackupRestoreDlg::OnStart() {
     const BankInfo& bank = m_bankList.GetNext(p);
     if (m_bankListCtrl.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) paths.AddTail(bank.path);
   }
-  m_bStopped = false;
-  m_worker.ThreadJoin(nullptr);  // the end of an earlier run
-  m_worker.SetOwner(this);
-  m_worker.SetDrive(root[0]);
-  m_worker.SetBankList(paths);
-  if (!m_worker.Run()) EnableControls(true, true);
+  StartWorker(root, paths);
 }
 
+// A stopped restore takes its partly written store away.
 void CBackupRestoreDlg::Stop() {
-  m_bStopped = true;
-  m_worker.Quit();
-  m_worker.ThreadJoin(nullptr);
+  StopWorker();
   m_worker.RemoveBankBackup();
-  m_nTotal = m_nDone = 0;
-  UpdateProgress();
   EnableControls(true, true);
 }
 
@@ -454,36 +479,14 @@ void CBackupRestoreDlg::OnDestroy() {
   // Ended from outside while the worker runs: the run is abandoned like a
   // stop, so no worker outlives its window and no half store stays.
   if (m_worker.IsRunning()) {
-    m_bStopped = true;
-    m_worker.Quit();
-    m_worker.ThreadJoin(nullptr);
+    StopWorker();
     m_worker.RemoveBankBackup();
   }
   CDialog::OnDestroy();
 }
 
-LRESULT CBackupRestoreDlg::OnRestoreBegin(WPARAM wParam, LPARAM) {
-  TrackBegin(this, m_worker, wParam, m_nTotal, m_nDone);
-  return 1;
-}
-
-LRESULT CBackupRestoreDlg::OnRestoreProgress(WPARAM wParam, LPARAM) {
-  TrackProgress(this, m_worker, wParam, m_nTotal, m_nDone);
-  return 1;
-}
-
-LRESULT CBackupRestoreDlg::OnRestoreEnd(WPARAM wParam, LPARAM) {
-  if (!TrackEnd(this, m_worker, m_nTotal, m_nDone)) return 1;
-  if (!m_bStopped) {
-    const CString root = SelectedRoot(m_targetDrives);
-    if (!root.IsEmpty()) m_strTarget = UpperLetter(root);
-    MessageBox(Text(wParam == 1 ? 0x12A0 : 0x12A8), nullptr, MB_OK);
-  }
-  EnableControls(true, true);
-  return 1;
-}
-
-void CBackupRestoreDlg::UpdateProgress() { ShowProgress(this, m_nTotal, m_nDone); }
+// The dialog stays open after a restore.
+void CBackupRestoreDlg::OnRunEnded(WPARAM result) { MessageBox(Text(result == 1 ? 0x12A0 : 0x12A8), nullptr, MB_OK); }
 
 void CBackupRestoreDlg::EnableControls(bool enable, bool running) {
   for (int id : {kBankList, kFromFirst, kToLast, kSelectRange, kTargetBox, IDCANCEL}) Enable(this, id, enable);
@@ -502,24 +505,16 @@ void CBackupRestoreDlg::EnableControls(bool enable, bool running) {
 
 // ---- cartridge job list ---------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CJobListDlg, CDialog)
+BEGIN_MESSAGE_MAP(CJobListDlg, CRestoreDialogBase)
 ON_BN_CLICKED(kFirstPage, OnFirstPage)
 ON_BN_CLICKED(kPrevPage, OnPrevPage)
 ON_BN_CLICKED(kNextPage, OnNextPage)
 ON_BN_CLICKED(kLastPage, OnLastPage)
 ON_BN_CLICKED(4705, OnStart)
 ON_WM_DESTROY()
-ON_MESSAGE(WM_RESTORE_BEGIN, OnRestoreBegin)
-ON_MESSAGE(WM_RESTORE_PROGRESS, OnRestoreProgress)
-ON_MESSAGE(WM_RESTORE_END, OnRestoreEnd)
 END_MESSAGE_MAP()
 
-CJobListDlg::CJobListDlg(CWnd* parent) : CDialog(IDD, parent), m_jobs(10) {}
-
-CJobListDlg::~CJobListDlg() {
-  if (m_worker.IsRunning()) m_worker.Quit();
-  m_worker.ThreadJoin(nullptr);
-}
+CJobListDlg::CJobListDlg(CWnd* parent) : CRestoreDialogBase(IDD, parent), m_jobs(10) {}
 
 void CJobListDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -619,6 +614,7 @@ bool CJobListDlg::HasRoom(char letter, int banks) {
 }
 
 void CJobListDlg::OnStart() {
+  // A stop leaves what the worker wrote on the target.
   if (m_worker.IsRunning()) {
     StopWorker();
     EnableControls(true, true);
@@ -648,21 +644,7 @@ void CJobListDlg::OnStart() {
   }
   if (!HasRoom(root[0], static_cast<int>(banks.GetCount()))) return;
   EnableControls(false, true);
-  m_bStopped = false;
-  m_worker.ThreadJoin(nullptr);  // the end of an earlier run
-  m_worker.SetOwner(this);
-  m_worker.SetDrive(root[0]);
-  m_worker.SetBankList(banks);
-  if (!m_worker.Run()) EnableControls(true, true);
-}
-
-// What the worker wrote on the target stays there.
-void CJobListDlg::StopWorker() {
-  m_bStopped = true;
-  m_worker.Quit();
-  m_worker.ThreadJoin(nullptr);
-  m_nTotal = m_nDone = 0;
-  UpdateProgress();
+  StartWorker(root, banks);
 }
 
 void CJobListDlg::OnCancel() {
@@ -675,30 +657,12 @@ void CJobListDlg::OnDestroy() {
   CDialog::OnDestroy();
 }
 
-LRESULT CJobListDlg::OnRestoreBegin(WPARAM wParam, LPARAM) {
-  TrackBegin(this, m_worker, wParam, m_nTotal, m_nDone);
-  return 1;
+// The list closes by itself after a restore; a failed bank is said so, not
+// shown as a finished restore.
+void CJobListDlg::OnRunEnded(WPARAM result) {
+  MessageBox(Text(result == 1 ? 0x12A0 : 0x12A8), nullptr, MB_OK);
+  EndDialog(IDCANCEL);
 }
-
-LRESULT CJobListDlg::OnRestoreProgress(WPARAM wParam, LPARAM) {
-  TrackProgress(this, m_worker, wParam, m_nTotal, m_nDone);
-  return 1;
-}
-
-LRESULT CJobListDlg::OnRestoreEnd(WPARAM wParam, LPARAM) {
-  if (!TrackEnd(this, m_worker, m_nTotal, m_nDone)) return 1;
-  if (!m_bStopped) {
-    const CString root = SelectedRoot(m_targetDrives);
-    if (!root.IsEmpty()) m_strTarget = UpperLetter(root);
-    // A failed bank is said so, not shown as a finished restore.
-    MessageBox(Text(wParam == 1 ? 0x12A0 : 0x12A8), nullptr, MB_OK);
-    EndDialog(IDCANCEL);
-  }
-  EnableControls(true, true);
-  return 1;
-}
-
-void CJobListDlg::UpdateProgress() { ShowProgress(this, m_nTotal, m_nDone); }
 
 void CJobListDlg::EnableControls(bool enable, bool running) {
   for (int id : {kJobList, kTargetBox, IDCANCEL}) Enable(this, id, enable);

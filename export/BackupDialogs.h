@@ -56,7 +56,46 @@ class CBackupHostDlg : public CDialog {
   void OnOK() override;
 };
 
-class CBackupRestoreDlg : public CDialog {
+// What both restore dialogs share: the source and target drives, the
+// restore worker they own, and its three messages. A message of a run that
+// was stopped, or of none, changes nothing.
+class CRestoreDialogBase : public CDialog {
+ public:
+  CRestoreDialogBase(UINT idd, CWnd* parent);
+  ~CRestoreDialogBase() override;
+
+  // Empty after a stop, else the target drive.
+  CString GetPathText() const { return m_bStopped ? CString() : m_strTarget; }
+
+  CString m_strSource;
+  CString m_strTarget;
+  CBackupRestoreThread m_worker;
+  int m_nTotal = 0;
+  int m_nDone = 0;
+  bool m_bStopped = false;
+  // A run of this dialog ended without a stop (a failed bank included).
+  bool m_bRestored = false;
+  CDriveComboBox m_targetDrives;
+
+ protected:
+  afx_msg LRESULT OnRestoreBegin(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRestoreProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRestoreEnd(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+  // The end of a run that was not stopped, after the target letter is
+  // taken: the dialog's message and what follows it.
+  virtual void OnRunEnded(WPARAM result) = 0;
+  virtual void EnableControls(bool enable, bool running) = 0;
+  void UpdateProgress();
+  // Hands the worker this dialog, the drive of `root` and the paths, and
+  // starts it.
+  void StartWorker(const CString& root, const CStringList& paths);
+  // Stops a running worker and waits for its end; the progress is cleared.
+  void StopWorker();
+};
+
+class CBackupRestoreDlg : public CRestoreDialogBase {
  public:
   enum { IDD = 0x45A };
   struct BankInfo {
@@ -66,22 +105,11 @@ class CBackupRestoreDlg : public CDialog {
   };
 
   CBackupRestoreDlg();
-  ~CBackupRestoreDlg() override;
 
-  // Empty after a stop, else the target drive.
-  CString GetPathText() const { return m_bStopped ? CString() : m_strTarget; }
-
-  CString m_strSource;
-  CString m_strTarget;
   CStringList m_hostList;
   CList<BankInfo> m_bankList;
   int m_nBanksThatFit = 0;
-  CBackupRestoreThread m_worker;
-  int m_nTotal = 0;
-  int m_nDone = 0;
-  bool m_bStopped = false;
   CListCtrl m_bankListCtrl;
-  CDriveComboBox m_targetDrives;
 
   afx_msg void OnReadSource();
   afx_msg void OnFromStart();
@@ -95,41 +123,29 @@ class CBackupRestoreDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   afx_msg void OnDestroy();
-  afx_msg LRESULT OnRestoreBegin(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnRestoreProgress(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnRestoreEnd(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+  void OnRunEnded(WPARAM result) override;
+  void EnableControls(bool enable, bool running) override;
 
  private:
-  void EnableControls(bool enable, bool running);
-  void UpdateProgress();
   void Stop();
   void Fail(UINT textId);
   int PickerTime(int dateId, int timeId);
 };
 
-class CJobListDlg : public CDialog {
+class CJobListDlg : public CRestoreDialogBase {
  public:
   enum { IDD = 0x45F };
   static constexpr int kPageRows = 100;
 
   explicit CJobListDlg(CWnd* parent = nullptr);
-  ~CJobListDlg() override;
 
-  CString GetPathText() const { return m_bStopped ? CString() : m_strTarget; }
   CString GetSelectionText() const { return m_strJob; }
 
-  CString m_strSource;
-  CString m_strTarget;
   CStringList m_jobs;
-  CBackupRestoreThread m_worker;
   CString m_strJob;
-  int m_nTotal = 0;
-  int m_nDone = 0;
-  bool m_bStopped = false;
   int m_nFirstRow = 0;
   CListCtrl m_jobListCtrl;
-  CDriveComboBox m_targetDrives;
 
   afx_msg void OnFirstPage();
   afx_msg void OnPrevPage();
@@ -142,15 +158,11 @@ class CJobListDlg : public CDialog {
   BOOL OnInitDialog() override;
   void OnCancel() override;
   afx_msg void OnDestroy();
-  afx_msg LRESULT OnRestoreBegin(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnRestoreProgress(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnRestoreEnd(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
+  void OnRunEnded(WPARAM result) override;
+  void EnableControls(bool enable, bool running) override;
 
  private:
   void ShowPage(int first);
   bool HasRoom(char letter, int banks);
-  void EnableControls(bool enable, bool running);
-  void UpdateProgress();
-  void StopWorker();
 };

@@ -49,11 +49,12 @@ struct RefreshDone {
 
 }  // namespace
 
-// A restore counts once its worker took every bank and was not stopped: a
-// dialog closed before that, or a stopped restore, opens nothing.
+// A restore counts once its worker's run ended without a stop (the dialog
+// clears its progress counts at that end): a dialog closed before that, or a
+// stopped restore, opens nothing.
 template <class RestoreDialog>
 bool RestoreCompleted(const RestoreDialog& dialog) {
-  return !dialog.m_bStopped && dialog.m_nTotal > 0 && dialog.m_nDone >= dialog.m_nTotal;
+  return !dialog.m_bStopped && dialog.m_bRestored;
 }
 
 char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }

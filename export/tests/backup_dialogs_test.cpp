@@ -154,6 +154,7 @@ TEST_F(BackupDialogs, RestoreListsTheBanksSelectsARangeAndRestoresIt) {
   EXPECT_EQ(lateRange, (std::vector<int>{1, 2}));
   EXPECT_TRUE(shown(0x12A0));
   EXPECT_FALSE(dlg.m_bStopped);
+  EXPECT_TRUE(dlg.m_bRestored);  // the opener loads the drive
   EXPECT_STREQ(dlg.GetPathText(), "D");
   // The two later banks, in row order.
   EXPECT_EQ(readHost(host("D:\\KUBANK\\diskinfo")).size(), 300u);
@@ -262,6 +263,7 @@ TEST_F(BackupDialogs, AStoppedRestoreRemovesTheStoreAndIgnoresLateMessages) {
   dlg.DoModal();
   EXPECT_FALSE(stoppedRunning);
   EXPECT_TRUE(dlg.m_bStopped);
+  EXPECT_FALSE(dlg.m_bRestored);
   EXPECT_STREQ(dlg.GetPathText(), "");
   EXPECT_FALSE(existsWin("D:\\KUBANK\\00000.iix"));
   EXPECT_FALSE(existsWin("D:\\KUBANK\\sysinfo"));
@@ -283,6 +285,7 @@ TEST_F(BackupDialogs, AFailedBankIsReportedAndTheTargetStillHandedOver) {
   dlg.DoModal();
   EXPECT_TRUE(shown(0x12A8));
   EXPECT_FALSE(shown(0x12A0));
+  EXPECT_TRUE(dlg.m_bRestored);
   EXPECT_STREQ(dlg.GetPathText(), "D");
   EXPECT_TRUE(existsWin("D:\\KUBANK\\00000.idt"));
 }
@@ -531,6 +534,7 @@ TEST_F(JobList, AStopKeepsTheDialogOpenAndHandsNoTarget) {
   dlg.DoModal();
   EXPECT_TRUE(open);
   EXPECT_TRUE(boxTexts().empty());
+  EXPECT_FALSE(dlg.m_bRestored);
   EXPECT_STREQ(dlg.GetPathText(), "");
   EXPECT_TRUE(existsWin("D:\\KUBANK\\00000.iix"));  // what was written stays
 }

@@ -13,11 +13,22 @@
 #include "bank_files.h"
 #include "export_support.h"
 #include "le_fields.h"
+#include "win32/machine.h"
 
 using namespace exporttest;
 using namespace banktest;
 
 namespace {
+
+// The messages of a run of `banks` banks that copied every one: BEGIN with
+// 66 per bank, every megabyte's PROGRESS, END 1.
+std::vector<std::pair<UINT, WPARAM>> wholeRun(int banks) {
+  const WPARAM total = 66 * static_cast<WPARAM>(banks);
+  std::vector<std::pair<UINT, WPARAM>> out{{WM_RESTORE_BEGIN, total}};
+  for (WPARAM m = 1; m <= total; ++m) out.emplace_back(WM_RESTORE_PROGRESS, m);
+  out.emplace_back(WM_RESTORE_END, 1);
+  return out;
+}
 
 std::vector<BYTE> slice(const std::vector<BYTE>& v, std::size_t at, std::size_t n) {
   return std::vector<BYTE>(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(at + n));
@@ -72,10 +83,7 @@ TEST_F(Restore, OneBankBecomesAStoreTheCoreCanRead) {
   s.name = std::string(32, 'N');  // no ending zero: fills the field, spills nowhere
   s.magic = 0x12345678;
   ASSERT_EQ(run({bank("a.idt", s)}), 1u);
-  std::vector<std::pair<UINT, WPARAM>> expected{{WM_RESTORE_BEGIN, 66}};
-  for (WPARAM m = 1; m <= 66; ++m) expected.emplace_back(WM_RESTORE_PROGRESS, m);
-  expected.emplace_back(WM_RESTORE_END, 1);
-  EXPECT_EQ(owner.seen, expected);
+  EXPECT_EQ(owner.seen, wholeRun(1));
 
   const auto sys = store("sysinfo");
   ASSERT_EQ(sys.size(), 2164u);
@@ -124,6 +132,75 @@ TEST_F(Restore, AFailedBankEndsTheRunAndTheStoreSaysHowFarItGot) {
   EXPECT_FALSE(existsWin("D:\\KUBANK\\sysinfo"));
   EXPECT_FALSE(existsWin("D:\\KUBANK\\00000.iix"));
   EXPECT_TRUE(existsWin("D:\\KUBANK"));
+}
+
+TEST_F(Restore, EveryBankAddsItsSixtySixMegabytesInOrder) {
+  BankSpec second;
+  second.mark = 2;
+  ASSERT_EQ(run({bank("b.idt", second), bank("a.idt")}), 1u);
+  EXPECT_EQ(owner.seen, wholeRun(2));
+  // Store numbers follow the order given: b first.
+  const auto disk = store("diskinfo");
+  ASSERT_EQ(disk.size(), 300u);
+  EXPECT_EQ(disk[100 + 96], 2);      // record B of 00000 is b's
+  EXPECT_EQ(disk[100 + 96 + 52], 1);
+  EXPECT_EQ(store("00000.iix")[0], 2);
+  EXPECT_EQ(store("00001.iix")[0], 1);
+}
+
+// A run of 3 banks that fails halfway: the media taken out while bank 1's
+// data area is read, or the target disk filling up or going away under the
+// copy. What was copied before stays whole, "diskinfo" counts the banks
+// whose heads were read, and the numbers of an earlier, larger store from 3
+// upward are gone.
+TEST_F(Restore, ARunThatFailsHalfwayKeepsWhatCameBefore) {
+  const std::uint64_t mediaCut = kBankBytes / 2;  // inside the data area
+  const struct {
+    const char* what;
+    const char* targetKeys;  // added to D:'s map entry
+    std::uint64_t secondBytes;
+    DWORD heads;
+    int wholeBanks;
+    const char* shortFile;  // the file left short, with its size
+    std::uint64_t shortBytes;
+  } cases[] = {
+      {"media removed in bank 1", "", mediaCut, 2, 1, "00001.idt",
+       (mediaCut - bs::kIndexOffset - bs::kIndexBytes) / bs::kBlockBytes * bs::kBlockBytes},
+      {"a full disk", ", writecap=1048576", kBankBytes, 1, 0, "00000.iix", 1048576},
+      {"the target removed", ", goneat=1048576", kBankBytes, 1, 0, "00000.iix", 1048576},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = host("C:\\") + "/diskD";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/KUBANK");
+    for (const char* n : {"00003.iix", "00004.idt"}) std::ofstream(dir + "/KUBANK/" + n) << "old";
+    setenv("VISTREL_DRIVE_D", (dir + ", fixed" + c.targetKeys).c_str(), 1);
+    vistrel::win32::resetMachine();
+    BankSpec cut;
+    cut.bytes = c.secondBytes;
+    const std::vector<std::string> paths{bank("a.idt"), bank("b.idt", cut), bank("c.idt")};
+    EXPECT_EQ(run(paths), 2u);
+    ASSERT_FALSE(owner.seen.empty());
+    EXPECT_EQ(owner.seen.front(), (std::pair<UINT, WPARAM>{WM_RESTORE_BEGIN, 198}));
+    const auto disk = store("diskinfo");
+    ASSERT_EQ(disk.size(), 400u);
+    EXPECT_EQ(le_get32(disk.data()), bs::kMagic);
+    EXPECT_EQ(le_get32(disk.data() + 8), c.heads);
+    // The slots of banks never begun are zero.
+    for (DWORD slot = c.heads; slot < 3; ++slot) {
+      EXPECT_TRUE(std::all_of(disk.begin() + 100 + 48 * slot, disk.begin() + 148 + 48 * slot, [](BYTE b) { return b == 0; }));
+      EXPECT_TRUE(std::all_of(disk.begin() + 244 + 52 * slot, disk.begin() + 296 + 52 * slot, [](BYTE b) { return b == 0; }));
+    }
+    for (int w = 0; w < c.wholeBanks; ++w) {
+      EXPECT_EQ(store(("0000" + std::to_string(w) + ".iix").c_str()).size(), bs::kIndexBytes);
+      EXPECT_EQ(store(("0000" + std::to_string(w) + ".idt").c_str()).size(), bs::kDataBytes);
+    }
+    EXPECT_EQ(std::filesystem::file_size(host(std::string("D:\\KUBANK\\") + c.shortFile)), c.shortBytes);
+    EXPECT_FALSE(existsWin("D:\\KUBANK\\00002.iix"));
+    EXPECT_FALSE(existsWin("D:\\KUBANK\\00003.iix"));
+    EXPECT_FALSE(existsWin("D:\\KUBANK\\00004.idt"));
+  }
 }
 
 TEST_F(Restore, BadBankFilesFailWithoutWritingOutside) {

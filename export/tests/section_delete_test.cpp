@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "export_support.h"
 #include "scripted_dialog.h"
 #include "searchcore/ISearchCore.h"
+#include "searchcore/store/manifest.h"
 #include "win32/user.h"
 
 namespace {
@@ -177,6 +179,34 @@ class SectionDeletionRun : public ::testing::Test {
     core->EndQuery(0);
     return t;
   }
+  // The pictures a clip copy of the whole clip takes, camera by camera: the
+  // time of every picture the core hands the copy, all cameras visible.
+  std::map<int, std::vector<LONG>> clipCopyPictures() {
+    std::map<int, std::vector<LONG>> out;
+    for (int c = 0; c < searchcore::kMaxCameras; ++c) core->VisibleOnCam(c);
+    core->BeginClipCopy();
+    int mode = searchcore::kModePlayFrom;
+    LONG from = kClip;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      core->SetPlaybackMode(mode, from, 0, true);
+      MSG m{};
+      bool got = false;
+      while (!got && std::chrono::steady_clock::now() < end) {
+        if (::PeekMessageA(&m, main.m_hWnd, searchcore::kMsgClipVideo, searchcore::kMsgClipVideo, PM_REMOVE))
+          got = true;
+        else
+          ::Sleep(1);
+      }
+      if (!got || m.wParam != 1) break;
+      const IInxData* r = core->m_pClipVideo;
+      if (r) out[r->GetCamID()].push_back(r->time);
+      mode = searchcore::kModeNext;
+      from = 0;
+    }
+    core->EndClipCopy();
+    return out;
+  }
   std::vector<std::string> boxes() {
     std::vector<std::string> out;
     for (const auto& b : vistrel::win32::messageBoxes()) out.push_back(b.text);
@@ -210,6 +240,30 @@ TEST_F(SectionDeletionRun, TheCamerasRangeLeavesTheDayMapAndPlayback) {
   for (int cam : {0, 2}) EXPECT_EQ(minutes(cam), (std::vector<int>{0, 1, 2, 3, 4})) << cam;
   EXPECT_EQ(firstPicture(1, kClip + 60), kClip + 240);
   EXPECT_EQ(firstPicture(0, kClip + 60), kClip + 60);
+
+  // A clip copy of the clip: camera 2 has nothing in the range and all its
+  // other pictures, the other cameras every picture the recording made.
+  searchcore::store::Manifest made;
+  std::string error;
+  const auto text = exporttest::readHost(exporttest::host("D:\\manifest.txt"));
+  ASSERT_TRUE(searchcore::store::Manifest::Parse(std::string(text.begin(), text.end()), &made, &error)) << error;
+  const auto pictures = clipCopyPictures();
+  for (const auto& f : made.frames) {
+    SCOPED_TRACE("camera " + std::to_string(f.camera + 1));
+    const auto it = pictures.find(f.camera);
+    ASSERT_NE(it, pictures.end());
+    const std::vector<LONG>& times = it->second;
+    const auto inRange = std::count_if(times.begin(), times.end(), [](LONG t) { return t >= s_from && t <= s_to; });
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.front(), f.first);
+    EXPECT_EQ(times.back(), f.last);
+    if (f.camera == 1) {
+      EXPECT_EQ(inRange, 0);
+      EXPECT_EQ(times.size(), f.count - 180 * 5);  // three minutes at 5 pictures a second
+    } else {
+      EXPECT_EQ(times.size(), f.count);
+    }
+  }
 }
 
 TEST_F(SectionDeletionRun, ABankTheRecorderHoldsStaysAndTheUserIsTold) {

@@ -76,23 +76,8 @@ struct Recording {
   }
 };
 
-// The expected colour of a camera's picture, from its Y, U, V.
-std::uint32_t cameraRgb(int camera) {
-  std::uint8_t y, u, v;
-  mkrec::CameraColour(camera, &y, &u, &v);
-  auto clamp = [](double d) { return static_cast<std::uint32_t>(std::lround(std::fmin(255, std::fmax(0, d)))); };
-  const double c = 1.164 * (y - 16);
-  return clamp(c + 1.596 * (v - 128)) << 16 | clamp(c - 0.392 * (u - 128) - 0.813 * (v - 128)) << 8 |
-         clamp(c + 2.017 * (u - 128));
-}
-
-bool near(std::uint32_t a, std::uint32_t b, int tolerance = 40) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance) return false;
-  return true;
-}
-
-bool bright(std::uint32_t p) { return ((p >> 16) * 299 + ((p >> 8) & 255) * 587 + (p & 255) * 114) / 1000 > 128; }
+using program_test::cameraRgb;
+using program_test::near;
 
 // The Goertzel power of `hz` in the samples, relative to their whole power.
 double toneShare(const std::vector<double>& samples, int rate, double hz) {
@@ -240,14 +225,7 @@ class Player {
 
   // The time a tile's picture carries, in tenths of a second modulo 2^20;
   // -1 when the tile shows no stamped picture.
-  static long stamp(const Shot& s, const Area& t) {
-    const int w = t.right - t.left, h = t.bottom - t.top, y = t.top + h * 5 / 8;
-    auto cell = [&](int i) { return bright(s.at(t.left + (2 * i + 1) * w / (2 * mkrec::kStampCells), y)); };
-    if (!cell(0) || cell(mkrec::kStampCells - 1)) return -1;
-    long value = 0;
-    for (int i = 1; i <= mkrec::kStampBits; ++i) value = value << 1 | (cell(i) ? 1 : 0);
-    return value;
-  }
+  static long stamp(const Shot& s, const Area& t) { return program_test::pictureStamp(s, t.left, t.top, t.right, t.bottom); }
   // The tile's picture shows camera `camera`'s colour above its band.
   static bool showsCamera(const Shot& s, const Area& t, int camera) {
     const int w = t.right - t.left, h = t.bottom - t.top;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +16,7 @@
 #include "desk_program.h"
 #include "screen_shot.h"
 #include "test_home.h"
+#include "tools/mkrecording/content.h"
 
 namespace program_test {
 
@@ -100,6 +103,38 @@ inline std::string findFile(const std::vector<std::string>& roots, const std::st
     }
   }
   return {};
+}
+
+// The colour of camera `camera`'s pictures as mkrecording draws them, from
+// its Y, U, V.
+inline std::uint32_t cameraRgb(int camera) {
+  std::uint8_t y, u, v;
+  mkrec::CameraColour(camera, &y, &u, &v);
+  auto clamp = [](double d) { return static_cast<std::uint32_t>(std::lround(std::fmin(255, std::fmax(0, d)))); };
+  const double c = 1.164 * (y - 16);
+  return clamp(c + 1.596 * (v - 128)) << 16 | clamp(c - 0.392 * (u - 128) - 0.813 * (v - 128)) << 8 |
+         clamp(c + 2.017 * (u - 128));
+}
+
+// Two colours within `tolerance` in each component.
+inline bool near(std::uint32_t a, std::uint32_t b, int tolerance = 40) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > tolerance) return false;
+  return true;
+}
+
+inline bool bright(std::uint32_t p) { return ((p >> 16) * 299 + ((p >> 8) & 255) * 587 + (p & 255) * 114) / 1000 > 128; }
+
+// The time a stamped picture (mkrecording --stamp on) shown in that
+// rectangle carries, in tenths of a second modulo 2^20; -1 when it shows
+// no stamped picture.
+inline long pictureStamp(const Shot& s, int left, int top, int right, int bottom) {
+  const int w = right - left, h = bottom - top, y = top + h * 5 / 8;
+  auto cell = [&](int i) { return bright(s.at(left + (2 * i + 1) * w / (2 * mkrec::kStampCells), y)); };
+  if (!cell(0) || cell(mkrec::kStampCells - 1)) return -1;
+  long value = 0;
+  for (int i = 1; i <= mkrec::kStampBits; ++i) value = value << 1 | (cell(i) ? 1 : 0);
+  return value;
 }
 
 }  // namespace program_test
