@@ -254,7 +254,9 @@ TEST_F(PlayPanelTest, EveryPressReachesTheCoreTheRegistryAndTheParent) {
     EXPECT_EQ(Button(kIdFF).GetToolTipText(), c.ffTip);
     EXPECT_EQ(Button(c.id).GetCheck(), c.down ? 1 : 0);
     for (UINT latch : {kIdRW, kIdBack, kIdPlay, kIdFF})
-      if (latch != c.id) EXPECT_EQ(Button(latch).GetCheck(), 0) << latch;
+      if (latch != c.id) {
+        EXPECT_EQ(Button(latch).GetCheck(), 0) << latch;
+      }
     // STOP alone goes without the play command; the state follows the mode.
     std::vector<UINT> expected;
     if (c.id != kIdStop) expected.push_back(WM_PLAY_COMMAND);

@@ -93,7 +93,9 @@ TEST(TimeScale, MappingScrollingAndClamps) {
     EXPECT_EQ(c.op(scale), c.result) << c.what;
     EXPECT_EQ(scale.Offset(), c.offsetAfter) << c.what;
     EXPECT_EQ(views.repaints, c.repaints) << c.what;
-    if (c.repaints) EXPECT_EQ(views.sliderPos, c.offsetAfter) << c.what;
+    if (c.repaints) {
+      EXPECT_EQ(views.sliderPos, c.offsetAfter) << c.what;
+    }
   }
 }
 

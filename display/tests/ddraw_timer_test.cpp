@@ -78,9 +78,13 @@ TEST_F(Timer, LostMainSurfaceAsksForAPaint) {
   vistrel::ddraw::testing::loseSurfaces();
   drawFlat(81, 90, 240);
   // The tick cannot lock a lost surface: the picture stays pending until the
-  // paint handler restores.
+  // paint handler restores. A tick takes the flag and gives it back under the
+  // display's lock, so it is read under that lock too.
   std::this_thread::sleep_for(std::chrono::milliseconds(3 * IDDraw::kTimerMs));
-  EXPECT_EQ(dd->m_nDirty.load(), 1);
+  {
+    CSingleLock lock(dd->GetLock(), TRUE);
+    EXPECT_EQ(dd->m_nDirty.load(), 1);
+  }
   EXPECT_TRUE(dd->RestoreSurfaces());
   EXPECT_TRUE(waitFor([&] { return channelDiff(shown(), bt601(81, 90, 240)) <= 3; }, 2000));
 }

@@ -136,7 +136,9 @@ TEST_F(DibSection, SavedFilesReadBackByIndependentReaders) {
     // ImageMagick's reading: size, and the colour of the top-left pixel.
     const std::string id = run("identify -format '%w %h %[pixel:p{0,0}]' " + path + " 2>&1");
     EXPECT_EQ(id.rfind(std::to_string(c.w) + " " + std::to_string(c.h) + " ", 0), 0u) << id;
-    if (c.bpp >= 24) EXPECT_NE(id.find("(10,20,30)"), std::string::npos) << id;
+    if (c.bpp >= 24) {
+      EXPECT_NE(id.find("(10,20,30)"), std::string::npos) << id;
+    }
   }
 }
 

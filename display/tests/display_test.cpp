@@ -165,9 +165,15 @@ TEST_F(Manager, ShowFrameTable) {
     display->ShowFrame(5, c.step, c.code);
     EXPECT_EQ(display->_frameSize.cx, c.wantW);
     EXPECT_EQ(display->_frameSize.cy, c.wantH);
-    if (*c.wantCall) EXPECT_TRUE(rec::called(c.wantCall));
-    if (*c.noCall) EXPECT_FALSE(rec::called(c.noCall));
-    if (c.wantW > 0) EXPECT_EQ(display->_currentCamera, 5);
+    if (*c.wantCall) {
+      EXPECT_TRUE(rec::called(c.wantCall));
+    }
+    if (*c.noCall) {
+      EXPECT_FALSE(rec::called(c.noCall));
+    }
+    if (c.wantW > 0) {
+      EXPECT_EQ(display->_currentCamera, 5);
+    }
   }
 }
 

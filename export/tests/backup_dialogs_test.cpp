@@ -197,7 +197,9 @@ TEST_F(BackupDialogs, RestoreReadingFailuresSayWhy) {
     dlg.DoModal();
     if (timer) ::KillTimer(nullptr, timer);
     EXPECT_EQ(rows, 0) << c.what;
-    if (c.hostAnswer) EXPECT_EQ(s_hostRows, 2) << c.what;
+    if (c.hostAnswer) {
+      EXPECT_EQ(s_hostRows, 2) << c.what;
+    }
     const auto texts = boxTexts();
     if (c.message)
       EXPECT_EQ(texts, (std::vector<std::string>{Text(c.message).GetString()})) << c.what;

@@ -229,7 +229,9 @@ TEST_F(Restore, BadBankFilesFailWithoutWritingOutside) {
     EXPECT_EQ(run({bank("bad.idt", c.spec)}), 2u);
     const auto disk = store("diskinfo");
     ASSERT_EQ(disk.size(), 200u);
-    if (std::string(c.name) != "short") EXPECT_EQ(le_get32(disk.data() + 8), 0u);
+    if (std::string(c.name) != "short") {
+      EXPECT_EQ(le_get32(disk.data() + 8), 0u);
+    }
     worker.RemoveBankBackup();
   }
 }

@@ -56,7 +56,9 @@ TEST_F(BackupSets, RecorderMediaHostsBanksAndNames) {
   const bool archIgnored = std::find(found.begin(), found.end(), "ARCH") == found.end();
   found.erase(std::remove(found.begin(), found.end(), "ARCH"), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"SITEA", "TWO"}));
-  if (::GetFileAttributesA(hostFolder("ARCH").c_str()) & FILE_ATTRIBUTE_ARCHIVE) EXPECT_TRUE(archIgnored);
+  if (::GetFileAttributesA(hostFolder("ARCH").c_str()) & FILE_ATTRIBUTE_ARCHIVE) {
+    EXPECT_TRUE(archIgnored);
+  }
 
   CStringList banks;
   ASSERT_TRUE(reader.ListBanks("SITEA", banks));

@@ -115,7 +115,9 @@ TEST_F(ExportLogFile, DamagedOrInconsistentLogsAreRepairedToWholeRecords) {
     const auto records = exportlog::Read(kLog);
     ASSERT_EQ(records.size(), static_cast<size_t>(c.after)) << c.name;
     EXPECT_EQ(records.back().time, 999u) << c.name;
-    if (c.after > 1) EXPECT_EQ(records.front().time, 1u) << c.name;
+    if (c.after > 1) {
+      EXPECT_EQ(records.front().time, 1u) << c.name;
+    }
   }
 }
 

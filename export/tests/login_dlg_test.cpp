@@ -88,7 +88,9 @@ TEST(LoginDialog, ShowsCaptionPresetAndRememberedIdsAndHandsBackWhatWasTyped) {
     EXPECT_EQ(title, "Login");
     EXPECT_EQ(caption, "192.0.2.7");
     EXPECT_EQ(listed, c.listed);
-    if (!c.oem) EXPECT_EQ(field, c.field);
+    if (!c.oem) {
+      EXPECT_EQ(field, c.field);
+    }
     EXPECT_TRUE(hidden);
     // Typed directly, nothing is cut or changed.
     EXPECT_STREQ(dlg.m_strUserId.GetString(), "operator");

@@ -145,7 +145,9 @@ TEST(OutputTarget, ComposesAndRefusesPaths) {
   for (const auto& c : cases) {
     CString full;
     EXPECT_EQ(CSelectCDRecorderDlg::ComposePath(c.folder, c.name, full), c.ok) << c.name;
-    if (c.ok) EXPECT_STREQ(full.GetString(), c.path);
+    if (c.ok) {
+      EXPECT_STREQ(full.GetString(), c.path);
+    }
   }
   CSelectCDRecorderDlg dlg;
   const struct {

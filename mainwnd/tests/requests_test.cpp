@@ -114,7 +114,9 @@ TEST_F(Requests, AChosenQueryRowPlaysWithTheModeOfItsKind) {
     }
     ASSERT_EQ(p.size(), 1u) << c.what;
     EXPECT_EQ(p[0][0], c.play[0]) << c.what;
-    if (c.play.size() > 1) EXPECT_EQ(p[0][2], c.play[1]) << c.what;
+    if (c.play.size() > 1) {
+      EXPECT_EQ(p[0][2], c.play[1]) << c.what;
+    }
     EXPECT_TRUE(gotos.empty()) << c.what;
   }
 }

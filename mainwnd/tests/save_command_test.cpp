@@ -189,7 +189,9 @@ TEST_F(SaveCommand, AuthorityDecidesWhetherOkCanBeChosen) {
     EXPECT_EQ(okEnabled, c.allowed) << c.name;
     const auto boxes = Boxes();
     EXPECT_EQ(boxes.size(), c.allowed ? 0u : 1u) << c.name;
-    if (!c.allowed && !boxes.empty()) EXPECT_EQ(boxes[0], "No authority to save!") << c.name;
+    if (!c.allowed && !boxes.empty()) {
+      EXPECT_EQ(boxes[0], "No authority to save!") << c.name;
+    }
     EXPECT_EQ(kind, Kind::kKindStill) << c.name;
   }
 }
@@ -256,7 +258,9 @@ TEST_F(SaveCommand, BurnerChoiceAndKoreanOrder) {
       r->left -= frameNow.left, r->right -= frameNow.left, r->top -= frameNow.top, r->bottom -= frameNow.top;
     }
     EXPECT_EQ(shown, c.shown) << c.name;
-    if (c.shown) EXPECT_EQ(enabled, c.enabled) << c.name;
+    if (c.shown) {
+      EXPECT_EQ(enabled, c.enabled) << c.name;
+    }
     EXPECT_EQ(frameNow.Height(), frame.Height() - (c.shown ? 0 : 30)) << c.name;
     EXPECT_EQ(okNow.top, ok.top - (c.shown ? 0 : 30)) << c.name;
     // Korean: the clip copy stands where the video export stands elsewhere.
@@ -338,7 +342,9 @@ TEST_F(SaveCommand, VideoExportRunsInTheCoresSaveModeAndReturnsToThePicture) {
     for (size_t i = from; i < core->calls().size(); ++i) {
       const auto& m = core->calls()[i].method;
       if (m == "BeginSaveVideo" || m == "BeginQuery" || m == "EndQuery" || m == "EndSaveVideo") order.push_back(m);
-      if (m == "EndQuery") EXPECT_EQ(core->calls()[i].ints.at(0), expected);
+      if (m == "EndQuery") {
+        EXPECT_EQ(core->calls()[i].ints.at(0), expected);
+      }
     }
     EXPECT_EQ(order, (std::vector<std::string>{"BeginSaveVideo", "BeginQuery", "EndQuery", "EndSaveVideo"}));
     int gotos = 0;

@@ -319,7 +319,9 @@ TEST_F(MainWindowTest, StillLogoFromTheStartDirectory) {
     if (c.bmpJunk) std::ofstream(DriveC("search_logo.bmp")) << "not a bitmap";
     Start();
     EXPECT_EQ(dlg->m_bLogoBitmap, c.shown) << c.what;
-    if (c.shown) EXPECT_EQ(CRect(dlg->m_rcLogo), CRect(c.logo)) << c.what;
+    if (c.shown) {
+      EXPECT_EQ(CRect(dlg->m_rcLogo), CRect(c.logo)) << c.what;
+    }
     EXPECT_FALSE(dlg->m_bLogoAnimation) << c.what;
     Stop();
   }

@@ -263,7 +263,9 @@ TEST_F(MainWindowTest, F1BringsTheHelpForwardWhenTheHelpFileReads) {
     DeleteFileA("C:\\help.chm");
     if (c.file) {
       std::ofstream(DriveC("help.chm")) << "help";
-      if (c.readOnly) ASSERT_TRUE(SetFileAttributesA("C:\\help.chm", FILE_ATTRIBUTE_READONLY));
+      if (c.readOnly) {
+        ASSERT_TRUE(SetFileAttributesA("C:\\help.chm", FILE_ATTRIBUTE_READONLY));
+      }
     }
     std::unique_ptr<PeerWindow> shell;
     if (c.shell) shell = std::make_unique<PeerWindow>("Corvel");

@@ -128,7 +128,9 @@ TEST_F(Atq, ARunWithoutStepsEndsAtOnceWithoutAQuery) {
   for (const Case& c : cases) {
     DeleteFileA(textin::kCriteriaFileName);
     DeleteFileA(textin::kQueryFileName);
-    if (c.criteria) ASSERT_TRUE(textin::WriteCriteria({"A"}));
+    if (c.criteria) {
+      ASSERT_TRUE(textin::WriteCriteria({"A"}));
+    }
     if (c.queries) WriteQueries({{"A", "x"}});
     g_appVersion.m_bSearchTimeLimit = c.limitDate != 0;
     atq_.m_bLimit = c.limitDate != 0;

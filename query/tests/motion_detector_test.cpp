@@ -66,7 +66,9 @@ TEST(MotionWorkingSize, Table) {
     EXPECT_EQ(k.width, c.W) << c.w << "x" << c.h;
     EXPECT_EQ(k.height, c.H) << c.w << "x" << c.h;
     EXPECT_EQ(k.inPlace, c.inPlace) << c.w << "x" << c.h;
-    if (!c.inPlace) EXPECT_GE(k.yFactor * c.h, c.H) << "every working line is written";
+    if (!c.inPlace) {
+      EXPECT_GE(k.yFactor * c.h, c.H) << "every working line is written";
+    }
   }
 }
 

@@ -210,7 +210,9 @@ TEST_F(Report, EmptyReportPrintsOnePageWithTheFooterText) {
     // Print time, title, page, four headings, the blank row, the footer.
     EXPECT_EQ(t.size(), c.footer.empty() ? 8u : 9u) << c.footer;
     EXPECT_TRUE(has(t, "Page: 1"));
-    if (!c.footer.empty()) EXPECT_EQ(t.back(), c.footer);
+    if (!c.footer.empty()) {
+      EXPECT_EQ(t.back(), c.footer);
+    }
     vistrel::win32::clearTestPrinterJobs();
   }
 }

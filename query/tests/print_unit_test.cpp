@@ -138,7 +138,9 @@ TEST_F(PrintUnitTest, BreaksComeOnlyWhenTheRowPassesTheBottom) {
     EXPECT_EQ(broke, c.breaks) << c.cursorFromBottom << " " << c.code;
     EXPECT_EQ(pages.size(), c.breaks ? 2u : 1u);
     EXPECT_EQ(page, c.breaks ? 2 : 1);
-    if (c.breaks) EXPECT_EQ(y, 80);
+    if (c.breaks) {
+      EXPECT_EQ(y, 80);
+    }
   }
 }
 

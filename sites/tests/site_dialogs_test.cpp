@@ -478,7 +478,9 @@ TEST(RemoteBackupChooser, NoEntriesLeaveNeitherChoiceAndAnEmptyAddress) {
     ASSERT_EQ(gate.DoModal(), IDOK);
     EXPECT_TRUE(opened.entries.empty());
     EXPECT_FALSE(opened.secondEnabled);
-    if (s) EXPECT_FALSE(gate.IsFirstChoice()) << "no radio button is checked";
+    if (s) {
+      EXPECT_FALSE(gate.IsFirstChoice()) << "no radio button is checked";
+    }
     EXPECT_TRUE(gate.Choice().address.IsEmpty());
   }
 }

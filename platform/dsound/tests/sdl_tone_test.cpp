@@ -35,11 +35,18 @@ TEST(DirectSoundSdl, ToneComesOutOfTheDiskDriverUnchanged) {
 
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes.size(), pulled);
-  ASSERT_GE(bytes.size(), 16000u) << "the whole second of tone was played";
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto got = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                               (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+  // SDL opens the device paused and may write a period of silence of its own
+  // before the first pull (a loaded machine leaves it the time): that much
+  // leads the file, and everything pulled follows unchanged.
+  ASSERT_GE(bytes.size(), pulled);
+  const std::size_t lead = bytes.size() - pulled;
+  ASSERT_EQ(lead % 2, 0u) << lead;
+  for (std::size_t i = 0; i < lead; ++i)
+    if (bytes[i] != 0) FAIL() << "byte " << i << " before the first pull is not silence";
+  ASSERT_GE(pulled, 16000u) << "the whole second of tone was played";
+  for (std::size_t i = 0; i + 1 < pulled; i += 2) {
+    const auto got = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[lead + i]) |
+                                               (static_cast<std::uint8_t>(bytes[lead + i + 1]) << 8));
     const auto n = static_cast<double>(i / 2);
     const long want = i < 16000 ? std::lround(12000.0 * std::sin(2.0 * M_PI * 440.0 * n / 8000.0)) : 0;
     if (got != want) FAIL() << "sample " << i / 2 << ": " << got << " for " << want;

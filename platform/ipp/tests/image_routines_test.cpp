@@ -138,7 +138,9 @@ TEST(IppImageArithmetic, WideRowsMatchTheByteRule) {
       for (int x = 0; x < step; ++x) {
         const std::size_t i = static_cast<std::size_t>(y) * step + x;
         const int want = x < w ? std::min(src[i] + 77, 255) : (step == w ? 0 : 7);
-        if (x < w || step != w) ASSERT_EQ(dst[i], want) << "step " << step << " at " << x << "," << y;
+        if (x < w || step != w) {
+          ASSERT_EQ(dst[i], want) << "step " << step << " at " << x << "," << y;
+        }
         ASSERT_EQ(inPlace[i], x < w ? want : src[i]);
       }
   }

@@ -55,7 +55,9 @@ TEST(YuvRows, EveryWidthWithinOneOfItsEquationsAndNothingPastTheRow) {
             const int ref[3] = {clampRound(l + e.bu * cu), clampRound(l - e.gu * cu - e.gv * cv),
                                 clampRound(l + e.rv * cv)};
             for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(d[bpp * x + c] - ref[c]));
-            if (bpp == 4) EXPECT_EQ(d[4 * x + 3], 0) << e.name << " width " << w;
+            if (bpp == 4) {
+              EXPECT_EQ(d[4 * x + 3], 0) << e.name << " width " << w;
+            }
           }
           for (int g = 0; g < kGuard; ++g) EXPECT_EQ(d[bpp * w + g], 0xEE) << e.name << " width " << w;
         }

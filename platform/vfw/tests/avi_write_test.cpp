@@ -260,7 +260,9 @@ TEST_F(AviWrite, EveryCompressorWritesAFileOthersAndWeRead) {
       for (std::size_t i = 0; i < second.size(); ++i) second[i] = static_cast<std::int16_t>((i % 40) * 500 - 10000);
       for (int n = 0; n < frames; ++n) {
         ASSERT_EQ(e.frame(n), AVIERR_OK);
-        if (n % 30 == 0) ASSERT_EQ(e.sound(second), AVIERR_OK);
+        if (n % 30 == 0) {
+          ASSERT_EQ(e.sound(second), AVIERR_OK);
+        }
       }
     }
     const std::string file = host(name);
@@ -275,8 +277,9 @@ TEST_F(AviWrite, EveryCompressorWritesAFileOthersAndWeRead) {
     ASSERT_EQ(samples.size(), static_cast<std::size_t>(frames));
     EXPECT_TRUE(samples[0].key);
     EXPECT_TRUE(samples[30].key);  // a key frame every 30
-    if (c.deltas)
+    if (c.deltas) {
       for (int n : {1, 29, 31}) EXPECT_FALSE(samples[n].key) << n;
+    }
 
     // Our reading half decodes it: the top half keeps its colour.
     PAVISTREAM s = nullptr;
@@ -395,7 +398,9 @@ TEST_F(AviSave, InterleavesPerFrameAndReportsProgress) {
     const auto& frame = c.streams[0].samples[n];
     const auto& sound = c.streams[1].samples[n];
     EXPECT_LT(frame.offset, sound.offset);
-    if (n + 1 < kFrames) EXPECT_LT(sound.offset, c.streams[0].samples[n + 1].offset);
+    if (n + 1 < kFrames) {
+      EXPECT_LT(sound.offset, c.streams[0].samples[n + 1].offset);
+    }
     audioBytes += sound.size;
     const std::uint64_t due = ((n + 1) * 16000 + 29) / 30;
     EXPECT_EQ(audioBytes, std::min<std::uint64_t>(due, 16000) * 2) << n;
