@@ -128,9 +128,6 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   CSaveVideoDlg m_saveVideoDlg;                // template 0x459
   CSaveReelbox* m_pClipWriter = nullptr;
   CSaveReelboxDlg* m_pClipDlg = nullptr;
-  // The burner finished the clip copy's current burn (a later failure status
-  // is stale); cleared when a burn starts.
-  bool m_bClipBurnDone = false;
   CRemoteListDlg m_remoteListDlg;
   // The backup dialog the backup source runs modally; null otherwise.
   CDialog* m_pBackupDlg = nullptr;

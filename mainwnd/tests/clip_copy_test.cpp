@@ -391,3 +391,31 @@ TEST_F(ClipCopyTest, RefusedWriteIsClassifiedBySize) {
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The clip has reached its size limit and was cut."}));
   dlg->m_pClipFrame = nullptr;
 }
+
+TEST_F(ClipCopyTest, BurnerFailureAfterAFinishedDiscIsStale) {
+  CString title;
+  title.LoadString(0x468);
+  clip.SetWindowText(title);
+  struct Step {
+    WPARAM code;
+    LPARAM value;
+    bool failureShown;
+  } const steps[] = {
+      {0, 0, false},  // a burn starts
+      {2, 0, false},  // the disc is written
+      {5, 0, false},  // a late failure of the same burn: dropped
+      {0, 0, false},  // the next burn
+      {5, 0, true},   // fails: shown
+  };
+  for (const Step& s : steps) {
+    vistrel::win32::clearMessageBoxes();
+    dlg->SendMessage(WM_USER + 9490, s.code, s.value);
+    EXPECT_EQ(!BoxTexts().empty(), s.failureShown) << s.code;
+  }
+  // A failed completion is not a finished disc: no next part follows it.
+  writer.m_bMoreParts = true;
+  dlg->SendMessage(WM_USER + 9490, 2, 3);
+  EXPECT_FALSE(writer.ContinueAfterBurn());
+  dlg->SendMessage(WM_USER + 9490, 2, 0);
+  EXPECT_TRUE(writer.ContinueAfterBurn());
+}
