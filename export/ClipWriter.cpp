@@ -372,6 +372,7 @@ void CSaveReelbox::Abort() {
 // ---- burner --------------------------------------------------------------------------
 
 void CSaveReelbox::NoteBurnerStatus(int status, int value) {
+  if (status == burner::kStatusStart) m_bBurnDone = false;
   if (status == burner::kStatusCompleted) m_bBurnDone = value == 0;
 }
 

@@ -109,8 +109,8 @@ class CSaveReelbox {
   void StartBurner();
 
   // ---- burner ---------------------------------------------------------------
-  // The burner's completion status: only status 2 with value 0 is a
-  // finished disc.
+  // The burner's statuses: only status 2 with value 0 is a finished disc
+  // (m_bBurnDone), cleared when a burn starts (status 0).
   void NoteBurnerStatus(int status, int value);
   // After kStopBurnerEnded: a further part follows and the disc was written.
   bool ContinueAfterBurn() const { return m_bMoreParts && m_bBurnDone; }

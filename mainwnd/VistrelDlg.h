@@ -129,9 +129,6 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   CSaveVideoDlg m_saveVideoDlg;                // template 0x459
   CSaveReelbox* m_pClipWriter = nullptr;
   CSaveReelboxDlg* m_pClipDlg = nullptr;
-  // The burner finished the clip copy's current burn (a later failure status
-  // is stale); cleared when a burn starts.
-  bool m_bClipBurnDone = false;
   CRemoteListDlg m_remoteListDlg;
   // The backup dialog the backup source runs modally; null otherwise.
   CDialog* m_pBackupDlg = nullptr;
@@ -149,25 +146,41 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   CBitmap m_bmpStill;
   bool m_bSavingVideo = false;
 
-  // Clip copy state.
+  // Clip copy state (VistrelDlgClipCopy.cpp). m_pClipDlg is the dialog
+  // while the Save command's clip branch runs, m_bClipCopyWatch the size
+  // request's watchdog (timer 102) flag.
   bool m_bClipCopyWatch = false;
   bool m_bClipAudioTagged = false;
   bool m_bClipDiscCut = false;
   bool m_bClipNextPart = false;
   bool m_bClipSavedVisible[32] = {};
-  int32_t m_clipStart = 0;
+  bool m_bClipMeasuring = false;
+  bool m_bClipSizeOnly = false;
+  bool m_bClipWithTextIn = false;
+  bool m_bClipFramePending = false, m_bClipAudioPending = false, m_bClipTextInPending = false;
+  bool m_bClipTextInRetried = false;
+  bool m_bClipAudioEnded = false, m_bClipTextInEnded = false;
+  int32_t m_clipBegin = 0;
   int32_t m_clipEnd = 0;
   int32_t m_returnTime = 0;
   int m_nClipPart = 0;
-  int m_nClipCamera = 0;
-  Transaction m_transaction;
-  int m_nClipItemCount = -1;
-  int m_nClipItemsDone = 0;
-  int m_nClipPass = 0;
-  bool m_bClipItems[6] = {};
-  bool m_bClipMeasurePass = false;
-  bool m_bClipWritePass = false;
-  CString m_clipPath;
+  IInxData* m_pClipFrame = nullptr;
+  IInxData* m_pClipAudio = nullptr;
+  Transaction m_clipTransaction;
+  int32_t m_nClipTextInTaken = 0;
+  int32_t m_nClipTextInCamera = 0;
+  int32_t m_clipItemTime = 0;
+  int32_t m_nClipItemMs = -1;
+  uint64_t m_clipFreeSpace = 0;
+  int64_t m_clipDiscFreeKB = 0;
+  uint32_t m_nClipMeasuredFrames = 0;
+  // The recorder's system record; a setting so that tests can point it
+  // elsewhere.
+  CString m_strClipSysInfoPath = "C:\\KTBank\\sysinfo";
+  // Part size limit in MB (a part file stays below 2 GB); tests lower it.
+  int m_nClipPartLimitMB = 2043;
+  // Text-in repeat memory of the clip copy, reset when a pass starts.
+  int32_t m_clipTextInLastId = 0, m_clipTextInLastSeq = -1, m_clipTextInLastCamera = -1;
 
   // Drive letter last reported removed; ' ' for none.
   char m_chRemovedDrive = ' ';
@@ -275,8 +288,9 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   std::uint32_t m_nRemoteClipSize = 0;
   std::uint32_t m_nextPartBegin = 0;
   CString m_strClipBaseName;
-  // Tests answer the output file choice (1 chosen, with the path) and
-  // shorten the burner's settling time.
+  // Tests answer the output file choice of the local and the remote copy
+  // (1 chosen, with the path, from the proposed name) and shorten the
+  // burner's settling time.
   std::function<int(const CString& proposed, CString& path)> m_chooseClipFile;
   DWORD m_burnerQuestionDelayMs = 2500;
 
@@ -376,9 +390,24 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   // Exports.
   void CancelClipCopy();
   void ShowClipCopyError(const char* reason);
-  void ResetClipCopyItems();
-  void TakeClipTextIn();
-  void WriteClipCopyItem();
+  void ResetClipCopyItems(bool keepWriter);
+  int TakeClipTextIn(int camera);
+  void WriteClipCopyItem(int time);
+  // Clip copy steps (VistrelDlgClipCopy.cpp).
+  void StartClipCopyFirstPart();
+  void StartClipCopyNextPart();
+  bool NameClipOutput(CString& name);
+  CString DefaultClipName() const;
+  bool ApplyClipSearchLimit(bool firstPart);
+  void SelectClipCameras(BYTE logFlags[32]);
+  void TakeClipPassword();
+  bool AskBurnerDiscSpace(uint64_t estimate);
+  void RequestClipBankSpace();
+  void OnClipWriteRefused();
+  void FinishClipPart();
+  void ClipMessage(UINT id);
+  void ClipMessage(const CString& text);
+  bool ClipPerCameraAudio() const;
   void RequestRemoteClipScope();
   // The remote clip copy's parts of the clip copy's start, stop and
   // cancel: true when the start or stop was the remote copy's.

@@ -2,41 +2,6 @@
 #include "export/SaveReelbox.h"
 #include "mainwnd/VistrelDlg.h"
 
-LRESULT CVistrelDlg::OnClipCopyVideo(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnClipCopyStart(WPARAM wParam, LPARAM lParam) {
-  if (StartRemoteClipCopy()) return 1;
-  return 0;
-}
-LRESULT CVistrelDlg::OnClipCopyBurn(WPARAM wParam, LPARAM lParam) { return OnClipCopyStop(wParam, lParam); }
-LRESULT CVistrelDlg::OnClipCopyAudio(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnClipCopyTextIn(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnClipCopySpace(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnClipCopyMeasured(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnClipCopyFileReady(WPARAM wParam, LPARAM lParam) { return 0; }
-LRESULT CVistrelDlg::OnClipCopyMeasure(WPARAM wParam, LPARAM lParam) { return 0; }
-void CVistrelDlg::CancelClipCopy() {
-  ReleaseRemoteClipCopy();
-  m_nClipPart = 0;
-  m_bClipNextPart = false;
-  m_bRemoteClipStop = false;
-  m_bRemoteClipActive = false;
-  if (m_pClipWriter) m_pClipWriter->Abort();
-  if (m_pClipDlg) {
-    m_pClipDlg->ResetAfterCopy();
-    m_pClipDlg->ResetProgress();
-  }
-}
-void CVistrelDlg::ShowClipCopyError(const char* reason) {}
-void CVistrelDlg::ResetClipCopyItems() {}
-void CVistrelDlg::TakeClipTextIn() {}
-void CVistrelDlg::WriteClipCopyItem() {}
-LRESULT CVistrelDlg::OnClipCopyStop(WPARAM wParam, LPARAM lParam) {
-  if (StopRemoteClipCopy(lParam)) return 1;
-  m_bClipNextPart = false;
-  m_nClipPart = 0;
-  CancelClipCopy();
-  return 1;
-}
 
 // ---- the Save command -------------------------------------------------------------
 

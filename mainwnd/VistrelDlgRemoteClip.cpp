@@ -139,14 +139,14 @@ void CVistrelDlg::RequestRemoteClipScope() {
   m_bRemoteClipActive = true;
   LONG begin = 0, end = 0;
   m_pClipDlg->GetTimeRange(begin, end);
-  m_clipStart = begin;
+  m_clipBegin = begin;
   m_clipEnd = end;
   const std::uint32_t mask = RemoteClipCameraMask();
   if (m_bClipNextPart) {
     g_pSearchCore->ReqClipCopyScopeList(m_pClipBuffer, m_nextPartBegin, Pack(m_clipEnd), mask);
   } else {
     m_nClipPart = 0;
-    g_pSearchCore->ReqClipCopyScopeList(m_pClipBuffer, Pack(m_clipStart), Pack(m_clipEnd), mask);
+    g_pSearchCore->ReqClipCopyScopeList(m_pClipBuffer, Pack(m_clipBegin), Pack(m_clipEnd), mask);
   }
 }
 
@@ -175,7 +175,7 @@ LRESULT CVistrelDlg::OnRemoteClipScope(WPARAM, LPARAM) {
   CSaveReelbox& writer = *m_pClipWriter;
   std::uint32_t begin = 0, end = 0;
   net::ReadClipScopeArea(m_pClipBuffer, &begin, &end);
-  m_clipStart = Unpack(begin);
+  m_clipBegin = Unpack(begin);
   m_clipEnd = Unpack(end);
   const bool disc = m_pClipDlg->IsOptionChecked();
 

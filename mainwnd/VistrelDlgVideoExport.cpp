@@ -22,14 +22,11 @@ LRESULT CVistrelDlg::OnExportFileStatus(WPARAM wParam, LPARAM lParam) {
   }
   HWND clip = clipTitle.IsEmpty() ? nullptr : ::FindWindowA(nullptr, clipTitle);
   if (!clip || !m_pClipDlg || clip != m_pClipDlg->GetSafeHwnd()) return 0;
-  if (code == burner::kStatusStart) m_bClipBurnDone = false;
-  if (code == burner::kStatusFailed && m_bClipBurnDone) return 0;
+  // A failure reported after the burn has completed is stale; whether it
+  // has completed is the writer's to know (it decides on the next part).
+  if (code == burner::kStatusFailed && m_pClipWriter && m_pClipWriter->m_bBurnDone) return 0;
   m_pClipDlg->OnBurnerStatus(code, value);
-  if (code == burner::kStatusCompleted && m_pClipWriter) {
-    m_bClipBurnDone = true;
-    // The writer decides from the result whether the next part follows.
-    m_pClipWriter->NoteBurnerStatus(code, value);
-  }
+  if (m_pClipWriter) m_pClipWriter->NoteBurnerStatus(code, value);
   if (burned && m_pClipWriter) {
     const CString file = m_pClipWriter->GetFileName();
     if (!file.IsEmpty()) ::DeleteFileA(file);

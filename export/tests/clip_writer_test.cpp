@@ -737,6 +737,8 @@ TEST_F(ClipWriterTest, OnlyACompletedBurnWithResultZeroLetsTheNextPartFollow) {
       {true, {{5, 0}}, false},
       {true, {}, false},
       {false, {{2, 0}}, false},
+      // A burn that starts again has not finished yet.
+      {true, {{2, 0}, {0, 0}}, false},
   };
   for (const Case& c : cases) {
     writer->m_bBurnDone = false;

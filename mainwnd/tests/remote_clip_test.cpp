@@ -152,7 +152,7 @@ TEST_F(RemoteClip, OnePartToAFileMeasuresThenWritesEachPieceAtItsOffset) {
   ASSERT_EQ(proposals.size(), 1u);
   // Without the recorder's system record the name is the date alone.
   EXPECT_EQ(proposals[0], "-" + std::string(CTime::GetCurrentTime().Format("%Y%m%d")));
-  EXPECT_EQ(dlg->m_clipStart, begin + 60);
+  EXPECT_EQ(dlg->m_clipBegin, begin + 60);
   EXPECT_EQ(Status(), "Calculating file size..");
   const auto measure = core->callsTo("ReqClipCopyMeasureSize");
   ASSERT_EQ(measure.size(), 1u);
