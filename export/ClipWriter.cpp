@@ -424,6 +424,7 @@ DWORD CSaveReelbox::RunBurner() {
   ::WaitForSingleObject(process.hProcess, INFINITE);
   ::CloseHandle(process.hProcess);
   ::CloseHandle(process.hThread);
+  m_bBurnerRunning = false;
   // The burner's statuses were posted before it ended and so reach the main
   // window before this notice: the main window decides what follows.
   Post(kMsgStop, 0, kStopBurnerEnded);
