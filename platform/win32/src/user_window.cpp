@@ -570,17 +570,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       if (!(style & WS_POPUP)) w->style |= WS_CLIPSIBLINGS | WS_CAPTION;
       w->id = reinterpret_cast<UINT_PTR>(menu);
       int sw = vistrel::desktop::desktop().width(), sh = vistrel::desktop::desktop().height();
-      // The default place and size are for overlapped windows only: a pop-up
-      // (a tool tip, say) asking for them starts at 0,0 with no size, and so
-      // with no pixels until it sizes itself.
-      const bool popup = (style & WS_POPUP) != 0;
       if (x == CW_USEDEFAULT) {
-        x = popup ? 0 : 40;
-        y = popup ? 0 : 40;
+        x = 40;
+        y = 40;
       }
       if (width == CW_USEDEFAULT) {
-        width = popup ? 0 : sw * 3 / 4;
-        height = popup ? 0 : sh * 3 / 4;
+        width = sw * 3 / 4;
+        height = sh * 3 / 4;
       }
     }
     width = std::max(width, 0);

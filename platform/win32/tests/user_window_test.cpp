@@ -256,31 +256,3 @@ TEST_F(UserWindow, OwnedWindowsStayAboveTheirOwnerAndRiseWithIt) {
   SetActiveWindow(owner);  // activation raises the owner, and its windows with it
   EXPECT_EQ(order(), (std::vector<HWND>{tip, grand, first, second, owner, other}));
 }
-
-// The default place and size are the overlapped window's: a pop-up asking
-// for them gets none (a tool tip sizes itself when it shows).
-TEST_F(UserWindow, DefaultPlaceAndSizeAreForOverlappedWindowsOnly) {
-  struct Case {
-    const char* what;
-    DWORD style;
-    bool sized;
-  } cases[] = {{"overlapped", WS_OVERLAPPED | WS_CAPTION, true}, {"pop-up", WS_POPUP, false}};
-  for (const Case& c : cases) {
-    HWND w = CreateWindowExA(0, "STATIC", c.what, c.style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                             nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(w, nullptr) << c.what;
-    RECT r;
-    ASSERT_TRUE(GetWindowRect(w, &r));
-    if (c.sized) {
-      EXPECT_GT(r.left, 0) << c.what;
-      EXPECT_GT(r.right - r.left, 0) << c.what;
-      EXPECT_GT(r.bottom - r.top, 0) << c.what;
-    } else {
-      EXPECT_EQ(r.left, 0) << c.what;
-      EXPECT_EQ(r.top, 0) << c.what;
-      EXPECT_EQ(r.right - r.left, 0) << c.what;
-      EXPECT_EQ(r.bottom - r.top, 0) << c.what;
-    }
-    DestroyWindow(w);
-  }
-}
