@@ -63,7 +63,8 @@ std::int32_t ItemMs(const IInxData& item) { return 4 * static_cast<std::int32_t>
 
 LRESULT CVistrelDlg::OnClipCopyStart(WPARAM, LPARAM) {
   if (!m_pClipWriter || !m_pClipDlg) return 0;
-  if (StartRemoteClipCopy()) return 0;
+  // The remote recorder's own copy answers the start itself (1: taken).
+  if (StartRemoteClipCopy()) return 1;
   if (m_bClipNextPart)
     StartClipCopyNextPart();
   else
@@ -457,7 +458,7 @@ LRESULT CVistrelDlg::OnClipCopyBurn(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVistrelDlg::OnClipCopyStop(WPARAM, LPARAM lParam) {
-  if (StopRemoteClipCopy(lParam)) return 0;
+  if (StopRemoteClipCopy(lParam)) return 1;
   const bool burnerRunning = m_pClipWriter && m_pClipWriter->m_bBurnerRunning;
   m_bClipNextPart = false;
   m_nClipPart = 0;

@@ -199,16 +199,26 @@ TEST_F(RemoteSource, AClipCopyFromARecorderThatBuildsNoClipsGoesThroughTheCoreWi
   writer.SetDialog(&clipDlg, dlg->m_hWnd);
   dlg->m_pClipDlg = &clipDlg;
   dlg->m_pClipWriter = &writer;
+  // The copy through the core asks for its output file like a local one;
+  // the choice is declined here, which ends the copy quietly.
+  int fileChoices = 0;
+  dlg->m_chooseClipFile = [&](const CString&, CString&) {
+    ++fileChoices;
+    return 2;
+  };
   vistrel::win32::clearMessageBoxes();
   dlg->SendMessage(WM_USER + 18, 0, 0);
   EXPECT_TRUE(dlg->m_bRemoteClipActive);
+  EXPECT_EQ(fileChoices, 0);  // the recorder's own copy names its file later
   // The recorder refuses; the start comes again, now as a copy through the core.
   ASSERT_TRUE(PumpUntil([&] { return dlg->m_bRemoteClipViaCore; })) << seen;
   EXPECT_FALSE(dlg->m_bRemoteClipActive);
   Pump(20);
+  EXPECT_EQ(fileChoices, 1);
   EXPECT_TRUE(vistrel::win32::messageBoxes().empty());
   EXPECT_TRUE(dlg->CoreConnected());
   dlg->m_pClipDlg = nullptr;
   dlg->m_pClipWriter = nullptr;
+  dlg->m_chooseClipFile = nullptr;
   clipDlg.DestroyWindow();
 }
