@@ -543,7 +543,10 @@ TEST_F(Sources, CartridgeBackupOpensTheRestoredOrChosenDrive) {
         jobSource = jobs->m_strSource;
         jobTarget = jobs->m_strTarget;
         if (c.restored) {
-          jobs->m_nTotal = jobs->m_nDone = 3;
+          // A run that ended without a stop: the dialog notes it and clears
+          // its progress counts.
+          jobs->m_bRestored = true;
+          jobs->m_nTotal = jobs->m_nDone = 0;
           jobs->m_strJob = "JOB 7";
           if (jobs->m_strTarget == "D") jobs->m_strTarget = "G";
         }
