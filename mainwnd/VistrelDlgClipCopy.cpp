@@ -452,7 +452,20 @@ LRESULT CVistrelDlg::OnClipCopyBurn(WPARAM wParam, LPARAM lParam) {
       m_bClipNextPart = true;
       return OnClipCopyStart(0, 0);
     }
-    return OnClipCopyStop(0, 1);
+    // The part was finished before it went to the burner: the copy ends
+    // without aborting the writer, so the dialog stays open on the burner's
+    // last status and a clip that failed to burn is kept.
+    if (StopRemoteClipCopy(1)) return 0;
+    m_bClipNextPart = false;
+    m_nClipPart = 0;
+    m_bClipMeasuring = false;
+    ResetClipCopyItems(true);
+    if (m_pClipDlg && m_pClipDlg->m_hWnd) {
+      m_pClipDlg->m_bRunning = false;
+      m_pClipDlg->EnableControls(true);
+      m_pClipDlg->SetDlgItemText(CSaveReelboxDlg::kIdStartStop, ResourceString(4652));
+    }
+    return 0;
   }
   return OnClipCopyStop(wParam, lParam);
 }
