@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 # A test that fails is run once more before the run counts as failed: a few
-# main-window tests crash rarely under a fully loaded machine (being hunted);
-# the first failure stays in the log.
-ctest --test-dir build -j"$(nproc)" --output-on-failure --repeat until-pass:2
+# tests still miss their waits on a fully loaded machine; the first failure
+# stays in the log.
+# The runs of the whole program (each starts Vistrel on its own desktop and
+# drives it from outside) go three at a time after the rest, so that their
+# waits for windows and pictures are not starved by a full machine.
+programs='OnTheDesk\.|PlaybackPlay\.|PrintProgram\.|RemoteProgram\.|ProgramStart\.'
+ctest --test-dir build -j"$(nproc)" --output-on-failure --repeat until-pass:2 -E "$programs"
+ctest --test-dir build -j3 --output-on-failure --repeat until-pass:2 -R "$programs"
 bash scripts/fuzz.sh
