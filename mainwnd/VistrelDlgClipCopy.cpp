@@ -19,6 +19,7 @@
 #include "export/ExportLog.h"
 #include "export/OutputTargetDlg.h"
 #include "mainwnd/VistrelDlg.h"
+#include "mainwnd/ClipCopyFiles.h"
 #include "search_limit.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
@@ -30,30 +31,11 @@ constexpr UINT kMsgClipMeasured = WM_USER + 115;
 constexpr UINT kMsgBurnerQuery = 0x2914;
 constexpr UINT kMsgBurnerStop = 0x2913;
 constexpr std::uint64_t kMB = 1048576;
-constexpr int kDeleteTries = 20;
 
 bool SourceIsRemote() { return g_pSearchCore->m_nSourceType == g_pSearchCore->m_nRemoteType; }
 
-// Deletes an existing file of the name, a bounded number of times; false
-// when it is still there.
-bool DeleteExisting(const CString& name) {
-  for (int i = 0; i < kDeleteTries; ++i) {
-    if (::GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) return true;
-    if (::DeleteFileA(name)) return true;
-    ::Sleep(10);
-  }
-  return ::GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES;
-}
-
-CString RegistryText(const char* name, DWORD size) {
-  char value[512] = {};
-  IRegistry registry(0, true);
-  if (registry.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", false)) {
-    registry.Query(name, value, std::min<DWORD>(size, sizeof value - 1));
-    registry.Close();
-  }
-  return CString(value);
-}
+using clipfiles::DeleteExisting;
+using clipfiles::RegistryText;
 
 std::int32_t ItemMs(const IInxData& item) { return 4 * static_cast<std::int32_t>(item.ticks); }
 

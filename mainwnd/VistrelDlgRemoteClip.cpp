@@ -21,6 +21,7 @@
 #include "export/OutputTargetDlg.h"
 #include "export/SaveReelbox.h"
 #include "mainwnd/VistrelDlg.h"
+#include "mainwnd/ClipCopyFiles.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/net/clip_area.h"
@@ -40,7 +41,6 @@ constexpr UINT kTextDiscEmpty = 0x7E2;
 constexpr UINT kTextDiscFull = 0x7E3;
 constexpr UINT kTextDiscOther = 0x7E4;
 constexpr UINT kTextAskingBurner = 0x7E5;
-constexpr int kDeleteTries = 20;
 
 std::uint32_t Pack(std::int32_t time) {
   PackedTime p;
@@ -52,13 +52,7 @@ std::int32_t Unpack(std::uint32_t packed) { return PackedTime(packed).ToTime(); 
 
 const char* AppName() { return g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel"; }
 
-// Deletes `path`, trying a bounded number of times while it still exists.
-void DeleteBounded(const CString& path) {
-  for (int i = 0; i < kDeleteTries; ++i) {
-    if (::DeleteFileA(path) || ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return;
-    ::Sleep(25);
-  }
-}
+void DeleteBounded(const CString& path) { clipfiles::DeleteExisting(path); }
 
 // The recorder's name from its system record ("C:\KTBank\sysinfo", the
 // text at offset 12, at most 32 characters), blanks trimmed and the
@@ -82,16 +76,7 @@ CString RecorderNameForFile() {
   return s;
 }
 
-// Reads a registry text under HKLM "Software\ORNO"; empty when missing.
-CString OrnoText(const char* value, int limit) {
-  char text[261] = {};
-  IRegistry registry(0, true);
-  if (registry.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", false)) {
-    registry.Query(value, text, std::min<int>(limit, sizeof text - 1));
-    registry.Close();
-  }
-  return CString(text);
-}
+CString OrnoText(const char* value, int limit) { return clipfiles::RegistryText(value, static_cast<DWORD>(limit)); }
 
 bool IsRemoteSource() { return g_pSearchCore && g_pSearchCore->m_nSourceType == g_pSearchCore->m_nRemoteType; }
 
