@@ -66,6 +66,7 @@ CSaveReelbox::CSaveReelbox() {
 CSaveReelbox::~CSaveReelbox() {
   WaitForPreallocation(kPreallocJoinMs);
   if (m_hPreallocThread) ::CloseHandle(m_hPreallocThread);
+  if (m_hBurnerThread) ::CloseHandle(m_hBurnerThread);
   if (m_writer.sectionOpen()) m_writer.closeSection();
   m_writer.end();
   if (m_storageSet.isOpen()) {
@@ -180,6 +181,10 @@ bool CSaveReelbox::StartPreallocate() {
     Post(kMsgStop, 0, 0);
   }
   return true;
+}
+
+bool CSaveReelbox::WaitForBurnerLaunch(DWORD milliseconds) {
+  return !m_hBurnerThread || ::WaitForSingleObject(m_hBurnerThread, milliseconds) == WAIT_OBJECT_0;
 }
 
 bool CSaveReelbox::WaitForPreallocation(DWORD milliseconds) {
@@ -386,10 +391,9 @@ void CSaveReelbox::StartBurnerThread() {
   CVistrelDlg* main = m_pDialog ? m_pDialog->m_pMainDlg : nullptr;
   m_bMoreParts = main ? main->m_bClipNextPart : false;
   m_bBurnerRunning = true;
-  HANDLE thread = ::CreateThread(nullptr, 0, &CSaveReelbox::BurnerLaunchThread, this, 0, nullptr);
-  if (thread) {
-    ::CloseHandle(thread);
-  } else {
+  if (m_hBurnerThread) ::CloseHandle(m_hBurnerThread);
+  m_hBurnerThread = ::CreateThread(nullptr, 0, &CSaveReelbox::BurnerLaunchThread, this, 0, nullptr);
+  if (!m_hBurnerThread) {
     m_bBurnerRunning = false;
     Post(kMsgBurnerStatus, kBurnerStatusNotStarted, 0);
   }

@@ -121,6 +121,9 @@ class CSaveReelbox {
   // Waits (bounded) for a running pre-allocation thread to end; true when
   // none runs any more.
   bool WaitForPreallocation(DWORD milliseconds);
+  // Waits (bounded) for the burner's launch thread to end: it ends after its
+  // last notice is posted to the main window. True when none runs.
+  bool WaitForBurnerLaunch(DWORD milliseconds);
 
   Orno::RecordingWriter m_writer;
   CSaveReelboxDlg* m_pDialog = nullptr;
@@ -180,6 +183,7 @@ class CSaveReelbox {
   clipbuild::FrameConverter m_converter;
   HANDLE m_hPreallocThread = nullptr;
   DWORD m_dwPreallocThreadId = 0;
+  HANDLE m_hBurnerThread = nullptr;
   // The output file was created by the pre-allocation: an abort removes it.
   volatile bool m_bFileCreated = false;
 };

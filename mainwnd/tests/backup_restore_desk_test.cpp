@@ -127,10 +127,6 @@ std::vector<std::string> bankFiles(const std::string& media) {
 }  // namespace
 
 TEST(BackupOnTheDesk, RestoreFromTheMediaThenPlayTheRestoredStore) {
-  // Unreliable since the last merges: the second SAVE or the restore's end
-  // is sometimes not seen on a fresh build; skipped until that is found,
-  // unless VISTREL_UNRELIABLE_RUNS is set.
-  if (!std::getenv("VISTREL_UNRELIABLE_RUNS")) GTEST_SKIP() << "unreliable run, set VISTREL_UNRELIABLE_RUNS to run it";
   vistrel::test::TempHome scratch;
   const std::string media = scratch.path() + "/media", target = scratch.path() + "/target",
                     local = scratch.path() + "/local";
@@ -158,6 +154,8 @@ TEST(BackupOnTheDesk, RestoreFromTheMediaThenPlayTheRestoredStore) {
                                       "VISTREL_DRIVE_E=" + media + ",removable", "TZ=UTC", "VISTREL_DEBUG=1"});
   auto err = [&] { return slurp(program.file("program.err")); };
   ASSERT_TRUE(program.waitForWindow("Vistrel", 20000)) << err();
+  // The restore dialog comes up where the splash may still stand.
+  ASSERT_TRUE(program_test::waitForSplashToGo(program)) << err();
   // The machine is set up for backup drives only: BACKUP takes the drive
   // without offering the remote backups first.
   {

@@ -93,16 +93,23 @@ class ClipBurn : public PlaybackTest {
     writer.SetPassword(false, nullptr);
     const bool burn = writer.m_bBurn;
     writer.m_bBurn = false;  // the finish below would start the burner
+    // The test drives the passes itself: the main window, which would answer
+    // the writer's notices (the file made ready) with passes of its own, sees
+    // no copy dialog until the finish.
+    CSaveReelboxDlg* const copyDialog = dlg->m_pClipDlg;
+    dlg->m_pClipDlg = nullptr;
     EXPECT_TRUE(writer.Begin());
     for (auto& p : pictures) EXPECT_TRUE(writer.WriteFrame(p.frame, p.payload, false));
     writer.FinishMeasuring();
     writer.StartPreallocate();
     // The pre-allocation shows its progress in the dialog of this thread.
     EXPECT_TRUE(burn_test::PumpUntil([&] { return writer.WaitForPreallocation(0); }, std::chrono::seconds(20)));
+    burn_test::Drain();  // the notice the thread posted before it ended
     EXPECT_TRUE(writer.WriteClipHeader());
     for (auto& p : pictures) EXPECT_TRUE(writer.WriteFrame(p.frame, p.payload, false));
     writer.WriteEventData();
     writer.CopyPlayerProgram();
+    dlg->m_pClipDlg = copyDialog;
     writer.m_bBurn = burn;
     writer.Finish();
     // Complete now; deleted only once a finished disc is reported here.
@@ -143,8 +150,9 @@ class ClipBurn : public PlaybackTest {
       d.GetDlgItemText(CSaveReelboxDlg::kIdStatus, line);
       if (shown.empty() || shown.back() != line.GetString()) shown.emplace_back(line.GetString());
       const auto now = std::chrono::steady_clock::now();
-      // The burner ends; its last status and the writer's notice follow.
-      if (!ended && !writer.m_bBurnerRunning && burner::FindByClass() == nullptr) {
+      // The burner ends; its last status and the writer's notice (posted
+      // before the launch thread ends) follow.
+      if (!ended && writer.WaitForBurnerLaunch(0) && burner::FindByClass() == nullptr) {
         ended = true;
         endedAt = now;
       }

@@ -138,13 +138,16 @@ class Player {
     click(skin_.local);
     const Area clock = area(skin_.mainClock);
     const Area middle = tile(1, 0);
+    // The splash, on top for the first seconds, would stand over the tiles
+    // the screenshots read.
     return vistrel::test::eventually(
-        [&] {
-          Moment m = now();
-          return m.shot.colours(clock.left, clock.top, clock.right, clock.bottom) >= 3 &&
-                 m.shot.at((middle.left + middle.right) / 2, middle.top + 150) != 0;
-        },
-        std::chrono::seconds(15));
+               [&] {
+                 Moment m = now();
+                 return m.shot.colours(clock.left, clock.top, clock.right, clock.bottom) >= 3 &&
+                        m.shot.at((middle.left + middle.right) / 2, middle.top + 150) != 0;
+               },
+               std::chrono::seconds(15)) &&
+           program_test::waitForSplashToGo(*program_);
   }
 
   bool click(Point p) { return program_->desk({"click", std::to_string(left_ + p.x), std::to_string(top_ + p.y)}).code == 0; }

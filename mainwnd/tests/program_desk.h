@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -81,6 +82,14 @@ inline std::vector<std::array<int, 4>> shownWindows(const vistrel::test::DeskPro
     if (fields >> handle >> r[0] >> r[1] >> r[2] >> r[3]) out.push_back(r);
   }
   return out;
+}
+
+// The splash has gone: for its first seconds it stands on top of every
+// window, and a click there only closes it.
+inline bool waitForSplashToGo(const vistrel::test::DeskProgram& program) {
+  return vistrel::test::eventually(
+      [&] { return program.desk({"windows"}).out.find(" visible \"#32770\" \"\"") == std::string::npos; },
+      std::chrono::seconds(10));
 }
 
 // The first visible top-level window titled `title`: its rectangle.

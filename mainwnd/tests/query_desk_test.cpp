@@ -232,10 +232,12 @@ class SearchOnTheDesk : public ::testing::Test {
     std::optional<Control> query;
     ASSERT_TRUE(vistrel::test::eventually([&] { return (query = desk_->control(mainHandle_, 70)).has_value(); }))
         << "no QUERY button";
+    // The search dialog comes up where the splash may still stand.
+    ASSERT_TRUE(program_test::waitForSplashToGo(*program_)) << err();
     ASSERT_TRUE(desk_->click(query->r));
     std::optional<TopWindow> search;
     ASSERT_TRUE(vistrel::test::eventually([&] { return (search = desk_->shown("Search")).has_value(); }, 10s))
-        << err();
+        << "QUERY at " << query->r.left << "," << query->r.top << "\n" << program_->desk({"windows"}).out << err();
     search_ = search->handle;
     searchRect_ = search->r;
     // The camera searched is the one chosen.

@@ -44,21 +44,26 @@ inline std::string readyToSave(vistrel::test::DeskProgram& program, int& saveX, 
     if (!opened) return "the program's registry does not open";
   }
   // LOCAL, then wait for a picture in the video area (a loaded machine
-  // takes its time to open the day).
+  // takes its time to open the day), probed above the band where stamped
+  // recordings show their time in black and white cells.
   if (!click(main[0] + 807, main[1] + 361)) return "LOCAL";
   const std::string shot = program.file("shot.png");
   if (!vistrel::test::eventually(
           [&] {
             std::uint32_t rgb = 0;
             return program.desk({"shot", shot}).code == 0 &&
-                   vistrel::test::pngPixel(shot, main[0] + 363, main[1] + 290, rgb) && rgb != 0;
+                   vistrel::test::pngPixel(shot, main[0] + 363, main[1] + 150, rgb) && rgb != 0;
           },
-          std::chrono::seconds(40)))
-    return "no picture after LOCAL: " + slurp(program.file("program.err"));
+          std::chrono::seconds(40))) {
+    if (const std::string kept = vistrel::test::shotPath("save_desk_no_picture"); !kept.empty())
+      program.desk({"shot", kept});
+    return "no picture after LOCAL: " + program.desk({"windows"}).out + slurp(program.file("program.err"));
+  }
 
-  // The text-in window stands over SAVE: TEXT puts it away.
+  // The text-in window, which the first picture shows, stands over SAVE:
+  // TEXT puts it away.
   int r[4];
-  if (findShown(program, "Text-In", r)) {
+  if (vistrel::test::eventually([&] { return findShown(program, "Text-In", r); }, std::chrono::seconds(5))) {
     if (!click(main[0] + g_layoutMetrics[213] + 6, main[1] + g_layoutMetrics[214] + 6)) return "TEXT";
     if (!vistrel::test::eventually([&] { return !findShown(program, "Text-In", r); })) return "Text-In stays";
   }
@@ -69,6 +74,8 @@ inline std::string readyToSave(vistrel::test::DeskProgram& program, int& saveX, 
     if (!vistrel::test::eventually([&] { return findShown(program, "RemoconCover", r) && r[1] > coverTop + 20; }))
       return "the cover stays";
   }
+  // The dialogs SAVE opens come up where the splash may still stand.
+  if (!waitForSplashToGo(program)) return "the splash stays";
   // SAVE among the main window's picture buttons.
   saveX = main[0] + g_layoutMetrics[239] + 6;
   saveY = main[1] + g_layoutMetrics[240] + 6;

@@ -5,6 +5,7 @@
 // checked by the same script).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/tests/export_support.h"
@@ -37,10 +39,6 @@ using program_test::findFile;
 }  // namespace
 
 TEST(StillsOnTheDesk, SaveOffersTheStillAndSavesTheTypedNameAsJpegAndBmp) {
-  // Unreliable since the last merges: the second SAVE or the restore's end
-  // is sometimes not seen on a fresh build; skipped until that is found,
-  // unless VISTREL_UNRELIABLE_RUNS is set.
-  if (!std::getenv("VISTREL_UNRELIABLE_RUNS")) GTEST_SKIP() << "unreliable run, set VISTREL_UNRELIABLE_RUNS to run it";
   const std::string build = fs::path(VISTREL_BIN_DIR).parent_path().string();
   ASSERT_TRUE(fs::exists(build + "/demo/drive_c")) << "the demo recording is made by the build";
   StartFolder start;
@@ -63,9 +61,15 @@ TEST(StillsOnTheDesk, SaveOffersTheStillAndSavesTheTypedNameAsJpegAndBmp) {
   EXPECT_TRUE(vistrel::test::eventually([&] { return !FindShown(program, "Still picture (JPEG or BMP)", r); }));
   EXPECT_TRUE(findFile({start.folder.string(), program.home()}, "still.jpg").empty());
 
-  // Again, with a name typed into the dialog's name box and Enter.
+  // Again, with a name typed into the dialog's name box and Enter. A click
+  // on SAVE within the double-click time of the one before is its second
+  // click, which the button does not take: each waits that long.
+  auto lastSave = std::chrono::steady_clock::now();
+  const auto doubleClick = std::chrono::milliseconds(GetDoubleClickTime() + 100);
   auto saveAs = [&](const std::string& name) {
     if (!vistrel::test::eventually([&] { return !FindShown(program, "Save", r); })) return std::string("busy");
+    std::this_thread::sleep_until(lastSave + doubleClick);
+    lastSave = std::chrono::steady_clock::now();
     if (click(saveX, saveY) != 0) return std::string("SAVE");
     if (!vistrel::test::eventually([&] { return FindShown(program, "Save", r); }, std::chrono::seconds(10)))
       return std::string("no Save dialog");

@@ -132,7 +132,7 @@ TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone)
 
   // SAVE, the video export chosen with the arrow key, OK.
   ASSERT_EQ(click(saveX, saveY), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return shownCount("Save") == 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(vistrel::test::eventually([&] { return shownCount("Save") == 1; }, std::chrono::seconds(10))) << err();
   ASSERT_EQ(desk({"key", "Down"}), 0);
   ASSERT_EQ(desk({"key", "Enter"}), 0);
   ASSERT_TRUE(vistrel::test::eventually([&] { return shownCount("Video Export") == 1; }, std::chrono::seconds(10)))
@@ -210,7 +210,7 @@ TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone)
   EXPECT_NEAR(frames, 1800, 1);
   EXPECT_EQ(run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
                 "-of csv=p=0 '" + file + "'"),
-            "pcm_s16le,8000,1");
+            "pcm_s16le,8000,1") << err();
   EXPECT_EQ(run("ffmpeg -v error -i '" + file + "' -f null - 2>&1"), "") << "decodes cleanly";
 
   // Every frame in the camera's colour, showing the picture of its place:
