@@ -517,8 +517,11 @@ bool CSaveReelbox::FlushTransaction(bool ownTimes) {
     char buffer[kEventText];
     const std::uint32_t copied = std::min<std::uint32_t>(event->length, kEventText - 1);
     if (copied > 0 && text) std::memcpy(buffer, text, copied);
-    // The last copied byte becomes the terminator; an empty text is just one.
-    buffer[copied > 0 ? copied - 1 : 0] = 0;
+    // The core's texts are `length` bytes without a terminator, and the
+    // storage keeps its texts without one too: every copied byte is text
+    // (overwriting the last with a NUL would cut each line's last
+    // character); the NUL after them only bounds the buffer.
+    buffer[copied] = 0;
     record.textLength = copied;
     record.linePosition = n == 1 ? Orno::TextInHeader::lineOnly
                                  : (i == 0 ? Orno::TextInHeader::lineFirst

@@ -806,6 +806,9 @@ void CVistrelDlg::WriteClipCopyItem(int time) {
     case clipbuild::Stream::kTextIn:
       written = writer.WriteTransaction(m_clipTransaction, m_nClipTextInCamera);
       if (written) {
+        // Written: the transaction no longer counts as taken, so the last
+        // chance at the end of text-in does not write it a second time.
+        m_nClipTextInTaken = 0;
         m_bClipTextInPending = false;
         SetPlaybackMode(18, 0, 0, false);
       }

@@ -392,7 +392,8 @@ TEST_F(ClipWriterTest, BothPassesMakeAClipThatReadsBackAsWritten) {
   EXPECT_EQ(lines[0].linePosition, 0);
   EXPECT_EQ(lines[1].linePosition, 2);
   EXPECT_EQ(lines[1].key.fineTime, lines[0].key.fineTime + 1) << "one millisecond apart";
-  EXPECT_EQ(std::string(texts[0].c_str()), "ITEM ");
+  EXPECT_EQ(texts[0], "ITEM 1") << "every character of the line, no terminator stored";
+  EXPECT_EQ(texts[1], "TOTAL");
   EXPECT_EQ(lines[0].cameraMask, 0x4u);
 }
 
@@ -616,7 +617,8 @@ TEST_F(ClipPlayerTest, TheClipListsItsOwnRecordsAsTheyWereGiven) {
     }
   }
   EXPECT_EQ(lines.back().rfind("textin key=0.", 0), 0u);
-  EXPECT_NE(lines.back().find("camera=4 payload=" + md5Hex("PAID 4.2\0", 9) + " "), std::string::npos) << lines.back();
+  EXPECT_NE(lines.back().find("camera=4 payload=" + md5Hex("PAID 4.20", 9) + " "), std::string::npos)
+      << "the line whole: " << lines.back();
 }
 
 TEST_F(ClipPlayerTest, APasswordIsAskedAndOnlyItsTextOpensTheClip) {

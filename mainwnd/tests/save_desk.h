@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/AppVersion.h"
 #include "controls/Layout.h"
@@ -15,6 +16,15 @@
 #include "win32/machine.h"
 
 namespace program_test {
+
+// The desk commands a run through the program gives, by their exit codes,
+// and how many shown windows carry a title.
+struct DeskHands {
+  vistrel::test::DeskProgram& program;
+  int desk(std::vector<std::string> args) const { return program.desk(std::move(args)).code; }
+  int click(int x, int y) const { return desk({"click", std::to_string(x), std::to_string(y)}); }
+  std::size_t shownCount(const std::string& title) const { return shownWindows(program, title).size(); }
+};
 
 // Where SAVE lies on the screen once the program shows a picture; an empty
 // answer when all went well, else what failed.

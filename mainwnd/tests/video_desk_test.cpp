@@ -119,9 +119,7 @@ TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone)
   int saveX = 0, saveY = 0;
   const std::string notReady = program_test::readyToSave(program, saveX, saveY);
   ASSERT_EQ(notReady, "");
-  auto desk = [&](std::vector<std::string> args) { return program.desk(std::move(args)).code; };
-  auto click = [&](int x, int y) { return desk({"click", std::to_string(x), std::to_string(y)}); };
-  auto shownCount = [&](const std::string& title) { return program_test::shownWindows(program, title).size(); };
+  const program_test::DeskHands hands{program};
   // What the desk shows, for a failure's message; the screen is kept for a
   // developer who asks for shots.
   auto err = [&] {
@@ -131,11 +129,11 @@ TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone)
   };
 
   // SAVE, the video export chosen with the arrow key, OK.
-  ASSERT_EQ(click(saveX, saveY), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return shownCount("Save") == 1; }, std::chrono::seconds(10))) << err();
-  ASSERT_EQ(desk({"key", "Down"}), 0);
-  ASSERT_EQ(desk({"key", "Enter"}), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return shownCount("Video Export") == 1; }, std::chrono::seconds(10)))
+  ASSERT_EQ(hands.click(saveX, saveY), 0);
+  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("Save") == 1; }, std::chrono::seconds(10))) << err();
+  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+  ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
+  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 1; }, std::chrono::seconds(10)))
       << err();
   const auto dialog = program_test::shownWindows(program, "Video Export").front();
   // Its controls, in dialog units of the system font, under the caption.
@@ -143,26 +141,26 @@ TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone)
   const int ux = LOWORD(units), uy = HIWORD(units);
   const int clientLeft = dialog[0] + GetSystemMetrics(SM_CXDLGFRAME);
   const int clientTop = dialog[1] + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
-  auto press = [&](int x, int y) { return click(clientLeft + x * ux / 4, clientTop + y * uy / 8); };
+  auto press = [&](int x, int y) { return hands.click(clientLeft + x * ux / 4, clientTop + y * uy / 8); };
   // Audio on; the start (the picture shown: the day's last) an hour back
   // in the start picker's hour field; Start.
   ASSERT_EQ(press(165, 13), 0);
   ASSERT_EQ(press(64, 33), 0);
-  ASSERT_EQ(desk({"key", "Down"}), 0);
+  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
   // Motion JPEG, two below the preselected Cinepak in the compressor list
   // (Cinepak itself takes seconds a frame at this size).
   ASSERT_EQ(press(120, 53), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return shownCount("") > 0; }));
-  ASSERT_EQ(desk({"key", "Down"}), 0);
-  ASSERT_EQ(desk({"key", "Down"}), 0);
-  ASSERT_EQ(desk({"key", "Enter"}), 0);
+  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("") > 0; }));
+  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+  ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
   // Start, unless the list's Enter reached it already.
-  if (!vistrel::test::eventually([&] { return shownCount("Video Export") == 2; }, std::chrono::seconds(1)))
+  if (!vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(1)))
     ASSERT_EQ(press(168, 135), 0);
   // The output's file dialog carries the export's title too.
-  ASSERT_TRUE(vistrel::test::eventually([&] { return shownCount("Video Export") == 2; }, std::chrono::seconds(10)))
+  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(10)))
       << err();
-  ASSERT_EQ(desk({"text", "export.avi"}), 0);
+  ASSERT_EQ(hands.desk({"text", "export.avi"}), 0);
 
   // The side file is taken once it is whole (its data length written at
   // the close) and before the merge deletes it.
@@ -183,7 +181,7 @@ TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
-  ASSERT_EQ(desk({"key", "Enter"}), 0);
+  ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
   // The end: the message naming the file (the headless desktop answers
   // message boxes itself and logs them).
   const std::string done = "The video has been exported to:";
