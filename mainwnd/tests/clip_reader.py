@@ -26,7 +26,7 @@ same 32 bytes, then the text.
 Prints, one line each:
   range <begin seconds> <end seconds> cameras <mask hex> password <flag> <digest>
   <kind> key=<first>.<date-time hex>.<fine> camera=<n> payload=<md5> seconds=<s>
-  textin key=... camera=<mask hex> payload=<md5> seconds=<s> text=<text>
+  textin key=... camera=<mask hex> payload=<md5> seconds=<s> text=<text, other bytes as \\xNN>
 Exits 1 with a message on stderr when the file does not lay out.
 """
 import calendar
@@ -51,6 +51,11 @@ def seconds(bits):
     minute = (bits >> 6) & 0x3F
     second = bits & 0x3F
     return calendar.timegm((year, month, day, hour, minute, second, 0, 0, 0))
+
+
+def printable(text):
+    """The text's bytes, those outside printable ASCII (and the backslash) as \\xNN."""
+    return "".join(chr(b) if 32 <= b < 127 and b != 92 else "\\x%02x" % b for b in text)
 
 
 def key_text(first, bits, fine):
@@ -129,7 +134,7 @@ def main(path):
         text = data[record + 32:record + 32 + length]
         print("textin key=%s camera=%x payload=%s seconds=%d text=%s" %
               (key_text(first, bits, fine), cameras, hashlib.md5(text).hexdigest(), seconds(bits),
-               text.decode("latin-1")))
+               printable(text)))
 
 
 if __name__ == "__main__":
