@@ -416,6 +416,64 @@ TEST_F(SearchOnTheDesk, ImageQueryListsTheSecondsTheBlockStandsInTheArea) {
   EXPECT_LT(runTime_, 40s);
 }
 
+// Cells of the area that show a checkerboard of one colour component
+// raised (shift 16 red, 8 green) over the picture rectangle given.
+int raisedCells(const Shot& shot, int left, int top, int right, int bottom, int shift) {
+  int n = 0;
+  for (int y = top + kCell / 2; y < bottom; y += kCell)
+    for (int x = left + kCell / 2; x < right; x += kCell) {
+      const int odd = (x + y + 1) & 1;  // x + odd + y is odd
+      if (((shot.at(x + odd, y) >> shift) & 255) >= ((shot.at(x + 1 - odd, y) >> shift) & 255) + 60) ++n;
+    }
+  return n;
+}
+
+TEST_F(SearchOnTheDesk, FindNextShowsTheChangedCellsRedOnce) {
+  StartFolder start;
+  const Scene scene("--cameras 4 --start 2026-12-07T09:00:00 --length 60");
+  ASSERT_TRUE(scene.error.empty()) << scene.error;
+  constexpr int kCamera = 1;
+  open(scene, kCamera);
+  if (HasFatalFailure()) return;
+  const searchcore::store::Manifest::Block* moving = nullptr;
+  for (const auto& b : scene.manifest.blocks)
+    if (b.camera == kCamera && b.moving) moving = &b;
+  ASSERT_TRUE(moving);
+  ASSERT_TRUE(markArea(moving->left, moving->top, moving->right, moving->bottom));
+  const int left = viewX(moving->left), top = viewY(moving->top), right = viewX(moving->right),
+            bottom = viewY(moving->bottom);
+  ASSERT_TRUE(vistrel::test::eventually([&] { return raisedCells(desk_->shot(), left, top, right, bottom, 8) > 0; }))
+      << "no green cells";
+  EXPECT_EQ(raisedCells(desk_->shot(), left, top, right, bottom, 16), 0) << "red before a search";
+
+  // Find Next stops at the first movement: the cells found changed show red.
+  auto next = desk_->control(search_, kFindNext);
+  ASSERT_TRUE(next && desk_->click(next->r));
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] {
+        auto list = desk_->control(search_, kResults);
+        auto button = desk_->control(search_, kFindNext);
+        return list && list->rows.size() == 1 && button && button->enabled;
+      },
+      30s))
+      << err();
+  Shot hit;
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] { return raisedCells(hit = desk_->shot(), left, top, right, bottom, 16) > 0; }, 5s))
+      << "no red cells after the hit";
+  if (const std::string kept = vistrel::test::shotPath("query_desk_changed_cells"); !kept.empty())
+    fs::copy_file(program_->file("shot.png"), kept, fs::copy_options::overwrite_existing);
+
+  // The next drawing of the view, here for a cell set far from the block,
+  // shows them green again.
+  ASSERT_TRUE(markArea(0, 0, 2 * kCell, 2 * kCell));
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] { return raisedCells(desk_->shot(), left, top, right, bottom, 16) == 0; }, 5s))
+      << "the changed cells stay red";
+  EXPECT_GT(raisedCells(desk_->shot(), left, top, right, bottom, 8), 0);
+  EXPECT_TRUE(program_->running());
+}
+
 // The lines of a CR LF text.
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> out;

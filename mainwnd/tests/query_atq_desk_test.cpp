@@ -1,0 +1,347 @@
+// The scheduled text-in query run by the program itself, started headless
+// on a block scene that mkrecording makes (receipts this morning and this
+// afternoon): the settings file turns the daily run on a few seconds ahead,
+// the criteria list names A, B and C, and only A (today up to the
+// activation) and C (yesterday up to the activation) are stored. The
+// transaction report, read back from its list, holds A's receipts then
+// C's, each with the total read after the keyword "total".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desk_program.h"
+#include "program_desk.h"
+#include "query/TextInQuery.h"
+#include "searchcore/store/manifest.h"
+#include "test_home.h"
+
+namespace fs = std::filesystem;
+using program_test::slurp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::int32_t kDay = 86400;
+constexpr int kReportList = 8120;
+constexpr const char* kProgress = "ATQ is on processing...";
+
+std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// A fixed zone that puts the local time of day near noon, so that the
+// previous day and today's morning lie wholly before the activation
+// whenever the test runs. POSIX zones count hours west of UTC.
+struct NoonZone {
+  int westHours = 0;
+  std::string tz;
+  NoonZone() {
+    const int utcHour = static_cast<int>((nowSeconds() % kDay) / 3600);
+    westHours = utcHour - 12;
+    tz = "VTZ" + std::string(westHours >= 0 ? "+" : "-") + std::to_string(std::abs(westHours));
+  }
+  std::int64_t west() const { return westHours * 3600LL; }
+  // The time of day, local, of a moment.
+  int timeOfDay(std::int64_t t) const { return static_cast<int>((((t - west()) % kDay) + kDay) % kDay); }
+  // Local midnight of the day `t` falls on.
+  std::int64_t midnight(std::int64_t t) const { return t - timeOfDay(t); }
+};
+
+// One stored query: a name, a period of the search dialog's choice and
+// one text that a receipt's lines must hold; the rest as the dialog saves
+// a fresh query (no case match, every camera).
+TextInQueryRecord storedQuery(const char* name, int period, const char* text) {
+  TextInQueryRecord r;
+  std::memset(&r, 0, sizeof r);
+  std::strncpy(r.name, name, sizeof r.name - 1);
+  r.period = period;
+  r.allCameras = 1;
+  std::strncpy(r.text[0], text, sizeof r.text[0] - 1);
+  return r;
+}
+
+// A criteria list as the criteria dialog writes it: a 32-bit count, then
+// each name after its one-byte length.
+std::string criteriaFile(const std::vector<std::string>& names) {
+  std::string out(4, '\0');
+  const auto n = static_cast<std::uint32_t>(names.size());
+  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(n >> (8 * i));
+  for (const auto& name : names) out += static_cast<char>(name.size()) + name;
+  return out;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The quoted strings of one line of vistrel-desk's output, unescaped.
+std::vector<std::string> quotedFields(const std::string& line) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '"') continue;
+    std::string s;
+    for (++i; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        ++i;
+        s += line[i] == 'n' ? '\n' : line[i] == 'r' ? '\r' : line[i];
+      } else {
+        s += line[i];
+      }
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The handles of every top-level window, shown or not.
+std::vector<std::string> windowHandles(const vistrel::test::DeskProgram& p) {
+  std::vector<std::string> out;
+  std::istringstream lines(p.desk({"windows"}).out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string handle;
+    if (std::istringstream(line) >> handle) out.push_back(handle);
+  }
+  return out;
+}
+
+// A child control's line of `controls`: its rectangle, shown state and
+// the rows it lists (the first column of each).
+struct Child {
+  bool found = false, visible = false, enabled = false;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::string text;
+  std::vector<std::string> rows;
+};
+
+Child child(const vistrel::test::DeskProgram& p, const std::string& window, int id) {
+  Child c;
+  bool in = false;
+  std::istringstream lines(p.desk({"controls", window}).out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  ", 0) == 0) {
+      if (in && line.find("row ") != std::string::npos) {
+        const auto fields = quotedFields(line);
+        c.rows.push_back(fields.empty() ? std::string() : fields[0]);
+      }
+      continue;
+    }
+    if (in) break;
+    std::istringstream f(line);
+    std::string handle, shown, enabled;
+    int cid = 0;
+    if (!(f >> handle >> cid) || cid != id) continue;
+    f >> c.left >> c.top >> c.right >> c.bottom >> shown >> enabled;
+    c.found = in = true;
+    c.visible = shown == "visible";
+    c.enabled = enabled == "enabled";
+    const auto fields = quotedFields(line);
+    if (fields.size() > 1) c.text = fields[1];
+  }
+  return c;
+}
+
+// True while a shown window carries the run's progress text.
+bool progressShown(const vistrel::test::DeskProgram& p) {
+  std::istringstream lines(p.desk({"windows"}).out);
+  for (std::string line; std::getline(lines, line);) {
+    std::string handle, shown;
+    int l, t, r, b;
+    if (!(std::istringstream(line) >> handle >> l >> t >> r >> b >> shown) || shown != "visible") continue;
+    if (p.desk({"controls", handle}).out.find(kProgress) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// One row of the report: a step's name alone, or a matched receipt.
+struct ReportRow {
+  std::string step;
+  int number = 0, camera = 0, second = -1;  // second: local time of day
+  long cents = -1;
+};
+
+std::optional<ReportRow> parseRow(const std::string& line) {
+  static const std::regex receipt(
+      R"(^(\S+) Transaction # +(\d+)\. \(cam #(\d+)\) .*?(\d{1,2}):(\d{2}):(\d{2}) Total Transaction +(\d+)\.(\d{2})$)");
+  std::smatch m;
+  ReportRow r;
+  if (!std::regex_match(line, m, receipt)) {
+    if (line.empty() || line.find(' ') != std::string::npos) return std::nullopt;
+    r.step = line;
+    return r;
+  }
+  r.step = m[1];
+  r.number = std::stoi(m[2]);
+  r.camera = std::stoi(m[3]);
+  r.second = std::stoi(m[4]) * 3600 + std::stoi(m[5]) * 60 + std::stoi(m[6]);
+  r.cents = std::stol(m[7]) * 100 + std::stol(m[8]);
+  return r;
+}
+
+std::string describe(const std::vector<std::string>& rows) {
+  std::string s;
+  for (const auto& r : rows) s += "[" + r + "]\n";
+  return s;
+}
+
+// What the report shows at one look, and when.
+struct Look {
+  std::chrono::steady_clock::time_point at;
+  std::vector<std::string> rows;
+};
+
+TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals) {
+  program_test::StartFolder start;
+  const NoonZone zone;
+  const std::int64_t today = zone.midnight(nowSeconds());
+
+  // Receipts this morning, before the run, and this afternoon, after its
+  // activation; every other one is in Korean.
+  vistrel::test::TempHome scratch;
+  const std::string drive = scratch.path() + "/drive_c";
+  fs::create_directories(drive);
+  std::string clips;
+  for (int hour : {10, 14}) clips += " --clip " + std::to_string(today + hour * 3600) + ",40";
+  const std::string command = "env VISTREL_DRIVE_C='" + drive + "' TZ='" + zone.tz + "' '" + VISTREL_BIN_DIR +
+                              "/mkrecording' --drive C --scene blocks --cameras 2 --fps 5 --textin 4" + clips +
+                              " >'" + scratch.path() + "/mk.txt' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << slurp(scratch.path() + "/mk.txt");
+  searchcore::store::Manifest manifest;
+  std::string why;
+  ASSERT_TRUE(searchcore::store::Manifest::Parse(slurp(drive + "/manifest.txt"), &manifest, &why)) << why;
+  ASSERT_EQ(manifest.textIn.size(), 8u);
+
+  // The stored queries, in the program's start folder: A over today until
+  // the activation for every receipt, C from yesterday's start until the
+  // activation for the English receipts. B is named by the criteria only.
+  std::string queries(sizeof(TextInQueryRecord) * 100, '\0');
+  const TextInQueryRecord a = storedQuery("A", 4, "TOTAL"), c = storedQuery("C", 3, "RECEIPT");
+  std::memcpy(queries.data(), &a, sizeof a);
+  std::memcpy(queries.data() + sizeof a, &c, sizeof c);
+  writeFile(start.folder / "QueryInfo.dat", queries);
+  writeFile(start.folder / "criteria.dat", criteriaFile({"A", "B", "C"}));
+
+  // What each step lists: the receipts of its period its text holds, by time.
+  auto holds = [&](const searchcore::store::Manifest::TextIn& r, const std::string& text) {
+    for (const auto& l : manifest.textLines)
+      if (l.camera == r.camera && l.time == r.time && l.text.find(text) != std::string::npos) return true;
+    return false;
+  };
+  auto expected = [&](const std::string& step, std::int64_t from, std::int64_t to, const std::string& text) {
+    std::vector<ReportRow> out{{step}};
+    for (const auto& r : manifest.textIn)
+      if (r.time >= from && r.time <= to && holds(r, text))
+        out.push_back({step, static_cast<int>(out.size()), r.camera + 1, zone.timeOfDay(r.time),
+                       static_cast<long>(r.totalCents)});
+    return out;
+  };
+
+  // The daily run a few seconds ahead; the program must be up by then, so
+  // a slow start tries once more with a longer lead.
+  std::unique_ptr<vistrel::test::DeskProgram> program;
+  std::int64_t activation = 0;
+  for (int lead : {12, 30}) {
+    activation = nowSeconds() + lead;
+    // Written as the setup dialog writes it: 1 January 2000 at that time of day.
+    const std::int64_t written = zone.midnight(946684800 + 12 * 3600) + zone.timeOfDay(activation);
+    writeFile(start.folder / "Vistrel.ssc",
+              "[ATQ]\r\nActivation Time=" + std::to_string(written) + "\r\nUse ATQ=1\r\nString=total\r\n");
+    program = std::make_unique<vistrel::test::DeskProgram>(
+        std::string(VISTREL_BIN_DIR) + "/Vistrel", std::vector<std::string>{},
+        std::vector<std::string>{"VISTREL_DRIVE_C=" + drive, "TZ=" + zone.tz, "VISTREL_DEBUG=1"});
+    ASSERT_TRUE(program->waitForWindow("Vistrel", 20000)) << slurp(program->file("program.err"));
+    if (nowSeconds() < activation - 2) break;
+    program.reset();
+  }
+  ASSERT_TRUE(program) << "the program did not start in time for its run";
+  auto err = [&] { return slurp(program->file("program.err")); };
+
+  // The report: the window that holds the transaction list.
+  std::string report;
+  for (const auto& h : windowHandles(*program))
+    if (child(*program, h, kReportList).found) report = h;
+  ASSERT_FALSE(report.empty()) << program->desk({"windows"}).out;
+  EXPECT_TRUE(child(*program, report, kReportList).rows.empty());
+
+  const auto wantedA = expected("A", today, activation, "TOTAL");
+  const auto wantedC = expected("C", today - kDay, activation, "RECEIPT");
+  ASSERT_GE(wantedA.size(), 3u);
+  ASSERT_GE(wantedC.size(), 2u);
+  const std::size_t total = wantedA.size() + wantedC.size();
+
+  // Looks at the report as fast as the desk answers until the run has
+  // listed both steps.
+  std::vector<Look> looks;
+  bool progressWhileRunning = false, checkedProgress = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(activation - nowSeconds() + 30);
+  while (std::chrono::steady_clock::now() < until) {
+    Look look{std::chrono::steady_clock::now(), child(*program, report, kReportList).rows};
+    const bool listed = look.rows.size() >= total;
+    if (!look.rows.empty() && !checkedProgress) {
+      checkedProgress = true;
+      progressWhileRunning = progressShown(*program);
+    }
+    looks.push_back(std::move(look));
+    if (listed) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_FALSE(looks.empty());
+  const std::vector<std::string>& rows = looks.back().rows;
+  ASSERT_EQ(rows.size(), total) << describe(rows) << err();
+  EXPECT_TRUE(progressWhileRunning) << "no progress window while the run lists";
+
+  // A's rows, then C's; nothing of B, nothing after the activation; every
+  // total as the receipt sums it.
+  std::vector<ReportRow> wanted = wantedA;
+  wanted.insert(wanted.end(), wantedC.begin(), wantedC.end());
+  for (std::size_t i = 0; i < total; ++i) {
+    SCOPED_TRACE("row " + std::to_string(i) + ": " + rows[i]);
+    const auto got = parseRow(rows[i]);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->step, wanted[i].step);
+    EXPECT_EQ(got->number, wanted[i].number);
+    EXPECT_EQ(got->camera, wanted[i].camera);
+    EXPECT_EQ(got->second, wanted[i].second);
+    EXPECT_EQ(got->cents, wanted[i].cents);
+  }
+
+  // The pause between the steps: from the last look without all of A's
+  // rows to the first look with a row of C, at least the second the run
+  // waits; from the first look with all of A to the last look without C,
+  // not much more than that.
+  auto firstWith = [&](std::size_t rowsOfA, bool withC) {
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+      const auto& r = looks[i].rows;
+      const bool hasC = r.size() > wantedA.size();
+      if (withC ? hasC : r.size() >= rowsOfA) return i;
+    }
+    return looks.size();
+  };
+  const std::size_t allOfA = firstWith(wantedA.size(), false), firstOfC = firstWith(0, true);
+  ASSERT_LT(allOfA, looks.size());
+  ASSERT_LT(firstOfC, looks.size());
+  ASSERT_GT(allOfA, 0u) << "A listed before the first look";
+  ASSERT_GT(firstOfC, allOfA) << "A and C listed at one look";
+  const auto longest = looks[firstOfC].at - looks[allOfA - 1].at;
+  const auto shortest = looks[firstOfC - 1].at - looks[allOfA].at;
+  EXPECT_GE(longest, 1000ms) << "C listed sooner than a second after A";
+  EXPECT_LE(shortest, 4000ms) << "C listed long after A";
+
+  // The run ends: the progress window goes and the report keeps its rows.
+  EXPECT_TRUE(vistrel::test::eventually([&] { return !progressShown(*program); }, 15s)) << err();
+  EXPECT_EQ(child(*program, report, kReportList).rows, rows);
+
+  EXPECT_TRUE(program->running());
+}
+
+}  // namespace
