@@ -25,6 +25,7 @@
 #include "searchcore/store/bank_store.h"
 #include "test_home.h"
 #include "win32/machine.h"
+#include "pump_until.h"
 
 using namespace searchcore;
 namespace st = searchcore::store;
@@ -37,20 +38,7 @@ class Window : public CoreWindow {
  public:
   Window() : CoreWindow("RemoteClipBenchMain", &Window::proc) {}
   // Handles messages until one of `messages` came, or 60 s; the one that came.
-  UINT waitFor(std::initializer_list<UINT> messages) {
-    last_ = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-      MSG m;
-      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageA(&m);
-        for (UINT want : messages)
-          if (last_ == want) return want;
-      }
-      std::this_thread::yield();
-    }
-    return 0;
-  }
+  UINT waitFor(std::initializer_list<UINT> messages) { return bench::PumpUntilOneOf(last_, messages); }
 
  private:
   static LRESULT CALLBACK proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {

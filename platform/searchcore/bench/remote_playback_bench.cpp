@@ -23,6 +23,7 @@
 #include "sha256.h"
 #include "test_home.h"
 #include "win32/machine.h"
+#include "pump_until.h"
 #include "win32/user.h"
 
 using namespace searchcore;
@@ -40,20 +41,7 @@ class Window : public CoreWindow {
   Window() : CoreWindow("RemoteBenchMain", &Window::proc) {}
 
   // Handles messages until one of `messages` came, or 60 s.
-  bool waitFor(std::initializer_list<UINT> messages) {
-    last_ = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-      MSG m;
-      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageA(&m);
-        for (UINT want : messages)
-          if (last_ == want) return true;
-      }
-      std::this_thread::yield();
-    }
-    return false;
-  }
+  bool waitFor(std::initializer_list<UINT> messages) { return bench::PumpUntilOneOf(last_, messages) != 0; }
   UINT last() const { return last_; }
   long pictures = 0;
 

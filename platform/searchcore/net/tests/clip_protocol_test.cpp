@@ -12,6 +12,7 @@
 #include "searchcore/net/connection.h"
 #include "searchcore/net/recorder_link.h"
 #include "searchcore/net/recorder_protocol.h"
+#include "decode_cases.h"
 #include "searchcore/store/bank_store.h"
 #include "sha256.h"
 
@@ -96,11 +97,7 @@ TEST(ClipProtocol, MessagesDecodeWhatWasEncodedAndNothingCutOrLonger) {
   password.digest.fill(0xAB);
   const std::uint8_t bytes[] = {1, 2, 3};
   const net::ClipDataReply data{net::WriteClipBlock(false, 40, {{10, bytes, 3}, {0, bytes, 1}})};
-  struct Case {
-    const char* name;
-    net::Message message;
-    std::function<bool(const net::Message&)> decodes;
-  } cases[] = {
+  const net_test::DecodeCase cases[] = {
       {"scope", net::encode(net::ClipScopeRequest{1, 2, 3, 0x80000001u}),
        [](const net::Message& m) { return net::decodeClipScope(m).has_value(); }},
       {"scope reply", net::encode(net::ClipScopeReply{0, 5, 6}),
@@ -113,19 +110,7 @@ TEST(ClipProtocol, MessagesDecodeWhatWasEncodedAndNothingCutOrLonger) {
       {"data", net::encode(net::ClipDataRequest{1}), [](const net::Message& m) { return net::decodeClipData(m).has_value(); }},
       {"data reply", net::encode(data), [](const net::Message& m) { return net::decodeClipDataReply(m).has_value(); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(c.decodes(c.message));
-    net::Message cut = c.message;
-    cut.payload.pop_back();
-    EXPECT_FALSE(c.decodes(cut));
-    net::Message longer = c.message;
-    longer.payload.push_back(0);
-    EXPECT_FALSE(c.decodes(longer));
-    net::Message other = c.message;
-    other.type = net::MessageType::Bye;
-    EXPECT_FALSE(c.decodes(other));
-  }
+  net_test::ExpectStrictDecoding(cases);
   const auto p = net::decodeClipPassword(net::encode(password));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->digest, password.digest);

@@ -8,6 +8,7 @@
 
 #include "searchcore/net/recorder_link.h"
 #include "searchcore/net/recorder_protocol.h"
+#include "decode_cases.h"
 #include "sha256.h"
 #include "test_home.h"
 
@@ -59,11 +60,7 @@ TEST(RecorderProtocol, EveryMessageDecodesWhatWasEncodedAndNothingCutOrLonger) {
   frame.data = {1, 2, 3, 4, 5};
   net::DatesReply dates;
   dates.days = {1796598000, 1796684400};
-  struct Case {
-    const char* name;
-    net::Message message;
-    std::function<bool(const net::Message&)> decodes;
-  } cases[] = {
+  const net_test::DecodeCase cases[] = {
       {"hello", net::encode(net::Hello{}), [](const net::Message& m) { return net::decodeHello(m).has_value(); }},
       {"welcome", net::encode(welcome), [](const net::Message& m) { return net::decodeWelcome(m).has_value(); }},
       {"login", net::encode(login), [](const net::Message& m) { return net::decodeLogin(m).has_value(); }},
@@ -82,20 +79,7 @@ TEST(RecorderProtocol, EveryMessageDecodesWhatWasEncodedAndNothingCutOrLonger) {
        [](const net::Message& m) { return net::decodeDayIndexReply(m).has_value(); }},
       {"frame reply", net::encode(frame), [](const net::Message& m) { return net::decodeFrameReply(m).has_value(); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(c.decodes(c.message));
-    net::Message cut = c.message;
-    cut.payload.pop_back();
-    EXPECT_FALSE(c.decodes(cut));
-    net::Message longer = c.message;
-    longer.payload.push_back(0);
-    EXPECT_FALSE(c.decodes(longer));
-    // Another type is not this message.
-    net::Message other = c.message;
-    other.type = c.message.type == net::MessageType::Bye ? net::MessageType::Hello : net::MessageType::Bye;
-    EXPECT_FALSE(c.decodes(other));
-  }
+  net_test::ExpectStrictDecoding(cases);
 
   // Fields survive the trip.
   const auto info = net::decodeInfoReply(net::encode(SampleInfo()));
