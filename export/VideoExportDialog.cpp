@@ -94,11 +94,11 @@ BOOL CSaveVideoDlg::OnInitDialog() {
   if (!g_appVersion.m_bAudio)
     if (CWnd* w = GetDlgItem(kIdAudio)) w->ShowWindow(SW_HIDE);
 
-  // The disc option: a Windows edition the burner runs on, the burner
-  // configured and present, and the edition allowing it.
+  // The disc option: a Windows edition the burner runs on (XP, 2003 or
+  // Vista), the burner configured and present, and the edition allowing it.
   const CString windows = GetWindowsVersionText();
   const std::string burnerPath = burner::ReadPath();
-  bool allowed = windows.Find("XP") < 0 && windows.Find("2003") < 0 && windows.Find("Vista") < 0;
+  bool allowed = windows.Find("XP") >= 0 || windows.Find("2003") >= 0 || windows.Find("Vista") >= 0;
   allowed = allowed && burner::IsConfigured(burnerPath);
   allowed = allowed && ::GetFileAttributesA(burnerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
   allowed = allowed && g_appVersion.m_bBurnerAvailable;

@@ -32,6 +32,7 @@
 namespace w32 = vistrel::win32;
 using exporttest::host;
 using exporttest::readHost;
+using exporttest::setBurnerPath;
 
 namespace {
 
@@ -718,13 +719,6 @@ struct PostBox {
     return out;
   }
 };
-
-void setBurnerPath(const char* path) {
-  IRegistry reg(0, true);
-  ASSERT_TRUE(reg.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true));
-  ASSERT_TRUE(reg.Set("BurnerPath", path));
-  reg.Close();
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "export/AviMerge.h"
 #include "searchcore/FakeSearchCore.h"
+#include "searchcore/IRegistry.h"
 #include "resource_home.h"
 #include "test_home.h"
 #include "win32/machine.h"
@@ -100,6 +102,14 @@ inline void driveD(unsigned long long freeBytes) {
 inline void clearDriveD() {
   unsetenv("VISTREL_DRIVE_D");
   vistrel::win32::resetMachine();
+}
+
+// Sets the burner program's path in the program settings.
+inline void setBurnerPath(const char* path) {
+  IRegistry reg(0, true);
+  ASSERT_TRUE(reg.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true));
+  ASSERT_TRUE(reg.Set("BurnerPath", path));
+  reg.Close();
 }
 
 // A main window that keeps every progress value posted to it.

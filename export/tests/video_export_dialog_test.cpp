@@ -3,9 +3,11 @@
 #include <string>
 
 #include "app/AppVersion.h"
+#include "app/AppHelpers.h"
 #include "export/SaveVideoDlg.h"
 #include "export_support.h"
 #include "scripted_dialog.h"
+#include "win32/paths.h"
 
 using namespace exporttest;
 
@@ -47,6 +49,43 @@ TEST_F(ExportDialog, OpensWithCinepakAndStartsTheCamerasPlayback) {
   EXPECT_EQ(static_cast<LONG>(lParam), dlg.m_options.m_nStart);
   EXPECT_EQ(dlg.m_options.m_nStart, dlg.m_options.m_nEnd);
   EXPECT_FALSE(dlg.m_bStopped);
+}
+
+// On an edition the burner runs on (this platform reports XP), the disc option
+// is open exactly when the burner is configured, present and allowed.
+TEST_F(ExportDialog, TheDiscOptionNeedsAConfiguredPresentAndAllowedBurner) {
+  ASSERT_GE(GetWindowsVersionText().Find("XP"), 0);
+  std::string kilnex;
+  ASSERT_TRUE(vistrel::win32::toWindowsPath(std::string(VISTREL_BIN_DIR) + "/Kilnex", kilnex));
+  struct Case {
+    const char* what;
+    std::string path;
+    bool available;
+    bool enabled;
+  } cases[] = {
+      {"the burner present and allowed", kilnex, true, true},
+      {"the edition without a burner", kilnex, false, false},
+      {"no burner configured", "", true, false},
+      {"a path naming another program", "/bin/true", true, false},
+      {"the burner's file missing", "C:\\Tools\\Kilnex.exe", true, false},
+  };
+  g_appVersion.m_nCameraCount = 4;
+  for (const Case& c : cases) {
+    setBurnerPath(c.path.c_str());
+    g_appVersion.m_bBurnerAvailable = c.available;
+    vistrel::test::ScriptedRun<CSaveVideoDlg> dlg;
+    BOOL enabled = !c.enabled;
+    int allowed = -1;
+    dlg.steps.push_back([&](CSaveVideoDlg& d) {
+      enabled = d.GetDlgItem(1001)->IsWindowEnabled();
+      allowed = d.m_bDiscAllowed;
+      d.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(enabled != FALSE, c.enabled) << c.what;
+    EXPECT_EQ(allowed, c.enabled ? 1 : 0) << c.what;
+    drain();
+  }
 }
 
 }  // namespace
