@@ -18,6 +18,7 @@
 #include "app/AppVersion.h"
 #include "export/ExportLog.h"
 #include "export/OutputTargetDlg.h"
+#include "export/VideoExportBurner.h"
 #include "mainwnd/VistrelDlg.h"
 #include "mainwnd/ClipCopyFiles.h"
 #include "search_limit.h"
@@ -397,7 +398,7 @@ bool CVistrelDlg::AskBurnerDiscSpace(std::uint64_t estimate) {
   const LPARAM kb = static_cast<LPARAM>(static_cast<std::uint32_t>(estimate / 1024));
   int busy = 0;
   for (;;) {
-    ::Sleep(2500);
+    ::Sleep(burner::g_settleMs);
     if (m_bClipNextPart) break;
     const LRESULT r = ::SendMessageA(burner, kMsgBurnerQuery, drive, kb);
     if (r == 0) {

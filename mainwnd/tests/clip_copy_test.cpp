@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "burn_support.h"
 #include "controls/Layout.h"
+#include "export/VideoExportBurner.h"
 #include "export/ExportLog.h"
 #include "playback_support.h"
 #include "search_limit.h"
@@ -418,4 +420,78 @@ TEST_F(ClipCopyTest, BurnerFailureAfterAFinishedDiscIsStale) {
   EXPECT_FALSE(writer.ContinueAfterBurn());
   dlg->SendMessage(WM_USER + 9490, 2, 0);
   EXPECT_TRUE(writer.ContinueAfterBurn());
+}
+
+// The burner's answers to the size question, asked of Kilnex itself: 4 (busy)
+// asks again, at most five times; 0 and 2 ask the user, who may go on, retry
+// or cancel; then the disc's free space is asked and the burner closed.
+TEST_F(ClipCopyTest, TheBurnersSizeAnswersDecideWhetherTheCopyGoesOn) {
+  burn_test::Burner kilnex(home_.path());
+  // A burner a failed case leaves running is closed, not left behind.
+  struct CloseBurner {
+    ~CloseBurner() {
+      if (HWND w = burner::FindByClass()) ::SendMessageA(w, WM_CLOSE, 0, 0);
+    }
+  } closeBurner;
+  const DWORD savedSettle = burner::g_settleMs;
+  burner::g_settleMs = 0;
+  const bool savedAvailable = g_appVersion.m_bBurnerAvailable;
+  g_appVersion.m_bBurnerAvailable = true;
+  clip.CheckDlgButton(CSaveReelboxDlg::kIdBurn, BST_CHECKED);
+  writer.m_strDiscFileName = "E:\\T.exe";
+  kilnex.Set("Size", "FreeKB", "4000000");
+  struct Case {
+    const char* name;
+    const char* answers;
+    int userChoice;      // the button the user takes in the size question's box
+    int sizeQuestions;   // size questions asked before the free-space one
+    bool goesOn;
+  } const cases[] = {
+      {"busy five times: on after the fifth", "4", IDOK, 5, true},
+      {"busy twice, then ready", "4,4,1", IDOK, 3, true},
+      {"no disc, the user goes on", "0", IDOK, 1, true},
+      {"no disc, the user cancels", "0", IDCANCEL, 1, false},
+      {"a written disc, retried, then ready", "2,1", IDRETRY, 2, true},
+  };
+  for (const Case& c : cases) {
+    std::remove((home_.path() + "/kilnex.log").c_str());
+    kilnex.Set("Size", "Answers", c.answers);
+    const int choice = c.userChoice;
+    vistrel::win32::setMessageBoxScript([choice](const auto&) { return choice; });
+    // The burner already runs (started here, so a slow start does not miss
+    // the program's short look for it).
+    std::string path;
+    ASSERT_TRUE(vistrel::win32::toWindowsPath(std::string(VISTREL_BIN_DIR) + "/Kilnex", path));
+    ::WinExec(path.c_str(), SW_MINIMIZE);
+    ASSERT_TRUE(burn_test::PumpUntil([] { return burner::FindByClass() != nullptr; }, std::chrono::seconds(10))) << c.name;
+    clip.m_bRunning = true;
+    dlg->m_bClipNextPart = false;
+    dlg->m_clipDiscFreeKB = -1;
+    core->m_bankSpace = {};
+    core->m_bankSpace.frames = 100;
+    core->m_bankSpace.videoBytes = 5'000'000;
+    Take();
+    // The range asked for as the size-only run does, answered as a copy.
+    dlg->SendMessage(WM_USER + 27, 1, 0);
+    dlg->m_bClipSizeOnly = false;
+    dlg->SendMessage(WM_USER + 111, 1, 0);
+    const auto asked = kilnex.Log("size");
+    ASSERT_EQ(asked.size(), static_cast<std::size_t>(c.sizeQuestions + (c.goesOn ? 1 : 0))) << c.name;
+    for (int i = 0; i < c.sizeQuestions; ++i) EXPECT_EQ(asked[i].rfind("size E ", 0), 0u) << c.name << ": " << asked[i];
+    if (c.goesOn) {
+      EXPECT_EQ(asked.back(), "size E 0 -> 4000000") << c.name;
+      EXPECT_EQ(dlg->m_clipDiscFreeKB, 4000000) << c.name;
+      EXPECT_TRUE(dlg->m_bClipMeasuring) << c.name;
+    } else {
+      EXPECT_FALSE(clip.m_bRunning) << c.name;
+      EXPECT_FALSE(dlg->m_bClipMeasuring) << c.name;
+    }
+    // Each run closes the burner it asked.
+    EXPECT_EQ(kilnex.Log("close").size(), 1u) << c.name;
+    EXPECT_TRUE(burn_test::PumpUntil([] { return burner::FindByClass() == nullptr; }, std::chrono::seconds(10))) << c.name;
+    dlg->m_bClipMeasuring = false;
+    writer.Abort();
+  }
+  burner::g_settleMs = savedSettle;
+  g_appVersion.m_bBurnerAvailable = savedAvailable;
 }
