@@ -237,6 +237,13 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
   std::string why;
   ASSERT_TRUE(searchcore::store::Manifest::Parse(slurp(drive + "/manifest.txt"), &manifest, &why)) << why;
   ASSERT_EQ(manifest.textIn.size(), 4 * clipTimes.size());
+  // The recorded days: those of the clips.
+  std::vector<std::int32_t> days;
+  for (std::int64_t at : clipTimes) {
+    const auto day = static_cast<std::int32_t>(zone.midnight(today + at));
+    if (days.empty() || days.back() != day) days.push_back(day);
+  }
+  ASSERT_EQ(manifest.days, days);
 
   // The stored queries, in the program's start folder.
   std::string queries(sizeof(TextInQueryRecord) * 100, '\0');
@@ -254,11 +261,13 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
     return false;
   };
   auto expected = [&](const StoredStep& step, std::int64_t activation) {
-    const std::int64_t from = today - step.fromDaysBack * static_cast<std::int64_t>(kDay);  // the zone keeps no summer time
-    const std::int64_t to = step.untilMidnight ? today - 1 : activation;
+    // The step's days by the manifest's account of each receipt's day (the
+    // zone keeps no summer time).
+    const std::int64_t firstDay = today - step.fromDaysBack * static_cast<std::int64_t>(kDay);
     std::vector<ReportRow> out{{step.name}};
     for (const auto& r : manifest.textIn)
-      if (r.time >= from && r.time <= to && holds(r, step.text))
+      if (manifest.DayOf(r.time) >= firstDay && (step.untilMidnight ? manifest.DayOf(r.time) < today : r.time <= activation) &&
+          holds(r, step.text))
         out.push_back({step.name, static_cast<int>(out.size()), r.camera + 1, zone.timeOfDay(r.time),
                        static_cast<long>(r.totalCents)});
     return out;
