@@ -1,10 +1,10 @@
 // The scheduled text-in query run by the program itself, started headless
-// on a block scene that mkrecording makes (receipts this morning and this
-// afternoon): the settings file turns the daily run on a few seconds ahead,
-// the criteria list names A, B and C, and only A (today up to the
-// activation) and C (yesterday up to the activation) are stored. The
-// transaction report, read back from its list, holds A's receipts then
-// C's, each with the total read after the keyword "total".
+// on a block scene that mkrecording makes: the settings file turns the
+// daily run on a few seconds ahead, the criteria list names A, B and C,
+// and only A and C are stored, each with its period. The transaction
+// report, read back from its list, holds A's receipts then C's, each with
+// the total read after the keyword "total". One scene has receipts today
+// only, one yesterday and today.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -200,18 +200,35 @@ struct Look {
   std::vector<std::string> rows;
 };
 
-TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals) {
+// One stored query of a case: its name, the period it is saved with, the
+// text a receipt's lines must hold, and the period that means for the
+// run: from local midnight `fromDaysBack` days before the activation day,
+// until the activation or, with `untilMidnight`, until that day's start.
+struct StoredStep {
+  const char* name;
+  int period;
+  const char* text;
+  int fromDaysBack;
+  bool untilMidnight;
+};
+
+// Runs the program's daily query on a block scene of two cameras with a
+// clip of 40 s at each of `clipTimes` (seconds from today's local
+// midnight; negative on earlier days). The criteria list names
+// first.name, "B" and second.name; B is not stored. The transaction
+// report must list the first step's receipts, then the second's, each as
+// the manifest has them, with the total read after "total"; the second
+// step starts at least the run's second after the first has ended.
+void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep& first, const StoredStep& second) {
   program_test::StartFolder start;
   const NoonZone zone;
   const std::int64_t today = zone.midnight(nowSeconds());
 
-  // Receipts this morning, before the run, and this afternoon, after its
-  // activation; every other one is in Korean.
   vistrel::test::TempHome scratch;
   const std::string drive = scratch.path() + "/drive_c";
   fs::create_directories(drive);
   std::string clips;
-  for (int hour : {10, 14}) clips += " --clip " + std::to_string(today + hour * 3600) + ",40";
+  for (std::int64_t at : clipTimes) clips += " --clip " + std::to_string(today + at) + ",40";
   const std::string command = "env VISTREL_DRIVE_C='" + drive + "' TZ='" + zone.tz + "' '" + VISTREL_BIN_DIR +
                               "/mkrecording' --drive C --scene blocks --cameras 2 --fps 5 --textin 4" + clips +
                               " >'" + scratch.path() + "/mk.txt' 2>&1";
@@ -219,17 +236,23 @@ TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals
   searchcore::store::Manifest manifest;
   std::string why;
   ASSERT_TRUE(searchcore::store::Manifest::Parse(slurp(drive + "/manifest.txt"), &manifest, &why)) << why;
-  ASSERT_EQ(manifest.textIn.size(), 8u);
+  ASSERT_EQ(manifest.textIn.size(), 4 * clipTimes.size());
+  // The recorded days: those of the clips.
+  std::vector<std::int32_t> days;
+  for (std::int64_t at : clipTimes) {
+    const auto day = static_cast<std::int32_t>(zone.midnight(today + at));
+    if (days.empty() || days.back() != day) days.push_back(day);
+  }
+  ASSERT_EQ(manifest.days, days);
 
-  // The stored queries, in the program's start folder: A over today until
-  // the activation for every receipt, C from yesterday's start until the
-  // activation for the English receipts. B is named by the criteria only.
+  // The stored queries, in the program's start folder.
   std::string queries(sizeof(TextInQueryRecord) * 100, '\0');
-  const TextInQueryRecord a = storedQuery("A", 4, "TOTAL"), c = storedQuery("C", 3, "RECEIPT");
+  const TextInQueryRecord a = storedQuery(first.name, first.period, first.text),
+                          c = storedQuery(second.name, second.period, second.text);
   std::memcpy(queries.data(), &a, sizeof a);
   std::memcpy(queries.data() + sizeof a, &c, sizeof c);
   writeFile(start.folder / "QueryInfo.dat", queries);
-  writeFile(start.folder / "criteria.dat", criteriaFile({"A", "B", "C"}));
+  writeFile(start.folder / "criteria.dat", criteriaFile({first.name, "B", second.name}));
 
   // What each step lists: the receipts of its period its text holds, by time.
   auto holds = [&](const searchcore::store::Manifest::TextIn& r, const std::string& text) {
@@ -237,19 +260,25 @@ TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals
       if (l.camera == r.camera && l.time == r.time && l.text.find(text) != std::string::npos) return true;
     return false;
   };
-  auto expected = [&](const std::string& step, std::int64_t from, std::int64_t to, const std::string& text) {
-    std::vector<ReportRow> out{{step}};
+  auto expected = [&](const StoredStep& step, std::int64_t activation) {
+    // The step's days by the manifest's account of each receipt's day (the
+    // zone keeps no summer time).
+    const std::int64_t firstDay = today - step.fromDaysBack * static_cast<std::int64_t>(kDay);
+    std::vector<ReportRow> out{{step.name}};
     for (const auto& r : manifest.textIn)
-      if (r.time >= from && r.time <= to && holds(r, text))
-        out.push_back({step, static_cast<int>(out.size()), r.camera + 1, zone.timeOfDay(r.time),
+      if (manifest.DayOf(r.time) >= firstDay && (step.untilMidnight ? manifest.DayOf(r.time) < today : r.time <= activation) &&
+          holds(r, step.text))
+        out.push_back({step.name, static_cast<int>(out.size()), r.camera + 1, zone.timeOfDay(r.time),
                        static_cast<long>(r.totalCents)});
     return out;
   };
 
-  // The daily run a few seconds ahead; the program must be up by then, so
-  // a slow start tries once more with a longer lead.
+  // The daily run a few seconds ahead; the program must be up and its
+  // report found, still empty, by then, so a slow start (a busy machine)
+  // tries once more with a longer lead.
   std::unique_ptr<vistrel::test::DeskProgram> program;
   std::int64_t activation = 0;
+  std::string report;  // the window that holds the transaction list
   for (int lead : {12, 30}) {
     activation = nowSeconds() + lead;
     // Written as the setup dialog writes it: 1 January 2000 at that time of day.
@@ -260,21 +289,18 @@ TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals
         std::string(VISTREL_BIN_DIR) + "/Vistrel", std::vector<std::string>{},
         std::vector<std::string>{"VISTREL_DRIVE_C=" + drive, "TZ=" + zone.tz, "VISTREL_DEBUG=1"});
     ASSERT_TRUE(program->waitForWindow("Vistrel", 20000)) << slurp(program->file("program.err"));
-    if (nowSeconds() < activation - 2) break;
+    report.clear();
+    for (const auto& h : windowHandles(*program))
+      if (child(*program, h, kReportList).found) report = h;
+    ASSERT_FALSE(report.empty()) << program->desk({"windows"}).out;
+    if (nowSeconds() < activation - 2 && child(*program, report, kReportList).rows.empty()) break;
     program.reset();
   }
   ASSERT_TRUE(program) << "the program did not start in time for its run";
   auto err = [&] { return slurp(program->file("program.err")); };
 
-  // The report: the window that holds the transaction list.
-  std::string report;
-  for (const auto& h : windowHandles(*program))
-    if (child(*program, h, kReportList).found) report = h;
-  ASSERT_FALSE(report.empty()) << program->desk({"windows"}).out;
-  EXPECT_TRUE(child(*program, report, kReportList).rows.empty());
-
-  const auto wantedA = expected("A", today, activation, "TOTAL");
-  const auto wantedC = expected("C", today - kDay, activation, "RECEIPT");
+  const auto wantedA = expected(first, activation);
+  const auto wantedC = expected(second, activation);
   ASSERT_GE(wantedA.size(), 3u);
   ASSERT_GE(wantedC.size(), 2u);
   const std::size_t total = wantedA.size() + wantedC.size();
@@ -300,8 +326,8 @@ TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals
   ASSERT_EQ(rows.size(), total) << describe(rows) << err();
   EXPECT_TRUE(progressWhileRunning) << "no progress window while the run lists";
 
-  // A's rows, then C's; nothing of B, nothing after the activation; every
-  // total as the receipt sums it.
+  // The first step's rows, then the second's; nothing of B, nothing
+  // outside a step's period; every total as the receipt sums it.
   std::vector<ReportRow> wanted = wantedA;
   wanted.insert(wanted.end(), wantedC.begin(), wantedC.end());
   for (std::size_t i = 0; i < total; ++i) {
@@ -315,10 +341,10 @@ TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals
     EXPECT_EQ(got->cents, wanted[i].cents);
   }
 
-  // The pause between the steps: from the last look without all of A's
-  // rows to the first look with a row of C, at least the second the run
-  // waits; from the first look with all of A to the last look without C,
-  // not much more than that.
+  // The pause between the steps: from the last look without all of the
+  // first step's rows to the first look with a row of the second, at least
+  // the second the run waits; from the first look with all of the first
+  // step to the last look without the second, not much more than that.
   auto firstWith = [&](std::size_t rowsOfA, bool withC) {
     for (std::size_t i = 0; i < looks.size(); ++i) {
       const auto& r = looks[i].rows;
@@ -330,18 +356,34 @@ TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals
   const std::size_t allOfA = firstWith(wantedA.size(), false), firstOfC = firstWith(0, true);
   ASSERT_LT(allOfA, looks.size());
   ASSERT_LT(firstOfC, looks.size());
-  ASSERT_GT(allOfA, 0u) << "A listed before the first look";
-  ASSERT_GT(firstOfC, allOfA) << "A and C listed at one look";
+  ASSERT_GT(allOfA, 0u) << "the first step listed before the first look";
+  ASSERT_GT(firstOfC, allOfA) << "both steps listed at one look";
   const auto longest = looks[firstOfC].at - looks[allOfA - 1].at;
   const auto shortest = looks[firstOfC - 1].at - looks[allOfA].at;
-  EXPECT_GE(longest, 1000ms) << "C listed sooner than a second after A";
-  EXPECT_LE(shortest, 4000ms) << "C listed long after A";
+  EXPECT_GE(longest, 1000ms) << "the second step listed sooner than a second after the first";
+  EXPECT_LE(shortest, 4000ms) << "the second step listed long after the first";
 
   // The run ends: the progress window goes and the report keeps its rows.
   EXPECT_TRUE(vistrel::test::eventually([&] { return !progressShown(*program); }, 15s)) << err();
   EXPECT_EQ(child(*program, report, kReportList).rows, rows);
 
   EXPECT_TRUE(program->running());
+}
+
+// Receipts this morning, before the run, and this afternoon, after its
+// activation; every other one is in Korean. A lists today's until the
+// activation for every receipt, C yesterday's start until the activation
+// for the English ones.
+TEST(AtqOnTheDesk, CriteriaAThenCRunASecondApartEachOverItsPeriodWithTheirTotals) {
+  runDailyQuery({10 * 3600, 14 * 3600}, {"A", 4, "TOTAL", 0, false}, {"C", 3, "RECEIPT", 1, false});
+}
+
+// Receipts yesterday and today, morning and afternoon, while the program
+// has today loaded: A (the day before the activation day) lists exactly
+// yesterday's, C (today until the activation) exactly this morning's.
+TEST(AtqOnTheDesk, StepsOverThePreviousDayAndTodayEachFindTheirDaysReceipts) {
+  runDailyQuery({-kDay + 10 * 3600, -kDay + 14 * 3600, 10 * 3600, 14 * 3600}, {"A", 0, "TOTAL", 1, true},
+                {"C", 4, "TOTAL", 0, false});
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 // apart, an eighth of the clip long); every other receipt is in Korean.
 // --stamp on draws every picture's time as a band of bits in place of the
 // moving bar (mkrec::DrawStampedPicture).
+// Clips may lie on several days (say yesterday and today, for a query over
+// earlier days): the manifest lists each recorded day, and a receipt's day
+// is the latest listed day at or before its time (Manifest::DayOf).
 // The manifest (default "<drive>:\manifest.txt") says what was written.
 #include <algorithm>
 #include <cstdio>

@@ -327,6 +327,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     std::lock_guard lock(readMutex_);
     store_ = std::move(s);
     reader_ = store_ ? std::make_unique<store::FrameReader>(store_) : nullptr;
+    collectTransactions();
   }
   const store::BankStore* bankStore() const { return store_.get(); }
   std::shared_ptr<const store::BankStore> sharedStore() const { return remote() ? nullptr : store_; }
@@ -342,35 +343,15 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     std::memset(core_.m_osdFilled, 0, sizeof core_.m_osdFilled);
   }
 
-  // The frames of [from, to) as the player's index.
+  // The frames of [from, to) as the player's index, with the whole
+  // store's transactions for the text-in searches.
   void loadSpan(std::int32_t from, std::int32_t to) {
     std::vector<eng::IndexItem> items;
     if (store_) {
       const auto& frames = store_->frames();
-      for (std::size_t i = store_->Seek(from); i < frames.size() && frames[i].time < to; ++i) {
-        const IInxData& r = frames[i];
-        eng::IndexItem it;
-        it.timeMs = static_cast<std::int64_t>(r.time) * 1000 + r.ticks * 4;
-        it.handle = i;
-        it.payloadSize = r.PayloadSize();
-        it.camera = r.GetCamID();
-        it.sizeCode = r.SizeCode();
-        it.flags = r.flags;
-        it.marks = r.Marks();
-        const std::uint8_t k = r.Kind();
-        if (IsKeyPictureKind(k))
-          it.kind = eng::ItemKind::KeyPicture;
-        else if (IsPictureKind(k))
-          it.kind = eng::ItemKind::Picture;
-        else if (k == kFrameKindAudio)
-          it.kind = eng::ItemKind::Audio;
-        else if (k == kFrameKindText)
-          it.kind = eng::ItemKind::TextIn;
-        else
-          continue;
-        it.audioRate = store::kAudioG726Rate;
-        items.push_back(it);
-      }
+      eng::IndexItem it;
+      for (std::size_t i = store_->Seek(from); i < frames.size() && frames[i].time < to; ++i)
+        if (itemOf(frames[i], i, &it)) items.push_back(it);
     }
     eng::Player::sortIndex(items);
     exportAudio_.clear();
@@ -378,7 +359,49 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       if (it.kind == eng::ItemKind::Audio) exportAudio_.push_back(it);
     exportNext_ = 0;
     exportPcm_.clear();
-    player_.load(std::move(items), std::shared_ptr<eng::ItemStore>(this, [](eng::ItemStore*) {}));
+    player_.load(std::move(items), std::shared_ptr<eng::ItemStore>(this, [](eng::ItemStore*) {}), transactions_);
+  }
+
+  // A store record as an item of the player's index; false for records
+  // the player has no use for.
+  static bool itemOf(const IInxData& r, std::size_t handle, eng::IndexItem* out) {
+    eng::IndexItem it;
+    it.timeMs = static_cast<std::int64_t>(r.time) * 1000 + r.ticks * 4;
+    it.handle = handle;
+    it.payloadSize = r.PayloadSize();
+    it.camera = r.GetCamID();
+    it.sizeCode = r.SizeCode();
+    it.flags = r.flags;
+    it.marks = r.Marks();
+    const std::uint8_t k = r.Kind();
+    if (IsKeyPictureKind(k))
+      it.kind = eng::ItemKind::KeyPicture;
+    else if (IsPictureKind(k))
+      it.kind = eng::ItemKind::Picture;
+    else if (k == kFrameKindAudio)
+      it.kind = eng::ItemKind::Audio;
+    else if (k == kFrameKindText)
+      it.kind = eng::ItemKind::TextIn;
+    else
+      return false;
+    it.audioRate = store::kAudioG726Rate;
+    *out = it;
+    return true;
+  }
+
+  // Every transaction of the open store, in time order: a text-in search
+  // goes on across the days as a recorder's does, whichever day is loaded.
+  // A remote source's store holds the loaded day only.
+  void collectTransactions() {
+    auto list = std::make_shared<std::vector<eng::IndexItem>>();
+    if (store_) {
+      const auto& frames = store_->frames();
+      eng::IndexItem it;
+      for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].Kind() == kFrameKindText && itemOf(frames[i], i, &it)) list->push_back(it);
+    }
+    eng::Player::sortIndex(*list);
+    transactions_ = std::move(list);
   }
 
   // ItemStore: payloads through the store's reader (player thread only).
@@ -846,6 +869,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::mutex readMutex_;
   std::shared_ptr<const store::BankStore> store_;
   std::unique_ptr<store::FrameReader> reader_;
+  eng::Player::Transactions transactions_;  // the store's, for the text-in searches
   bool lastLost_ = false;  // under readMutex_
   // The remote frames fetched ahead of the player, by frame number, with
   // the session they came from (under readMutex_).

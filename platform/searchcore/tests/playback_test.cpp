@@ -1475,10 +1475,11 @@ TEST_F(QueryDay, TextInPassFindsEveryTransactionWithItsRecord) {
 
   core->m_bTextInQuery = 1;
   std::vector<Notice> got = textPass(clip1);
+  // Every transaction from the time on, the later day's too.
   std::vector<store::Manifest::TextIn> want;
   for (const auto& t : manifest.textIn)
-    if (t.time >= clip1 && t.time < kDay1 + 86400) want.push_back(t);
-  ASSERT_EQ(want.size(), 4u);  // two a clip
+    if (t.time >= clip1) want.push_back(t);
+  ASSERT_EQ(want.size(), 6u);  // two a clip
   ASSERT_EQ(got.size(), want.size() + 1);
   EXPECT_EQ(got.back().w, 0u);
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -1493,8 +1494,10 @@ TEST_F(QueryDay, TextInPassFindsEveryTransactionWithItsRecord) {
     std::snprintf(total, sizeof total, "TOTAL  %lld.%02lld", static_cast<long long>(want[i].totalCents / 100),
                   static_cast<long long>(want[i].totalCents % 100));
     EXPECT_EQ(got[i].lines.back(), total);
-    // The record's own time is the transaction's.
-    EXPECT_EQ(core->GetOSDData(want[i].camera)->textInTime, want[i].time);
+    // The camera's record keeps its last transaction's time.
+    bool last = true;
+    for (std::size_t j = i + 1; j < want.size(); ++j) last = last && want[j].camera != want[i].camera;
+    if (last) EXPECT_EQ(core->GetOSDData(want[i].camera)->textInTime, want[i].time);
   }
   EXPECT_EQ(main.count(kMsgImageReady) + main.count(kMsgSingleImage) + main.count(kMsgTextInRedraw), 0u);
   // A pass from after the last transaction ends at once.
@@ -1635,6 +1638,61 @@ TEST_F(QueryDay, BlockSceneMatchesItsManifest) {
     EXPECT_EQ(n.lines, want) << n.time;
     for (const auto& l : n.lines) korean |= l.find("영수증") != std::string::npos;
   }
-  EXPECT_EQ(receipts, 4);
+  EXPECT_EQ(receipts, static_cast<int>(manifest.textIn.size()));
   EXPECT_TRUE(korean);
+}
+
+// A text-in search is not bounded by the loaded day: it starts on any day
+// of the recording and steps on across midnight, and a chosen row moves the
+// place the next step goes on from.
+TEST_F(QueryDay, TextInSearchGoesAcrossTheDaysWhicheverIsLoaded) {
+  make("14", 4);
+  start(2);
+  ASSERT_TRUE(openDay(kDatesLocal, kDay3));
+  showOnly({0, 1, 2, 3});
+  core->BeginQuery();
+  core->m_bTextInQuery = 1;
+  auto timesOf = [](const std::vector<Notice>& got) {
+    std::vector<std::pair<LONG, int>> out;
+    for (const Notice& n : got)
+      if (n.w == 1) out.emplace_back(n.time, n.camera);
+    return out;
+  };
+  auto recorded = [&](std::int32_t from) {
+    std::vector<std::pair<LONG, int>> out;
+    for (const auto& t : manifest.textIn)
+      if (t.time >= from) out.emplace_back(t.time, t.camera);
+    return out;
+  };
+  ASSERT_EQ(recorded(kDay3).size(), 2u);
+  struct Case {
+    const char* what;
+    std::int32_t from;
+  };
+  for (const Case c : {Case{"from an earlier day", kDay1}, Case{"from a day without recording", kDay1 + 86400},
+                       Case{"from within the loaded day", kDay3}}) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Notice> got = textPass(c.from);
+    EXPECT_EQ(timesOf(got), recorded(c.from));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().w, 0u);
+  }
+
+  // With the first day loaded, a row of its second clip plays (the
+  // transaction's picture, then the transaction); the next step is the
+  // transaction after it, and the steps go on into the later day.
+  main.notices.clear();
+  ASSERT_TRUE(core->ReqRecTimeInfo(kDay1 + 3600));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDayReady) > 0; }));
+  const std::vector<std::pair<LONG, int>> all = recorded(clip1);
+  ASSERT_EQ(all.size(), 6u);
+  const auto& row = manifest.textIn[2];
+  ASSERT_EQ(std::make_pair(static_cast<LONG>(row.time), row.camera), all[2]);
+  main.notices.clear();
+  core->SetPlaybackMode(kModeTextInResult, row.time, 0, true);
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgTextInItem) > 0; }));
+  EXPECT_EQ(main.of(kMsgTextInItem)[0].time, row.time);
+  std::vector<Notice> got = pass(kModeTextInNext, kModeTextInNext, kMsgTextInItem, 0);
+  const std::vector<std::pair<LONG, int>> after(all.begin() + 3, all.end());
+  EXPECT_EQ(timesOf(got), after);
 }

@@ -23,7 +23,11 @@
 // left); with setDecode(false) only the OSDData is filled. With
 // m_bTextInQuery, 20 and 18 answer with the next transaction of a visible
 // camera as kMsgTextInItem (w 1, l camera), its block, time and frame in
-// the camera's OSDData (w 0: none left). 22 with (s << 11) + c takes the
+// the camera's OSDData (w 0: none left). The transactions are those of the
+// whole source, every day of it, as a recorder searches them, whichever day
+// is loaded: 20 from any time, 18 on across midnight; the program ends the
+// search where its period ends. A remote source's are those of its loaded
+// day. 22 with (s << 11) + c takes the
 // s-th transaction of frame value c (its millisecond) in the second:
 // during a query its camera's picture, then the transaction; otherwise
 // play goes on from it. BeginQueryImage makes the next picture delivered,

@@ -73,13 +73,14 @@ std::size_t Player::sortIndex(std::vector<IndexItem>& items) {
   return before - items.size();
 }
 
-void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store) {
+void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store, Transactions transactions) {
   stop();
   dropAhead();  // the thread is idle: its own state may be touched here
   index_ = std::move(index);
   store_ = std::move(store);
   positionIdx_ = -1;
-  textPositionIdx_ = -1;
+  if (!transactions || transactions != transactions_) textPositionIdx_ = -1;
+  transactions_ = std::move(transactions);
   stepDecoded_.fill(-1);
   positionMs_ = index_.empty() ? 0 : index_.front().timeMs;
 }
@@ -191,7 +192,7 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
   const bool query = queryMode.load();
   if (mode == 18 || mode == 20) {
     const std::int64_t tpos = textPositionIdx_.load();
-    textInStep(mode == 20 ? indexAt(timeMs) : (tpos < 0 ? 0 : static_cast<std::size_t>(tpos) + 1), cancel);
+    textInStep(mode == 20 ? textAt(timeMs) : (tpos < 0 ? 0 : static_cast<std::size_t>(tpos) + 1), cancel);
     return;
   }
   if (index_.empty()) {
@@ -228,7 +229,8 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
       }
     bool any = target != SIZE_MAX && deliverOne(target, 0, cancel);
     if (cancel.cancelled()) return;
-    if (transaction != SIZE_MAX && isVisible(cam)) any = deliverText(transaction, cancel) || any;
+    if (transaction != SIZE_MAX && isVisible(cam))
+      any = deliverText(index_[transaction], textPositionOf(transaction), cancel) || any;
     if (!any && !cancel.cancelled()) out_.ended(false, cancel);
     return;
   }
@@ -440,24 +442,42 @@ std::size_t Player::transactionAt(std::int64_t timeMs, int arg) const {
   return SIZE_MAX;
 }
 
-bool Player::deliverText(std::size_t idx, Cancel& cancel) {
+std::size_t Player::textAt(std::int64_t timeMs) const {
+  const std::vector<IndexItem>& list = textList();
+  return std::lower_bound(list.begin(), list.end(), timeMs,
+                          [](const IndexItem& a, std::int64_t t) { return a.timeMs < t; }) -
+         list.begin();
+}
+
+std::int64_t Player::textPositionOf(std::size_t spanIdx) const {
+  if (!transactions_) return static_cast<std::int64_t>(spanIdx);
+  const IndexItem& item = index_[spanIdx];
+  const std::vector<IndexItem>& list = *transactions_;
+  std::size_t i = textAt(item.timeMs);
+  for (std::size_t j = i; j < list.size() && list[j].timeMs == item.timeMs; ++j)
+    if (list[j].handle == item.handle) return static_cast<std::int64_t>(j);
+  return static_cast<std::int64_t>(i) - 1;
+}
+
+bool Player::deliverText(const IndexItem& item, std::int64_t position, Cancel& cancel) {
   std::vector<std::uint8_t> buf;
-  if (!readItem(index_[idx], buf)) return false;
+  if (!readItem(item, buf)) return false;
   if (!out_.textInReadable(buf)) {
     ++stats.damaged;
     return false;
   }
   // The position moves first: the main window asks for the next one while
   // it handles this one, which ends the waiting run.
-  textPositionIdx_ = static_cast<std::int64_t>(idx);
-  return out_.textIn(index_[idx], buf, cancel);
+  textPositionIdx_ = position;
+  return out_.textIn(item, buf, cancel);
 }
 
 void Player::textInStep(std::size_t from, Cancel& cancel) {
-  for (std::size_t i = from; i < index_.size() && !cancel.cancelled(); ++i) {
-    const IndexItem& it = index_[i];
+  const std::vector<IndexItem>& list = textList();
+  for (std::size_t i = from; i < list.size() && !cancel.cancelled(); ++i) {
+    const IndexItem& it = list[i];
     if (it.kind != ItemKind::TextIn || !isVisible(it.camera)) continue;
-    if (deliverText(i, cancel)) return;
+    if (deliverText(it, static_cast<std::int64_t>(i), cancel)) return;
     if (!cancel.cancelled()) textPositionIdx_ = static_cast<std::int64_t>(i);  // damaged: passed over
   }
   if (!cancel.cancelled()) out_.textInEnded(cancel);

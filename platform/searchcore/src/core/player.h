@@ -23,7 +23,10 @@
 //     millisecond, a multiple of 4); without one, from the time.
 //   20 / 18: text-in search: the first transaction of a visible camera at
 //     or after a time / the one after the last delivered; textInEnded()
-//     when there is none.
+//     when there is none. The search walks the transactions given with
+//     load() (a whole recording, as a recorder searches: every day of it),
+//     or the loaded span's when none are given; a 22 moves its position to
+//     the transaction it chose.
 // In query mode (queryMode) the play-from modes 12 and 17 deliver the one
 // first picture instead of playing on, and 22 the chosen transaction's
 // first picture of its camera and then the transaction; 8 and 6 step as
@@ -112,8 +115,13 @@ class Player {
   Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock);
   ~Player();  // stops the run
 
-  // The span to play (sorted by time; see sortedIndex). Stops any run.
-  void load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store);
+  // The span to play (sorted by time; see sortedIndex), and the
+  // transactions text-in searches walk (sorted the same way, read through
+  // the same store; null: those of the span). Stops any run. The search
+  // position is kept when the same transactions come again (another span
+  // of one recording), and starts over otherwise.
+  using Transactions = std::shared_ptr<const std::vector<IndexItem>>;
+  void load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store, Transactions transactions = nullptr);
   // Starts a request (stops the running one first).
   void request(int mode, std::int64_t timeMs, int arg);
   void stop();  // ends the run and waits for its thread
@@ -152,7 +160,14 @@ class Player {
   // Text-in search and transaction choice.
   void textInStep(std::size_t from, Cancel& cancel);
   std::size_t transactionAt(std::int64_t timeMs, int arg) const;  // SIZE_MAX: none
-  bool deliverText(std::size_t idx, Cancel& cancel);
+  // Delivers a transaction; `position` is where a later 18 goes on from
+  // in textList().
+  bool deliverText(const IndexItem& item, std::int64_t position, Cancel& cancel);
+  // What text-in searches walk, and where in it a span's item stands (the
+  // last one before it when it is not there).
+  const std::vector<IndexItem>& textList() const { return transactions_ ? *transactions_ : index_; }
+  std::int64_t textPositionOf(std::size_t spanIdx) const;
+  std::size_t textAt(std::int64_t timeMs) const;  // first transaction at or after
   std::size_t keyBefore(std::size_t idx) const;  // key picture of idx's camera at or before idx
   bool readItem(const IndexItem& item, std::vector<std::uint8_t>& out);
   bool isVisible(int camera) const { return camera >= 0 && camera < 32 && visible[camera].load(); }
@@ -164,6 +179,7 @@ class Player {
   PlayClock& clock_;
   std::vector<IndexItem> index_;
   std::shared_ptr<ItemStore> store_;
+  Transactions transactions_;
   std::mutex runMutex_;  // serialises request/stop
   // One request's state, owned jointly by the player and the thread that
   // runs it: a request that replaces a running one raises the old one's

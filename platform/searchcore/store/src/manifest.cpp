@@ -10,6 +10,13 @@ std::string Manifest::StoreFolder(const std::string& kind) const {
   return {};
 }
 
+std::int32_t Manifest::DayOf(std::int32_t t) const {
+  std::int32_t day = 0;
+  for (std::int32_t d : days)
+    if (d <= t && d > day) day = d;
+  return day;
+}
+
 std::string Manifest::Text() const {
   std::ostringstream o;
   o << "# recording manifest\n";

@@ -5,6 +5,7 @@
 // the camera's tone.
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <set>
@@ -77,6 +78,24 @@ TEST_F(Recording, DatesAndDayMapAgreeWithTheManifest) {
   EXPECT_EQ(camera, kCameras - 1);
   EXPECT_EQ(last, manifest_->clips[1].end - 1);
   EXPECT_EQ(store->LastRecordedCamera(days[0] + 86400, &last), -1);
+}
+
+// The manifest says which day each receipt is on: its clip's day, even
+// for the clip that runs on past midnight.
+TEST_F(Recording, ReceiptsFallOnTheDaysTheManifestNames) {
+  const auto& m = *manifest_;
+  ASSERT_EQ(m.days.size(), 3u);
+  ASSERT_EQ(m.textIn.size(), 6u);  // two a clip
+  for (std::size_t i = 0; i < m.textIn.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::int32_t t = m.textIn[i].time;
+    EXPECT_EQ(m.DayOf(t), m.days[i < 4 ? 0 : 1]);
+    std::time_t tt = t;
+    std::tm local = *std::localtime(&tt);
+    EXPECT_EQ(t - m.DayOf(t), local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  }
+  EXPECT_EQ(m.DayOf(m.days[0] - 1), 0);
+  EXPECT_EQ(m.DayOf(m.clips.back().end - 1), m.days[2]);
 }
 
 TEST_F(Recording, FramesComeInTimeOrderAndAgreeWithTheManifest) {

@@ -100,6 +100,10 @@ struct Manifest {
   std::vector<Block> blocks;
   std::vector<Event> events;
 
+  // The start of the recorded day `t` falls on: the latest of `days` at or
+  // before it (so a receipt's day is read off the manifest); 0 before the
+  // first.
+  std::int32_t DayOf(std::int32_t t) const;
   // Folder of the store of that kind ("KTBANK" / "KUBANK"); empty if none.
   std::string StoreFolder(const std::string& kind) const;
   // The text form (what Parse reads back).
