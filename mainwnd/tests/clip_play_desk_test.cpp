@@ -5,7 +5,9 @@
 // outside only, through the desktop tool: a window titled "Reelbox" shows
 // every camera's hue in its own tile, the position bar along its bottom
 // grows from one screenshot to the next, and the sound it plays holds the
-// first camera's tone and not the others'.
+// first camera's tone and not the others'. Copies of that clip damaged in
+// each way a file can come apart are refused by the player with the reason,
+// both listed and run as the clip itself.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,12 +15,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "clip_desk.h"
+#include "orno/clip_identity.h"
+#include "orno/records.h"
 #include "tools/mkrecording/content.h"
 
 using namespace clip_desk;
@@ -121,4 +126,122 @@ TEST(ClipPlayOnTheDesk, TheClipRunAsAProgramShowsEveryCameraMovesItsBarAndPlaysT
     EXPECT_LT(program_test::toneShare(pcm, rate, mkrec::ToneHz(camera)), 0.05) << "camera " << camera + 1;
   EXPECT_TRUE(clip.running()) << "the player stays until its window is closed";
   EXPECT_TRUE(run.program.running());
+}
+
+namespace {
+
+std::uint32_t U32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
+         static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+void PutU32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// Where the parts of a clip lie: the storage behind the player at its
+// 1 MiB boundary, the ten part sizes in storageInfo.dat at 0x40, bank n's
+// record at 0x68 + 64 n (its record type first, index and data bytes used
+// at 26 and 30).
+struct ClipLayout {
+  std::size_t base = 0;  // bankInfo.info: the storage info record, then the identity block
+  std::size_t info = 0;  // storageInfo.dat
+  std::size_t part[10] = {};
+  std::uint32_t size[10] = {};
+  explicit ClipLayout(const std::string& clip, std::size_t playerSize) {
+    base = (playerSize + 1048575) / 1048576 * 1048576;
+    info = base + 1048576;
+    std::size_t at = 0;
+    for (int i = 0; i < 10; ++i) {
+      size[i] = U32(clip, info + 0x40 + 4 * i);
+      part[i] = at;
+      at += size[i];
+    }
+  }
+  // The record of the bank of that record type.
+  std::size_t bank(int type, const std::string& clip) const {
+    for (int n = 0; n < 5; ++n)
+      if (static_cast<std::uint8_t>(clip[info + 0x68 + 64 * n]) == type) return info + 0x68 + 64 * n;
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST(ClipPlayOnTheDesk, DamagedCopiesOfTheClipAreRefusedWithTheirReasonListedOrPlayed) {
+  ClipRun run;
+  ClipChoice choice;
+  choice.name = "whole.exe";
+  ASSERT_NO_FATAL_FAILURE(run.save(choice));
+  const std::string whole = slurp(run.clip);
+  const std::string player = slurp(std::string(VISTREL_BIN_DIR) + "/Reelbox.exe");
+  const ClipLayout at(whole, player.size());
+  ASSERT_EQ(at.size[0], at.base) << "the player's part";
+  const std::size_t frames = at.bank(5, whole), texts = at.bank(4, whole);
+  ASSERT_TRUE(frames && texts) << "the frame and text-in banks";
+  ASSERT_GT(U32(whole, frames + 26), 0u) << "frames to damage";
+  ASSERT_GT(U32(whole, texts + 26), 0u) << "text-in lines to damage";
+
+  const std::string truncated = "the clip is truncated", behind = "the file holds no clip behind the player",
+                    identity = "the clip was not made by this system", untiled = "the clip's parts do not lay out the file",
+                    indexes = "the clip's indexes run past their parts", records = "the clip's records are damaged";
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    std::string reason;
+  } cases[] = {
+      {"cut inside a block", [](std::string& b) { b.resize(b.size() - 1000); }, truncated},
+      {"cut at a block", [](std::string& b) { b.resize(b.size() - 65536); }, truncated},
+      {"the player alone, padded", [&](std::string& b) { b.resize(at.base); }, behind},
+      {"a block added", [](std::string& b) { b.append(65536, '\0'); }, untiled},
+      {"stored sizes that do not start behind the player",
+       [&](std::string& b) { PutU32(b, at.info + 0x40, at.size[0] + 1048576); }, untiled},
+      {"another system's identity",
+       [&](std::string& b) { b[at.base + Orno::StorageInfo::storedSize + 5] ^= 0x5A; }, identity},
+      {"frame index past frame.idx",
+       [&](std::string& b) { PutU32(b, frames + 26, at.size[5] + 32); }, indexes},
+      {"frame data past frame.dat",
+       [&](std::string& b) { PutU32(b, frames + 30, at.size[6] + 1); }, indexes},
+      {"text-in index not whole entries",
+       [&](std::string& b) { PutU32(b, texts + 26, U32(b, texts + 26) - 1); }, indexes},
+      {"text-in data past textIn.dat",
+       [&](std::string& b) { PutU32(b, texts + 30, at.size[9] + 1); }, indexes},
+      // The last frame's record ends a byte past the data used.
+      {"a frame record past the data used",
+       [&](std::string& b) { PutU32(b, frames + 30, U32(b, frames + 30) - 1); }, records},
+      // The last line's text runs past the data used, entry and record alike.
+      {"a text-in line past the data used",
+       [&](std::string& b) {
+         const std::size_t entry = at.part[8] + U32(b, texts + 26) - 32;
+         const std::size_t record = at.part[9] + U32(b, entry + 15);
+         const std::uint32_t longer = U32(b, texts + 30) - U32(b, entry + 15) - 32 + 1;
+         PutU32(b, entry + 19, longer);
+         PutU32(b, record + 19, longer);
+       },
+       records},
+      // Index entry and record differ: the first frame's record names another camera.
+      {"a frame record unlike its index entry",
+       [&](std::string& b) { b[at.part[6] + U32(b, at.part[5] + 14) + 1] ^= 0x07; }, records},
+  };
+  const std::string folder = run.program.home();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = whole;
+    c.damage(bytes);
+    const std::string path = folder + "/damaged.exe";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+    const CommandRun listed =
+        RunCommand("timeout 10 '" + std::string(VISTREL_BIN_DIR) + "/Reelbox.exe' --list '" + path + "'", folder);
+    EXPECT_EQ(listed.code, 2);
+    EXPECT_NE(listed.err.find(c.reason), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.out, "") << "nothing listed";
+    // Run as the program it is, it reads its own file and opens no window.
+    const CommandRun played = RunCommand("timeout 10 '" + path + "'", folder);
+    EXPECT_EQ(played.code, 2);
+    EXPECT_NE(played.err.find(c.reason), std::string::npos) << played.err;
+  }
+  const CommandRun missing =
+      RunCommand("'" + std::string(VISTREL_BIN_DIR) + "/Reelbox.exe' --list '" + folder + "/none.exe'", folder);
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("the file cannot be read"), std::string::npos) << missing.err;
 }

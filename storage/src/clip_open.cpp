@@ -194,6 +194,7 @@ bool ClipFileReader::readTextIns(std::vector<TextInRecord>& lines, std::vector<s
     TextInRecord record;
     if (!record.readFrom(data, buffer.data(), kMaxText)) return false;
     if (record.textLength != entry.textLength || !record.key.equals(entry.key)) return false;
+    if (entry.dataPosition + record.storedSize() > textInBank.dataUsed) return false;
     texts.emplace_back(buffer.data(), record.textLength);
     record.text = nullptr;
     lines.push_back(record);

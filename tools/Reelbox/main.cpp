@@ -6,9 +6,11 @@
 // The clip's storage lies behind the program (see orno/clip_open.h); a file
 // that is truncated, holds only the program, is not laid out by its parts,
 // lacks this system's identity or has indexes past its parts is refused with
-// a message and exit code 2. When the clip carries a password, one line is
-// read from standard input (the prompt goes to standard error) and its MD5 digest must equal the stored one;
-// otherwise "Wrong password." and exit code 3.
+// a message and exit code 2; so is one whose frame or text-in records differ
+// from their index entries or run past the data used, whether listed or
+// played. When the clip carries a password, one line is read from standard
+// input (the prompt goes to standard error) and its MD5 digest must equal
+// the stored one; otherwise "Wrong password." and exit code 3.
 //
 // --list prints one line per record, frames first in stored order, then the
 // text-in lines:
@@ -347,7 +349,11 @@ struct Sound {
 int play(Orno::ClipFileReader& clip) {
   std::vector<Orno::FrameRecord> frames;
   std::vector<std::vector<std::uint8_t>> payloads;
-  if (!clip.readFrames(frames, payloads)) {
+  // The text-in lines are not shown, but a clip whose lines are damaged is
+  // refused here as by the listing.
+  std::vector<Orno::TextInRecord> lines;
+  std::vector<std::string> texts;
+  if (!clip.readFrames(frames, payloads) || !clip.readTextIns(lines, texts)) {
     std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
     return kExitBadClip;
   }
