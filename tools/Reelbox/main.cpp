@@ -33,6 +33,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -115,19 +116,34 @@ std::string keyText(const Orno::RecordKey& k) {
   return out;
 }
 
+// Every record of the clip read and checked, none kept: a damaged clip is
+// refused before anything of it is listed or played. `each` sees every
+// frame in stored order.
+bool clipIsWhole(Orno::ClipFileReader& clip, std::vector<Orno::TextInRecord>& lines, std::vector<std::string>& texts,
+                 const std::function<void(const Orno::FrameRecord&, const std::vector<std::uint8_t>&)>& each = {}) {
+  Orno::FrameRecord f;
+  std::vector<std::uint8_t> p;
+  for (std::uint32_t i = 0, n = clip.frameCount(); i < n; ++i) {
+    if (!clip.readFrame(i, f, p)) return false;
+    if (each) each(f, p);
+  }
+  return clip.readTextIns(lines, texts);
+}
+
+int damaged() {
+  std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
+  return kExitBadClip;
+}
+
 int list(Orno::ClipFileReader& clip) {
-  std::vector<Orno::FrameRecord> frames;
-  std::vector<std::vector<std::uint8_t>> payloads;
   std::vector<Orno::TextInRecord> lines;
   std::vector<std::string> texts;
-  if (!clip.readFrames(frames, payloads) || !clip.readTextIns(lines, texts)) {
-    std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
-    return kExitBadClip;
-  }
+  if (!clipIsWhole(clip, lines, texts)) return damaged();
+  Orno::FrameRecord f;
+  std::vector<std::uint8_t> p;
   Pictures pictures;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const Orno::FrameRecord& f = frames[i];
-    const auto& p = payloads[i];
+  for (std::uint32_t i = 0, n = clip.frameCount(); i < n; ++i) {
+    if (!clip.readFrame(i, f, p)) return damaged();
     std::string kind, planes = "-", pcm = "-";
     int camera = f.camera;
     if (f.kind == 2) {
@@ -297,22 +313,6 @@ bool waitUntil(ULONGLONG due) {
   }
 }
 
-// The samples of the first camera that has audio, in stored order.
-std::vector<std::uint8_t> firstCameraSound(const std::vector<Orno::FrameRecord>& frames,
-                                           const std::vector<std::vector<std::uint8_t>>& payloads) {
-  std::vector<std::uint8_t> pcm;
-  int audioCamera = -1;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (frames[i].kind != 2 || isTextBlock(payloads[i])) continue;
-    const auto samples = pcmOf(payloads[i]);
-    if (samples.empty()) continue;
-    if (audioCamera < 0) audioCamera = frames[i].textCamera;
-    if (frames[i].textCamera != audioCamera) continue;
-    pcm.insert(pcm.end(), samples.begin(), samples.end());
-  }
-  return pcm;
-}
-
 // 8000 samples a second, 16 bits, one channel, played once from the start.
 struct Sound {
   LPDIRECTSOUND device = nullptr;
@@ -347,29 +347,38 @@ struct Sound {
 };
 
 int play(Orno::ClipFileReader& clip) {
-  std::vector<Orno::FrameRecord> frames;
-  std::vector<std::vector<std::uint8_t>> payloads;
-  // The text-in lines are not shown, but a clip whose lines are damaged is
-  // refused here as by the listing.
+  // A first pass checks the clip and gathers what playing needs before it
+  // starts: each frame's time, the cameras with pictures, and the samples
+  // of the first camera that has audio. The pictures are read again as
+  // they are shown.
+  std::vector<std::int64_t> times;
+  std::vector<int> cameras;
+  std::vector<std::uint8_t> pcm;
+  int audioCamera = -1;
   std::vector<Orno::TextInRecord> lines;
   std::vector<std::string> texts;
-  if (!clip.readFrames(frames, payloads) || !clip.readTextIns(lines, texts)) {
-    std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
-    return kExitBadClip;
-  }
+  const bool whole = clipIsWhole(clip, lines, texts, [&](const Orno::FrameRecord& f, const std::vector<std::uint8_t>& p) {
+    times.push_back(keyMilliseconds(f.key));
+    if (f.kind != 2) {
+      if (std::find(cameras.begin(), cameras.end(), f.camera) == cameras.end()) cameras.push_back(f.camera);
+      return;
+    }
+    if (isTextBlock(p)) return;
+    const auto samples = pcmOf(p);
+    if (samples.empty()) return;
+    if (audioCamera < 0) audioCamera = f.textCamera;
+    if (f.textCamera == audioCamera) pcm.insert(pcm.end(), samples.begin(), samples.end());
+  });
+  if (!whole) return damaged();
   // One tile per camera that has pictures, in a square of tiles.
-  std::vector<int> cameras;
-  for (const Orno::FrameRecord& f : frames)
-    if (f.kind != 2) cameras.push_back(f.camera);
   std::sort(cameras.begin(), cameras.end());
-  cameras.erase(std::unique(cameras.begin(), cameras.end()), cameras.end());
   std::map<int, std::size_t> tileOf;
   for (int camera : cameras) {
     tileOf[camera] = g_player.tiles.size();
     g_player.tiles.push_back(Tile{camera, {}, 0, 0});
   }
   while (g_player.columns * g_player.columns < static_cast<int>(cameras.size())) ++g_player.columns;
-  g_player.total = static_cast<int>(frames.size());
+  g_player.total = static_cast<int>(times.size());
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = PlayerProc;
@@ -380,21 +389,28 @@ int play(Orno::ClipFileReader& clip) {
                                 nullptr, wc.hInstance, nullptr);
   if (!hwnd) return kExitUsage;
   Sound sound;
-  sound.play(hwnd, firstCameraSound(frames, payloads));
+  sound.play(hwnd, pcm);
+  std::vector<std::uint8_t>().swap(pcm);
 
   // Each record at its recorded time after the first, gaps shortened.
   Pictures pictures;
+  Orno::FrameRecord f;
+  std::vector<std::uint8_t> payload;
+  int result = 0;
   const ULONGLONG start = ::GetTickCount64();
-  std::int64_t playedMs = 0, previousMs = 0;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const Orno::FrameRecord& f = frames[i];
-    const std::int64_t at = keyMilliseconds(f.key);
-    if (i > 0) playedMs += std::clamp<std::int64_t>(at - previousMs, 0, kLongestPauseMs);
-    previousMs = at;
+  std::int64_t playedMs = 0;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (i > 0) playedMs += std::clamp<std::int64_t>(times[i] - times[i - 1], 0, kLongestPauseMs);
     if (!waitUntil(start + static_cast<ULONGLONG>(playedMs))) break;
+    // The file may have changed since it was checked.
+    if (!clip.readFrame(static_cast<std::uint32_t>(i), f, payload)) {
+      result = damaged();
+      break;
+    }
     g_player.shown = static_cast<int>(i + 1);
-    if (f.kind != 2)
-      if (const engine::YuvPicture* y = pictures.decode(f.camera, payloads[i])) toBgr(*y, g_player.tiles[tileOf[f.camera]]);
+    const auto tile = tileOf.find(f.camera);
+    if (f.kind != 2 && tile != tileOf.end())
+      if (const engine::YuvPicture* y = pictures.decode(f.camera, payload)) toBgr(*y, g_player.tiles[tile->second]);
     ::InvalidateRect(hwnd, nullptr, FALSE);
     ::UpdateWindow(hwnd);
   }
@@ -406,7 +422,7 @@ int play(Orno::ClipFileReader& clip) {
       ::DispatchMessageA(&msg);
     }
   }
-  return 0;
+  return result;
 }
 
 bool passwordAccepted(const Orno::ClipFileReader& clip) {
