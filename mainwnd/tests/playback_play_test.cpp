@@ -79,34 +79,8 @@ struct Recording {
 using program_test::cameraRgb;
 using program_test::near;
 
-// The Goertzel power of `hz` in the samples, relative to their whole power.
-double toneShare(const std::vector<double>& samples, int rate, double hz) {
-  if (samples.empty()) return 0;
-  const double k = 2 * std::cos(2 * M_PI * hz / rate);
-  double s1 = 0, s2 = 0, total = 0;
-  for (double x : samples) {
-    const double s = x + k * s1 - s2;
-    s2 = s1, s1 = s;
-    total += x * x;
-  }
-  const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-  return total > 0 ? 2 * power / (total * samples.size()) : 0;
-}
-
-// The first channel of a 16-bit WAV file as samples; the rate in `rate`.
-std::vector<double> wavSamples(const std::string& path, int& rate) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<double> out;
-  if (b.size() < 44) return out;
-  auto u16 = [&](std::size_t at) { return b[at] | (b[at + 1] << 8); };
-  const int channels = u16(22);
-  rate = u16(24) | (u16(26) << 16);
-  if (u16(34) != 16 || channels < 1) return out;
-  for (std::size_t i = 44; i + 2 * channels <= b.size(); i += 2 * channels)
-    out.push_back(static_cast<std::int16_t>(u16(i)));
-  return out;
-}
+using program_test::toneShare;
+using program_test::wavSamples;
 
 // One screenshot and when it was taken.
 struct Moment {

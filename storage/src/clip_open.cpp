@@ -46,6 +46,9 @@ ClipFileReader::ClipFileReader() : disk_(new PFileManagerShareOneFile) {}
 ClipFileReader::~ClipFileReader() { close(); }
 
 void ClipFileReader::close() {
+  frameIndex_.close();
+  frameData_.close();
+  framePartsOpen_ = false;
   if (disk_.opened()) disk_.close();
   disk_.setSizeDeterminer(nullptr);
 }
@@ -156,23 +159,41 @@ ClipFileReader::Status ClipFileReader::loadRecords() {
   return Status::ok;
 }
 
+std::uint32_t ClipFileReader::frameCount() const {
+  if (frameBank.recordType != recordTimeLapse) return 0;
+  return frameBank.indexUsed / FrameHeader::storedSize;
+}
+
+bool ClipFileReader::readFrame(std::uint32_t i, FrameRecord& frame, std::vector<std::uint8_t>& payload) {
+  if (i >= frameCount()) return false;
+  if (!framePartsOpen_) {
+    if (!openPart(frameIndex_, "frame.idx") || !openPart(frameData_, "frame.dat")) return false;
+    framePartsOpen_ = true;
+    frameBuffer_.resize(kMaxPayload + FrameRecord::fingerprintSize);
+  }
+  FrameHeader entry;
+  if (!frameIndex_.seek(PFileHandle::fromStart, i * FrameHeader::storedSize) || !entry.readFrom(frameIndex_))
+    return false;
+  if (entry.dataPosition >= frameBank.dataUsed || !frameData_.seek(PFileHandle::fromStart, entry.dataPosition))
+    return false;
+  FrameRecord record;
+  if (!record.readFrom(frameData_, frameBuffer_.data(), kMaxPayload) || !record.equals(entry)) return false;
+  if (entry.dataPosition + record.storedSize() > frameBank.dataUsed) return false;
+  payload.assign(frameBuffer_.begin(), frameBuffer_.begin() + record.payloadSize);
+  record.payload = payload.data();
+  frame = record;
+  return true;
+}
+
 bool ClipFileReader::readFrames(std::vector<FrameRecord>& frames, std::vector<std::vector<std::uint8_t>>& payloads) {
   frames.clear();
   payloads.clear();
-  if (frameBank.recordType != recordTimeLapse || frameBank.indexUsed == 0) return true;
-  PFileHandle index, data;
-  if (!openPart(index, "frame.idx") || !openPart(data, "frame.dat")) return false;
-  const std::uint32_t count = frameBank.indexUsed / FrameHeader::storedSize;
-  std::vector<std::uint8_t> buffer(kMaxPayload + FrameRecord::fingerprintSize);
+  const std::uint32_t count = frameCount();
   for (std::uint32_t i = 0; i < count; ++i) {
-    FrameHeader entry;
-    if (!entry.readFrom(index)) return false;
-    if (entry.dataPosition >= frameBank.dataUsed || !data.seek(PFileHandle::fromStart, entry.dataPosition)) return false;
     FrameRecord record;
-    if (!record.readFrom(data, buffer.data(), kMaxPayload) || !record.equals(entry)) return false;
-    if (entry.dataPosition + record.storedSize() > frameBank.dataUsed) return false;
-    payloads.emplace_back(buffer.begin(), buffer.begin() + record.payloadSize);
-    record.payload = nullptr;
+    std::vector<std::uint8_t> payload;
+    if (!readFrame(i, record, payload)) return false;
+    payloads.push_back(std::move(payload));
     frames.push_back(record);
   }
   for (std::size_t i = 0; i < frames.size(); ++i) frames[i].payload = payloads[i].data();
@@ -194,6 +215,7 @@ bool ClipFileReader::readTextIns(std::vector<TextInRecord>& lines, std::vector<s
     TextInRecord record;
     if (!record.readFrom(data, buffer.data(), kMaxText)) return false;
     if (record.textLength != entry.textLength || !record.key.equals(entry.key)) return false;
+    if (entry.dataPosition + record.storedSize() > textInBank.dataUsed) return false;
     texts.emplace_back(buffer.data(), record.textLength);
     record.text = nullptr;
     lines.push_back(record);

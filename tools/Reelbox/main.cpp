@@ -6,9 +6,11 @@
 // The clip's storage lies behind the program (see orno/clip_open.h); a file
 // that is truncated, holds only the program, is not laid out by its parts,
 // lacks this system's identity or has indexes past its parts is refused with
-// a message and exit code 2. When the clip carries a password, one line is
-// read from standard input (the prompt goes to standard error) and its MD5 digest must equal the stored one;
-// otherwise "Wrong password." and exit code 3.
+// a message and exit code 2; so is one whose frame or text-in records differ
+// from their index entries or run past the data used, whether listed or
+// played. When the clip carries a password, one line is read from standard
+// input (the prompt goes to standard error) and its MD5 digest must equal
+// the stored one; otherwise "Wrong password." and exit code 3.
 //
 // --list prints one line per record, frames first in stored order, then the
 // text-in lines:
@@ -19,15 +21,19 @@
 // per-word byte reversal undone), "text" (a text frame), and "textin"
 // (camera = its camera mask in hex; payload = the MD5 of its text).
 //
-// Without --list the clip plays in a window titled "Reelbox": each picture
-// in turn with a bar showing the position, and the audio of the first
-// camera that has any.
+// Without --list the clip plays in a window titled "Reelbox": one tile per
+// camera in a square of tiles (in camera order, row by row), each showing
+// its camera's pictures at their recorded pace (a gap in the recording
+// passes in a second), a white bar along the bottom growing with the share
+// of records played, and the audio of the first camera that has any,
+// played from the start.
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -110,19 +116,34 @@ std::string keyText(const Orno::RecordKey& k) {
   return out;
 }
 
+// Every record of the clip read and checked, none kept: a damaged clip is
+// refused before anything of it is listed or played. `each` sees every
+// frame in stored order.
+bool clipIsWhole(Orno::ClipFileReader& clip, std::vector<Orno::TextInRecord>& lines, std::vector<std::string>& texts,
+                 const std::function<void(const Orno::FrameRecord&, const std::vector<std::uint8_t>&)>& each = {}) {
+  Orno::FrameRecord f;
+  std::vector<std::uint8_t> p;
+  for (std::uint32_t i = 0, n = clip.frameCount(); i < n; ++i) {
+    if (!clip.readFrame(i, f, p)) return false;
+    if (each) each(f, p);
+  }
+  return clip.readTextIns(lines, texts);
+}
+
+int damaged() {
+  std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
+  return kExitBadClip;
+}
+
 int list(Orno::ClipFileReader& clip) {
-  std::vector<Orno::FrameRecord> frames;
-  std::vector<std::vector<std::uint8_t>> payloads;
   std::vector<Orno::TextInRecord> lines;
   std::vector<std::string> texts;
-  if (!clip.readFrames(frames, payloads) || !clip.readTextIns(lines, texts)) {
-    std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
-    return kExitBadClip;
-  }
+  if (!clipIsWhole(clip, lines, texts)) return damaged();
+  Orno::FrameRecord f;
+  std::vector<std::uint8_t> p;
   Pictures pictures;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const Orno::FrameRecord& f = frames[i];
-    const auto& p = payloads[i];
+  for (std::uint32_t i = 0, n = clip.frameCount(); i < n; ++i) {
+    if (!clip.readFrame(i, f, p)) return damaged();
     std::string kind, planes = "-", pcm = "-";
     int camera = f.camera;
     if (f.kind == 2) {
@@ -149,42 +170,97 @@ int list(Orno::ClipFileReader& clip) {
 
 // ---- playing -------------------------------------------------------------------
 
-struct Player {
-  std::vector<std::uint8_t> bgr;  // the picture shown, bottom-up rows
+// The window's layout: the cameras' tiles fill the client area above the
+// position bar, in rows of `columns`, in the order of camera numbers.
+constexpr int kBarHeight = 12;
+// The longest pause between two pictures: a gap in the recording is
+// played as one second.
+constexpr std::int64_t kLongestPauseMs = 1000;
+
+struct Tile {
+  int camera = 0;
+  std::vector<std::uint8_t> bgr;  // the picture shown, bottom-up rows; empty before the first
   int width = 0, height = 0;
-  int shown = 0, total = 0;
+};
+
+struct Player {
+  std::vector<Tile> tiles;
+  int columns = 1;
+  int shown = 0, total = 0;  // records played, records in the clip
 };
 Player g_player;
 
+// Milliseconds since 1970 of a record's key: its month from the date-time
+// word, the milliseconds within that month from the fine time.
+std::int64_t keyMilliseconds(const Orno::RecordKey& k) {
+  int year = k.dateTime.year(), month = k.dateTime.month();
+  if (month < 1 || month > 12) month = 1;
+  // Days from 1970-01-01 to the first of that month (civil calendar).
+  year -= month <= 2;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int yoe = year - era * 400;
+  const int mp = (month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+  // The fine time counts from day 1 of the month.
+  return (days - 1) * 86400000LL + k.fineTime;
+}
+
+// Where tile `index` lies in a client area `width` x `height`.
+RECT tileRect(int index, int width, int height) {
+  const int columns = g_player.columns;
+  const int rows = (static_cast<int>(g_player.tiles.size()) + columns - 1) / columns;
+  const int c = index % columns, r = index / columns;
+  const int pictureHeight = std::max(0, height - kBarHeight);
+  return {width * c / columns, pictureHeight * r / std::max(1, rows), width * (c + 1) / columns,
+          pictureHeight * (r + 1) / std::max(1, rows)};
+}
+
+void paintPlayer(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(hwnd, &ps);
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0));
+  for (std::size_t i = 0; i < g_player.tiles.size(); ++i) {
+    const Tile& t = g_player.tiles[i];
+    const RECT r = tileRect(static_cast<int>(i), client.right, client.bottom);
+    if (t.bgr.empty()) {
+      ::FillRect(dc, &r, black);
+      continue;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = t.width;
+    info.bmiHeader.biHeight = t.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, t.width, t.height, t.bgr.data(),
+                    &info, DIB_RGB_COLORS, SRCCOPY);
+  }
+  if (g_player.tiles.empty()) {
+    RECT r = {0, 0, client.right, std::max<LONG>(0, client.bottom - kBarHeight)};
+    ::FillRect(dc, &r, black);
+  }
+  ::DeleteObject(black);
+  RECT bar = {0, client.bottom - kBarHeight, client.right, client.bottom};
+  HBRUSH back = ::CreateSolidBrush(RGB(32, 32, 32));
+  ::FillRect(dc, &bar, back);
+  ::DeleteObject(back);
+  if (g_player.total > 0) {
+    bar.right = static_cast<LONG>(static_cast<std::int64_t>(client.right) * g_player.shown / g_player.total);
+    HBRUSH fore = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::FillRect(dc, &bar, fore);
+    ::DeleteObject(fore);
+  }
+  ::EndPaint(hwnd, &ps);
+}
+
 LRESULT CALLBACK PlayerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd, &ps);
-    RECT client;
-    ::GetClientRect(hwnd, &client);
-    const int barTop = client.bottom - 12;
-    if (!g_player.bgr.empty()) {
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = g_player.width;
-      info.bmiHeader.biHeight = g_player.height;
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 24;
-      info.bmiHeader.biCompression = BI_RGB;
-      ::StretchDIBits(dc, 0, 0, client.right, barTop, 0, 0, g_player.width, g_player.height, g_player.bgr.data(),
-                      &info, DIB_RGB_COLORS, SRCCOPY);
-    }
-    RECT bar = {0, barTop, client.right, client.bottom};
-    HBRUSH back = ::CreateSolidBrush(RGB(32, 32, 32));
-    ::FillRect(dc, &bar, back);
-    ::DeleteObject(back);
-    if (g_player.total > 0) {
-      bar.right = client.right * g_player.shown / g_player.total;
-      HBRUSH fore = ::CreateSolidBrush(RGB(255, 255, 255));
-      ::FillRect(dc, &bar, fore);
-      ::DeleteObject(fore);
-    }
-    ::EndPaint(hwnd, &ps);
+    paintPlayer(hwnd);
     return 0;
   }
   if (message == WM_DESTROY) {
@@ -194,7 +270,7 @@ LRESULT CALLBACK PlayerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-void toBgr(const engine::YuvPicture& y, Player& out) {
+void toBgr(const engine::YuvPicture& y, Tile& out) {
   const int w = y.width, h = y.height;
   const int row = (w * 3 + 3) & ~3;
   out.width = w;
@@ -225,35 +301,29 @@ bool pump() {
   return true;
 }
 
-int play(Orno::ClipFileReader& clip) {
-  std::vector<Orno::FrameRecord> frames;
-  std::vector<std::vector<std::uint8_t>> payloads;
-  if (!clip.readFrames(frames, payloads)) {
-    std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
-    return kExitBadClip;
+// Keeps the window answering until the tick count reaches `due`; false
+// when the window was closed.
+bool waitUntil(ULONGLONG due) {
+  for (;;) {
+    if (!pump()) return false;
+    const ULONGLONG now = ::GetTickCount64();
+    if (now >= due) return true;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(due - now, 20)),
+                                QS_ALLINPUT);
   }
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PlayerProc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.lpszClassName = "Reelbox";
-  ::RegisterClassA(&wc);
-  HWND hwnd = ::CreateWindowExA(0, "Reelbox", "Reelbox", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 660, 530, nullptr,
-                                nullptr, wc.hInstance, nullptr);
-  if (!hwnd) return kExitUsage;
-  // The audio of the first camera that has any, played from the start.
-  std::vector<std::uint8_t> pcm;
-  int audioCamera = -1;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (frames[i].kind != 2 || isTextBlock(payloads[i])) continue;
-    if (audioCamera < 0) audioCamera = frames[i].textCamera;
-    if (frames[i].textCamera != audioCamera) continue;
-    const auto samples = pcmOf(payloads[i]);
-    pcm.insert(pcm.end(), samples.begin(), samples.end());
-  }
-  LPDIRECTSOUND sound = nullptr;
+}
+
+// 8000 samples a second, 16 bits, one channel, played once from the start.
+struct Sound {
+  LPDIRECTSOUND device = nullptr;
   LPDIRECTSOUNDBUFFER buffer = nullptr;
-  if (!pcm.empty() && DirectSoundCreate(nullptr, &sound, nullptr) == DS_OK) {
-    sound->SetCooperativeLevel(hwnd, DSSCL_NORMAL);
+  ~Sound() {
+    if (buffer) buffer->Release();
+    if (device) device->Release();
+  }
+  void play(HWND hwnd, const std::vector<std::uint8_t>& pcm) {
+    if (pcm.empty() || DirectSoundCreate(nullptr, &device, nullptr) != DS_OK) return;
+    device->SetCooperativeLevel(hwnd, DSSCL_NORMAL);
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -265,47 +335,94 @@ int play(Orno::ClipFileReader& clip) {
     desc.dwSize = sizeof desc;
     desc.dwBufferBytes = static_cast<DWORD>(pcm.size());
     desc.lpwfxFormat = &format;
-    if (sound->CreateSoundBuffer(&desc, &buffer, nullptr) == DS_OK) {
-      LPVOID p1 = nullptr, p2 = nullptr;
-      DWORD n1 = 0, n2 = 0;
-      if (buffer->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0) == DS_OK) {
-        std::memcpy(p1, pcm.data(), n1);
-        if (p2) std::memcpy(p2, pcm.data() + n1, n2);
-        buffer->Unlock(p1, n1, p2, n2);
-        buffer->Play(0, 0, 0);
-      }
-    }
+    if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK) return;
+    LPVOID p1 = nullptr, p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    if (buffer->Lock(0, desc.dwBufferBytes, &p1, &n1, &p2, &n2, 0) != DS_OK) return;
+    std::memcpy(p1, pcm.data(), n1);
+    if (p2) std::memcpy(p2, pcm.data() + n1, n2);
+    buffer->Unlock(p1, n1, p2, n2);
+    buffer->Play(0, 0, 0);
   }
+};
+
+int play(Orno::ClipFileReader& clip) {
+  // A first pass checks the clip and gathers what playing needs before it
+  // starts: each frame's time, the cameras with pictures, and the samples
+  // of the first camera that has audio. The pictures are read again as
+  // they are shown.
+  std::vector<std::int64_t> times;
+  std::vector<int> cameras;
+  std::vector<std::uint8_t> pcm;
+  int audioCamera = -1;
+  std::vector<Orno::TextInRecord> lines;
+  std::vector<std::string> texts;
+  const bool whole = clipIsWhole(clip, lines, texts, [&](const Orno::FrameRecord& f, const std::vector<std::uint8_t>& p) {
+    times.push_back(keyMilliseconds(f.key));
+    if (f.kind != 2) {
+      if (std::find(cameras.begin(), cameras.end(), f.camera) == cameras.end()) cameras.push_back(f.camera);
+      return;
+    }
+    if (isTextBlock(p)) return;
+    const auto samples = pcmOf(p);
+    if (samples.empty()) return;
+    if (audioCamera < 0) audioCamera = f.textCamera;
+    if (f.textCamera == audioCamera) pcm.insert(pcm.end(), samples.begin(), samples.end());
+  });
+  if (!whole) return damaged();
+  // One tile per camera that has pictures, in a square of tiles.
+  std::sort(cameras.begin(), cameras.end());
+  std::map<int, std::size_t> tileOf;
+  for (int camera : cameras) {
+    tileOf[camera] = g_player.tiles.size();
+    g_player.tiles.push_back(Tile{camera, {}, 0, 0});
+  }
+  while (g_player.columns * g_player.columns < static_cast<int>(cameras.size())) ++g_player.columns;
+  g_player.total = static_cast<int>(times.size());
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlayerProc;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "Reelbox";
+  ::RegisterClassA(&wc);
+  HWND hwnd = ::CreateWindowExA(0, "Reelbox", "Reelbox", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 660, 530, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return kExitUsage;
+  Sound sound;
+  sound.play(hwnd, pcm);
+  std::vector<std::uint8_t>().swap(pcm);
+
+  // Each record at its recorded time after the first, gaps shortened.
   Pictures pictures;
-  g_player.total = static_cast<int>(frames.size());
-  std::uint32_t lastSecond = 0;
-  bool haveSecond = false;
-  for (std::size_t i = 0; i < frames.size() && pump(); ++i) {
-    const Orno::FrameRecord& f = frames[i];
+  Orno::FrameRecord f;
+  std::vector<std::uint8_t> payload;
+  int result = 0;
+  const ULONGLONG start = ::GetTickCount64();
+  std::int64_t playedMs = 0;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (i > 0) playedMs += std::clamp<std::int64_t>(times[i] - times[i - 1], 0, kLongestPauseMs);
+    if (!waitUntil(start + static_cast<ULONGLONG>(playedMs))) break;
+    // The file may have changed since it was checked.
+    if (!clip.readFrame(static_cast<std::uint32_t>(i), f, payload)) {
+      result = damaged();
+      break;
+    }
     g_player.shown = static_cast<int>(i + 1);
-    if (f.kind == 2) {
-      continue;
-    }
-    if (const engine::YuvPicture* y = pictures.decode(f.camera, payloads[i])) {
-      toBgr(*y, g_player);
-      ::InvalidateRect(hwnd, nullptr, FALSE);
-      ::UpdateWindow(hwnd);
-    }
-    // Pictures a second apart in the recording are shown 40 ms apart.
-    const std::uint32_t second = f.key.fineTime / 1000;
-    if (haveSecond && second != lastSecond) ::Sleep(40);
-    lastSecond = second;
-    haveSecond = true;
+    const auto tile = tileOf.find(f.camera);
+    if (f.kind != 2 && tile != tileOf.end())
+      if (const engine::YuvPicture* y = pictures.decode(f.camera, payload)) toBgr(*y, g_player.tiles[tile->second]);
+    ::InvalidateRect(hwnd, nullptr, FALSE);
+    ::UpdateWindow(hwnd);
   }
-  // The last picture stays until the window is closed.
-  MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+  // The last pictures stay until the window is closed.
+  if (::IsWindow(hwnd)) {
+    MSG msg;
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    }
   }
-  if (buffer) buffer->Release();
-  if (sound) sound->Release();
-  return 0;
+  return result;
 }
 
 bool passwordAccepted(const Orno::ClipFileReader& clip) {

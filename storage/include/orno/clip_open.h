@@ -46,6 +46,13 @@ class ClipFileReader {
   // against their index entries; false at the first one that is damaged.
   // The payload of a frame points into `payload` until the next call.
   bool readFrames(std::vector<FrameRecord>& frames, std::vector<std::vector<std::uint8_t>>& payloads);
+  // The frames one at a time, so that a large clip need not be held whole:
+  // how many the frame bank indexes, and frame `i` (below that count) read
+  // and checked as readFrames checks it; its payload goes to `payload` and
+  // `frame.payload` points into it. The frame parts stay open between
+  // calls until close.
+  std::uint32_t frameCount() const;
+  bool readFrame(std::uint32_t i, FrameRecord& frame, std::vector<std::uint8_t>& payload);
   bool readTextIns(std::vector<TextInRecord>& lines, std::vector<std::string>& texts);
 
   std::uint64_t fileSize = 0;
@@ -62,6 +69,9 @@ class ClipFileReader {
 
   FjordDisk disk_;
   ClipCopyStorage placer_;
+  PFileHandle frameIndex_, frameData_;
+  bool framePartsOpen_ = false;
+  std::vector<std::uint8_t> frameBuffer_;
 };
 
 }  // namespace Orno
