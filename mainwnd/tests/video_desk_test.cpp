@@ -176,12 +176,15 @@ class VideoOnTheDesk : public ::testing::Test {
     if (steps > 0) {
       ASSERT_EQ(press(120, 53), 0);
       ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("") > 0; }));
-      for (int i = 0; i < steps; ++i) ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+      for (int i = 0; i < steps; ++i) {
+        ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+      }
       ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
     }
     // Start, unless the list's Enter reached it already.
-    if (!vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(1)))
+    if (!vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(1))) {
       ASSERT_EQ(press(168, 135), 0);
+    }
     // The output's file dialog carries the export's title too.
     ASSERT_TRUE(
         vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(10)))
