@@ -66,7 +66,7 @@ JobListPoints jobListPoints(const std::string& media) {
     dlg.m_strSource = "E";
     dlg.m_strTarget = "D";
     dlg.steps.push_back([&](CJobListDlg& d) {
-      RECT w{}, c{};
+      RECT w{};
       d.GetWindowRect(&w);
       CString title;
       d.GetWindowText(title);
@@ -77,10 +77,9 @@ JobListPoints jobListPoints(const std::string& media) {
         d.m_jobListCtrl.ClientToScreen(&centre);
         p.rowX = centre.x - w.left, p.rowY = centre.y - w.top;
       }
-      d.GetDlgItem(5003)->GetWindowRect(&c);
-      p.lastX = (c.left + c.right) / 2 - w.left, p.lastY = (c.top + c.bottom) / 2 - w.top;
-      d.GetDlgItem(0x1261)->GetWindowRect(&c);
-      p.startX = (c.left + c.right) / 2 - w.left, p.startY = (c.top + c.bottom) / 2 - w.top;
+      const POINT last = vistrel::test::controlCentre(d, 5003), start = vistrel::test::controlCentre(d, 0x1261);
+      p.lastX = last.x, p.lastY = last.y;
+      p.startX = start.x, p.startY = start.y;
       d.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
