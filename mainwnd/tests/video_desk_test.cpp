@@ -380,22 +380,20 @@ TEST_F(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTon
   EXPECT_EQ(other, 0);
   EXPECT_LE(silentSeconds, 4);
 
-  // Sample for sample: the blocks that are not silence are the recording's
-  // audio blocks, decoded, in their order, every one of them.
+  // Sample for sample: the recording's audio blocks, decoded, in their
+  // order, every one of them, and the side writer's silence blocks where
+  // the audio led the pictures or lacked. This recording has neither: each
+  // second's block is staged right after the second's first picture, so
+  // the file holds the decoded blocks and nothing else.
   const auto blocks = decodedAudioBlocks(drive);
   ASSERT_EQ(blocks.size(), 60u);
-  std::size_t next = 0, differing = 0;
-  for (std::size_t at = 0; at < pcm.size(); at += 8000) {
-    if (std::all_of(pcm.begin() + static_cast<std::ptrdiff_t>(at), pcm.begin() + static_cast<std::ptrdiff_t>(at + 8000),
-                    [](std::int16_t s) { return s == 0; }))
-      continue;
-    if (next >= blocks.size() || blocks[next].size() != 8000 ||
-        !std::equal(blocks[next].begin(), blocks[next].end(), pcm.begin() + static_cast<std::ptrdiff_t>(at)))
-      ++differing;
-    ++next;
-  }
-  EXPECT_EQ(next, blocks.size());
-  EXPECT_EQ(differing, 0u);
+  std::vector<std::int16_t> expected;
+  for (const auto& b : blocks) expected.insert(expected.end(), b.begin(), b.end());
+  EXPECT_EQ(silentSeconds, 0);
+  ASSERT_EQ(pcm.size(), expected.size());
+  const auto differs = std::mismatch(pcm.begin(), pcm.end(), expected.begin());
+  EXPECT_TRUE(differs.first == pcm.end()) << "sample " << (differs.first - pcm.begin()) << " is " << *differs.first
+                                          << ", the recording's " << *differs.second;
 
   const std::string sox = run("sox --info '" + sideCopy.string() + "' 2>&1");
   EXPECT_NE(sox.find("Channels       : 1"), std::string::npos) << sox;
