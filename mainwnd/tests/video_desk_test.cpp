@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -410,6 +411,7 @@ struct Compressor {
   int steps;          // entries below the preselected Cinepak
   const char* codec;  // as ffprobe names it
 };
+void PrintTo(const Compressor& c, std::ostream* os) { *os << c.name; }
 
 class VideoCodecOnTheDesk : public VideoOnTheDesk, public ::testing::WithParamInterface<Compressor> {};
 
@@ -419,8 +421,8 @@ TEST_P(VideoCodecOnTheDesk, SaveVideoGivesThatCodecWithOneFramePerPicture) {
   if (HasFatalFailure()) return;
   const VideoStream v = videoStream();
   EXPECT_EQ(v.codec, c.codec);
-  // The 176 x 144 picture at its own size in the view is 160 x 120, as the
-  // recorder's own players show it; the right click made it so.
+  // The single view shows a 176 x 144 picture at its own size as 160 x 120;
+  // the right click made it so.
   EXPECT_EQ(v.width, 160);
   EXPECT_EQ(v.height, 120);
   EXPECT_EQ(v.rate, "30/1");
