@@ -93,6 +93,7 @@ LRESULT CVistrelDlg::OnImageReady(WPARAM wParam, LPARAM lParam) {
     }
     m_display.ShowFrame(recordCamera, step, record->resolutionCode());
     m_bImageShown = true;
+    m_display._multiView.m_bImageShown = true;
     if (g_appVersion.m_bTextIn) ShowImageTextIn(recordCamera, frameTime);
     if (g_appVersion.m_bOem1002) {
       m_searchClock.SetMarker(record->timeLapsePosition);

@@ -149,6 +149,9 @@ void CVistrelDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
 
 void CVistrelDlg::PrepareSourceChange(int sourceCmd) {
   m_bHasImage = false;
+  // The view's mouse (pan, double click, fit, wheel zoom) waits for the new
+  // source's first picture.
+  m_display._multiView.m_bImageShown = false;
   ResetMode();
   EnableControls(false, false);
   m_btnLocal.SetState(sourceCmd == 11 ? 1 : 0);

@@ -88,12 +88,9 @@ RestoreDialogPoints restoreDialogPoints() {
   vistrel::test::ScriptedRun<CBackupRestoreDlg> dlg;
   dlg.m_strSource = "Q";  // no media here: the reading fails at once
   dlg.steps.push_back([&](CBackupRestoreDlg& d) {
-    RECT w{}, c{};
-    d.GetWindowRect(&w);
-    d.GetDlgItem(0x1268)->GetWindowRect(&c);
-    p.selectX = (c.left + c.right) / 2 - w.left, p.selectY = (c.top + c.bottom) / 2 - w.top;
-    d.GetDlgItem(0x1261)->GetWindowRect(&c);
-    p.startX = (c.left + c.right) / 2 - w.left, p.startY = (c.top + c.bottom) / 2 - w.top;
+    const POINT select = vistrel::test::controlCentre(d, 0x1268), start = vistrel::test::controlCentre(d, 0x1261);
+    p.selectX = select.x, p.selectY = select.y;
+    p.startX = start.x, p.startY = start.y;
     d.EndDialog(IDCANCEL);
   });
   dlg.DoModal();

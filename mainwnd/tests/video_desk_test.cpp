@@ -2,11 +2,13 @@
 // on a recording the test makes (one camera, 60 s at 30 pictures a second,
 // with audio, every picture stamped with its time): LOCAL, SAVE, Video
 // Export, Audio ticked, the start an hour back, a compressor chosen, Start, a name typed into the
-// file dialog. The AVI is read back by ffprobe and ffmpeg: Motion JPEG
-// at 30/1, one frame per recorded picture, each in the camera's
-// colour with its own time, and the camera's tone as 8 kHz PCM.
+// file dialog. The AVI is read back by ffprobe and ffmpeg: the compressor's
+// codec at 30/1, one frame per recorded picture, each in the camera's
+// colour with its own time, and the recording's audio as 8 kHz PCM, equal
+// to the decoded audio blocks of the recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +29,11 @@
 #include "save_desk.h"
 #include <windows.h>
 #include "test_home.h"
+#include "searchcore/store/bank_store.h"
+#include "searchcore/store/store_layout.h"
 #include "tools/mkrecording/content.h"
+#include "vox_g726.h"
+#include "win32/machine.h"
 
 namespace fs = std::filesystem;
 using program_test::slurp;
@@ -105,155 +113,258 @@ double toneShare(const std::int16_t* s, std::size_t n, int rate, double hz) {
   return total > 0 ? 2 * power / (total * static_cast<double>(n)) : 0;
 }
 
-TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone) {
-  program_test::StartFolder start;
-  const std::string drive = start.scratch.path() + "/drive_c";
-  fs::create_directories(drive);
-  ASSERT_EQ(std::system(("env VISTREL_DRIVE_C='" + drive + "' TZ=UTC '" + VISTREL_BIN_DIR +
-                         "/mkrecording' --drive C --stamp on --cameras 1 --fps 30 --audio on "
-                         "--start 2026-12-07T09:00:00 --length 60 >/dev/null 2>&1")
-                            .c_str()),
-            0);
-  vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
-                                     {"VISTREL_DRIVE_C=" + drive, "TZ=UTC", "VISTREL_DEBUG=1"});
-  int saveX = 0, saveY = 0;
-  const std::string notReady = program_test::readyToSave(program, saveX, saveY);
-  ASSERT_EQ(notReady, "");
-  const program_test::DeskHands hands{program};
+// What ffprobe says of the AVI's video stream.
+struct VideoStream {
+  std::string codec, rate;
+  int width = 0, height = 0, frames = 0;
+};
+
+class VideoOnTheDesk : public ::testing::Test {
+ protected:
+  // Records 60 s of one stamped camera with audio (mkrecording `--size`),
+  // starts the program on it and exports the whole recording through SAVE
+  // with the compressor `steps` entries below the preselected Cinepak. With
+  // `ownSize` a right click on the picture first shows it at its own size,
+  // which is the size the export then captures. The side file is copied
+  // to `sideCopy` once it is whole.
+  void exportVideo(const std::string& size, int steps, bool ownSize) {
+    drive = start.scratch.path() + "/drive_c";
+    fs::create_directories(drive);
+    ASSERT_EQ(std::system(("env VISTREL_DRIVE_C='" + drive + "' TZ=UTC '" + VISTREL_BIN_DIR +
+                           "/mkrecording' --drive C --stamp on --cameras 1 --fps 30 --audio on --size " + size +
+                           " --start 2026-12-07T09:00:00 --length 60 >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    program = std::make_unique<vistrel::test::DeskProgram>(std::string(VISTREL_BIN_DIR) + "/Vistrel",
+                                                           std::vector<std::string>{},
+                                                           std::vector<std::string>{"VISTREL_DRIVE_C=" + drive, "TZ=UTC",
+                                                                                    "VISTREL_DEBUG=1"});
+    int saveX = 0, saveY = 0;
+    const std::string notReady = program_test::readyToSave(*program, saveX, saveY);
+    ASSERT_EQ(notReady, "");
+    const program_test::DeskHands hands{*program};
+    if (ownSize) {
+      int main[4];
+      ASSERT_TRUE(program_test::findShown(*program, "Vistrel", main));
+      ASSERT_EQ(hands.desk({"click", std::to_string(main[0] + 363), std::to_string(main[1] + 150), "right"}), 0);
+      if (const std::string kept = vistrel::test::shotPath("video_desk_own_size"); !kept.empty())
+        program->desk({"shot", kept});
+    }
+
+    // SAVE, the video export chosen with the arrow key, OK.
+    ASSERT_EQ(hands.click(saveX, saveY), 0);
+    ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("Save") == 1; }, std::chrono::seconds(10)))
+        << err();
+    ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+    ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
+    ASSERT_TRUE(
+        vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 1; }, std::chrono::seconds(10)))
+        << err();
+    const auto dialog = program_test::shownWindows(*program, "Video Export").front();
+    // Its controls, in dialog units of the system font, under the caption.
+    const LONG units = GetDialogBaseUnits();
+    const int ux = LOWORD(units), uy = HIWORD(units);
+    const int clientLeft = dialog[0] + GetSystemMetrics(SM_CXDLGFRAME);
+    const int clientTop = dialog[1] + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    auto press = [&](int x, int y) { return hands.click(clientLeft + x * ux / 4, clientTop + y * uy / 8); };
+    // Audio on; the start (the picture shown: the day's last) an hour back
+    // in the start picker's hour field; Start.
+    ASSERT_EQ(press(165, 13), 0);
+    ASSERT_EQ(press(64, 33), 0);
+    ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+    // The compressor, that many entries below the preselected Cinepak in
+    // the compressor list.
+    if (steps > 0) {
+      ASSERT_EQ(press(120, 53), 0);
+      ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("") > 0; }));
+      for (int i = 0; i < steps; ++i) {
+        ASSERT_EQ(hands.desk({"key", "Down"}), 0);
+      }
+      ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
+    }
+    // Start, unless the list's Enter reached it already.
+    if (!vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(1))) {
+      ASSERT_EQ(press(168, 135), 0);
+    }
+    // The output's file dialog carries the export's title too.
+    ASSERT_TRUE(
+        vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(10)))
+        << err();
+    ASSERT_EQ(hands.desk({"text", "export.avi"}), 0);
+
+    // The side file is taken once it is whole (its data length written at
+    // the close) and before the merge deletes it.
+    out = start.folder / "export.avi";
+    side = start.folder / "export.wav";
+    sideCopy = fs::path(start.scratch.path()) / "side.wav";
+    std::atomic<bool> watching{true};
+    std::thread watcher([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+      while (watching && std::chrono::steady_clock::now() < until) {
+        std::ifstream in(side, std::ios::binary);
+        unsigned char head[46] = {};
+        if (in.read(reinterpret_cast<char*>(head), sizeof head) &&
+            (head[42] | head[43] << 8 | head[44] << 16 | head[45] << 24) != 0) {
+          std::error_code ec;
+          fs::copy_file(side, sideCopy, fs::copy_options::overwrite_existing, ec);
+          if (!ec) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
+    // The end: the message naming the file (the headless desktop answers
+    // message boxes itself and logs them).
+    const auto began = std::chrono::steady_clock::now();
+    const bool ended = vistrel::test::eventually(
+        [&] { return slurp(program->file("program.err")).find("MessageBox") != std::string::npos; },
+        std::chrono::seconds(240));
+    exportSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    watching = false;
+    watcher.join();
+    ASSERT_TRUE(ended) << err();
+    EXPECT_NE(slurp(program->file("program.err")).find("The video has been exported to:"), std::string::npos)
+        << err();
+    ASSERT_TRUE(fs::exists(out)) << err();
+    EXPECT_FALSE(fs::exists(side));
+    EXPECT_FALSE(fs::exists(start.folder / "export_.avi"));
+  }
+
   // What the desk shows, for a failure's message; the screen is kept for a
   // developer who asks for shots.
-  auto err = [&] {
+  std::string err() const {
     if (const std::string kept = vistrel::test::shotPath("video_desk_last"); !kept.empty())
-      program.desk({"shot", kept});
-    return program.desk({"windows"}).out + slurp(program.file("program.err"));
-  };
+      program->desk({"shot", kept});
+    return program->desk({"windows"}).out + slurp(program->file("program.err"));
+  }
 
-  // SAVE, the video export chosen with the arrow key, OK.
-  ASSERT_EQ(hands.click(saveX, saveY), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("Save") == 1; }, std::chrono::seconds(10))) << err();
-  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
-  ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 1; }, std::chrono::seconds(10)))
-      << err();
-  const auto dialog = program_test::shownWindows(program, "Video Export").front();
-  // Its controls, in dialog units of the system font, under the caption.
-  const LONG units = GetDialogBaseUnits();
-  const int ux = LOWORD(units), uy = HIWORD(units);
-  const int clientLeft = dialog[0] + GetSystemMetrics(SM_CXDLGFRAME);
-  const int clientTop = dialog[1] + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
-  auto press = [&](int x, int y) { return hands.click(clientLeft + x * ux / 4, clientTop + y * uy / 8); };
-  // Audio on; the start (the picture shown: the day's last) an hour back
-  // in the start picker's hour field; Start.
-  ASSERT_EQ(press(165, 13), 0);
-  ASSERT_EQ(press(64, 33), 0);
-  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
-  // Motion JPEG, two below the preselected Cinepak in the compressor list
-  // (Cinepak itself takes seconds a frame at this size).
-  ASSERT_EQ(press(120, 53), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("") > 0; }));
-  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
-  ASSERT_EQ(hands.desk({"key", "Down"}), 0);
-  ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
-  // Start, unless the list's Enter reached it already.
-  if (!vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(1)))
-    ASSERT_EQ(press(168, 135), 0);
-  // The output's file dialog carries the export's title too.
-  ASSERT_TRUE(vistrel::test::eventually([&] { return hands.shownCount("Video Export") == 2; }, std::chrono::seconds(10)))
-      << err();
-  ASSERT_EQ(hands.desk({"text", "export.avi"}), 0);
+  VideoStream videoStream() const {
+    const std::string video = run("ffprobe -v error -select_streams v -show_entries stream=codec_name,r_frame_rate,"
+                                  "nb_frames,width,height -of csv=p=0 '" + out.string() + "'");
+    VideoStream v;
+    char codec[32] = {};
+    char rate[16] = {};
+    EXPECT_EQ(std::sscanf(video.c_str(), "%31[^,],%d,%d,%15[^,],%d", codec, &v.width, &v.height, rate, &v.frames), 5)
+        << video;
+    v.codec = codec;
+    v.rate = rate;
+    return v;
+  }
 
-  // The side file is taken once it is whole (its data length written at
-  // the close) and before the merge deletes it.
-  const fs::path out = start.folder / "export.avi", side = start.folder / "export.wav";
-  const fs::path sideCopy = fs::path(start.scratch.path()) / "side.wav";
-  std::atomic<bool> watching{true};
-  std::thread watcher([&] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (watching && std::chrono::steady_clock::now() < until) {
-      std::ifstream in(side, std::ios::binary);
-      unsigned char head[46] = {};
-      if (in.read(reinterpret_cast<char*>(head), sizeof head) &&
-          (head[42] | head[43] << 8 | head[44] << 16 | head[45] << 24) != 0) {
-        std::error_code ec;
-        fs::copy_file(side, sideCopy, fs::copy_options::overwrite_existing, ec);
-        if (!ec) return;
+  std::string audioStream() const {
+    return run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
+               "-of csv=p=0 '" + out.string() + "'");
+  }
+
+  std::vector<std::int16_t> aviPcm() const {
+    const auto bytes = readBytes("ffmpeg -v error -i '" + out.string() + "' -map 0:a -f s16le - 2>/dev/null");
+    std::vector<std::int16_t> pcm(bytes.size() / 2);
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
+    return pcm;
+  }
+
+  // Every frame, decoded at 1/`shrink` of the size, in the camera's colour
+  // and showing the picture of its place: frame i is the i-th picture of
+  // the recording.
+  void checkFrames(const VideoStream& v, int shrink) const {
+    const int fw = v.width / shrink, fh = v.height / shrink;
+    const std::size_t size = static_cast<std::size_t>(fw) * fh * 3;
+    ASSERT_GT(size, 0u);
+    std::FILE* pipe = ::popen(("ffmpeg -v error -i '" + out.string() + "' -map 0:v -vf scale=" + std::to_string(fw) +
+                               ":" + std::to_string(fh) + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null")
+                                  .c_str(),
+                              "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<unsigned char> rgb(size);
+    int wrongColour = 0, wrongTime = 0, decoded = 0;
+    std::string firstWrong;
+    for (std::size_t i = 0; std::fread(rgb.data(), 1, size, pipe) == size; ++i, ++decoded) {
+      const Frame f{rgb.data(), fw, fh};
+      if (!near(f.at(fw * 3 / 4, fh * 3 / 8), cameraRgb(0), 48)) ++wrongColour;
+      const long want =
+          static_cast<long>(mkrec::StampValue(kClipStart * 1000 + static_cast<std::int64_t>(i) * 1000 / 30));
+      if (f.stamp() != want) {
+        if (firstWrong.empty()) {
+          firstWrong = "frame " + std::to_string(i) + " shows " + std::to_string(f.stamp()) + ", not " +
+                       std::to_string(want);
+          // That frame is kept for a developer who asks for shots.
+          if (const std::string kept = vistrel::test::shotPath("video_desk_frame"); !kept.empty()) {
+            std::ofstream ppm(kept + ".ppm", std::ios::binary);
+            ppm << "P6\n" << fw << " " << fh << "\n255\n";
+            ppm.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(size));
+          }
+        }
+        ++wrongTime;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-  });
-  ASSERT_EQ(hands.desk({"key", "Enter"}), 0);
-  // The end: the message naming the file (the headless desktop answers
-  // message boxes itself and logs them).
-  const std::string done = "The video has been exported to:";
-  const bool ended = vistrel::test::eventually(
-      [&] { return slurp(program.file("program.err")).find("MessageBox") != std::string::npos; },
-      std::chrono::seconds(90));
-  watching = false;
-  watcher.join();
-  ASSERT_TRUE(ended) << err();
-  EXPECT_NE(slurp(program.file("program.err")).find(done), std::string::npos) << err();
-  ASSERT_TRUE(fs::exists(out)) << err();
-  EXPECT_FALSE(fs::exists(side));
-  EXPECT_FALSE(fs::exists(start.folder / "export_.avi"));
+    ::pclose(pipe);
+    EXPECT_EQ(decoded, v.frames);
+    EXPECT_EQ(wrongColour, 0);
+    EXPECT_EQ(wrongTime, 0) << firstWrong;
+  }
 
-  const std::string file = out.string();
-  const std::string video = run("ffprobe -v error -select_streams v -show_entries stream=codec_name,r_frame_rate,"
-                                "nb_frames,width,height -of csv=p=0 '" + file + "'");
-  char codec[32] = {};
-  char rate[16] = {};
-  int w = 0, h = 0, frames = 0;
-  ASSERT_EQ(std::sscanf(video.c_str(), "%31[^,],%d,%d,%15[^,],%d", codec, &w, &h, rate, &frames), 5) << video;
-  EXPECT_STREQ(codec, "mjpeg");
-  EXPECT_STREQ(rate, "30/1");
-  EXPECT_NEAR(frames, 1800, 1);
-  EXPECT_EQ(run("ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels "
-                "-of csv=p=0 '" + file + "'"),
-            "pcm_s16le,8000,1") << err();
-  EXPECT_EQ(run("ffmpeg -v error -i '" + file + "' -f null - 2>&1"), "") << "decodes cleanly";
+  program_test::StartFolder start;
+  std::string drive;
+  std::unique_ptr<vistrel::test::DeskProgram> program;
+  fs::path out, side, sideCopy;
+  double exportSeconds = 0;
+};
 
-  // Every frame in the camera's colour, showing the picture of its place:
-  // frame i is the i-th picture of the recording.
+// The recording's audio blocks of camera 0 in time order, each decoded as
+// the stream it is (one decoder from the first block on).
+std::vector<std::vector<std::int16_t>> decodedAudioBlocks(const std::string& drive) {
+  namespace st = searchcore::store;
+  std::vector<std::vector<std::int16_t>> blocks;
+  setenv("VISTREL_DRIVE_C", drive.c_str(), 1);
+  vistrel::win32::resetMachine();
+  std::shared_ptr<const st::BankStore> store;
+  if (st::BankStore::OpenDrive('C', st::StoreKind::kRecorderDisk, &store) == st::StoreError::kOk) {
+    st::FrameReader reader(store);
+    void* decoder = vox_g726_CreateObject();
+    vox_g726_DecoderInit(decoder, st::kAudioG726Rate);
+    for (const IInxData& record : store->frames()) {
+      if (record.Kind() != kFrameKindAudio || record.GetCamID() != 0) continue;
+      st::Frame frame;
+      if (reader.Read(record, &frame) != st::StoreError::kOk) {
+        blocks.clear();
+        break;
+      }
+      std::vector<std::int16_t> pcm(frame.size * 8 / (st::kAudioG726Rate + 2));
+      int bytes = 0;
+      if (!vox_g726_convert2LinearPCM(decoder, frame.data, pcm.data(), static_cast<int>(frame.size), &bytes, 1,
+                                      false)) {
+        blocks.clear();
+        break;
+      }
+      pcm.resize(static_cast<std::size_t>(bytes) / 2);
+      blocks.push_back(std::move(pcm));
+    }
+    vox_g726_DestroyObject(decoder);
+  }
+  unsetenv("VISTREL_DRIVE_C");
+  vistrel::win32::resetMachine();
+  return blocks;
+}
+
+TEST_F(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone) {
+  // Motion JPEG, two below the preselected Cinepak, at the size the
+  // program shows the picture by default.
+  exportVideo("352x288", 2, false);
+  if (HasFatalFailure()) return;
+  const VideoStream v = videoStream();
+  std::printf("Motion JPEG: %dx%d, %d frames exported in %.1f s\n", v.width, v.height, v.frames, exportSeconds);
+  EXPECT_EQ(v.codec, "mjpeg");
+  EXPECT_EQ(v.rate, "30/1");
+  EXPECT_NEAR(v.frames, 1800, 1);
+  EXPECT_EQ(audioStream(), "pcm_s16le,8000,1") << err();
+  EXPECT_EQ(run("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "") << "decodes cleanly";
   // Read frame by frame, at a quarter of the size: the stamp's cells stay
   // many pixels wide.
-  const int fw = w / 2, fh = h / 2;
-  const std::size_t size = static_cast<std::size_t>(fw) * fh * 3;
-  ASSERT_GT(size, 0u);
-  std::FILE* pipe = ::popen(("ffmpeg -v error -i '" + file + "' -map 0:v -vf scale=" + std::to_string(fw) + ":" +
-                             std::to_string(fh) + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null")
-                                .c_str(),
-                            "r");
-  ASSERT_NE(pipe, nullptr);
-  std::vector<unsigned char> rgb(size);
-  int wrongColour = 0, wrongTime = 0, decoded = 0;
-  std::string firstWrong;
-  for (std::size_t i = 0; std::fread(rgb.data(), 1, size, pipe) == size; ++i, ++decoded) {
-    const Frame f{rgb.data(), fw, fh};
-    if (!near(f.at(fw * 3 / 4, fh * 3 / 8), cameraRgb(0), 48)) ++wrongColour;
-    const long want = static_cast<long>(mkrec::StampValue(kClipStart * 1000 + static_cast<std::int64_t>(i) * 1000 / 30));
-    if (f.stamp() != want) {
-      if (firstWrong.empty()) {
-        firstWrong = "frame " + std::to_string(i) + " shows " + std::to_string(f.stamp()) + ", not " +
-                     std::to_string(want);
-        // That frame is kept for a developer who asks for shots.
-        if (const std::string kept = vistrel::test::shotPath("video_desk_frame"); !kept.empty()) {
-          std::ofstream ppm(kept + ".ppm", std::ios::binary);
-          ppm << "P6\n" << fw << " " << fh << "\n255\n";
-          ppm.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(size));
-        }
-      }
-      ++wrongTime;
-    }
-  }
-  ::pclose(pipe);
-  EXPECT_EQ(decoded, frames);
-  EXPECT_EQ(wrongColour, 0);
-  EXPECT_EQ(wrongTime, 0) << firstWrong;
+  checkFrames(v, 2);
 
   // The audio: the camera's tone second by second, silence blocks where the
   // audio led the pictures.
-  const auto pcmBytes = readBytes("ffmpeg -v error -i '" + file + "' -map 0:a -f s16le - 2>/dev/null");
-  std::vector<std::int16_t> pcm(pcmBytes.size() / 2);
-  std::memcpy(pcm.data(), pcmBytes.data(), pcm.size() * 2);
+  const std::vector<std::int16_t> pcm = aviPcm();
   ASSERT_EQ(pcm.size() % 8000, 0u) << pcm.size();
   int toneSeconds = 0, silentSeconds = 0, other = 0;
   for (std::size_t at = 0; at < pcm.size(); at += 8000) {
@@ -269,11 +380,63 @@ TEST(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTone)
   EXPECT_EQ(toneSeconds, 60);
   EXPECT_EQ(other, 0);
   EXPECT_LE(silentSeconds, 4);
+
+  // Sample for sample: the recording's audio blocks, decoded, in their
+  // order, every one of them, and the side writer's silence blocks where
+  // the audio led the pictures or lacked. This recording has neither: each
+  // second's block is staged right after the second's first picture, so
+  // the file holds the decoded blocks and nothing else.
+  const auto blocks = decodedAudioBlocks(drive);
+  ASSERT_EQ(blocks.size(), 60u);
+  std::vector<std::int16_t> expected;
+  for (const auto& b : blocks) expected.insert(expected.end(), b.begin(), b.end());
+  EXPECT_EQ(silentSeconds, 0);
+  ASSERT_EQ(pcm.size(), expected.size());
+  const auto differs = std::mismatch(pcm.begin(), pcm.end(), expected.begin());
+  EXPECT_TRUE(differs.first == pcm.end()) << "sample " << (differs.first - pcm.begin()) << " is " << *differs.first
+                                          << ", the recording's " << *differs.second;
+
   const std::string sox = run("sox --info '" + sideCopy.string() + "' 2>&1");
   EXPECT_NE(sox.find("Channels       : 1"), std::string::npos) << sox;
   EXPECT_NE(sox.find("Sample Rate    : 8000"), std::string::npos) << sox;
   EXPECT_NE(sox.find("16-bit Signed Integer PCM"), std::string::npos) << sox;
-  EXPECT_TRUE(program.running());
+  EXPECT_TRUE(program->running());
 }
+
+// The other compressors of the list, each through the program as above, on
+// a smaller picture shown at its own size: what is tested here is each
+// compressor's file, not the export's speed at full size.
+struct Compressor {
+  const char* name;
+  int steps;          // entries below the preselected Cinepak
+  const char* codec;  // as ffprobe names it
+};
+void PrintTo(const Compressor& c, std::ostream* os) { *os << c.name; }
+
+class VideoCodecOnTheDesk : public VideoOnTheDesk, public ::testing::WithParamInterface<Compressor> {};
+
+TEST_P(VideoCodecOnTheDesk, SaveVideoGivesThatCodecWithOneFramePerPicture) {
+  const Compressor& c = GetParam();
+  exportVideo("176x144", c.steps, true);
+  if (HasFatalFailure()) return;
+  const VideoStream v = videoStream();
+  EXPECT_EQ(v.codec, c.codec);
+  // The single view shows a 176 x 144 picture at its own size as 160 x 120;
+  // the right click made it so.
+  EXPECT_EQ(v.width, 160);
+  EXPECT_EQ(v.height, 120);
+  EXPECT_EQ(v.rate, "30/1");
+  EXPECT_NEAR(v.frames, 1800, 1);
+  EXPECT_EQ(audioStream(), "pcm_s16le,8000,1") << err();
+  EXPECT_EQ(run("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "") << "decodes cleanly";
+  checkFrames(v, 1);
+  std::printf("%s: %dx%d, %d frames exported in %.1f s\n", c.name, v.width, v.height, v.frames, exportSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressors, VideoCodecOnTheDesk,
+                         ::testing::Values(Compressor{"Cinepak", 0, "cinepak"},
+                                           Compressor{"MicrosoftVideo1", 1, "msvideo1"},
+                                           Compressor{"Mpeg4", 3, "mpeg4"}, Compressor{"H264", 4, "h264"}),
+                         [](const ::testing::TestParamInfo<Compressor>& i) { return std::string(i.param.name); });
 
 }  // namespace

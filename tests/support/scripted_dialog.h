@@ -39,6 +39,15 @@ class ScriptedRun : public Dialog {
   }
 };
 
+// The centre of control `id` as an offset from its dialog's top-left
+// corner: where a run from outside the program clicks it.
+inline POINT controlCentre(CWnd& dialog, int id) {
+  RECT w{}, c{};
+  dialog.GetWindowRect(&w);
+  dialog.GetDlgItem(id)->GetWindowRect(&c);
+  return POINT{(c.left + c.right) / 2 - w.left, (c.top + c.bottom) / 2 - w.top};
+}
+
 // A left click at the centre of a window, through the desktop.
 inline void clickCentre(HWND h) {
   RECT r{};
