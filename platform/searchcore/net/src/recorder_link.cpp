@@ -241,7 +241,7 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
       size = ClipSizeReply{};
       if (clip_.part.nothing) {
         size.status = kClipNothing;
-      } else if (clip_.part.file.size() > r->freeBytes || clip_.part.file.size() > 0xFFFFFFFFu) {
+      } else if (clip_.part.noRoom || clip_.part.file.size() > r->freeBytes || clip_.part.file.size() > 0xFFFFFFFFu) {
         size.status = kClipNoRoom;
       } else {
         size.status = clip_.part.cut ? kClipSplit : kClipReady;

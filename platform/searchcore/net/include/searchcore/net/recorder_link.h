@@ -31,6 +31,7 @@ struct ClipJob {
 struct ClipPart {
   std::vector<std::uint8_t> file;
   bool nothing = false;          // nothing recorded to copy in the range
+  bool noRoom = false;           // not even the part's start fits the free bytes
   bool cut = false;              // the part ends before the range does
   std::uint32_t nextBegin = 0;   // packed time the next part begins at (cut)
 };
