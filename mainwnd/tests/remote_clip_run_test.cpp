@@ -2,12 +2,11 @@
 // process, through the real search core, against the local copy of the same
 // recording: the recorder builds each part's whole clip file, and its
 // listing by the player equals the local clip's; at the program's free bytes
-// Yes splits into X.exe, X_1.exe, ... covering the one-file listing; Stop
+// Yes splits into X.exe, X_1.exe, ... covering the one-file listing and No
+// keeps the first part alone; Stop
 // leaves no file; a recorder set to build no clips gives way to the local
 // way without a word.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "clip_run_support.h"
 #include "export/ClipCopyDlg.h"
 #include "export/SaveReelbox.h"
 #include "export/tests/export_support.h"
@@ -34,33 +34,10 @@ using namespace std::chrono_literals;
 constexpr std::int32_t kClip = 1'700'006'400 + 11 * 3600;  // 2023-11-15 11:00 UTC
 constexpr int kSeconds = 20;
 
-struct Listed {
-  int code;
-  std::string out;
-};
-Listed Command(const std::string& command) {
-  std::FILE* p = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  const int status = p ? ::pclose(p) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    if (nl > at) lines.push_back(text.substr(at, nl - at));
-    at = nl + 1;
-  }
-  return lines;
-}
-
-std::string PlayerPath() { return std::string(VISTREL_BIN_DIR) + "/Reelbox.exe"; }
-
-LRESULT CALLBACK Quiet(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+using cliprun::Lines;
+using cliprun::PlayerPath;
+using cliprun::Quiet;
+using Listed = cliprun::ProgramRun;
 
 std::uint32_t Packed(std::int32_t time) {
   PackedTime p;
@@ -68,7 +45,6 @@ std::uint32_t Packed(std::int32_t time) {
   return p.value;
 }
 
-bool IsPicture(const std::string& line) { return line.rfind("key ", 0) == 0 || line.rfind("dependent ", 0) == 0; }
 
 }  // namespace
 
@@ -176,7 +152,8 @@ class RemoteClipRun : public ::testing::Test {
   // One clip copy of the whole recording through `core` into `file`;
   // `during` runs on each turn of the pump (a Stop, say). False when it did
   // not end within the bound.
-  bool CopyClip(ISearchCore* core, const char* file, const std::function<void()>& during = nullptr) {
+  bool CopyClip(ISearchCore* core, const char* file, const std::function<void()>& during = nullptr,
+                std::function<int(const CString&, CString&)> chooser = nullptr) {
     g_pSearchCore = core;
     CSaveReelboxDlg clip(dlg.get());
     if (!clip.Create(CSaveReelboxDlg::IDD, dlg.get())) return false;
@@ -198,10 +175,13 @@ class RemoteClipRun : public ::testing::Test {
     writer.SetDialog(&clip, dlg->m_hWnd);
     dlg->m_pClipDlg = &clip;
     dlg->m_pClipWriter = &writer;
-    dlg->m_chooseClipFile = [file](const CString&, CString& path) {
-      path = file;
-      return 1;
-    };
+    if (chooser)
+      dlg->m_chooseClipFile = chooser;
+    else
+      dlg->m_chooseClipFile = [file](const CString&, CString& path) {
+        path = file;
+        return 1;
+      };
     dlg->PostMessage(WM_USER + 18, 0, 0);
     bool ended = false;
     const auto until = std::chrono::steady_clock::now() + 50s;
@@ -231,7 +211,7 @@ class RemoteClipRun : public ::testing::Test {
   }
 
   Listed List(const std::string& windowsFile) {
-    return Command("'" + PlayerPath() + "' --list '" + exporttest::host(windowsFile) + "'");
+    return cliprun::RunCommand("'" + PlayerPath() + "' --list '" + exporttest::host(windowsFile) + "'");
   }
   // The local clip of the whole recording and its listing.
   std::string LocalListing() {
@@ -281,7 +261,7 @@ TEST_F(RemoteClipRun, TheRecordersClipListsAsTheLocalClipOfTheSameRangeAndCamera
   const auto want = Lines(local), got = Lines(run.out);
   int pictures = 0, sounds = 0, texts = 0;
   for (const std::string& line : want) {
-    pictures += IsPicture(line);
+    pictures += cliprun::IsPictureLine(line);
     sounds += line.rfind("audio ", 0) == 0;
     texts += line.rfind("textin ", 0) == 0;
   }
@@ -291,7 +271,7 @@ TEST_F(RemoteClipRun, TheRecordersClipListsAsTheLocalClipOfTheSameRangeAndCamera
   EXPECT_EQ(got, want);
 }
 
-TEST_F(RemoteClipRun, AtTheProgramsFreeBytesYesSplitsIntoNumberedPartsWithoutAGap) {
+TEST_F(RemoteClipRun, AtTheProgramsFreeBytesYesSplitsIntoNumberedPartsWithoutAGapNoKeepsTheFirst) {
   const std::string local = LocalListing();
   ASSERT_FALSE(local.empty());
   const std::uint64_t wholeSize = std::filesystem::file_size(exporttest::host("F:\\local.exe"));
@@ -334,13 +314,25 @@ TEST_F(RemoteClipRun, AtTheProgramsFreeBytesYesSplitsIntoNumberedPartsWithoutAGa
     const Listed run = List(part);
     ASSERT_EQ(run.code, 0) << part << run.out;
     for (const std::string& line : Lines(run.out))
-      if (IsPicture(line)) joined.push_back(line);
+      if (cliprun::IsPictureLine(line)) joined.push_back(line);
   }
   // Every picture of the one file is in the parts, in order, none twice.
   std::vector<std::string> whole;
   for (const std::string& line : Lines(local))
-    if (IsPicture(line)) whole.push_back(line);
+    if (cliprun::IsPictureLine(line)) whole.push_back(line);
   EXPECT_EQ(joined, whole);
+
+  // No keeps one file: the recorder's first part, ending before the cut.
+  answer = IDNO;
+  ASSERT_TRUE(CopyClip(remote, "F:\\Y.exe")) << recorders.back()->log();
+  EXPECT_FALSE(exporttest::existsWin("F:\\Y_1.exe"));
+  std::vector<std::string> one, first;
+  for (const std::string& line : Lines(List("F:\\Y.exe").out))
+    if (cliprun::IsPictureLine(line)) one.push_back(line);
+  for (const std::string& line : Lines(List(parts[0]).out))
+    if (cliprun::IsPictureLine(line)) first.push_back(line);
+  EXPECT_FALSE(one.empty());
+  EXPECT_EQ(one, first);
 }
 
 TEST_F(RemoteClipRun, StopLeavesNoFile) {
@@ -363,41 +355,17 @@ TEST_F(RemoteClipRun, ARecorderSetToBuildNoClipsGivesWaySilentlyToTheLocalWay) {
   const std::vector<std::string> args{"--no-clips"};
   ISearchCore* remote = OpenCore(&args);
   ASSERT_NE(remote, nullptr);
-  g_pSearchCore = remote;
-  CSaveReelboxDlg clip(dlg.get());
-  ASSERT_TRUE(clip.Create(CSaveReelboxDlg::IDD, dlg.get()));
-  clip.m_pMainDlg = dlg.get();
-  clip.SetTimeRange(COleDateTime(static_cast<__time64_t>(kClip)),
-                    COleDateTime(static_cast<__time64_t>(kClip + kSeconds - 1)));
-  clip.m_bCameraSelected[0] = true;
-  clip.m_bRunning = true;
-  CSaveReelbox writer;
-  writer.SetDialog(&clip, dlg->m_hWnd);
-  dlg->m_pClipDlg = &clip;
-  dlg->m_pClipWriter = &writer;
-  // The local way asks for its output file; nothing was shown before it.
+  // The local way asks for its output file, nothing shown before it; the
+  // choice is declined here, which ends the copy quietly.
   int chosen = 0;
   std::size_t boxesBefore = 99;
-  dlg->m_chooseClipFile = [&](const CString&, CString&) {
+  ASSERT_TRUE(CopyClip(remote, "F:\\through.exe", nullptr, [&](const CString&, CString&) {
     ++chosen;
     boxesBefore = boxes.size();
     return 2;
-  };
-  boxes.clear();
-  dlg->SendMessage(WM_USER + 18, 0, 0);
-  const auto until = std::chrono::steady_clock::now() + 20s;
-  while (chosen == 0 && std::chrono::steady_clock::now() < until) {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    std::this_thread::sleep_for(1ms);
-  }
+  }));
   EXPECT_TRUE(dlg->m_bRemoteClipViaCore);
   EXPECT_EQ(chosen, 1) << recorders.back()->log();
   EXPECT_EQ(boxesBefore, 0u) << ::testing::PrintToString(boxes);
-  writer.SetDialog(nullptr, nullptr);
-  dlg->m_pClipDlg = nullptr;
-  dlg->m_pClipWriter = nullptr;
-  dlg->m_chooseClipFile = nullptr;
-  clip.DestroyWindow();
-  g_pSearchCore = startCore.get();
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
