@@ -11,15 +11,14 @@
 // address unless --any-address. The users file holds ids and password
 // digests only; sessions without a login are granted only with
 // --allow-anonymous. A peer has --login-seconds (10) to log in and may then
-// stay silent for --idle-seconds (600) before it is closed. With
-// --no-clips the recorder builds no clip copies: it answers them as not
-// served, and the program copies through its core. Otherwise it builds each
-// part's whole clip file itself (store_clips.h), with the player program
-// "Reelbox.exe" beside recorderd (or --player PATH) at its head; without a
-// player it builds none either. Clips are made in "C:\Temp\recorderd"
-// before they are sent. --port 0 (the
-// default) takes a free port; the port is printed ("listening on
-// 127.0.0.1:PORT") and written to --port-file. Ends on SIGINT or SIGTERM.
+// stay silent for --idle-seconds (600) before it is closed. The recorder
+// builds each part of a clip copy whole itself (store_clips.h), with the
+// player program "Reelbox.exe" beside recorderd (or --player PATH) at its
+// head, made in "C:\Temp\recorderd" before it is sent. With --no-clips, or
+// without a player, it builds none: it answers clip copies as not served,
+// and the program copies through its core. --port 0 (the default) takes a
+// free port; the port is printed ("listening on 127.0.0.1:PORT") and
+// written to --port-file. Ends on SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <atomic>

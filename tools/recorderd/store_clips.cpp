@@ -56,15 +56,13 @@ class PartRun {
     for (int c = 0; c < 32; ++c) shown_[c] = (job.cameraMask >> c) & 1u;
     tBegin_ = FromPacked(job.begin);
     tEnd_ = FromPacked(job.end);
-    m_disk = std::make_unique<Orno::FjordDisk>(new Orno::PFileManagerShareOneFile);
+    disk_ = std::make_unique<Orno::FjordDisk>(new Orno::PFileManagerShareOneFile);
   }
-  ~PartRun() { clipbuild::CloseClip(writer_, set_, storage_, m_disk.get()); }
-
-  std::int32_t begin() const { return tBegin_; }
-  std::int32_t end() const { return tEnd_; }
+  ~PartRun() { clipbuild::CloseClip(writer_, set_, storage_, disk_.get()); }
 
   // The measuring pass; kEnded when the file's size is known (total()),
-  // kCut when the part ends before the range does (end(), cutAt()).
+  // kCut when the part ends before the second cutAt(), where the next part
+  // begins.
   Outcome Measure(std::uint32_t playerSize) {
     playerSize_ = playerSize;
     std::uint32_t frames = 0;
@@ -114,7 +112,7 @@ class PartRun {
     storage_.clipHeader.creationKey = Orno::RecordKey(0, now, 0);
     char user[Orno::ClipHeader::userIdSize] = "No_Login";
     std::memcpy(storage_.clipHeader.userId, user, sizeof user);
-    if (!clipbuild::CreateClipStorage(*m_disk, storage_, set_, writer_, file.c_str(), measured_, 110)) return false;
+    if (!clipbuild::CreateClipStorage(*disk_, storage_, set_, writer_, file.c_str(), measured_, 110)) return false;
     writing_ = true;
     ResetPass();
     framePending_ = audioPending_ = textInPending_ = false;
@@ -127,11 +125,11 @@ class PartRun {
     Run({Stream::kVideo, true, firstTime_});
     if (outcome_ != Outcome::kEnded) return false;
     WriteEventData();
-    const bool player_ok = clipbuild::CopyPlayer(storage_, player.c_str());
+    const bool playerOk = clipbuild::CopyPlayer(storage_, player.c_str());
     const bool flushed = writer_.flush();
-    clipbuild::CloseClip(writer_, set_, storage_, m_disk.get());
+    clipbuild::CloseClip(writer_, set_, storage_, disk_.get());
     writing_ = false;
-    return player_ok && flushed;
+    return playerOk && flushed;
   }
 
  private:
@@ -504,7 +502,7 @@ class PartRun {
   bool hasNext_ = false;
 
   // The writer's side.
-  std::unique_ptr<Orno::FjordDisk> m_disk;
+  std::unique_ptr<Orno::FjordDisk> disk_;
   Orno::RecordingWriter writer_;
   Orno::ClipCopyStorage storage_;
   Orno::StorageSet set_;
