@@ -99,6 +99,7 @@ class PartRun {
     return outcome_;
   }
   std::uint64_t total() const { return total_; }
+  const Orno::ClipCopyFileSizes& measuredSizes() const { return measured_; }
   std::int32_t cutAt() const { return cutAt_; }
 
   // The writing pass into `file`, made at the measured size; the player's
@@ -619,6 +620,9 @@ net::ClipPart StoreClipBuilder::Build(const st::BankStore& store, const net::Cli
   const std::string file = folder_ + "\\recorderd-" + std::to_string(::GetCurrentProcessId()) + "-" +
                            std::to_string(++serial_) + ".exe";
   const std::uint64_t size = Orno::ClipCopyFileSizes::roundUp(run.total(), 65536);
+  // The password record lies in storageInfo.dat, behind the bank records.
+  part.passwordAt = static_cast<std::size_t>(run.measuredSizes().offsetOf(Orno::ClipCopyFileSizes::storageInfo) +
+                                             Orno::ClipCopyStorage::passwordOffset(Orno::ClipCopyStorage::clipBankCount));
   const char* failed = nullptr;
   if (!MakeFile(file, size))
     failed = "its file cannot be made";
