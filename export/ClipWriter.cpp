@@ -7,6 +7,7 @@
 
 #include "app/AppVersion.h"
 #include "date_time.h"
+#include "ClipFile.h"
 #include "export/SaveReelbox.h"
 #include "export/VideoExportBurner.h"
 #include "mainwnd/VistrelDlg.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint32_t kPlayerUnit = 1048576;
 constexpr std::uint32_t kStepBytes = 1310720;   // 20 blocks
 constexpr std::uint32_t kPauseBytes = 1048576;  // 16 blocks
 // How long an abort waits for the pre-allocation thread to let go of the
@@ -133,37 +133,19 @@ bool CSaveReelbox::Begin() {
   m_pHeader->cameraMask = m_dwCameraMask;
   const std::int32_t limit = GetUsableSpace();
   if (limit <= 0) return false;
-  m_clipSizes.assign(*Orno::clipCopySizePreset());
-  m_clipSizes.setExecutableSize(m_nPlayerSize);
   std::uint64_t cap = static_cast<std::uint64_t>(limit);
   if (m_partLimit != 0 && m_partLimit < cap) cap = m_partLimit;
-  m_clipSizes.setLimit(cap);
-  m_clipSizes.setSize(Orno::ClipCopyFileSizes::clipData, kPlayerUnit);
-  try {
-    m_writer.begin(nullptr);
-    m_writer.setClipHeader(m_pHeader);
-    if (!m_writer.openSection()) return false;
-    m_writer.sizes.assign(m_clipSizes);
-  } catch (Orno::Exception&) {
-    return false;
-  }
+  if (!clipbuild::BeginMeasuring(m_writer, *m_pHeader, m_clipSizes, m_nPlayerSize, cap)) return false;
   m_bMeasuring = true;
   return true;
 }
 
 std::uint64_t CSaveReelbox::FinishMeasuring() {
   WriteEventData();
-  // The pending clips are counted when the section closes.
-  m_writer.closeSection();
-  m_clipSizes.assign(m_writer.sizes);
-  m_writer.end();
-  m_writtenSizes.assign(*Orno::clipCopySizePreset());
-  m_writtenSizes.setExecutableSize(m_nPlayerSize);
-  m_writtenSizes.setSize(Orno::ClipCopyFileSizes::clipData, kPlayerUnit);
-  m_writtenSizes.setLimit(0);
+  const std::uint64_t total = clipbuild::EndMeasuring(m_writer, m_clipSizes, m_writtenSizes, m_nPlayerSize);
   ResetPassState();
   m_bMeasuring = false;
-  return m_clipSizes.total();
+  return total;
 }
 
 // ---- pre-allocation -----------------------------------------------------------------
@@ -257,7 +239,6 @@ DWORD CSaveReelbox::RunPreallocation() {
 // ---- the clip file -------------------------------------------------------------------
 
 bool CSaveReelbox::WriteClipHeader() {
-  if (!m_pDisk->setName(CString(GetFileName()).Left(127))) return false;
   DWORD now = 0;
   const Orno::RecordKey creation(0, Orno::PackedDateTime{*CurrentPackedTime(&now)}, 0);
   Orno::ClipHeader& header = m_storage.clipHeader;
@@ -275,52 +256,14 @@ bool CSaveReelbox::WriteClipHeader() {
     reg.Close();
   }
   std::memcpy(header.userId, user, Orno::ClipHeader::userIdSize);
-  if (!m_pDisk->open(true)) {
-    m_storage.online = false;
+  const std::uint16_t version = (g_pSearchCore && g_pSearchCore->isTamsaData()) ? 111 : 110;
+  if (!clipbuild::CreateClipStorage(*m_pDisk, m_storage, m_storageSet, m_writer, GetFileName(), m_clipSizes, version))
     return false;
-  }
-  // Set while the disk is open for writing.
-  m_storage.online = true;
-  Orno::StorageInfo info;
-  info.clear();
-  std::memcpy(info.magic, Orno::StorageInfo::clipMagic, Orno::StorageInfo::magicSize);
-  info.formatCode = 0xFE;
-  info.version = (g_pSearchCore && g_pSearchCore->isTamsaData()) ? 111 : 110;
-  info.kind = 3;
-  if (!m_storage.create(m_pDisk, m_clipSizes, info)) return false;
-  m_storageSet.open();
-  m_storageSet.addStorage(&m_storage);
-  m_writer.begin(&m_storageSet);
-  if (!m_writer.openSection()) return false;
   m_bWriting = true;
   return true;
 }
 
-void CSaveReelbox::CopyPlayerProgram() {
-  Orno::PFileHandle handle;
-  if (!m_storage.openExecutable(handle)) return;
-  HANDLE player = ::CreateFileA(m_strPlayerPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (player == INVALID_HANDLE_VALUE) {
-    handle.close();
-    return;
-  }
-  handle.seek(Orno::PFileHandle::fromStart, 0);
-  BYTE buffer[1024];
-  bool failed = false;
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(player, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
-    if (!handle.write(buffer, got, true)) {
-      failed = true;
-      break;
-    }
-    ::Sleep(0);
-  }
-  ::CloseHandle(player);
-  if (!failed) handle.flush();
-  handle.close();
-}
+void CSaveReelbox::CopyPlayerProgram() { clipbuild::CopyPlayer(m_storage, m_strPlayerPath); }
 
 void CSaveReelbox::DetachAndClose() {
   if (m_storage.attached) m_storage.detach();
@@ -329,13 +272,7 @@ void CSaveReelbox::DetachAndClose() {
 
 void CSaveReelbox::Finish() {
   m_writer.flush();
-  m_writer.closeSection();
-  m_writer.end();
-  if (m_storageSet.isOpen()) {
-    m_storageSet.removeStorage(&m_storage);
-    m_storageSet.close();
-  }
-  DetachAndClose();
+  clipbuild::CloseClip(m_writer, m_storageSet, m_storage, m_pDisk);
   // The clip is complete: no later abort may remove it.
   m_bFileCreated = false;
   Reset();
@@ -356,15 +293,7 @@ void CSaveReelbox::DeleteOutputFile() {
 }
 
 void CSaveReelbox::Abort() {
-  if (m_writer.sectionOpen()) m_writer.closeSection();
-  m_writer.end();
-  // The storage joins its set before the writing session opens: a failed
-  // set-up leaves it there, so the set is released whatever the pass.
-  if (m_storageSet.isOpen()) {
-    m_storageSet.removeStorage(&m_storage);
-    m_storageSet.close();
-  }
-  DetachAndClose();
+  clipbuild::CloseClip(m_writer, m_storageSet, m_storage, m_pDisk);
   // A file that was created for this part is incomplete: remove it, unless
   // this abort runs on the pre-allocation thread itself (the file is not
   // created then).
@@ -454,11 +383,6 @@ bool CSaveReelbox::WriteFrame(IInxData& frame, const ISearchCore::ClipPayload& p
   record.clear();
   if (!ConvertFrame(frame, payload, record)) return true;
   if (!record.key.isValid()) return false;
-  const auto outgrown = [this] {
-    using S = Orno::ClipCopyFileSizes;
-    return m_writtenSizes.size(S::frameIndex) > m_clipSizes.size(S::frameIndex) ||
-           m_writtenSizes.size(S::frameData) > m_clipSizes.size(S::frameData);
-  };
   if (!once && frame.Kind() == 11) {
     const int count = m_pDialog ? std::clamp(m_pDialog->m_nSelectedCount, 0, 32) : 0;
     for (int i = 0; i < count; ++i) {
@@ -467,7 +391,7 @@ bool CSaveReelbox::WriteFrame(IInxData& frame, const ISearchCore::ClipPayload& p
         record.textCamera = static_cast<std::uint8_t>(c);
         record.key.first = 0;
         if (m_bWriting) {
-          if (!m_writtenSizes.addFrame(record.storedSize()) || outgrown()) return false;
+          if (!clipbuild::CountFrame(m_writtenSizes, m_clipSizes, record.storedSize())) return false;
           ++m_nOtherFrames;
         }
         if (!m_writer.writeFrame(record)) return false;
@@ -476,7 +400,7 @@ bool CSaveReelbox::WriteFrame(IInxData& frame, const ISearchCore::ClipPayload& p
     }
     return true;
   }
-  if (m_bWriting && (!m_writtenSizes.addFrame(record.storedSize()) || outgrown())) return false;
+  if (m_bWriting && !clipbuild::CountFrame(m_writtenSizes, m_clipSizes, record.storedSize())) return false;
   if (record.kind == 2)
     ++m_nOtherFrames;
   else
@@ -485,62 +409,8 @@ bool CSaveReelbox::WriteFrame(IInxData& frame, const ISearchCore::ClipPayload& p
 }
 
 bool CSaveReelbox::FlushTransaction(bool ownTimes) {
-  const TransactionHeader& header = m_transaction.header();
-  const int n = std::max(m_transaction.m_nEventCount, 0);
-  std::uint32_t prev = 0;
-  for (int i = 0; i < n; ++i) {
-    Orno::TextInRecord record;
-    record.clear();
-    std::int32_t t = header.time;
-    std::uint32_t ms = static_cast<std::uint32_t>(header.key);
-    const EventDataHeader* event = m_transaction.eventDataHeader(i);
-    const char* text = m_transaction.eventData(i);
-    if (!event) return false;
-    if (!ownTimes) {
-      t = event->time;
-      ms = event->ms;
-    }
-    const Fields f = LocalFields(t);
-    const std::uint32_t s = ((static_cast<std::uint32_t>(f.day) * 24 + f.hour) * 60 + f.minute) * 60 + f.second;
-    std::uint32_t m = s * 1000 + ms;
-    if (m <= prev) m = prev + 1;
-    prev = m;
-    std::uint32_t r = m - ms;
-    const int day = static_cast<int>(r / 86400000);
-    r -= static_cast<std::uint32_t>(day) * 86400000;
-    const int hour = static_cast<int>(r / 3600000);
-    r -= static_cast<std::uint32_t>(hour) * 3600000;
-    const int minute = static_cast<int>(r / 60000);
-    r -= static_cast<std::uint32_t>(minute) * 60000;
-    const int second = static_cast<int>(r / 1000);
-    record.key.set(0, Orno::packDateTime(f.year, f.month, day, hour, minute, second), m);
-    char buffer[kEventText];
-    const std::uint32_t copied = std::min<std::uint32_t>(event->length, kEventText - 1);
-    if (copied > 0 && text) std::memcpy(buffer, text, copied);
-    // The core's texts are `length` bytes without a terminator, and the
-    // storage keeps its texts without one too: every copied byte is text
-    // (overwriting the last with a NUL would cut each line's last
-    // character); the NUL after them only bounds the buffer.
-    buffer[copied] = 0;
-    record.textLength = copied;
-    record.linePosition = n == 1 ? Orno::TextInHeader::lineOnly
-                                 : (i == 0 ? Orno::TextInHeader::lineFirst
-                                           : (i == n - 1 ? Orno::TextInHeader::lineLast : Orno::TextInHeader::lineMiddle));
-    // The record's channel is a text-in channel of the storage; the camera
-    // is carried by its camera mask.
-    record.channel = static_cast<std::uint8_t>(m_nTextInChannel % Orno::textInChannelCount);
-    record.cameraMask = m_dwTextInCameraMask;
-    record.text = buffer;
-    if (m_bWriting) {
-      using S = Orno::ClipCopyFileSizes;
-      if (!m_writtenSizes.addTextIn(record.storedSize()) ||
-          m_writtenSizes.size(S::textInIndex) > m_clipSizes.size(S::textInIndex) ||
-          m_writtenSizes.size(S::textInData) > m_clipSizes.size(S::textInData))
-        return false;
-    }
-    if (!m_writer.writeTextIn(record)) return false;
-  }
-  return true;
+  return clipbuild::WriteTextInRecords(m_writer, m_transaction, ownTimes, m_nTextInChannel, m_dwTextInCameraMask,
+                                       m_bWriting ? &m_writtenSizes : nullptr, m_clipSizes);
 }
 
 bool CSaveReelbox::WriteTransaction(Transaction& source, int camera) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "clip_run_support.h"
 #include "export/tests/export_support.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/FakeSearchCore.h"
@@ -59,33 +60,11 @@ int WriteStore(const std::string& folder) {
   return w.Finish() ? pictures : 0;
 }
 
-struct ProgramRun {
-  int code;
-  std::string out;
-};
-ProgramRun RunCommand(const std::string& command) {
-  std::FILE* p = ::popen((command + " </dev/null 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  const int status = p ? ::pclose(p) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(at, nl - at));
-    at = nl + 1;
-  }
-  return lines;
-}
-
-std::string PlayerPath() { return std::string(VISTREL_BIN_DIR) + "/Reelbox.exe"; }
-
-LRESULT CALLBACK Quiet(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+using cliprun::Lines;
+using cliprun::PlayerPath;
+using cliprun::ProgramRun;
+using cliprun::Quiet;
+using cliprun::RunCommand;
 
 }  // namespace
 

@@ -46,9 +46,13 @@ class RemoteSource : public MainWindowTest {
                             std::to_string(kClip) + ",20 --size 14 --fps 5 --gop 5 --audio on --site Lab > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ofstream(home.path() + "/users") << "operator " << Digest("secret") << "\n";
-    recorder = std::make_unique<vistrel::test::RecorderdProcess>(
-        std::string(VISTREL_BIN_DIR) + "/recorderd", home.path(),
-        std::vector<std::string>{"--users", home.path() + "/users", "--drive", "D"});
+    std::vector<std::string> args{"--users", home.path() + "/users", "--drive", "D"};
+    // The tests of a recorder that builds no clips start it so.
+    if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("BuildsNoClips") !=
+        std::string::npos)
+      args.push_back("--no-clips");
+    recorder = std::make_unique<vistrel::test::RecorderdProcess>(std::string(VISTREL_BIN_DIR) + "/recorderd",
+                                                                 home.path(), args);
     ASSERT_GT(recorder->port(), 0) << recorder->log();
     const std::vector<sitetest::SiteSpec> sites = {
         {"Lab", "127.0.0.1", 0, "operator", "", "", 0, 0, 0, recorder->port()}};

@@ -3,7 +3,7 @@
 //
 //   recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]
 //             [--port N] [--port-file PATH] [--any-address] [--login-seconds N]
-//             [--idle-seconds N] [--no-clips]
+//             [--idle-seconds N] [--no-clips] [--player PATH]
 //
 // Serves "<drive>:\KTBANK" as the recorder's disk and "<backup drive>:\KUBANK"
 // as its backup store (drives of the machine VISTREL_HOME names) over the
@@ -11,11 +11,14 @@
 // address unless --any-address. The users file holds ids and password
 // digests only; sessions without a login are granted only with
 // --allow-anonymous. A peer has --login-seconds (10) to log in and may then
-// stay silent for --idle-seconds (600) before it is closed. With
-// --no-clips the recorder builds no clip copies: it answers them as not
-// served, and the program copies through its core. --port 0 (the
-// default) takes a free port; the port is printed ("listening on
-// 127.0.0.1:PORT") and written to --port-file. Ends on SIGINT or SIGTERM.
+// stay silent for --idle-seconds (600) before it is closed. The recorder
+// builds each part of a clip copy whole itself (store_clips.h), with the
+// player program "Reelbox.exe" beside recorderd (or --player PATH) at its
+// head, made in "C:\Temp\recorderd" before it is sent. With --no-clips, or
+// without a player, it builds none: it answers clip copies as not served,
+// and the program copies through its core. --port 0 (the default) takes a
+// free port; the port is printed ("listening on 127.0.0.1:PORT") and
+// written to --port-file. Ends on SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <atomic>
@@ -33,6 +36,11 @@
 #include "searchcore/net/connection.h"
 #include "searchcore/net/recorder_link.h"
 #include "searchcore/store/bank_store.h"
+#include "store_clips.h"
+#include "win32/files.h"
+#include "win32/kernel.h"
+#include "win32/paths.h"
+#include "win32/process.h"
 
 namespace net = searchcore::net;
 namespace st = searchcore::store;
@@ -55,7 +63,7 @@ int usage(const std::string& problem) {
                "recorderd: %s\n"
                "usage: recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]\n"
                "                 [--port N] [--port-file PATH] [--any-address] [--login-seconds N]\n"
-               "                 [--idle-seconds N] [--no-clips]\n",
+               "                 [--idle-seconds N] [--no-clips] [--player PATH]\n",
                problem.c_str());
   return 2;
 }
@@ -77,7 +85,7 @@ bool number(const std::string& text, int low, int high, int* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string usersFile, portFile;
+  std::string usersFile, portFile, playerPath;
   char drive = 0, backupDrive = 0;
   int port = 0, loginSeconds = 10, idleSeconds = 600;
   bool anyAddress = false, noClips = false;
@@ -98,6 +106,8 @@ int main(int argc, char** argv) {
       anyAddress = true;
     } else if (a == "--users") {
       if (!value(&usersFile)) return usage("--users needs a file");
+    } else if (a == "--player") {
+      if (!value(&playerPath)) return usage("--player needs a path");
     } else if (a == "--port-file") {
       if (!value(&portFile)) return usage("--port-file needs a path");
     } else if (a == "--drive" || a == "--backup-drive") {
@@ -129,7 +139,27 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (noClips) config.clips.reset();
+  if (!noClips) {
+    std::string player;
+    if (!playerPath.empty()) {
+      if (!vistrel::win32::toWindowsPath(playerPath, player)) return usage("--player needs a path of this machine");
+    } else {
+      char own[1024] = {};
+      ::GetModuleFileNameA(nullptr, own, sizeof own - 1);
+      player = own;
+      const std::size_t slash = player.rfind('\\');
+      player = (slash == std::string::npos ? std::string(".") : player.substr(0, slash)) + "\\Reelbox.exe";
+    }
+    HANDLE file = ::CreateFileA(player.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file);
+      ::CreateDirectoryA("C:\\Temp", nullptr);
+      config.clips = std::make_shared<StoreClipBuilder>(player, "C:\\Temp\\recorderd", logLine);
+    } else {
+      logLine("no player program at " + player + ": clip copies go through the program");
+    }
+  }
 
   net::Listener listener;
   if (!listener.listenOn(port, !anyAddress)) {

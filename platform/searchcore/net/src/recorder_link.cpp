@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -236,18 +238,11 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
       clip_.job.end = r->end;
       clip_.job.freeBytes = r->freeBytes;
       clip_.job.textIn = r->textIn != 0;
-      clip_.part = config_.clips->Build(*storeOf(clip_.source), clip_.job);
-      ClipSizeReply& size = clip_.size;
-      size = ClipSizeReply{};
-      if (clip_.part.nothing) {
-        size.status = kClipNothing;
-      } else if (clip_.part.file.size() > r->freeBytes || clip_.part.file.size() > 0xFFFFFFFFu) {
-        size.status = kClipNoRoom;
-      } else {
-        size.status = clip_.part.cut ? kClipSplit : kClipReady;
-        size.nextBegin = clip_.part.cut ? clip_.part.nextBegin : 0;
-      }
-      size.size = static_cast<std::uint32_t>(std::min<std::size_t>(clip_.part.file.size(), 0xFFFFFFFFu));
+      // The build runs apart, so that a long one keeps no request waiting:
+      // the size is asked for until it has ended.
+      clip_.building = std::async(std::launch::async, [clips = config_.clips, store = storeOf(clip_.source),
+                                                       job = clip_.job] { return clips->Build(*store, job); });
+      clip_.size = ClipSizeReply{};
       clip_.step = Step::Measured;
       // The measuring has begun: the size is asked for next.
       return {encode(ClipSizeReply{})};
@@ -255,6 +250,23 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
     case MessageType::ClipSize:
       if (!isEmptyMessage(m, MessageType::ClipSize) || clip_.step != Step::Measured)
         return refuse(kRefusedBadMessage, close);
+      if (clip_.building.valid()) {
+        // Still measuring: asked again at once, the answer waits a little.
+        if (clip_.building.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
+          return {encode(ClipSizeReply{})};
+        clip_.part = clip_.building.get();
+        ClipSizeReply& size = clip_.size;
+        if (clip_.part.nothing) {
+          size.status = kClipNothing;
+        } else if (clip_.part.noRoom || clip_.part.file.size() > clip_.job.freeBytes ||
+                   clip_.part.file.size() > 0xFFFFFFFFu) {
+          size.status = kClipNoRoom;
+        } else {
+          size.status = clip_.part.cut ? kClipSplit : kClipReady;
+          size.nextBegin = clip_.part.cut ? clip_.part.nextBegin : 0;
+        }
+        size.size = static_cast<std::uint32_t>(std::min<std::size_t>(clip_.part.file.size(), 0xFFFFFFFFu));
+      }
       return {encode(clip_.size)};
     case MessageType::ClipPassword: {
       const auto r = decodeClipPassword(m);
@@ -272,6 +284,14 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
       const bool ready = clip_.size.status == kClipSplit || clip_.size.status == kClipReady;
       if (r->first) {
         if (clip_.step != Step::Measured || !ready) return refuse(kRefusedBadMessage, close);
+        const std::size_t at = clip_.part.passwordAt;
+        if (clip_.rebuild && at != ClipPart::kNoPasswordAt && at < clip_.part.file.size() &&
+            clip_.part.file.size() - at >= 1 + kPasswordDigestBytes) {
+          const bool on = clip_.job.passwordDigest != PasswordDigest("");
+          clip_.part.file[at] = on ? 1 : 0;
+          std::memcpy(clip_.part.file.data() + at + 1, clip_.job.passwordDigest.data(), kPasswordDigestBytes);
+          clip_.rebuild = false;
+        }
         if (clip_.rebuild) {
           ClipPart again = config_.clips->Build(*storeOf(clip_.source), clip_.job);
           // The program made its file at the measured size.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "searchcore/net/clip_area.h"
@@ -337,4 +339,66 @@ TEST(ClipLink, TheCoresLinkRunsACopyAgainstARecorderInThisProcess) {
   stop = true;
   link.close();
   recorder.join();
+}
+
+namespace {
+
+// A builder that holds its build until it is let go, and says where its
+// files keep the password record.
+class HeldBuilder : public net::ClipBuilder {
+ public:
+  std::promise<void> go;
+  std::shared_future<void> gate = go.get_future().share();
+  std::atomic<int> builds{0};
+  net::ClipPart Build(const st::BankStore&, const net::ClipJob&) override {
+    ++builds;
+    gate.wait_for(std::chrono::seconds(10));  // bounded: a failed test still ends
+    net::ClipPart p;
+    p.file.assign(2 * net::kClipBlockPayload, 0xAB);
+    p.passwordAt = 1000;
+    return p;
+  }
+};
+
+}  // namespace
+
+TEST(ClipSession, ALongBuildIsAskedForUntilItEndsAndALaterPasswordGoesIntoTheBuiltFile) {
+  auto builder = std::make_shared<HeldBuilder>();
+  const net::RecorderConfig config = ConfigWith(builder);
+  net::RecorderSession s(config);
+  LogIn(s);
+  One(s, net::encode(net::ClipScopeRequest{0, 1, 2, 1}));
+  const auto begun = net::decodeClipSizeReply(One(s, net::encode(net::ClipMeasureRequest{1, 2, 1u << 30, 0})));
+  ASSERT_TRUE(begun);
+  EXPECT_EQ(begun->status, net::kClipMeasuring);
+  // While the build runs the size says the measuring goes on.
+  const auto still = net::decodeClipSizeReply(One(s, net::encodeClipSize()));
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->status, net::kClipMeasuring);
+  builder->go.set_value();
+  const auto size = net::decodeClipSizeReply(One(s, net::encodeClipSize()));
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->status, net::kClipReady);
+  EXPECT_EQ(size->size, 2 * net::kClipBlockPayload);
+
+  // The password comes after the build: its digest goes into the record,
+  // with no build again.
+  bool close = false;
+  EXPECT_TRUE(s.handle(net::encode(net::ClipPasswordRequest{1, net::PasswordDigest("secret")}), &close).empty());
+  std::vector<std::uint8_t> file;
+  for (bool first = true;; first = false) {
+    const auto reply = net::decodeClipDataReply(One(s, net::encode(net::ClipDataRequest{first ? std::uint8_t{1} : std::uint8_t{0}})));
+    ASSERT_TRUE(reply);
+    net::ClipBlock b;
+    ASSERT_TRUE(net::ReadClipBlock(reply->block.data(), reply->block.size(), true, &b));
+    Apply(b, &file);
+    if (b.last) break;
+  }
+  EXPECT_EQ(builder->builds.load(), 1);
+  ASSERT_EQ(file.size(), 2 * net::kClipBlockPayload);
+  const auto digest = net::PasswordDigest("secret");
+  EXPECT_EQ(file[1000], 1);
+  EXPECT_TRUE(std::equal(digest.begin(), digest.end(), file.begin() + 1001));
+  EXPECT_EQ(file[999], 0xAB);
+  EXPECT_EQ(file[1017], 0xAB);
 }

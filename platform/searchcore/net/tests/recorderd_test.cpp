@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "date_time.h"
+#include "searchcore/net/clip_area.h"
 #include "searchcore/net/connection.h"
 #include "searchcore/net/recorder_link.h"
 #include "searchcore/store/manifest.h"
@@ -271,4 +275,168 @@ TEST_F(RecorderdTest, ARecorderSetToBuildNoClipsSaysSoAndTheSessionGoesOn) {
   EXPECT_EQ(link.clipCancel(), net::LinkError::kNone);
   net::InfoReply info;
   EXPECT_EQ(link.info(net::kSourceDisk, &info), net::LinkError::kNone);
+}
+
+// ---- clip copies the recorder builds ------------------------------------------------
+
+namespace {
+
+std::uint32_t Packed(std::int32_t time) {
+  PackedTime p;
+  p.FromTime(time);
+  return p.value;
+}
+
+struct ClipRun {
+  net::ClipSizeReply size;
+  std::vector<std::uint8_t> file;  // the pieces put at their offsets
+  bool complete = false;           // the last block came
+};
+
+// Scope, measure, an optional password and every data block of one part.
+ClipRun CopyPart(net::RecorderLink& link, std::int32_t begin, std::int32_t end, std::uint32_t freeBytes,
+                 const char* password) {
+  ClipRun run;
+  net::ClipScopeReply scope;
+  EXPECT_EQ(link.clipScope({net::kSourceDisk, Packed(begin), Packed(end), 3}, &scope), net::LinkError::kNone);
+  EXPECT_EQ(scope.status, net::kStatusOk);
+  net::ClipSizeReply measuring;
+  EXPECT_EQ(link.clipMeasure({scope.begin, scope.end, freeBytes, 1}, &measuring), net::LinkError::kNone);
+  EXPECT_EQ(link.clipSize(&run.size), net::LinkError::kNone);
+  if (run.size.status != net::kClipReady && run.size.status != net::kClipSplit) return run;
+  if (password) EXPECT_EQ(link.clipPassword({1, net::PasswordDigest(password)}), net::LinkError::kNone);
+  run.file.assign(run.size.size, 0);
+  for (int block = 0; block < 10000; ++block) {
+    net::ClipDataReply reply;
+    if (link.clipData(block == 0, &reply) != net::LinkError::kNone) return run;
+    net::ClipBlock b;
+    if (!net::ReadClipBlock(reply.block.data(), reply.block.size(), true, &b)) return run;
+    for (const net::ClipPiece& p : b.pieces) {
+      if (std::size_t{p.offset} + p.length > run.file.size()) return run;
+      std::memcpy(run.file.data() + p.offset, p.data, p.length);
+    }
+    if (b.last) {
+      run.complete = true;
+      return run;
+    }
+  }
+  return run;
+}
+
+struct Listing {
+  int code;
+  std::string out;
+};
+// The player's listing of a clip, `answer` on its standard input for the
+// password it may ask (the question goes to its standard error, not here).
+Listing ListClip(const std::string& host, const std::string& answer) {
+  const std::string command =
+      "echo '" + answer + "' | '" + std::string(VISTREL_BIN_DIR) + "/Reelbox.exe' --list '" + host + "' 2>/dev/null";
+  std::FILE* p = ::popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+  const int status = p ? ::pclose(p) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The listing's picture lines.
+std::vector<std::string> Pictures(const std::string& listing) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < listing.size();) {
+    std::size_t nl = listing.find('\n', at);
+    if (nl == std::string::npos) nl = listing.size();
+    const std::string line = listing.substr(at, nl - at);
+    if (line.rfind("key ", 0) == 0 || line.rfind("dependent ", 0) == 0) lines.push_back(line);
+    at = nl + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(RecorderdTest, ClipCopiesOfTheRecordingAnswerByWhatTheRangeAndTheFreeBytesAllow) {
+  net::RecorderLink link;
+  ASSERT_EQ(link.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  link.requestTimeoutMs = 30000;
+  std::vector<std::int32_t> days;
+  ASSERT_EQ(link.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+  ASSERT_FALSE(days.empty());
+  std::vector<IInxEntry> index;
+  ASSERT_EQ(link.dayIndex(net::kSourceDisk, days[0], days[0] + 86400, &index), net::LinkError::kNone);
+  ASSERT_FALSE(index.empty());
+  const std::int32_t first = index.front().time, last = index.back().time;
+  const auto player = [] {
+    std::ifstream in(std::string(VISTREL_BIN_DIR) + "/Reelbox.exe", std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_FALSE(player.empty());
+
+  // The whole recording with room to spare: one clip, the player at its
+  // head, its length a multiple of 64 KB, its password the digest sent.
+  const ClipRun whole = CopyPart(link, first, last, 0xFFFFFFFFu, "pass word");
+  ASSERT_EQ(whole.size.status, net::kClipReady) << server_->log();
+  ASSERT_TRUE(whole.complete);
+  EXPECT_EQ(whole.file.size() % 65536, 0u);
+  ASSERT_GT(whole.file.size(), player.size());
+  EXPECT_TRUE(std::equal(player.begin(), player.end(), whole.file.begin()));
+  const std::string clip = machine_->home() + "/whole.exe";
+  std::ofstream(clip, std::ios::binary).write(reinterpret_cast<const char*>(whole.file.data()),
+                                               static_cast<std::streamsize>(whole.file.size()));
+  const Listing right = ListClip(clip, "pass word");
+  ASSERT_EQ(right.code, 0) << right.out;
+  const std::vector<std::string> pictures = Pictures(right.out);
+  EXPECT_FALSE(pictures.empty());
+  EXPECT_NE(right.out.find("textin "), std::string::npos) << right.out.substr(0, 1000);
+  EXPECT_NE(ListClip(clip, "pass wore").code, 0);
+
+  struct Case {
+    const char* what;
+    std::int32_t begin, end;
+    std::uint32_t freeBytes;
+    std::uint8_t status;
+  } const cases[] = {
+      {"a range before the recording", first - 600, first - 60, 0xFFFFFFFFu, net::kClipNothing},
+      {"a range after it", last + 60, last + 600, 0xFFFFFFFFu, net::kClipNothing},
+      {"free bytes below the player's own", first, last, 1u << 20, net::kClipNoRoom},
+      {"free bytes of the room kept alone", first, last, 6u << 20, net::kClipNoRoom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CopyPart(link, c.begin, c.end, c.freeBytes, nullptr).size.status, c.status) << server_->log();
+  }
+
+  // Free bytes a little short of the whole clip: the part fits them and
+  // ends before the second the next part begins with; the two parts hold
+  // every picture once.
+  ClipRun cut;
+  std::uint32_t free = 0;
+  for (std::uint32_t f = (7u << 20) + static_cast<std::uint32_t>(whole.file.size()); f > (6u << 20); f -= 32768) {
+    cut = CopyPart(link, first, last, f, nullptr);
+    if (cut.size.status == net::kClipSplit) {
+      free = f;
+      break;
+    }
+  }
+  ASSERT_NE(free, 0u) << server_->log();
+  ASSERT_TRUE(cut.complete);
+  EXPECT_LE(cut.file.size(), free);
+  PackedTime next;
+  next.value = cut.size.nextBegin;
+  const std::int32_t at = static_cast<std::int32_t>(next.ToTime());
+  EXPECT_GT(at, first);
+  EXPECT_LE(at, last);
+  const ClipRun rest = CopyPart(link, at, last, 0xFFFFFFFFu, nullptr);
+  ASSERT_EQ(rest.size.status, net::kClipReady);
+  std::vector<std::string> inParts;
+  for (const ClipRun* part : {static_cast<const ClipRun*>(&cut), &rest}) {
+    const std::string file = machine_->home() + "/part.exe";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(part->file.data()),
+                                                 static_cast<std::streamsize>(part->file.size()));
+    const Listing l = ListClip(file, "");
+    ASSERT_EQ(l.code, 0) << l.out;
+    const auto lines = Pictures(l.out);
+    inParts.insert(inParts.end(), lines.begin(), lines.end());
+  }
+  EXPECT_EQ(inParts, pictures);
 }

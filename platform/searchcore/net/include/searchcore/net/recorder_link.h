@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,14 @@ struct ClipJob {
 struct ClipPart {
   std::vector<std::uint8_t> file;
   bool nothing = false;          // nothing recorded to copy in the range
+  bool noRoom = false;           // not even the part's start fits the free bytes
   bool cut = false;              // the part ends before the range does
   std::uint32_t nextBegin = 0;   // packed time the next part begins at (cut)
+  // Where the file holds its password record (a set flag, then the 16-byte
+  // digest): a password given after the build is put there rather than the
+  // part built again. kNoPasswordAt: build again.
+  static constexpr std::size_t kNoPasswordAt = static_cast<std::size_t>(-1);
+  std::size_t passwordAt = kNoPasswordAt;
 };
 
 // Builds clip files from a store. A recorder without one answers clip
@@ -40,7 +47,9 @@ struct ClipPart {
 class ClipBuilder {
  public:
   virtual ~ClipBuilder() = default;
-  // Building the same job twice gives files of the same size.
+  // Runs on a thread of its own while the session answers that the
+  // measuring goes on; one build of a session at a time. Building the same
+  // job twice gives files of the same size.
   virtual ClipPart Build(const store::BankStore& store, const ClipJob& job) = 0;
 };
 
@@ -84,6 +93,9 @@ class RecorderSession {
     std::uint8_t source = kSourceDisk;
     ClipJob job;
     ClipPart part;
+    // The build under way: the size is asked for until it has ended. Ending
+    // the copy (a new scope, a cancel, the session's end) waits for it.
+    std::future<ClipPart> building;
     ClipSizeReply size;
     bool rebuild = false;   // the password changed since the part was built
     std::size_t sent = 0;   // file bytes sent so far

@@ -1,0 +1,371 @@
+// Whole clip copies of the main window from tools/recorderd in its own
+// process, through the real search core, against the local copy of the same
+// recording: the recorder builds each part's whole clip file, and its
+// listing by the player equals the local clip's; at the program's free bytes
+// Yes splits into X.exe, X_1.exe, ... covering the one-file listing and No
+// keeps the first part alone; Stop
+// leaves no file; a recorder set to build no clips gives way to the local
+// way without a word.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "clip_run_support.h"
+#include "export/ClipCopyDlg.h"
+#include "export/SaveReelbox.h"
+#include "export/tests/export_support.h"
+#include "mainwnd/VistrelDlg.h"
+#include "date_time.h"
+#include "recorderd_process.h"
+#include "searchcore/net/recorder_link.h"
+#include "searchcore/FakeSearchCore.h"
+#include "test_home.h"
+#include "win32/machine.h"
+#include "win32/paths.h"
+#include "win32/user.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr std::int32_t kClip = 1'700'006'400 + 11 * 3600;  // 2023-11-15 11:00 UTC
+constexpr int kSeconds = 20;
+
+using cliprun::Lines;
+using cliprun::PlayerPath;
+using cliprun::Quiet;
+using Listed = cliprun::ProgramRun;
+
+std::uint32_t Packed(std::int32_t time) {
+  PackedTime p;
+  p.FromTime(time);
+  return p.value;
+}
+
+
+}  // namespace
+
+class RemoteClipRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk = std::filesystem::path(home.path()) / "diskD";
+    out = std::filesystem::path(home.path()) / "diskF";
+    std::filesystem::create_directories(disk);
+    std::filesystem::create_directories(out);
+    setenv("VISTREL_DRIVE_D", disk.c_str(), 1);
+    setenv("VISTREL_DRIVE_F", out.c_str(), 1);
+    vistrel::win32::resetMachine();
+    const std::string cmd = std::string(VISTREL_BIN_DIR) + "/mkrecording --drive D --cameras 2 --clip " +
+                            std::to_string(kClip) + "," + std::to_string(kSeconds) +
+                            " --size 14 --fps 5 --gop 5 --audio on --textin 6 > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string bin;
+    vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);
+    previous = AfxGetResourceHandle();
+    library = LoadLibraryA((bin + "\\VistrelRes.dll").c_str());
+    AfxSetResourceHandle(library);
+    savedFactory = CVistrelDlg::s_pfnCreateSearchCore;
+    CVistrelDlg::s_pfnCreateSearchCore = [](HWND window) -> ISearchCore* {
+      return new searchcore::FakeSearchCore(window);
+    };
+    dlg = std::make_unique<CVistrelDlg>();
+    ASSERT_TRUE(dlg->Create(CVistrelDlg::IDD, nullptr));
+    // The window starts on a scriptable core; the copies run on real ones.
+    startCore.reset(g_pSearchCore);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Quiet;
+    wc.lpszClassName = "RemoteClipRunQuiet";
+    RegisterClassA(&wc);
+    quiet = CreateWindowExA(0, "RemoteClipRunQuiet", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    saved = g_appVersion;
+    g_appVersion.m_nCameraCount = 16;
+    vistrel::win32::setMessageBoxScript([this](const vistrel::win32::MessageBoxRecord& box) {
+      boxes.push_back(box.text);
+      return (box.type & MB_YESNO) ? answer : IDOK;
+    });
+    ASSERT_TRUE(vistrel::win32::toWindowsPath(PlayerPath(), playerWin));
+  }
+  void TearDown() override {
+    vistrel::win32::setMessageBoxScript(nullptr);
+    g_pSearchCore = nullptr;
+    if (dlg && dlg->m_hWnd) dlg->DestroyWindow();
+    dlg.reset();
+    cores.clear();
+    startCore.reset();
+    recorders.clear();
+    CVistrelDlg::s_pfnCreateSearchCore = savedFactory;
+    DestroyWindow(quiet);
+    g_appVersion = saved;
+    AfxSetResourceHandle(previous);
+    if (library) FreeLibrary(library);
+    unsetenv("VISTREL_DRIVE_D");
+    unsetenv("VISTREL_DRIVE_F");
+    vistrel::win32::resetMachine();
+  }
+
+  // A core on drive D (recorder 0: local) or on a recorderd started with
+  // `args`, its source open; the clip copy's notices go to the main window.
+  ISearchCore* OpenCore(const std::vector<std::string>* args) {
+    for (int i = 0; i < 3; ++i) frames[i].assign(searchcore::kFrameEntryBytes, 0);
+    frames[3].assign(searchcore::kZoomEntryBytes, 0);
+    for (int i = 0; i < 4; ++i) table[i] = frames[i].data();
+    auto core = std::make_unique<ISearchCore>(quiet);
+    core->BeginSearch(table, staging, 1);
+    int kind = searchcore::kDatesLocal;
+    if (args) {
+      std::vector<std::string> all{"--allow-anonymous", "--drive", "D"};
+      all.insert(all.end(), args->begin(), args->end());
+      const std::string folder = home.path() + "/recorder" + std::to_string(recorders.size());
+      std::filesystem::create_directories(folder);
+      recorders.push_back(std::make_unique<vistrel::test::RecorderdProcess>(
+          std::string(VISTREL_BIN_DIR) + "/recorderd", folder, all));
+      if (recorders.back()->port() <= 0) {
+        ADD_FAILURE() << recorders.back()->log();
+        return nullptr;
+      }
+      core->SetNetwork(true, "127.0.0.1", recorders.back()->port(), 0, 0);
+      core->m_bLoginProtocol = 0;
+      kind = searchcore::kDatesNetwork;
+    } else {
+      core->SetLoadDrive("D", "E");
+    }
+    if (!core->ReqRecDates(kind, 0)) return nullptr;
+    bool ready = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
+      MSG m;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == searchcore::kMsgDatesReady) ready = true;
+        if (m.hwnd != quiet) DispatchMessageA(&m);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    if (!ready) return nullptr;
+    core->m_hMainWnd = dlg->m_hWnd;
+    cores.push_back(std::move(core));
+    return cores.back().get();
+  }
+
+  // One clip copy of the whole recording through `core` into `file`;
+  // `during` runs on each turn of the pump (a Stop, say). False when it did
+  // not end within the bound.
+  bool CopyClip(ISearchCore* core, const char* file, const std::function<void()>& during = nullptr,
+                std::function<int(const CString&, CString&)> chooser = nullptr) {
+    g_pSearchCore = core;
+    CSaveReelboxDlg clip(dlg.get());
+    if (!clip.Create(CSaveReelboxDlg::IDD, dlg.get())) return false;
+    boxes.clear();
+    clip.m_pMainDlg = dlg.get();
+    clip.SetTimeRange(COleDateTime(static_cast<__time64_t>(kClip)),
+                      COleDateTime(static_cast<__time64_t>(kClip + kSeconds - 1)));
+    clip.m_bAudio = true;
+    clip.m_bTextIn = true;
+    for (int c = 0; c < 2; ++c) {
+      clip.m_bCameraSelected[c] = true;
+      clip.m_nSelectedCameras[c] = c;
+    }
+    clip.m_nSelectedCount = 2;
+    clip.m_nPlayerSize = static_cast<int>(std::filesystem::file_size(PlayerPath()));
+    clip.m_bRunning = true;
+    CSaveReelbox writer;
+    writer.m_strPlayerPath = playerWin.c_str();
+    writer.SetDialog(&clip, dlg->m_hWnd);
+    dlg->m_pClipDlg = &clip;
+    dlg->m_pClipWriter = &writer;
+    if (chooser)
+      dlg->m_chooseClipFile = chooser;
+    else
+      dlg->m_chooseClipFile = [file](const CString&, CString& path) {
+        path = file;
+        return 1;
+      };
+    dlg->PostMessage(WM_USER + 18, 0, 0);
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + 50s;
+    int idle = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      MSG m;
+      bool any = false;
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&m);
+        any = true;
+      }
+      if (during) during();
+      idle = any ? 0 : idle + 1;
+      if (!clip.m_bRunning && !dlg->m_bRemoteClipActive && idle > 200 && writer.WaitForPreallocation(0)) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    writer.SetDialog(nullptr, nullptr);
+    dlg->m_pClipDlg = nullptr;
+    dlg->m_pClipWriter = nullptr;
+    dlg->m_chooseClipFile = nullptr;
+    clip.DestroyWindow();
+    g_pSearchCore = startCore.get();
+    return ended;
+  }
+
+  Listed List(const std::string& windowsFile) {
+    return cliprun::RunCommand("'" + PlayerPath() + "' --list '" + exporttest::host(windowsFile) + "'");
+  }
+  // The local clip of the whole recording and its listing.
+  std::string LocalListing() {
+    ISearchCore* local = OpenCore(nullptr);
+    EXPECT_NE(local, nullptr);
+    if (!local) return {};
+    EXPECT_TRUE(CopyClip(local, "F:\\local.exe"));
+    const Listed run = List("F:\\local.exe");
+    EXPECT_EQ(run.code, 0) << run.out;
+    return run.out;
+  }
+
+  vistrel::test::TempHome home;
+  std::filesystem::path disk, out;
+  HMODULE library = nullptr;
+  HINSTANCE previous = nullptr;
+  std::unique_ptr<CVistrelDlg> dlg;
+  HWND quiet = nullptr;
+  std::vector<BYTE> frames[4];
+  BYTE* table[4] = {};
+  alignas(8) BYTE staging[searchcore::kAudioStagingBytes] = {};
+  std::vector<std::unique_ptr<ISearchCore>> cores;
+  std::vector<std::unique_ptr<vistrel::test::RecorderdProcess>> recorders;
+  std::unique_ptr<ISearchCore> startCore;
+  decltype(CVistrelDlg::s_pfnCreateSearchCore) savedFactory = nullptr;
+  CAppVersion saved;
+  std::vector<std::string> boxes;
+  int answer = IDYES;
+  std::string playerWin;
+};
+
+TEST_F(RemoteClipRun, TheRecordersClipListsAsTheLocalClipOfTheSameRangeAndCameras) {
+  const std::string local = LocalListing();
+  ASSERT_FALSE(local.empty());
+  const std::vector<std::string> args;
+  ISearchCore* remote = OpenCore(&args);
+  ASSERT_NE(remote, nullptr);
+  ASSERT_TRUE(CopyClip(remote, "F:\\remote.exe")) << recorders.back()->log();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The clip copy has finished."}));
+  const auto bytes = exporttest::readHost(exporttest::host("F:\\remote.exe"));
+  const auto player = exporttest::readHost(PlayerPath());
+  ASSERT_GT(bytes.size(), player.size());
+  EXPECT_EQ(bytes.size() % 65536, 0u);
+  EXPECT_TRUE(std::equal(player.begin(), player.end(), bytes.begin()));
+  const Listed run = List("F:\\remote.exe");
+  ASSERT_EQ(run.code, 0) << run.out;
+  const auto want = Lines(local), got = Lines(run.out);
+  int pictures = 0, sounds = 0, texts = 0;
+  for (const std::string& line : want) {
+    pictures += cliprun::IsPictureLine(line);
+    sounds += line.rfind("audio ", 0) == 0;
+    texts += line.rfind("textin ", 0) == 0;
+  }
+  EXPECT_GT(pictures, 0);
+  EXPECT_GT(sounds, 0);
+  EXPECT_GT(texts, 0);
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(RemoteClipRun, AtTheProgramsFreeBytesYesSplitsIntoNumberedPartsWithoutAGapNoKeepsTheFirst) {
+  const std::string local = LocalListing();
+  ASSERT_FALSE(local.empty());
+  const std::uint64_t wholeSize = std::filesystem::file_size(exporttest::host("F:\\local.exe"));
+  const std::vector<std::string> args;
+  ISearchCore* remote = OpenCore(&args);
+  ASSERT_NE(remote, nullptr);
+  // Free bytes on the output drive that the recorder cuts the clip at: asked
+  // of it directly, a little below the whole clip's size and the room the
+  // program keeps free.
+  std::uint64_t free = 0;
+  {
+    searchcore::net::RecorderLink link;
+    ASSERT_EQ(link.open("127.0.0.1", recorders.back()->port(), {}, 3000), searchcore::net::LinkError::kNone);
+    link.requestTimeoutMs = 30000;
+    for (std::uint64_t f = wholeSize + (7u << 20); f > (6u << 20) && !free; f -= 32768) {
+      searchcore::net::ClipScopeReply scope;
+      ASSERT_EQ(link.clipScope({searchcore::net::kSourceDisk, Packed(kClip), Packed(kClip + kSeconds - 1), 3}, &scope),
+                searchcore::net::LinkError::kNone);
+      searchcore::net::ClipSizeReply size;
+      ASSERT_EQ(link.clipMeasure({scope.begin, scope.end, static_cast<std::uint32_t>(f), 1}, &size),
+                searchcore::net::LinkError::kNone);
+      ASSERT_EQ(link.clipSize(&size), searchcore::net::LinkError::kNone);
+      if (size.status == searchcore::net::kClipSplit) free = f;
+      link.clipCancel();
+    }
+  }
+  ASSERT_NE(free, 0u) << recorders.back()->log();
+  setenv("VISTREL_DRIVE_F", (out.string() + ",free=" + std::to_string(free)).c_str(), 1);
+  vistrel::win32::resetMachine();
+  answer = IDYES;
+  ASSERT_TRUE(CopyClip(remote, "F:\\X.exe")) << recorders.back()->log();
+  std::vector<std::string> parts{"F:\\X.exe"};
+  for (int n = 1; exporttest::existsWin("F:\\X_" + std::to_string(n) + ".exe"); ++n)
+    parts.push_back("F:\\X_" + std::to_string(n) + ".exe");
+  ASSERT_GE(parts.size(), 2u) << ::testing::PrintToString(boxes) << recorders.back()->log();
+  std::vector<std::string> joined;
+  for (const std::string& part : parts) {
+    EXPECT_EQ(std::filesystem::file_size(exporttest::host(part)) % 65536, 0u) << part;
+    EXPECT_LE(std::filesystem::file_size(exporttest::host(part)), free) << part;
+    const Listed run = List(part);
+    ASSERT_EQ(run.code, 0) << part << run.out;
+    for (const std::string& line : Lines(run.out))
+      if (cliprun::IsPictureLine(line)) joined.push_back(line);
+  }
+  // Every picture of the one file is in the parts, in order, none twice.
+  std::vector<std::string> whole;
+  for (const std::string& line : Lines(local))
+    if (cliprun::IsPictureLine(line)) whole.push_back(line);
+  EXPECT_EQ(joined, whole);
+
+  // No keeps one file: the recorder's first part, ending before the cut.
+  answer = IDNO;
+  ASSERT_TRUE(CopyClip(remote, "F:\\Y.exe")) << recorders.back()->log();
+  EXPECT_FALSE(exporttest::existsWin("F:\\Y_1.exe"));
+  std::vector<std::string> one, first;
+  for (const std::string& line : Lines(List("F:\\Y.exe").out))
+    if (cliprun::IsPictureLine(line)) one.push_back(line);
+  for (const std::string& line : Lines(List(parts[0]).out))
+    if (cliprun::IsPictureLine(line)) first.push_back(line);
+  EXPECT_FALSE(one.empty());
+  EXPECT_EQ(one, first);
+}
+
+TEST_F(RemoteClipRun, StopLeavesNoFile) {
+  const std::vector<std::string> args;
+  ISearchCore* remote = OpenCore(&args);
+  ASSERT_NE(remote, nullptr);
+  bool stopped = false;
+  ASSERT_TRUE(CopyClip(remote, "F:\\stopped.exe", [&] {
+    if (!stopped && dlg->m_bRemoteClipFileOpen) {
+      stopped = true;
+      dlg->SendMessage(WM_USER + 19, 0, 0);
+    }
+  })) << recorders.back()->log();
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(exporttest::existsWin("F:\\stopped.exe"));
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(RemoteClipRun, ARecorderSetToBuildNoClipsGivesWaySilentlyToTheLocalWay) {
+  const std::vector<std::string> args{"--no-clips"};
+  ISearchCore* remote = OpenCore(&args);
+  ASSERT_NE(remote, nullptr);
+  // The local way asks for its output file, nothing shown before it; the
+  // choice is declined here, which ends the copy quietly.
+  int chosen = 0;
+  std::size_t boxesBefore = 99;
+  ASSERT_TRUE(CopyClip(remote, "F:\\through.exe", nullptr, [&](const CString&, CString&) {
+    ++chosen;
+    boxesBefore = boxes.size();
+    return 2;
+  }));
+  EXPECT_TRUE(dlg->m_bRemoteClipViaCore);
+  EXPECT_EQ(chosen, 1) << recorders.back()->log();
+  EXPECT_EQ(boxesBefore, 0u) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
