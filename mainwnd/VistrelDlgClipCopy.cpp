@@ -77,13 +77,13 @@ void CVistrelDlg::SelectClipCameras(BYTE logFlags[32]) {
   for (int i = 0; i < 32; ++i) {
     if (m_pClipDlg->m_bCameraSelected[i]) {
       g_pSearchCore->VisibleOnCam(i);
-      if (logFlags) {
-        char title[searchcore::kTitleBytes] = {};
-        g_pSearchCore->GetCamLocation(i, title);
-        title[sizeof title - 1] = 0;
-        m_pClipWriter->SetCameraTitle(static_cast<BYTE>(i), title);
-        logFlags[i] = 1;
-      }
+      // Every part's header names its cameras and their titles; only the
+      // first part's export-log entry takes the flags.
+      char title[searchcore::kTitleBytes] = {};
+      g_pSearchCore->GetCamLocation(i, title);
+      title[sizeof title - 1] = 0;
+      m_pClipWriter->SetCameraTitle(static_cast<BYTE>(i), title);
+      if (logFlags) logFlags[i] = 1;
     } else {
       g_pSearchCore->VisibleOffCam(i);
       if (logFlags) logFlags[i] = 0;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -15,6 +16,7 @@
 #include "clip_run_support.h"
 #include "export/tests/export_support.h"
 #include "mainwnd/VistrelDlg.h"
+#include "orno/clip_open.h"
 #include "searchcore/FakeSearchCore.h"
 #include "searchcore/store/store_writer.h"
 #include "test_home.h"
@@ -257,8 +259,25 @@ TEST_F(ClipCopyRun, AtThePartLimitYesSplitsIntoNumberedPartsWithoutAGap) {
     parts.push_back("D:\\clips\\X_" + std::to_string(n) + ".exe");
   ASSERT_GE(parts.size(), 2u) << "limit " << limit << " MB";
   std::vector<std::string> joined;
+  std::uint32_t firstMask = 0;
+  std::vector<std::string> firstTitles;
   for (const std::string& part : parts) {
     EXPECT_EQ(std::filesystem::file_size(exporttest::host(part)) % 65536, 0u) << part;
+    // Each part's header names the copy's cameras and their titles.
+    {
+      Orno::ClipFileReader reader;
+      ASSERT_EQ(reader.open(part.c_str()), Orno::ClipFileReader::Status::ok) << part;
+      std::vector<std::string> titles;
+      for (const auto& t : reader.header.titles) titles.emplace_back(t, strnlen(t, sizeof t));
+      if (part == parts.front()) {
+        firstMask = reader.header.cameraMask;
+        firstTitles = titles;
+        EXPECT_NE(firstMask, 0u);
+      }
+      EXPECT_EQ(reader.header.cameraMask, firstMask) << part;
+      EXPECT_EQ(titles, firstTitles) << part;
+      reader.close();
+    }
     const ProgramRun run = List(part);
     ASSERT_EQ(run.code, 0) << part << run.out;
     for (const std::string& line : Lines(run.out))
