@@ -30,6 +30,7 @@
 #include <windows.h>
 #include "test_home.h"
 #include "searchcore/store/bank_store.h"
+#include "searchcore/store/manifest.h"
 #include "searchcore/store/store_layout.h"
 #include "tools/mkrecording/content.h"
 #include "vox_g726.h"
@@ -127,12 +128,13 @@ class VideoOnTheDesk : public ::testing::Test {
   // `ownSize` a right click on the picture first shows it at its own size,
   // which is the size the export then captures. The side file is copied
   // to `sideCopy` once it is whole.
-  void exportVideo(const std::string& size, int steps, bool ownSize) {
+  // `recording` adds options to the recording's making.
+  void exportVideo(const std::string& size, int steps, bool ownSize, const std::string& recording = "") {
     drive = start.scratch.path() + "/drive_c";
     fs::create_directories(drive);
     ASSERT_EQ(std::system(("env VISTREL_DRIVE_C='" + drive + "' TZ=UTC '" + VISTREL_BIN_DIR +
                            "/mkrecording' --drive C --stamp on --cameras 1 --fps 30 --audio on --size " + size +
-                           " --start 2026-12-07T09:00:00 --length 60 >/dev/null 2>&1")
+                           " --start 2026-12-07T09:00:00 --length 60 " + recording + " >/dev/null 2>&1")
                               .c_str()),
               0);
     program = std::make_unique<vistrel::test::DeskProgram>(std::string(VISTREL_BIN_DIR) + "/Vistrel",
@@ -310,11 +312,17 @@ class VideoOnTheDesk : public ::testing::Test {
   double exportSeconds = 0;
 };
 
+// One recorded audio block: its time and its samples.
+struct AudioBlock {
+  std::int32_t time = 0;
+  std::vector<std::int16_t> pcm;
+};
+
 // The recording's audio blocks of camera 0 in time order, each decoded as
 // the stream it is (one decoder from the first block on).
-std::vector<std::vector<std::int16_t>> decodedAudioBlocks(const std::string& drive) {
+std::vector<AudioBlock> decodedAudioBlocks(const std::string& drive) {
   namespace st = searchcore::store;
-  std::vector<std::vector<std::int16_t>> blocks;
+  std::vector<AudioBlock> blocks;
   setenv("VISTREL_DRIVE_C", drive.c_str(), 1);
   vistrel::win32::resetMachine();
   std::shared_ptr<const st::BankStore> store;
@@ -337,7 +345,7 @@ std::vector<std::vector<std::int16_t>> decodedAudioBlocks(const std::string& dri
         break;
       }
       pcm.resize(static_cast<std::size_t>(bytes) / 2);
-      blocks.push_back(std::move(pcm));
+      blocks.push_back({record.time, std::move(pcm)});
     }
     vox_g726_DestroyObject(decoder);
   }
@@ -389,7 +397,7 @@ TEST_F(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTon
   const auto blocks = decodedAudioBlocks(drive);
   ASSERT_EQ(blocks.size(), 60u);
   std::vector<std::int16_t> expected;
-  for (const auto& b : blocks) expected.insert(expected.end(), b.begin(), b.end());
+  for (const auto& b : blocks) expected.insert(expected.end(), b.pcm.begin(), b.pcm.end());
   EXPECT_EQ(silentSeconds, 0);
   ASSERT_EQ(pcm.size(), expected.size());
   const auto differs = std::mismatch(pcm.begin(), pcm.end(), expected.begin());
@@ -400,6 +408,93 @@ TEST_F(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTon
   EXPECT_NE(sox.find("Channels       : 1"), std::string::npos) << sox;
   EXPECT_NE(sox.find("Sample Rate    : 8000"), std::string::npos) << sox;
   EXPECT_NE(sox.find("16-bit Signed Integer PCM"), std::string::npos) << sox;
+  EXPECT_TRUE(program->running());
+}
+
+// Audio that starts late and lacks twice, once for longer than the 4 s a
+// block may trail the pictures and once for less; the pictures run on.
+// The side writer writes a waiting block once the pictures reach its
+// second, a block of silence for each new picture second while the audio
+// it holds is ahead of the pictures, and nothing at the first picture:
+//   second 0: the first picture; the core stages the first block at or after
+//             it, second 3's, which waits;
+//   1, 2:     silence (the waiting block is ahead);
+//   3 to 19:  each second's first picture writes the waiting block, its own
+//             second's, and the next one is staged;
+//   19:       stages 27, which waits: 20 to 26 are silence;
+//   27 to 39: blocks 27 to 39; 39 stages 42: 40 and 41 are silence;
+//   42 on:    blocks 42 to 59.
+// So n seconds without audio at the start give n - 1 silence blocks, later
+// ones n each, and no block is late: the core hands audio in time order and
+// only once the pictures have caught up.
+TEST_F(VideoOnTheDesk, SaveVideoFillsTheSecondsWithoutAudioWithSilence) {
+  const std::int32_t s0 = static_cast<std::int32_t>(kClipStart);
+  auto gap = [&](int from, int seconds) {
+    return " --audio-gap " + std::to_string(s0 + from) + "," + std::to_string(seconds);
+  };
+  exportVideo("176x144", 2, true, gap(0, 3) + gap(20, 7) + gap(40, 2));
+  if (HasFatalFailure()) return;
+
+  // The manifest's runs of audio, and the recording holding just those.
+  searchcore::store::Manifest manifest;
+  std::string why;
+  ASSERT_TRUE(searchcore::store::Manifest::Parse(slurp(drive + "/manifest.txt"), &manifest, &why)) << why;
+  struct Run {
+    int from, to;  // seconds after the first picture, [from, to)
+  };
+  const std::vector<Run> runs{{3, 20}, {27, 40}, {42, 60}};
+  ASSERT_EQ(manifest.audio.size(), runs.size());
+  std::vector<std::int32_t> withAudio;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(manifest.audio[i].start, s0 + runs[i].from) << i;
+    EXPECT_EQ(manifest.audio[i].end, s0 + runs[i].to) << i;
+    EXPECT_EQ(manifest.audio[i].blocks, static_cast<std::uint32_t>(runs[i].to - runs[i].from)) << i;
+    for (int t = runs[i].from; t < runs[i].to; ++t) withAudio.push_back(s0 + t);
+  }
+  const auto blocks = decodedAudioBlocks(drive);
+  std::vector<std::int32_t> recorded;
+  for (const auto& b : blocks) {
+    recorded.push_back(b.time);
+    ASSERT_EQ(b.pcm.size(), 8000u) << b.time;
+  }
+  ASSERT_EQ(recorded, withAudio);
+
+  // The pictures are untouched by the gaps.
+  const VideoStream v = videoStream();
+  EXPECT_EQ(v.codec, "mjpeg");
+  EXPECT_NEAR(v.frames, 1800, 1);
+  EXPECT_EQ(audioStream(), "pcm_s16le,8000,1") << err();
+  checkFrames(v, 1);
+
+  // The side file, second by second: a recorded block by its second, or
+  // silence (-1).
+  std::vector<int> layout{-1, -1};
+  for (int t = 3; t < 20; ++t) layout.push_back(t);
+  layout.insert(layout.end(), 7, -1);
+  for (int t = 27; t < 40; ++t) layout.push_back(t);
+  layout.insert(layout.end(), 2, -1);
+  for (int t = 42; t < 60; ++t) layout.push_back(t);
+  std::vector<std::int16_t> expected;
+  for (int second : layout) {
+    if (second < 0) {
+      expected.insert(expected.end(), 8000, 0);
+      continue;
+    }
+    const auto b = std::find_if(blocks.begin(), blocks.end(), [&](const AudioBlock& a) { return a.time == s0 + second; });
+    ASSERT_NE(b, blocks.end()) << second;
+    expected.insert(expected.end(), b->pcm.begin(), b->pcm.end());
+  }
+  const std::vector<std::int16_t> pcm = aviPcm();
+  // Where they part, in seconds of the file, for a readable failure.
+  EXPECT_EQ(pcm.size(), expected.size());
+  for (std::size_t at = 0; at < std::min(pcm.size() / 8000, layout.size()); ++at) {
+    const auto from = static_cast<std::ptrdiff_t>(at * 8000);
+    EXPECT_TRUE(std::equal(pcm.begin() + from, pcm.begin() + from + 8000, expected.begin() + from))
+        << "second " << at << " of the file is not " << (layout[at] < 0 ? std::string("silence")
+                                                                        : "the block of second " + std::to_string(layout[at]));
+  }
+  const std::string sox = run("sox --info '" + sideCopy.string() + "' 2>&1");
+  EXPECT_NE(sox.find("Duration       : 00:00:59.00"), std::string::npos) << sox;
   EXPECT_TRUE(program->running());
 }
 

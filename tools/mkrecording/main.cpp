@@ -3,7 +3,8 @@
 //   mkrecording --drive D [--backup-drive E] [--restore-drive F]
 //               [--cameras 1-32] [--start 2026-12-07T09:00:00 --length 60]
 //               [--clip START,SECONDS]... [--size 352x288 | --size CODE]
-//               [--fps 1-30] [--gop N] [--audio on|off] [--textin N]
+//               [--fps 1-30] [--gop N] [--audio on|off] [--audio-gap START,SECONDS]...
+//               [--textin N]
 //               [--motion N] [--scene bars|blocks] [--stamp on|off] [--site TITLE]
 //               [--manifest PATH]
 //
@@ -22,6 +23,9 @@
 // Clips may lie on several days (say yesterday and today, for a query over
 // earlier days): the manifest lists each recorded day, and a receipt's day
 // is the latest listed day at or before its time (Manifest::DayOf).
+// --audio-gap TIME,SECONDS leaves that many seconds from TIME without audio
+// on every camera (the pictures go on); the manifest's audio lines are then
+// the runs of seconds that have audio.
 // The manifest (default "<drive>:\manifest.txt") says what was written.
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +60,7 @@ struct Options {
   int width = 352, height = 288, sizeCode = 15;
   int fps = 10, gop = 10;
   bool audio = false;
+  std::vector<std::pair<std::int32_t, int>> audioGaps;  // start, seconds
   int textIn = 0, motion = 0;
   bool blocks = false;
   bool stamp = false;
@@ -104,7 +109,8 @@ int Usage(const char* why) {
   std::fprintf(stderr,
                "usage: mkrecording --drive D [--backup-drive E] [--restore-drive F] [--cameras 1-32]\n"
                "       [--start TIME --length SECONDS] [--clip TIME,SECONDS]... [--size WxH|CODE]\n"
-               "       [--fps 1-30] [--gop N] [--audio on|off] [--textin N] [--motion N]\n"
+               "       [--fps 1-30] [--gop N] [--audio on|off] [--audio-gap TIME,SECONDS]...\n"
+               "       [--textin N] [--motion N]\n"
                "       [--scene bars|blocks] [--stamp on|off] [--site TITLE] [--manifest PATH]\n"
                "TIME is YYYY-MM-DDTHH:MM:SS (local) or seconds since 1970\n");
   return 2;
@@ -137,12 +143,12 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
     else if (a == "--cameras") ok = number(v, 1, 32, &o->cameras);
     else if (a == "--start") ok = ParseTime(v, &o->start);
     else if (a == "--length") ok = number(v, 1, 86400, &o->length);
-    else if (a == "--clip") {
+    else if (a == "--clip" || a == "--audio-gap") {
       const std::size_t comma = v.find(',');
       std::int32_t t = 0;
       int len = 0;
       ok = comma != std::string::npos && ParseTime(v.substr(0, comma), &t) && number(v.substr(comma + 1), 1, 86400, &len);
-      if (ok) o->clips.emplace_back(t, len);
+      if (ok) (a == "--clip" ? o->clips : o->audioGaps).emplace_back(t, len);
     } else if (a == "--size") ok = ParseSize(v, o);
     else if (a == "--fps") ok = number(v, 1, 30, &o->fps);
     else if (a == "--gop") ok = number(v, 1, 300, &o->gop);
@@ -170,6 +176,10 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
                                            o->length);
   if (o->clips.empty()) {
     *error = "no clip: give --start and --length or --clip";
+    return false;
+  }
+  if (!o->audioGaps.empty() && !o->audio) {
+    *error = "--audio-gap needs --audio on";
     return false;
   }
   std::sort(o->clips.begin(), o->clips.end());
@@ -292,6 +302,12 @@ int Run(const Options& o) {
     for (int r = 0; r < o.textIn; ++r)
       receipts[clipStart + (clipLength * (2 * r + 1)) / (2 * o.textIn)] = (receiptNumber + r) % o.cameras;
     const int frames = clipLength * o.fps;
+    auto hasAudio = [&](std::int32_t second) {
+      if (!o.audio) return false;
+      for (const auto& [gapStart, gapLength] : o.audioGaps)
+        if (second >= gapStart && second - gapStart < gapLength) return false;
+      return true;
+    };
     std::int32_t lastSecond = clipStart - 1;
     for (int k = 0; k < frames; ++k) {
       const std::int64_t ms = static_cast<std::int64_t>(clipStart) * 1000 + static_cast<std::int64_t>(k) * 1000 / o.fps;
@@ -299,7 +315,7 @@ int Run(const Options& o) {
       const auto ticks = static_cast<std::uint8_t>((ms % 1000) / 4);
       if (time != lastSecond) {
         lastSecond = time;
-        if (o.audio)
+        if (hasAudio(time))
           for (int c = 0; c < o.cameras; ++c) {
             mkrec::ToneSecond(c, time, &pcm);
             cams[c].audio.Encode(pcm, &codes);
@@ -374,8 +390,17 @@ int Run(const Options& o) {
         fr.last = time;
       }
     }
-    if (o.audio)
-      for (int c = 0; c < o.cameras; ++c) m.audio.push_back({c, clipStart, clipEnd, static_cast<std::uint32_t>(clipLength)});
+    // The clip's runs of seconds with audio.
+    for (std::int32_t t = clipStart; t < clipEnd;) {
+      if (!hasAudio(t)) {
+        ++t;
+        continue;
+      }
+      std::int32_t end = t;
+      while (end < clipEnd && hasAudio(end)) ++end;
+      for (int c = 0; c < o.cameras; ++c) m.audio.push_back({c, t, end, static_cast<std::uint32_t>(end - t)});
+      t = end;
+    }
     for (const auto& e : events) m.motion.push_back(e);
     m.blocks.insert(m.blocks.end(), blockSpans.begin(), blockSpans.end());
     m.events.insert(m.events.end(), flagSpans.begin(), flagSpans.end());
