@@ -67,6 +67,10 @@ class ISearchCore::RemoteClipWorker {
   std::thread thread_;
 };
 
+void ISearchCore::WaitRemoteClip() {
+  if (m_pRemoteClip) m_pRemoteClip->Join();
+}
+
 void ISearchCore::ReleaseRemoteClip() {
   delete m_pRemoteClip;
   m_pRemoteClip = nullptr;
