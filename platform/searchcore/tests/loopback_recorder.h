@@ -1,8 +1,7 @@
 // A recorder on the loopback address serving one session at a time from a
-// configuration of the test's, until it is stopped.
+// configuration of the caller's, until it is stopped; port() is 0 when it
+// could not listen.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
@@ -15,7 +14,7 @@ namespace searchcore {
 class LoopbackRecorder {
  public:
   explicit LoopbackRecorder(net::RecorderConfig config) : config_(std::move(config)) {
-    EXPECT_TRUE(listener_.listenOn(0, true));
+    if (!listener_.listenOn(0, true)) return;
     thread_ = std::thread([this] {
       while (!stop_) {
         net::Connection c = listener_.accept(100);
