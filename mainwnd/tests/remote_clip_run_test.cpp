@@ -4,8 +4,8 @@
 // listing by the player equals the local clip's; at the program's free bytes
 // Yes splits into X.exe, X_1.exe, ... covering the one-file listing and No
 // keeps the first part alone; Stop
-// leaves no file; a recorder set to build no clips gives way to the local
-// way without a word.
+// leaves no file; a recorder set to build no clips gives way without a word
+// to the copy through the core, whose clip lists as the recorder's would.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -351,21 +351,48 @@ TEST_F(RemoteClipRun, StopLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
-TEST_F(RemoteClipRun, ARecorderSetToBuildNoClipsGivesWaySilentlyToTheLocalWay) {
+TEST_F(RemoteClipRun, ARecorderSetToBuildNoClipsGivesWaySilentlyToTheCopyThroughTheCore) {
+  // What a recorder that builds clips makes of the same range and cameras.
+  const std::vector<std::string> building;
+  ISearchCore* builder = OpenCore(&building);
+  ASSERT_NE(builder, nullptr);
+  ASSERT_TRUE(CopyClip(builder, "F:\\built.exe")) << recorders.back()->log();
+  const Listed built = List("F:\\built.exe");
+  ASSERT_EQ(built.code, 0) << built.out;
+
   const std::vector<std::string> args{"--no-clips"};
   ISearchCore* remote = OpenCore(&args);
   ASSERT_NE(remote, nullptr);
-  // The local way asks for its output file, nothing shown before it; the
-  // choice is declined here, which ends the copy quietly.
+  // The copy through the core asks for its output file, nothing shown
+  // before it, and reads the range from the recorder through the core.
   int chosen = 0;
   std::size_t boxesBefore = 99;
-  ASSERT_TRUE(CopyClip(remote, "F:\\through.exe", nullptr, [&](const CString&, CString&) {
+  ASSERT_TRUE(CopyClip(remote, "F:\\through.exe", nullptr, [&](const CString&, CString& path) {
     ++chosen;
     boxesBefore = boxes.size();
-    return 2;
-  }));
+    path = "F:\\through.exe";
+    return 1;
+  })) << recorders.back()->log();
   EXPECT_TRUE(dlg->m_bRemoteClipViaCore);
   EXPECT_EQ(chosen, 1) << recorders.back()->log();
   EXPECT_EQ(boxesBefore, 0u) << ::testing::PrintToString(boxes);
-  EXPECT_TRUE(std::filesystem::is_empty(out));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"The clip copy has finished."}));
+  const auto bytes = exporttest::readHost(exporttest::host("F:\\through.exe"));
+  const auto player = exporttest::readHost(PlayerPath());
+  ASSERT_GT(bytes.size(), player.size());
+  EXPECT_EQ(bytes.size() % 65536, 0u);
+  EXPECT_TRUE(std::equal(player.begin(), player.end(), bytes.begin()));
+  const Listed run = List("F:\\through.exe");
+  ASSERT_EQ(run.code, 0) << run.out;
+  const auto want = Lines(built.out), got = Lines(run.out);
+  int pictures = 0, sounds = 0, texts = 0;
+  for (const std::string& line : want) {
+    pictures += cliprun::IsPictureLine(line);
+    sounds += line.rfind("audio ", 0) == 0;
+    texts += line.rfind("textin ", 0) == 0;
+  }
+  EXPECT_GT(pictures, 0);
+  EXPECT_GT(sounds, 0);
+  EXPECT_GT(texts, 0);
+  EXPECT_EQ(got, want);
 }

@@ -4,8 +4,10 @@
 // days and frames over the recorder protocol) is the playback side's.
 #include "SearchCore_remote.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -49,23 +51,60 @@ bool ISearchCore::IsGuardUseModem() { return false; }
 
 // ---- the remote clip copy ---------------------------------------------------------------
 
-// Runs one request at a time: a new one waits for the last to have ended.
-// The program makes its next request only after the last one's notice, so
-// the wait is the moment between that post and the thread's end.
+// Runs one request at a time on a thread of its own: a new one waits for
+// the last to have ended. The program makes its next request only after
+// the last one's notice, so the wait is the moment between that post and
+// the job's end. The thread stays for the next request: a clip copy through
+// the core makes one per item.
 class ISearchCore::RemoteClipWorker {
  public:
-  ~RemoteClipWorker() { Join(); }
+  ~RemoteClipWorker() {
+    {
+      std::unique_lock lock(mutex_);
+      idle_.wait(lock, [this] { return !job_; });
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
   void Run(std::function<void()> job) {
-    Join();
-    thread_ = std::thread(std::move(job));
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !job_; });
+    job_ = std::move(job);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+    lock.unlock();
+    wake_.notify_all();
   }
   void Join() {
-    if (thread_.joinable()) thread_.join();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !job_; });
   }
 
  private:
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return quit_ || job_; });
+      if (!job_) return;  // quit with nothing left to run
+      std::function<void()> job = job_;
+      lock.unlock();
+      job();
+      lock.lock();
+      job_ = nullptr;
+      idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::function<void()> job_;
+  bool quit_ = false;
   std::thread thread_;
 };
+
+void ISearchCore::WaitRemoteClip() {
+  if (m_pRemoteClip) m_pRemoteClip->Join();
+}
 
 void ISearchCore::ReleaseRemoteClip() {
   delete m_pRemoteClip;

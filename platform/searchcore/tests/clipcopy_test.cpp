@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_recorder.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/Transaction.h"
 #include "searchcore/store/store_writer.h"
@@ -139,14 +140,90 @@ class ClipCopy : public ::testing::Test {
     }
     return false;
   }
-  // One request and the one notice it gets.
+  // One request and the one notice it gets (a remote source's comes from
+  // the core's worker, so it is waited for).
   Notice request(int mode, LONG time) {
     s_notices.clear();
     core->SetPlaybackMode(mode, time, 0, true);
+    return oneNotice(mode);
+  }
+  Notice oneNotice(int what) {
     MSG m;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (s_notices.empty() && std::chrono::steady_clock::now() < end) {
+      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+      if (s_notices.empty()) std::this_thread::sleep_for(100us);
+    }
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    EXPECT_EQ(s_notices.size(), 1u) << "mode " << mode;
+    EXPECT_EQ(s_notices.size(), 1u) << "request " << what;
     return s_notices.empty() ? Notice{0, 0, 0} : s_notices.front();
+  }
+  // A core whose open source is a recorder serving this test's store.
+  bool openRemote(int port) {
+    core.reset();
+    core = std::make_unique<ISearchCore>(hwnd);
+    core->BeginSearch(table, staging, 1);
+    core->SetNetwork(true, "127.0.0.1", port, 0, 0);
+    s_notices.clear();
+    if (!core->ReqRecDates(kDatesNetwork, 0)) return false;
+    for (int i = 0; i < 5000; ++i) {
+      pumpFor(1ms);
+      for (const Notice& n : s_notices)
+        if (n.message == kMsgDatesReady) return core->m_nSourceType == core->m_nRemoteType;
+    }
+    return false;
+  }
+  // Everything a whole copy of [from, to] over the visible cameras gets,
+  // one line per notice with the record and payload it came with.
+  std::vector<std::string> copyTranscript(std::int32_t from, std::int32_t to) {
+    std::vector<std::string> out;
+    core->BeginClipCopy();
+    s_notices.clear();
+    if (!core->ReqBankSpace(from, to)) return {"refused"};
+    const Notice space = oneNotice(kMsgBankSpace);
+    std::uint32_t frames = 0, blocks = 0;
+    std::uint64_t bytes = 0, unused = 0;
+    std::int32_t first = 0, unused2 = 0;
+    core->GetBankSpaceResult(&frames, &bytes, &blocks, &unused, &first, &unused2);
+    out.push_back("space " + std::to_string(space.w) + " " + std::to_string(frames) + " " + std::to_string(bytes) + " " +
+                  std::to_string(blocks) + " " + std::to_string(first));
+    auto line = [](const char* what, const Notice& n, const IInxData* r, const BYTE* data, std::size_t size,
+                   const char* title) {
+      std::string l = std::string(what) + " " + std::to_string(n.w) + " " + std::to_string(n.l);
+      if (n.w == 1 && r)
+        l += " " + std::to_string(r->GetCamID()) + " " + std::to_string(r->time) + " " + std::to_string(r->ticks) + " " +
+             std::to_string(r->Kind()) + " " + std::to_string(r->SizeCode()) + " " + std::to_string(r->PayloadSize()) +
+             " [" + title + "] " + std::string(reinterpret_cast<const char*>(data), size);
+      return l;
+    };
+    for (Notice n = request(kModePlayFrom, from); out.size() < 1000; n = request(kModeNext, 0)) {
+      out.push_back(line("video", n, core->m_pClipVideo, core->m_clipVideoPayload.data, core->m_clipVideoPayload.size,
+                         core->m_clipVideoPayload.cameraTitle));
+      if (n.message != kMsgClipVideo || n.w != 1) break;
+    }
+    for (Notice n = request(kModeExportSplit, from); out.size() < 2000; n = request(kModeExportNext, 0)) {
+      out.push_back(line("audio", n, core->m_pClipAudio, core->m_clipAudioPayload.data, core->m_clipAudioPayload.size,
+                         core->m_clipAudioPayload.cameraTitle));
+      if (n.message != kMsgClipAudio || n.w != 1) break;
+    }
+    for (Notice n = request(kModeTextInFrom, from); out.size() < 3000; n = request(kModeTextInNext, 0)) {
+      const OSDData* o = n.w == 1 ? core->GetOSDData(static_cast<int>(n.l)) : nullptr;
+      out.push_back("text " + std::to_string(n.message) + " " + std::to_string(n.w) + " " + std::to_string(n.l) +
+                    (o ? " " + std::to_string(o->textInTime) + " " + std::to_string(o->textInSubSecond) + " " +
+                             std::to_string(o->textInFlags) + " " +
+                             std::string(reinterpret_cast<const char*>(o->textIn.bytes), o->textIn.size)
+                       : std::string()));
+      if (n.message != kMsgClipTextIn || n.w != 1) break;
+    }
+    core->EndClipCopy();
+    return out;
+  }
+  // A recorder serving the store of this test.
+  std::unique_ptr<LoopbackRecorder> serveStore() {
+    net::RecorderConfig config;
+    config.allowAnonymous = true;
+    EXPECT_EQ(store::BankStore::Open("D:\\KTBANK", &config.disk), store::StoreError::kOk);
+    return std::make_unique<LoopbackRecorder>(std::move(config));
   }
 
   std::vector<Written> of(std::uint8_t kindLow, std::int32_t from) const {
@@ -302,6 +379,61 @@ TEST_F(ClipCopy, BankSpaceCountsTheRangeOverVisibleCameras) {
   EXPECT_EQ(bytes, wantBytes);
   EXPECT_EQ(blocks, wantBlocks);
   EXPECT_EQ(first, kStart + 1);
+  core->EndClipCopy();
+}
+
+// A recorder that builds no clips: the copy through the core reads the
+// recorder's index and frames and hands over what the local copy does.
+TEST_F(ClipCopy, ARemoteSourceDeliversWhatTheLocalOneDoes) {
+  // Two copies in turn: part of the range with a camera left out, then all
+  // of it with every camera.
+  auto both = [&] {
+    std::vector<std::vector<std::string>> t;
+    core->VisibleOffCam(1);
+    t.push_back(copyTranscript(kStart + 1, kStart + 2));
+    core->VisibleOnCam(1);
+    t.push_back(copyTranscript(kStart, kStart + 3));
+    return t;
+  };
+  ASSERT_TRUE(openSource());
+  const auto local = both();
+  auto recorder = serveStore();
+  ASSERT_TRUE(openRemote(recorder->port()));
+  const auto remote = both();
+  for (std::size_t k = 0; k < 2; ++k) {
+    ASSERT_GT(local[k].size(), 10u);
+    EXPECT_EQ(local[k].front().rfind("space 1 ", 0), 0u) << local[k].front();
+    ASSERT_EQ(remote[k].size(), local[k].size()) << "copy " << k;
+    for (std::size_t i = 0; i < local[k].size(); ++i) EXPECT_EQ(remote[k][i], local[k][i]) << "copy " << k << ", notice " << i;
+  }
+}
+
+TEST_F(ClipCopy, ARemoteCopyWhoseRecorderGoesAwayFailsAndDoesNotEnd) {
+  auto recorder = serveStore();
+  ASSERT_TRUE(openRemote(recorder->port()));
+  // Without the range's index the modes have nothing to hand over.
+  core->BeginClipCopy();
+  Notice n = request(kModePlayFrom, kStart);
+  EXPECT_EQ(n.message, kMsgClipVideo);
+  EXPECT_EQ(n.w, 2u);
+  s_notices.clear();
+  ASSERT_TRUE(core->ReqBankSpace(kStart, kStart + 3));
+  n = oneNotice(kMsgBankSpace);
+  ASSERT_EQ(n.message, kMsgBankSpace);
+  ASSERT_EQ(n.w, 1u);
+  recorder->Stop();
+  n = request(kModePlayFrom, kStart);
+  EXPECT_EQ(n.message, kMsgClipVideo);
+  EXPECT_EQ(n.w, 0u) << "a failed copy, not the end of the pictures";
+  core->EndClipCopy();
+  // A range asked for after the loss is refused with no result.
+  core->BeginClipCopy();
+  s_notices.clear();
+  if (core->ReqBankSpace(kStart, kStart + 3)) {
+    n = oneNotice(kMsgBankSpace);
+    EXPECT_EQ(n.message, kMsgBankSpace);
+    EXPECT_EQ(n.w, 0u);
+  }
   core->EndClipCopy();
 }
 

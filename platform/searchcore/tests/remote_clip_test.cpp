@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core_window.h"
+#include "loopback_recorder.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/net/clip_area.h"
 #include "searchcore/net/connection.h"
@@ -86,34 +87,19 @@ class PatternClips : public net::ClipBuilder {
   }
 };
 
-// A recorder on the loopback address serving one session at a time.
-class Recorder {
+// A recorder with no recordings that builds clips with `clips`.
+class Recorder : public LoopbackRecorder {
  public:
-  explicit Recorder(std::shared_ptr<net::ClipBuilder> clips) {
-    config_.allowAnonymous = true;
-    config_.disk = st::BankStore::FromRecords(st::StoreKind::kRecorderDisk, {}, {});
-    config_.clips = std::move(clips);
-    EXPECT_TRUE(listener_.listenOn(0, true));
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        net::Connection c = listener_.accept(100);
-        if (c.isOpen()) net::ServeConnection(std::move(c), config_, 5000, 5000, stop_, nullptr);
-      }
-    });
-  }
-  ~Recorder() { Stop(); }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    listener_.close();
-  }
-  int port() const { return listener_.port(); }
+  explicit Recorder(std::shared_ptr<net::ClipBuilder> clips) : LoopbackRecorder(configOf(std::move(clips))) {}
 
  private:
-  net::RecorderConfig config_;
-  net::Listener listener_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  static net::RecorderConfig configOf(std::shared_ptr<net::ClipBuilder> clips) {
+    net::RecorderConfig c;
+    c.allowAnonymous = true;
+    c.disk = st::BankStore::FromRecords(st::StoreKind::kRecorderDisk, {}, {});
+    c.clips = std::move(clips);
+    return c;
+  }
 };
 
 class RemoteClipCore : public ::testing::Test {

@@ -522,7 +522,11 @@ class ISearchCore {
   // Frames the store finds damaged, and text-in blocks whose events overrun
   // the block, are skipped. ReqBankSpace counts the same items of [begin,
   // end] over the cameras visible at the call and posts kMsgBankSpace (1);
-  // it refuses (false) without an open local or backup source.
+  // it refuses (false) without an open source. A remote source is served
+  // the same on the remote clip worker: ReqBankSpace reads the range's
+  // index from the recorder (kMsgBankSpace 0 when the session fails) and
+  // the modes take their frames from it; a session that breaks during the
+  // copy ends the pictures with kMsgClipVideo (0).
  public:
   struct ClipPayload {
     const BYTE* data = nullptr;  // the payload the record's size field counts
@@ -540,6 +544,12 @@ class ISearchCore {
   std::int32_t m_bankFirstTime = 0;
   // Serves a play mode of the clip copy; false when the mode is not one.
   bool ServeClipCopyMode(int mode, LONG time);
+  // Hands over the next item of `st` (null: none left) and posts its notice.
+  void DeliverClipItem(ClipCopyState* st, int mode, LONG time, const BYTE* shown);
+  // ReqBankSpace of a remote source: on the remote clip worker.
+  bool ReqRemoteBankSpace(LONG begin, LONG end);
+  // Waits for the remote clip worker's request to end.
+  void WaitRemoteClip();
   void ReleaseClipCopy();
   // The open local or backup store (null: none, or a remote source).
   std::shared_ptr<const searchcore::store::BankStore> ClipCopyStore() const;

@@ -54,9 +54,23 @@ void tagAudio(const std::int16_t* pcm, std::size_t samples, std::vector<std::uin
     put16(out.data() + kTagHead + 2 * i, static_cast<std::uint16_t>(pcm[i]));
 }
 
+// The store's own frames.
+class StoreFrames : public ClipFrameSource {
+ public:
+  explicit StoreFrames(const std::shared_ptr<const BankStore>& store) : reader_(store) {}
+  StoreError Read(std::size_t index, Frame* out) override { return reader_.Read(reader_.store().frames()[index], out); }
+
+ private:
+  FrameReader reader_;
+};
+
 }  // namespace
 
-ClipItems::ClipItems(std::shared_ptr<const BankStore> store) : store_(std::move(store)), reader_(store_) {}
+ClipItems::ClipItems(std::shared_ptr<const BankStore> store)
+    : store_(std::move(store)), frames_(std::make_unique<StoreFrames>(store_)) {}
+
+ClipItems::ClipItems(std::shared_ptr<const BankStore> store, std::unique_ptr<ClipFrameSource> frames)
+    : store_(std::move(store)), frames_(std::move(frames)) {}
 
 ClipItems::~ClipItems() {
   for (void* d : decoders_)
@@ -91,7 +105,7 @@ IInxData* ClipItems::NextPicture(const std::uint8_t* shown, bool seek, std::int3
     const IInxData& r = all[i];
     if (!IsPictureKind(r.Kind()) || !taking(shown, r.GetCamID())) continue;
     Frame f;
-    if (reader_.Read(r, &f) != StoreError::kOk) continue;
+    if (frames_->Read(i, &f) != StoreError::kOk) continue;
     nextVideo_ = i + 1;
     tagPicture(f, videoPayload_);
     video_ = r;
@@ -122,7 +136,7 @@ IInxData* ClipItems::NextAudio(const std::uint8_t* shown, bool seek, std::int32_
     if (r.Kind() != kFrameKindAudio || !taking(shown, camera)) continue;
     Frame f;
     std::vector<std::int16_t> pcm;
-    if (reader_.Read(r, &f) != StoreError::kOk || !decode(camera, f, pcm)) continue;
+    if (frames_->Read(i, &f) != StoreError::kOk || !decode(camera, f, pcm)) continue;
     nextAudio_ = i + 1;
     tagAudio(pcm.data(), pcm.size(), audioPayload_);
     audio_ = r;
@@ -146,7 +160,7 @@ IInxData* ClipItems::NextTextIn(const std::uint8_t* shown, bool seek, std::int32
     const IInxData& r = all[i];
     if (r.Kind() != kFrameKindText || !taking(shown, r.GetCamID())) continue;
     Frame f;
-    if (reader_.Read(r, &f) != StoreError::kOk || !TextInBlockValid(f.data, f.size)) continue;
+    if (frames_->Read(i, &f) != StoreError::kOk || !TextInBlockValid(f.data, f.size)) continue;
     nextText_ = i + 1;
     textBlock_.assign(f.data, f.data + f.size);
     text_ = r;

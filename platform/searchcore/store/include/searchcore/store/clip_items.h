@@ -17,9 +17,22 @@
 
 namespace searchcore::store {
 
+// Where a clip copy's payloads come from: a store's own frame reader, or
+// (a network recorder's index) frames fetched from the recorder.
+class ClipFrameSource {
+ public:
+  virtual ~ClipFrameSource() = default;
+  // Reads and checks frame `index` of the store; `out` stays valid until
+  // the next Read.
+  virtual StoreError Read(std::size_t index, Frame* out) = 0;
+};
+
 class ClipItems {
  public:
+  // Payloads through a frame reader of the store's own.
   explicit ClipItems(std::shared_ptr<const BankStore> store);
+  // Payloads through `frames`.
+  ClipItems(std::shared_ptr<const BankStore> store, std::unique_ptr<ClipFrameSource> frames);
   ~ClipItems();
   ClipItems(const ClipItems&) = delete;
   ClipItems& operator=(const ClipItems&) = delete;
@@ -48,7 +61,7 @@ class ClipItems {
   bool decode(int camera, const Frame& f, std::vector<std::int16_t>& pcm);
 
   std::shared_ptr<const BankStore> store_;
-  FrameReader reader_;
+  std::unique_ptr<ClipFrameSource> frames_;
   std::size_t nextVideo_ = 0, nextAudio_ = 0, nextText_ = 0;
   // The second half of the last audio block, handed over by the next call.
   bool halfPending_ = false;
