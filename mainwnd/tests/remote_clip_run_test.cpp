@@ -213,6 +213,29 @@ class RemoteClipRun : public ::testing::Test {
   Listed List(const std::string& windowsFile) {
     return cliprun::RunCommand("'" + PlayerPath() + "' --list '" + exporttest::host(windowsFile) + "'");
   }
+  // The clip in `windowsFile` starts with the player's bytes, is whole 64 KB
+  // blocks, and lists line for line as `want`, which holds pictures, audio
+  // and text-in.
+  void ExpectClipListing(const std::string& windowsFile, const std::string& want) {
+    const auto bytes = exporttest::readHost(exporttest::host(windowsFile));
+    const auto player = exporttest::readHost(PlayerPath());
+    ASSERT_GT(bytes.size(), player.size()) << windowsFile;
+    EXPECT_EQ(bytes.size() % 65536, 0u) << windowsFile;
+    EXPECT_TRUE(std::equal(player.begin(), player.end(), bytes.begin())) << windowsFile;
+    const Listed run = List(windowsFile);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const auto wanted = Lines(want);
+    int pictures = 0, sounds = 0, texts = 0;
+    for (const std::string& line : wanted) {
+      pictures += cliprun::IsPictureLine(line);
+      sounds += line.rfind("audio ", 0) == 0;
+      texts += line.rfind("textin ", 0) == 0;
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_GT(sounds, 0);
+    EXPECT_GT(texts, 0);
+    EXPECT_EQ(Lines(run.out), wanted) << windowsFile;
+  }
   // The local clip of the whole recording and its listing.
   std::string LocalListing() {
     ISearchCore* local = OpenCore(nullptr);
@@ -251,24 +274,7 @@ TEST_F(RemoteClipRun, TheRecordersClipListsAsTheLocalClipOfTheSameRangeAndCamera
   ASSERT_NE(remote, nullptr);
   ASSERT_TRUE(CopyClip(remote, "F:\\remote.exe")) << recorders.back()->log();
   EXPECT_EQ(boxes, (std::vector<std::string>{"The clip copy has finished."}));
-  const auto bytes = exporttest::readHost(exporttest::host("F:\\remote.exe"));
-  const auto player = exporttest::readHost(PlayerPath());
-  ASSERT_GT(bytes.size(), player.size());
-  EXPECT_EQ(bytes.size() % 65536, 0u);
-  EXPECT_TRUE(std::equal(player.begin(), player.end(), bytes.begin()));
-  const Listed run = List("F:\\remote.exe");
-  ASSERT_EQ(run.code, 0) << run.out;
-  const auto want = Lines(local), got = Lines(run.out);
-  int pictures = 0, sounds = 0, texts = 0;
-  for (const std::string& line : want) {
-    pictures += cliprun::IsPictureLine(line);
-    sounds += line.rfind("audio ", 0) == 0;
-    texts += line.rfind("textin ", 0) == 0;
-  }
-  EXPECT_GT(pictures, 0);
-  EXPECT_GT(sounds, 0);
-  EXPECT_GT(texts, 0);
-  EXPECT_EQ(got, want);
+  ExpectClipListing("F:\\remote.exe", local);
 }
 
 TEST_F(RemoteClipRun, AtTheProgramsFreeBytesYesSplitsIntoNumberedPartsWithoutAGapNoKeepsTheFirst) {
@@ -377,22 +383,5 @@ TEST_F(RemoteClipRun, ARecorderSetToBuildNoClipsGivesWaySilentlyToTheCopyThrough
   EXPECT_EQ(chosen, 1) << recorders.back()->log();
   EXPECT_EQ(boxesBefore, 0u) << ::testing::PrintToString(boxes);
   EXPECT_EQ(boxes, (std::vector<std::string>{"The clip copy has finished."}));
-  const auto bytes = exporttest::readHost(exporttest::host("F:\\through.exe"));
-  const auto player = exporttest::readHost(PlayerPath());
-  ASSERT_GT(bytes.size(), player.size());
-  EXPECT_EQ(bytes.size() % 65536, 0u);
-  EXPECT_TRUE(std::equal(player.begin(), player.end(), bytes.begin()));
-  const Listed run = List("F:\\through.exe");
-  ASSERT_EQ(run.code, 0) << run.out;
-  const auto want = Lines(built.out), got = Lines(run.out);
-  int pictures = 0, sounds = 0, texts = 0;
-  for (const std::string& line : want) {
-    pictures += cliprun::IsPictureLine(line);
-    sounds += line.rfind("audio ", 0) == 0;
-    texts += line.rfind("textin ", 0) == 0;
-  }
-  EXPECT_GT(pictures, 0);
-  EXPECT_GT(sounds, 0);
-  EXPECT_GT(texts, 0);
-  EXPECT_EQ(got, want);
+  ExpectClipListing("F:\\through.exe", built.out);
 }
