@@ -443,10 +443,13 @@ TEST(PlaybackPlay, SixteenTilesPlayToTheDaysEnd) {
   ASSERT_TRUE(p.pickMinute(0, 0)) << p.err();
   ASSERT_TRUE(p.layout(4)) << "SCREENMODE does not reach 4 x 4";
   const long first = static_cast<long>(mkrec::StampValue(kClipStart * 1000));
+  long shown = -1;
   ASSERT_TRUE(vistrel::test::eventually([&] {
-    const long s = Player::stamp(p.now().shot, p.tile(4, 0)) - first;
-    return s >= 0 && s < 200;
-  })) << "camera 1 comes up in the first tile at the picked minute";
+    const long s = Player::stamp(p.now().shot, p.tile(4, 0));
+    shown = s < 0 ? s : s - first;
+    return shown >= 0 && shown < 200;
+  })) << "camera 1 comes up in the first tile at the picked minute; it shows " << shown
+      << " tenths after the clip's start (-1: no stamped picture)";
   const Area controls[] = {{907, 236, 941, 270}, {946, 236, 980, 270}};
   const Moment stopped = p.now();
   ASSERT_TRUE(p.click(kPlay));

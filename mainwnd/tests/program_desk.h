@@ -2,6 +2,7 @@
 // memory, the program's start folder and where its main window lies.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -147,18 +148,29 @@ inline long pictureStamp(const Shot& s, int left, int top, int right, int bottom
   return value;
 }
 
-// The Goertzel power of `hz` in the samples, relative to their whole power.
+// The share of `hz` in the samples' power, measured by Goertzel over windows
+// of 40 ms and summed by power. The sound device plays silence before the
+// first block and wherever the player falls behind, and a late block starts
+// the tone at another phase: short windows keep the jumps from cancelling the
+// tone where it plays, and silent windows weigh nothing. Every camera's tone
+// (300 Hz and up in 50 Hz steps) makes whole cycles in 40 ms, so in a window
+// without a jump one camera's tone leaks nothing into another's.
 inline double toneShare(const std::vector<double>& samples, int rate, double hz) {
-  if (samples.empty()) return 0;
+  if (samples.empty() || rate <= 0) return 0;
+  const std::size_t window = std::max<std::size_t>(1, static_cast<std::size_t>(rate) / 25);
   const double k = 2 * std::cos(2 * M_PI * hz / rate);
-  double s1 = 0, s2 = 0, total = 0;
-  for (double x : samples) {
-    const double s = x + k * s1 - s2;
-    s2 = s1, s1 = s;
-    total += x * x;
+  double tone = 0, total = 0;
+  for (std::size_t at = 0; at < samples.size(); at += window) {
+    const std::size_t n = std::min(window, samples.size() - at);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      const double s = samples[i] + k * s1 - s2;
+      s2 = s1, s1 = s;
+      total += samples[i] * samples[i];
+    }
+    tone += 2 * (s1 * s1 + s2 * s2 - k * s1 * s2) / n;
   }
-  const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-  return total > 0 ? 2 * power / (total * samples.size()) : 0;
+  return total > 0 ? tone / total : 0;
 }
 
 // The first channel of a 16-bit WAV file as samples; the rate in `rate`.
