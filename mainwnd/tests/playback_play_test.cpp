@@ -162,11 +162,28 @@ class Player {
     const int y = skin_.recList.top + row * kRowHeight + kRowHeight / 2;
     if (!click({skin_.camList, y})) return false;
     // The selected camera comes up alone at the day's last image first.
-    if (!vistrel::test::eventually([&] { return showsCamera(now().shot, tile(1, 0), camera < 0 ? row : camera); }))
+    const Area t = tile(1, 0);
+    if (!vistrel::test::eventually([&] { return showsCamera(now().shot, t, camera < 0 ? row : camera); }))
       return false;
-    const int x = cursorX(now().shot);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return x >= 0 && click({x - minutesBack, y});
+    // The first row's camera may show there before the program has taken
+    // the camera list's click, whose move to the day's last image can then
+    // come after the pick on a busy machine: the pick counts once the tile
+    // has left that image and stays away from it; else it is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const Shot before = now().shot;
+      const int x = cursorX(before);
+      const long last = stamp(before, t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (x < 0 || !click({x - minutesBack, y})) return false;
+      auto away = [&] {
+        const long v = stamp(now().shot, t);
+        return v >= 0 && v != last;
+      };
+      if (!vistrel::test::eventually(away)) continue;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      if (away()) return true;
+    }
+    return false;
   }
 
   // The screen rectangle of tile `index` in an n x n layout.

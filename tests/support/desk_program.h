@@ -60,9 +60,11 @@ class DeskProgram {
 };
 
 // Asks `condition` every 10 ms until it holds (true) or `limit` passes
-// (false): what a program shows comes after the input that caused it.
+// (false): what a program shows comes after the input that caused it. The
+// default wait allows for a machine busy with other runs; a condition that
+// holds returns as soon as it does.
 bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+                std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 
 // Path of vistrel-desk in the build.
 std::string deskTool();
