@@ -234,10 +234,17 @@ class SearchOnTheDesk : public ::testing::Test {
         << "no QUERY button";
     // The search dialog comes up where the splash may still stand.
     ASSERT_TRUE(program_test::waitForSplashToGo(*program_)) << err();
-    ASSERT_TRUE(desk_->click(query->r));
+    // A busy program may still be taking the camera's row when QUERY comes,
+    // and let that click pass: QUERY is pressed again while no search
+    // dialog shows (the dialog is modal, so a late one stays alone).
     std::optional<TopWindow> search;
-    ASSERT_TRUE(vistrel::test::eventually([&] { return (search = desk_->shown("Search")).has_value(); }, 10s))
-        << "QUERY at " << query->r.left << "," << query->r.top << "\n" << program_->desk({"windows"}).out << err();
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      ASSERT_TRUE(desk_->click(query->r));
+      shown = vistrel::test::eventually([&] { return (search = desk_->shown("Search")).has_value(); }, 7s);
+    }
+    ASSERT_TRUE(shown) << "QUERY at " << query->r.left << "," << query->r.top << "\n"
+                       << program_->desk({"windows"}).out << err();
     search_ = search->handle;
     searchRect_ = search->r;
     // The camera searched is the one chosen.
