@@ -65,12 +65,10 @@ int WriteStore(const std::string& folder) {
 using cliprun::Lines;
 using cliprun::PlayerPath;
 using cliprun::ProgramRun;
-using cliprun::Quiet;
-using cliprun::RunCommand;
 
 }  // namespace
 
-class ClipCopyRun : public ::testing::Test {
+class ClipCopyRun : public cliprun::MainWindowRun {
  protected:
   void SetUp() override {
     disk = std::filesystem::path(home.path()) / "diskD";
@@ -79,70 +77,21 @@ class ClipCopyRun : public ::testing::Test {
     vistrel::win32::resetMachine();
     pictures = WriteStore("D:\\KTBANK");
     ASSERT_GT(pictures, 0);
-    std::string bin;
-    vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);
-    previous = AfxGetResourceHandle();
-    library = LoadLibraryA((bin + "\\VistrelRes.dll").c_str());
-    AfxSetResourceHandle(library);
     // The window starts on a scriptable core; the copy runs on a real one.
-    savedFactory = CVistrelDlg::s_pfnCreateSearchCore;
-    CVistrelDlg::s_pfnCreateSearchCore = [](HWND window) -> ISearchCore* {
-      return new searchcore::FakeSearchCore(window);
-    };
-    dlg = std::make_unique<CVistrelDlg>();
-    ASSERT_TRUE(dlg->Create(CVistrelDlg::IDD, nullptr));
-    startCore.reset(g_pSearchCore);
-    // The source opens against a quiet window; the clip copy's notices then
-    // go to the main window.
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Quiet;
-    wc.lpszClassName = "ClipCopyRunQuiet";
-    RegisterClassA(&wc);
-    quiet = CreateWindowExA(0, "ClipCopyRunQuiet", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    for (int i = 0; i < 3; ++i) frames[i].assign(searchcore::kFrameEntryBytes, 0);
-    frames[3].assign(searchcore::kZoomEntryBytes, 0);
-    for (int i = 0; i < 4; ++i) table[i] = frames[i].data();
-    core = std::make_unique<ISearchCore>(quiet);
-    core->BeginSearch(table, staging, 1);
+    StartWindow("ClipCopyRunQuiet");
+    if (HasFatalFailure()) return;
+    core = NewCore();
     core->SetLoadDrive("D", "E");
     ASSERT_TRUE(core->ReqRecDates(searchcore::kDatesLocal, 0));
-    bool ready = false;
     std::vector<std::string> seen;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!ready && std::chrono::steady_clock::now() < deadline) {
-      MSG m;
-      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == searchcore::kMsgDatesReady) ready = true;
-        if (m.message >= WM_USER && m.message < WM_USER + 2000)
-          seen.push_back(std::to_string(m.message - WM_USER) + "/" + std::to_string(m.wParam));
-        if (m.hwnd != quiet) DispatchMessageA(&m);
-      }
-      std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(ready) << ::testing::PrintToString(seen);
-    core->m_hMainWnd = dlg->m_hWnd;
+    ASSERT_TRUE(WaitForDates(*core, 30s, &seen)) << ::testing::PrintToString(seen);
     g_pSearchCore = core.get();
-    saved = g_appVersion;
-    g_appVersion.m_nCameraCount = 16;
-    vistrel::win32::setMessageBoxScript([this](const vistrel::win32::MessageBoxRecord& box) {
-      boxes.push_back(box.text);
-      return (box.type & MB_YESNO) ? answer : IDOK;
-    });
     std::filesystem::create_directories(disk / "clips");
-    ASSERT_TRUE(vistrel::win32::toWindowsPath(PlayerPath(), playerWin));
   }
   void TearDown() override {
-    vistrel::win32::setMessageBoxScript(nullptr);
-    g_pSearchCore = nullptr;
-    if (dlg && dlg->m_hWnd) dlg->DestroyWindow();
-    dlg.reset();
+    CloseWindow();
     core.reset();
-    startCore.reset();
-    CVistrelDlg::s_pfnCreateSearchCore = savedFactory;
-    DestroyWindow(quiet);
-    g_appVersion = saved;
-    AfxSetResourceHandle(previous);
-    if (library) FreeLibrary(library);
+    StopWindow();
     unsetenv("VISTREL_DRIVE_D");
     vistrel::win32::resetMachine();
   }
@@ -150,78 +99,19 @@ class ClipCopyRun : public ::testing::Test {
   // Runs one clip copy of the whole store into `file`; false when it did not
   // end within the bound.
   bool CopyClip(const char* file, int partLimitMB) {
-    CSaveReelboxDlg clip(dlg.get());
-    if (!clip.Create(CSaveReelboxDlg::IDD, dlg.get())) return false;
-    // The dialog's own notice that no player lies beside the test program.
-    boxes.clear();
-    clip.m_pMainDlg = dlg.get();
-    clip.m_dtBegin = COleDateTime(static_cast<time_t>(kStart));
-    clip.m_dtEnd = COleDateTime(static_cast<time_t>(kStart + kSeconds - 1));
-    clip.m_bAudio = true;
-    for (int c = 0; c < 2; ++c) {
-      clip.m_bCameraSelected[c] = true;
-      clip.m_nSelectedCameras[c] = c;
-    }
-    clip.m_nSelectedCount = 2;
-    clip.m_nPlayerSize = static_cast<int>(std::filesystem::file_size(PlayerPath()));
-    clip.m_bRunning = true;
-    CSaveReelbox writer;
-    writer.m_strPlayerPath = playerWin.c_str();
-    writer.SetDialog(&clip, dlg->m_hWnd);
-    dlg->m_pClipDlg = &clip;
-    dlg->m_pClipWriter = &writer;
     dlg->m_nClipPartLimitMB = partLimitMB;
-    dlg->m_chooseClipFile = [file](const CString&, CString& path) {
-      path = file;
-      return 1;
-    };
-    dlg->PostMessage(WM_USER + 18, 0, 0);
-    // Until the copy has ended and the queue is quiet, at most 60 s.
-    bool ended = false;
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    int idle = 0;
-    while (std::chrono::steady_clock::now() < until) {
-      MSG m;
-      bool any = false;
-      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageA(&m);
-        any = true;
-      }
-      idle = any ? 0 : idle + 1;
-      if (!clip.m_bRunning && idle > 200 && writer.WaitForPreallocation(0)) {
-        ended = true;
-        break;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
-    writer.SetDialog(nullptr, nullptr);
-    dlg->m_pClipDlg = nullptr;
-    dlg->m_pClipWriter = nullptr;
-    clip.DestroyWindow();
-    return ended;
+    return RunClipCopy(
+        [](CSaveReelboxDlg& clip) {
+          clip.m_dtBegin = COleDateTime(static_cast<time_t>(kStart));
+          clip.m_dtEnd = COleDateTime(static_cast<time_t>(kStart + kSeconds - 1));
+          clip.m_bAudio = true;
+        },
+        Naming(file), 60s);
   }
 
-  ProgramRun List(const std::string& windowsFile) {
-    return RunCommand("'" + PlayerPath() + "' --list '" + exporttest::host(windowsFile) + "'");
-  }
-
-  vistrel::test::TempHome home;
   std::filesystem::path disk;
   int pictures = 0;
-  HMODULE library = nullptr;
-  HINSTANCE previous = nullptr;
-  std::unique_ptr<CVistrelDlg> dlg;
-  HWND quiet = nullptr;
-  std::vector<BYTE> frames[4];
-  BYTE* table[4] = {};
-  alignas(8) BYTE staging[searchcore::kAudioStagingBytes] = {};
   std::unique_ptr<ISearchCore> core;
-  std::unique_ptr<ISearchCore> startCore;
-  decltype(CVistrelDlg::s_pfnCreateSearchCore) savedFactory = nullptr;
-  CAppVersion saved;
-  std::vector<std::string> boxes;
-  int answer = IDYES;
-  std::string playerWin;
 };
 
 TEST_F(ClipCopyRun, OneFileHoldsEveryPictureBehindThePlayer) {

@@ -36,7 +36,6 @@ constexpr int kSeconds = 20;
 
 using cliprun::Lines;
 using cliprun::PlayerPath;
-using cliprun::Quiet;
 using Listed = cliprun::ProgramRun;
 
 std::uint32_t Packed(std::int32_t time) {
@@ -48,7 +47,7 @@ std::uint32_t Packed(std::int32_t time) {
 
 }  // namespace
 
-class RemoteClipRun : public ::testing::Test {
+class RemoteClipRun : public cliprun::MainWindowRun {
  protected:
   void SetUp() override {
     disk = std::filesystem::path(home.path()) / "diskD";
@@ -62,45 +61,14 @@ class RemoteClipRun : public ::testing::Test {
                             std::to_string(kClip) + "," + std::to_string(kSeconds) +
                             " --size 14 --fps 5 --gop 5 --audio on --textin 6 > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::string bin;
-    vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);
-    previous = AfxGetResourceHandle();
-    library = LoadLibraryA((bin + "\\VistrelRes.dll").c_str());
-    AfxSetResourceHandle(library);
-    savedFactory = CVistrelDlg::s_pfnCreateSearchCore;
-    CVistrelDlg::s_pfnCreateSearchCore = [](HWND window) -> ISearchCore* {
-      return new searchcore::FakeSearchCore(window);
-    };
-    dlg = std::make_unique<CVistrelDlg>();
-    ASSERT_TRUE(dlg->Create(CVistrelDlg::IDD, nullptr));
     // The window starts on a scriptable core; the copies run on real ones.
-    startCore.reset(g_pSearchCore);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Quiet;
-    wc.lpszClassName = "RemoteClipRunQuiet";
-    RegisterClassA(&wc);
-    quiet = CreateWindowExA(0, "RemoteClipRunQuiet", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    saved = g_appVersion;
-    g_appVersion.m_nCameraCount = 16;
-    vistrel::win32::setMessageBoxScript([this](const vistrel::win32::MessageBoxRecord& box) {
-      boxes.push_back(box.text);
-      return (box.type & MB_YESNO) ? answer : IDOK;
-    });
-    ASSERT_TRUE(vistrel::win32::toWindowsPath(PlayerPath(), playerWin));
+    StartWindow("RemoteClipRunQuiet");
   }
   void TearDown() override {
-    vistrel::win32::setMessageBoxScript(nullptr);
-    g_pSearchCore = nullptr;
-    if (dlg && dlg->m_hWnd) dlg->DestroyWindow();
-    dlg.reset();
+    CloseWindow();
     cores.clear();
-    startCore.reset();
+    StopWindow();
     recorders.clear();
-    CVistrelDlg::s_pfnCreateSearchCore = savedFactory;
-    DestroyWindow(quiet);
-    g_appVersion = saved;
-    AfxSetResourceHandle(previous);
-    if (library) FreeLibrary(library);
     unsetenv("VISTREL_DRIVE_D");
     unsetenv("VISTREL_DRIVE_F");
     vistrel::win32::resetMachine();
@@ -109,11 +77,7 @@ class RemoteClipRun : public ::testing::Test {
   // A core on drive D (recorder 0: local) or on a recorderd started with
   // `args`, its source open; the clip copy's notices go to the main window.
   ISearchCore* OpenCore(const std::vector<std::string>* args) {
-    for (int i = 0; i < 3; ++i) frames[i].assign(searchcore::kFrameEntryBytes, 0);
-    frames[3].assign(searchcore::kZoomEntryBytes, 0);
-    for (int i = 0; i < 4; ++i) table[i] = frames[i].data();
-    auto core = std::make_unique<ISearchCore>(quiet);
-    core->BeginSearch(table, staging, 1);
+    auto core = NewCore();
     int kind = searchcore::kDatesLocal;
     if (args) {
       std::vector<std::string> all{"--allow-anonymous", "--drive", "D"};
@@ -132,19 +96,7 @@ class RemoteClipRun : public ::testing::Test {
     } else {
       core->SetLoadDrive("D", "E");
     }
-    if (!core->ReqRecDates(kind, 0)) return nullptr;
-    bool ready = false;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!ready && std::chrono::steady_clock::now() < deadline) {
-      MSG m;
-      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == searchcore::kMsgDatesReady) ready = true;
-        if (m.hwnd != quiet) DispatchMessageA(&m);
-      }
-      std::this_thread::sleep_for(1ms);
-    }
-    if (!ready) return nullptr;
-    core->m_hMainWnd = dlg->m_hWnd;
+    if (!core->ReqRecDates(kind, 0) || !WaitForDates(*core, 20s)) return nullptr;
     cores.push_back(std::move(core));
     return cores.back().get();
   }
@@ -153,66 +105,20 @@ class RemoteClipRun : public ::testing::Test {
   // `during` runs on each turn of the pump (a Stop, say). False when it did
   // not end within the bound.
   bool CopyClip(ISearchCore* core, const char* file, const std::function<void()>& during = nullptr,
-                std::function<int(const CString&, CString&)> chooser = nullptr) {
+                ChooseFile chooser = nullptr) {
     g_pSearchCore = core;
-    CSaveReelboxDlg clip(dlg.get());
-    if (!clip.Create(CSaveReelboxDlg::IDD, dlg.get())) return false;
-    boxes.clear();
-    clip.m_pMainDlg = dlg.get();
-    clip.SetTimeRange(COleDateTime(static_cast<__time64_t>(kClip)),
-                      COleDateTime(static_cast<__time64_t>(kClip + kSeconds - 1)));
-    clip.m_bAudio = true;
-    clip.m_bTextIn = true;
-    for (int c = 0; c < 2; ++c) {
-      clip.m_bCameraSelected[c] = true;
-      clip.m_nSelectedCameras[c] = c;
-    }
-    clip.m_nSelectedCount = 2;
-    clip.m_nPlayerSize = static_cast<int>(std::filesystem::file_size(PlayerPath()));
-    clip.m_bRunning = true;
-    CSaveReelbox writer;
-    writer.m_strPlayerPath = playerWin.c_str();
-    writer.SetDialog(&clip, dlg->m_hWnd);
-    dlg->m_pClipDlg = &clip;
-    dlg->m_pClipWriter = &writer;
-    if (chooser)
-      dlg->m_chooseClipFile = chooser;
-    else
-      dlg->m_chooseClipFile = [file](const CString&, CString& path) {
-        path = file;
-        return 1;
-      };
-    dlg->PostMessage(WM_USER + 18, 0, 0);
-    bool ended = false;
-    const auto until = std::chrono::steady_clock::now() + 50s;
-    int idle = 0;
-    while (std::chrono::steady_clock::now() < until) {
-      MSG m;
-      bool any = false;
-      while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageA(&m);
-        any = true;
-      }
-      if (during) during();
-      idle = any ? 0 : idle + 1;
-      if (!clip.m_bRunning && !dlg->m_bRemoteClipActive && idle > 200 && writer.WaitForPreallocation(0)) {
-        ended = true;
-        break;
-      }
-      std::this_thread::sleep_for(1ms);
-    }
-    writer.SetDialog(nullptr, nullptr);
-    dlg->m_pClipDlg = nullptr;
-    dlg->m_pClipWriter = nullptr;
-    dlg->m_chooseClipFile = nullptr;
-    clip.DestroyWindow();
+    const bool ended = RunClipCopy(
+        [](CSaveReelboxDlg& clip) {
+          clip.SetTimeRange(COleDateTime(static_cast<__time64_t>(kClip)),
+                            COleDateTime(static_cast<__time64_t>(kClip + kSeconds - 1)));
+          clip.m_bAudio = true;
+          clip.m_bTextIn = true;
+        },
+        chooser ? chooser : Naming(file), 50s, during);
     g_pSearchCore = startCore.get();
     return ended;
   }
 
-  Listed List(const std::string& windowsFile) {
-    return cliprun::RunCommand("'" + PlayerPath() + "' --list '" + exporttest::host(windowsFile) + "'");
-  }
   // The clip in `windowsFile` starts with the player's bytes, is whole 64 KB
   // blocks, and lists line for line as `want`, which holds pictures, audio
   // and text-in.
@@ -247,23 +153,9 @@ class RemoteClipRun : public ::testing::Test {
     return run.out;
   }
 
-  vistrel::test::TempHome home;
   std::filesystem::path disk, out;
-  HMODULE library = nullptr;
-  HINSTANCE previous = nullptr;
-  std::unique_ptr<CVistrelDlg> dlg;
-  HWND quiet = nullptr;
-  std::vector<BYTE> frames[4];
-  BYTE* table[4] = {};
-  alignas(8) BYTE staging[searchcore::kAudioStagingBytes] = {};
   std::vector<std::unique_ptr<ISearchCore>> cores;
   std::vector<std::unique_ptr<vistrel::test::RecorderdProcess>> recorders;
-  std::unique_ptr<ISearchCore> startCore;
-  decltype(CVistrelDlg::s_pfnCreateSearchCore) savedFactory = nullptr;
-  CAppVersion saved;
-  std::vector<std::string> boxes;
-  int answer = IDYES;
-  std::string playerWin;
 };
 
 TEST_F(RemoteClipRun, TheRecordersClipListsAsTheLocalClipOfTheSameRangeAndCameras) {
