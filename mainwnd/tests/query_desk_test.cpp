@@ -36,6 +36,8 @@ constexpr int kViewWidth = 320, kViewHeight = 240, kCell = 8;
 
 // The main window's LOCAL button and the camera list beside the record list.
 constexpr int kLocalX = 807, kLocalY = 361, kCamListX = 110, kRecListTop = 632, kRowHeight = 20;
+// The play panel's STOP and QUERY buttons.
+constexpr int kStopId = 63, kQueryId = 70;
 
 // Controls of the search dialog.
 constexpr int kLastDay = 0x8CE, kFindAll = 0x100D, kResults = 0x1011, kTabs = 0x1013, kViewId = 100;
@@ -230,16 +232,28 @@ class SearchOnTheDesk : public ::testing::Test {
     ASSERT_TRUE(desk_->click(left_ + kCamListX, top_ + kRecListTop + camera * kRowHeight + kRowHeight / 2));
     std::this_thread::sleep_for(1500ms);
     std::optional<Control> query;
-    ASSERT_TRUE(vistrel::test::eventually([&] { return (query = desk_->control(mainHandle_, 70)).has_value(); }))
+    ASSERT_TRUE(vistrel::test::eventually([&] { return (query = desk_->control(mainHandle_, kQueryId)).has_value(); }))
         << "no QUERY button";
     // The search dialog comes up where the splash may still stand.
     ASSERT_TRUE(program_test::waitForSplashToGo(*program_)) << err();
-    // A busy program may still be taking the camera's row when QUERY comes,
-    // and let that click pass: QUERY is pressed again while no search
-    // dialog shows (the dialog is modal, so a late one stays alone).
+    // The row's camera plays from the time table's cursor, and QUERY is not
+    // offered while the core plays; a notice of the request before can come
+    // after that play began and lock it. Locked, it takes STOP first, as a
+    // user would do; pressed while a late notice locks it, it is pressed
+    // again.
+    auto queryOffered = [&] {
+      auto q = desk_->control(mainHandle_, kQueryId);
+      return q && q->enabled;
+    };
     std::optional<TopWindow> search;
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      if (!vistrel::test::eventually(queryOffered, 2s)) {
+        auto stop = desk_->control(mainHandle_, kStopId);
+        ASSERT_TRUE(stop) << "no STOP button";
+        ASSERT_TRUE(desk_->click(stop->r));
+        ASSERT_TRUE(vistrel::test::eventually(queryOffered)) << "QUERY stays locked after STOP";
+      }
       ASSERT_TRUE(desk_->click(query->r));
       shown = vistrel::test::eventually([&] { return (search = desk_->shown("Search")).has_value(); }, 7s);
     }

@@ -46,7 +46,9 @@
 //   0 kStatusReadingSource  ReqRecDates opens a store (with +990); the main
 //                           window also passes pending local dates on
 //   1 kStatusSearching      a play-from-a-time request (modes 10, 11, 12, 14,
-//                           17, 22) starts looking for its first pictures
+//                           17, 22) starts looking for its first pictures;
+//                           10, 11, 12 and 17 without a time (0) go on from
+//                           where play stood, with no search and no status
 //   2 kStatusLoadingDay     ReqRecTimeInfo loads a day (before +102)
 // Statuses 3 and 4 belong to the remote source.
 //
@@ -1100,12 +1102,21 @@ void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool 
     return;
   }
   m_nPlaybackMode = mode;
+  int engineMode = mode;
   switch (mode) {
     case kModePlayCursor:
     case kModePlayCursor59:
     case kModePlayFrom:
-    case kModeTimeLapse:
     case kModeExplicitTime:
+      // Play from a time without one: the running mode asked again (as the
+      // main window does once it has told the visible cameras), which goes
+      // on from where play stood rather than from the store's first picture.
+      if (time == 0) {
+        engineMode = kModePlay;
+        break;
+      }
+      [[fallthrough]];
+    case kModeTimeLapse:
     case kModeTextInResult:
       // Play from a time: the core looks for the pictures to start from.
       Post(kMsgStatus, kStatusSearching);
@@ -1113,7 +1124,7 @@ void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool 
     default:
       break;
   }
-  m_pEngine->player().request(mode, static_cast<std::int64_t>(time) * 1000, arg);
+  m_pEngine->player().request(engineMode, static_cast<std::int64_t>(time) * 1000, arg);
 }
 
 int ISearchCore::GetPlaybackMode() { return m_nPlaybackMode; }

@@ -692,6 +692,35 @@ TEST_F(Playback, NewRequestReplacesTheRunningOne) {
   }
 }
 
+// The main window stops play to tell the visible cameras and then asks the
+// running mode again without a time: a play from a time goes on from where it
+// stood, not from the store's first picture, and keeps its mode.
+TEST_F(Playback, APlayFromATimeAskedAgainWithoutATimeGoesOnFromWhereItStood) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 100, 10, 10}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  for (int mode : {kModePlayCursor, kModePlayFrom, kModeExplicitTime}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    main.notices.clear();
+    core->SetPlaybackMode(mode, t0 + 5, 0, true);
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) >= 3; }));
+    core->SetPlaybackMode(kModeStop, 0, 0, true);
+    main.pumpUntil([] { return false; }, 30ms);
+    const auto before = main.of(kMsgImageReady);
+    const std::int64_t stood = static_cast<std::int64_t>(before.back().time) * 1000 + before.back().ms;
+    main.notices.clear();
+    core->SetPlaybackMode(mode, 0, 0, true);
+    EXPECT_EQ(core->GetPlaybackMode(), mode);
+    ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) >= 2; }));
+    const auto after = main.of(kMsgImageReady);
+    EXPECT_GT(static_cast<std::int64_t>(after.front().time) * 1000 + after.front().ms, stood);
+    EXPECT_LT(static_cast<std::int64_t>(after.front().time) * 1000 + after.front().ms, stood + 1000);
+    core->SetPlaybackMode(kModeStop, 0, 0, true);
+    main.pumpUntil([] { return false; }, 30ms);
+  }
+}
+
 TEST_F(Playback, BackupStorePlaysAsTheDiskItWasMadeFrom) {
   const std::int32_t t0 = kDay1 + 3600;
   writeStore((diskD / "KTBANK").string(), {{0, t0, 20}, {5, t0, 20}});
