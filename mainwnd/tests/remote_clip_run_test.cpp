@@ -38,13 +38,6 @@ using cliprun::Lines;
 using cliprun::PlayerPath;
 using Listed = cliprun::ProgramRun;
 
-std::uint32_t Packed(std::int32_t time) {
-  PackedTime p;
-  p.FromTime(time);
-  return p.value;
-}
-
-
 }  // namespace
 
 class RemoteClipRun : public cliprun::MainWindowRun {
@@ -186,7 +179,7 @@ TEST_F(RemoteClipRun, AtTheProgramsFreeBytesYesSplitsIntoNumberedPartsWithoutAGa
     link.requestTimeoutMs = 30000;
     for (std::uint64_t f = wholeSize + (7u << 20); f > (6u << 20) && !free; f -= 32768) {
       searchcore::net::ClipScopeReply scope;
-      ASSERT_EQ(link.clipScope({searchcore::net::kSourceDisk, Packed(kClip), Packed(kClip + kSeconds - 1), 3}, &scope),
+      ASSERT_EQ(link.clipScope({searchcore::net::kSourceDisk, PackedTime::Of(kClip).value, PackedTime::Of(kClip + kSeconds - 1).value, 3}, &scope),
                 searchcore::net::LinkError::kNone);
       searchcore::net::ClipSizeReply size;
       ASSERT_EQ(link.clipMeasure({scope.begin, scope.end, static_cast<std::uint32_t>(f), 1}, &size),

@@ -100,20 +100,6 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
-// The Goertzel power of `hz` relative to the block's whole power.
-double toneShare(const std::int16_t* s, std::size_t n, int rate, double hz) {
-  const double k = 2 * std::cos(2 * M_PI * hz / rate);
-  double s1 = 0, s2 = 0, total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = s[i];
-    const double v = x + k * s1 - s2;
-    s2 = s1, s1 = v;
-    total += x * x;
-  }
-  const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-  return total > 0 ? 2 * power / (total * static_cast<double>(n)) : 0;
-}
-
 // What ffprobe says of the AVI's video stream.
 struct VideoStream {
   std::string codec, rate;
@@ -380,7 +366,8 @@ TEST_F(VideoOnTheDesk, SaveVideoWithAudioGivesOneFramePerPictureAndTheCamerasTon
     for (std::size_t k = 0; k < 8000 && silent; ++k) silent = pcm[at + k] == 0;
     if (silent)
       ++silentSeconds;
-    else if (toneShare(&pcm[at], 8000, 8000, mkrec::ToneHz(0)) > 0.5)
+    else if (program_test::toneShare(std::vector<double>(pcm.begin() + at, pcm.begin() + at + 8000), 8000,
+                                     mkrec::ToneHz(0)) > 0.5)
       ++toneSeconds;
     else
       ++other;

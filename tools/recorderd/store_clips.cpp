@@ -32,17 +32,6 @@ Orno::RecordKey SecondKey(std::int32_t time) {
   return Orno::RecordKey(0, Orno::packDateTime(f.year, f.month, f.day, f.hour, f.minute, f.second), 0);
 }
 
-std::int32_t FromPacked(std::uint32_t packed) {
-  PackedTime p;
-  p.value = packed;
-  return static_cast<std::int32_t>(p.ToTime());
-}
-std::uint32_t ToPacked(std::int32_t time) {
-  PackedTime p;
-  p.FromTime(time);
-  return p.value;
-}
-
 // One part of a clip copy: the two passes over the store, stream by
 // stream, with each answer handled as the program handles the core's
 // notice of it. Every handler asks for exactly one next item, so the passes
@@ -54,8 +43,8 @@ class PartRun {
   PartRun(std::shared_ptr<const st::BankStore> store, const net::ClipJob& job, std::uint64_t limit)
       : items_(std::move(store)), job_(job), limit_(limit) {
     for (int c = 0; c < 32; ++c) shown_[c] = (job.cameraMask >> c) & 1u;
-    tBegin_ = FromPacked(job.begin);
-    tEnd_ = FromPacked(job.end);
+    tBegin_ = static_cast<std::int32_t>(PackedTime(job.begin).ToTime());
+    tEnd_ = static_cast<std::int32_t>(PackedTime(job.end).ToTime());
     disk_ = std::make_unique<Orno::FjordDisk>(new Orno::PFileManagerShareOneFile);
   }
   ~PartRun() { clipbuild::CloseClip(writer_, set_, storage_, disk_.get()); }
@@ -615,7 +604,7 @@ net::ClipPart StoreClipBuilder::Build(const st::BankStore& store, const net::Cli
   }
   if (measured == O::kCut) {
     part.cut = true;
-    part.nextBegin = ToPacked(run.cutAt());
+    part.nextBegin = PackedTime::Of(run.cutAt()).value;
   }
   const std::string file = folder_ + "\\recorderd-" + std::to_string(::GetCurrentProcessId()) + "-" +
                            std::to_string(++serial_) + ".exe";

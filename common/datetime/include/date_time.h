@@ -52,6 +52,12 @@ struct PackedTime {
   // Packs the local time of `time`; 0 or less stores 0. Years after 2032
   // wrap (2033 packs as the field of 1969).
   void FromTime(__time32_t time);
+  // The packed local time of `time`, as FromTime packs it.
+  static PackedTime Of(__time32_t time) {
+    PackedTime p;
+    p.FromTime(time);
+    return p;
+  }
 
  private:
   unsigned Year() const;  // by the year rule

@@ -43,12 +43,6 @@ constexpr int kStep = 2;
 constexpr std::size_t kPictureBytes = 4096;
 constexpr std::int32_t kStart = 1714557600;
 
-std::uint32_t Packed(std::int32_t time) {
-  PackedTime p;
-  p.FromTime(time);
-  return p.value;
-}
-
 struct Setup {
   std::string home, player;
   std::shared_ptr<const st::BankStore> store;
@@ -171,7 +165,7 @@ void BM_RemoteClipCopy(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     net::ClipScopeReply scope;
-    if (link.clipScope({net::kSourceDisk, Packed(kStart), Packed(kStart + kSeconds), 0xFFFF}, &scope) !=
+    if (link.clipScope({net::kSourceDisk, PackedTime::Of(kStart).value, PackedTime::Of(kStart + kSeconds).value, 0xFFFF}, &scope) !=
         net::LinkError::kNone)
       std::abort();
     net::ClipSizeReply reply;

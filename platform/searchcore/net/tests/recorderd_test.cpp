@@ -281,12 +281,6 @@ TEST_F(RecorderdTest, ARecorderSetToBuildNoClipsSaysSoAndTheSessionGoesOn) {
 
 namespace {
 
-std::uint32_t Packed(std::int32_t time) {
-  PackedTime p;
-  p.FromTime(time);
-  return p.value;
-}
-
 struct ClipRun {
   net::ClipSizeReply size;
   std::vector<std::uint8_t> file;  // the pieces put at their offsets
@@ -298,7 +292,8 @@ ClipRun CopyPart(net::RecorderLink& link, std::int32_t begin, std::int32_t end, 
                  const char* password) {
   ClipRun run;
   net::ClipScopeReply scope;
-  EXPECT_EQ(link.clipScope({net::kSourceDisk, Packed(begin), Packed(end), 3}, &scope), net::LinkError::kNone);
+  EXPECT_EQ(link.clipScope({net::kSourceDisk, PackedTime::Of(begin).value, PackedTime::Of(end).value, 3}, &scope),
+            net::LinkError::kNone);
   EXPECT_EQ(scope.status, net::kStatusOk);
   net::ClipSizeReply measuring;
   EXPECT_EQ(link.clipMeasure({scope.begin, scope.end, freeBytes, 1}, &measuring), net::LinkError::kNone);
