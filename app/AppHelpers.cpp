@@ -6,6 +6,8 @@
 #include <afxwin.h>
 
 #include "app/FileKBDDialog.h"
+#include "app/DataFiles.h"
+#include "win32/shellfolders.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
 
@@ -102,6 +104,24 @@ const char* GetStartDirectory() {
     static char directory[MAX_PATH] = {};
     if (directory[0] == '\0') GetCurrentDirectoryA(sizeof directory, directory);
     return directory;
+}
+
+CString DataFilePath(const char* name) {
+    char folder[MAX_PATH] = {};
+    CString path;
+    if (SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder) ==
+        S_OK) {
+        path = folder;
+        path += "\\Vistrel";
+        if (!CreateDirectoryA(path.GetString(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) path.Empty();
+    }
+    if (path.IsEmpty()) {
+        GetCurrentDirectoryA(sizeof folder, folder);
+        path = folder;
+    }
+    path += "\\";
+    path += name;
+    return path;
 }
 
 const char* DateFormatOfStyle(int style) {

@@ -1,27 +1,46 @@
-// The program's objects of static lifetime that start-up owns, defined in
-// one place so that they are built in this order before the entry step and
-// destroyed in the reverse order after the exit step:
-//   the DirectSound object, the interface font names, the information
-//   dialog, the remote-site list (sites/site_list.cpp), the output dialog's
-//   browse folder, then
-//   the application object,
-//   the edition record (its three texts),
-//   the storage constants,
-//   the per-camera text-in transactions, current and shown,
-//   the crash report's exception filter (installed here, removed after the
-//   objects below are gone),
-//   the base64 alphabet (a constant of sites/site_config_reader.h) and the
-//   storage presets.
-// Objects that other rooms own join this list at their place as they land.
-#include "app/AppVersion.h"
+// The program's objects of static lifetime that start-up owns. They are
+// defined here, in one file, because only within one file is the order of
+// their construction fixed: they are built in the order written below
+// before the entry step and destroyed in the reverse order after the exit
+// step, whatever order the linker puts the program's files in.
+//
+// Before all of them, and after all of them at exit, stands the DirectSound
+// object (display/DirectSound.cpp): it is constant-initialised and has
+// nothing to destroy, so it exists from the program's load to its end. The
+// base64 alphabet is a constant (sites/site_config_reader.h); the storage
+// constants and presets belong to the storage library, which the program
+// shares with the stand-in programs.
 #include "app/Globals.h"
-#include "app/VistrelApp.h"
 
+#include "app/AppVersion.h"
+#include "app/VistrelApp.h"
+#include "controls/Layout.h"
+#include "display/InfoDlg.h"
+#include "export/OutputTargetDlg.h"
+#include "sites/site_list.h"
+
+CString g_fontNormal;
+CString g_fontBold;
+CString g_fontLocal;
+CInfoDlg g_infoDlg;
+CList<__site> g_siteList(10);
+CString g_strBrowseStart;
 CVistrelApp theApp;
 CAppVersion g_appVersion;
 Transaction g_textInCurrent[kTextInCameras];
 Transaction g_textInShown[kTextInCameras];
-// The crash report's exception filter is installed by the program's entry
-// file (app/main.cpp) during the same construction.
+
+namespace {
+// The crash report's exception filter goes in here, after every object
+// above, and its removal is registered for exit: it runs after the objects
+// built later (the first-use objects among them) are destroyed and before
+// those above are. Only the program's entry file supplies the installer;
+// test programs that link the program library have none and keep their own
+// handling of faults.
+const bool g_crashReportInstalled = [] {
+  if (InstallEntryCrashReport) InstallEntryCrashReport();
+  return true;
+}();
+}  // namespace
 
 CVistrelApp& ProgramApplication() { return theApp; }

@@ -14,3 +14,9 @@ extern Transaction g_textInShown[kTextInCameras];
 class CVistrelApp;
 // The application object (theApp).
 CVistrelApp& ProgramApplication();
+
+// Installs the crash report at its place among the program's objects of
+// static lifetime (app/Globals.cpp). Defined only by the program's entry
+// file (app/main.cpp); in a program that does not define it the address is
+// null and no report is installed.
+[[gnu::weak]] void InstallEntryCrashReport();

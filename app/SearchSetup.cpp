@@ -1,5 +1,7 @@
 #include "app/SearchSetup.h"
 
+#include "app/DataFiles.h"
+
 #include "display/IDisplay.h"
 
 #include <windows.h>
@@ -58,10 +60,7 @@ bool TakeDrive(const CProfile& file, const char* key, CString& field) {
 }  // namespace
 
 CSearchSetup::CSearchSetup() {
-    char current[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof current, current);
-    m_strPath = current;
-    m_strPath += "\\Vistrel.ssc";
+    m_strPath = DataFilePath("Vistrel.ssc");
     if (g_appVersion.m_bVideoAnalytics) OSDMode = 41;
     // With the maker's capture card in the machine, not every frame is
     // decoded by default.

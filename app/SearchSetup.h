@@ -1,8 +1,8 @@
 // The user's settings: split-screen layout and display options, on-screen
 // data, the drives of the local disk, backup media and restores, the
 // disc-burning program and the remembered network addresses, phone numbers
-// and user ids. They live in "Vistrel.ssc" in the directory the program was
-// started in (sections UI, General and Network), except "BurnerPath" and the
+// and user ids. They live in "Vistrel.ssc" in the program's data folder of the
+// machine (DataFilePath; sections UI, General and Network), except "BurnerPath" and the
 // fallback "Backup Drive", which live under HKLM "Software\ORNO".
 #pragma once
 
@@ -12,7 +12,7 @@ class IDisplay;
 
 class CSearchSetup {
 public:
-    // The defaults; the file is the current directory's "Vistrel.ssc".
+    // The defaults; the file is the machine's "Vistrel.ssc".
     CSearchSetup();
     virtual ~CSearchSetup();
 

@@ -12,7 +12,9 @@
 #include "display/SoundDevice.h"
 #include "export/ExportLogDlg.h"
 #include "export/SectionDeleteDlg.h"
+#include "mainwnd/VistrelDlg.h"
 #include "mainwnd/devices.h"
+#include "searchcore/ISearchCore.h"
 #include "searchcore/IRegistry.h"
 
 HWND g_hAddPrinterWindow = nullptr;
@@ -20,6 +22,15 @@ HWND g_hAddPrinterWindow = nullptr;
 namespace {
 
 bool ShellRuns() { return FindWindowA(nullptr, "Corvel") != nullptr; }
+
+// Sections are deleted only from the recorder's own store while its shell
+// runs, and once that store has delivered a picture.
+bool SectionDeletionOffered() {
+    if (!g_appVersion.m_bSectionDeletion || !ShellRuns()) return false;
+    const auto* main = dynamic_cast<CVistrelDlg*>(AfxGetMainWnd());
+    return main && main->m_bImageReceived && g_pSearchCore &&
+           g_pSearchCore->m_nSourceType == g_pSearchCore->m_nLocalType;
+}
 
 void ShowControl(CWnd* page, int id, bool show) {
     if (CWnd* c = page->GetDlgItem(id)) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
@@ -184,6 +195,7 @@ BOOL CGeneralPage::OnInitDialog() {
         for (int id : {2515, 2516, 2517}) ShowControl(this, id, false);
     if (!g_appVersion.m_bTextIn) ShowControl(this, 2518, false);
     ShowControl(this, 4556, g_layoutId == 13 && ShellRuns());
+    ShowControl(this, 7075, SectionDeletionOffered());
     return TRUE;
 }
 

@@ -1,5 +1,7 @@
 #include "app/SplashDlg.h"
 
+#include <cstring>
+
 #include "app/AppVersion.h"
 #include "app/VistrelApp.h"
 
@@ -19,6 +21,17 @@ CSplashDlg::~CSplashDlg() {
 
 HBITMAP CSplashDlg::LoadPicture() {
     if (g_appVersion.m_bBrandLibrary) return g_hBrandLibrary ? LoadBitmapA(g_hBrandLibrary, "SPLASH") : nullptr;
+    // The picture installed beside the program first, whatever folder it was
+    // started from, then the one in the start folder.
+    char program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        if (char* slash = std::strrchr(program, '\\')) {
+            std::strcpy(slash + 1, "splash.bmp");
+            if (HANDLE beside = LoadImageA(nullptr, program, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))
+                return static_cast<HBITMAP>(beside);
+        }
+    }
     return static_cast<HBITMAP>(LoadImageA(nullptr, "splash.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 

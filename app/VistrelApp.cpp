@@ -40,9 +40,9 @@ BOOL CVistrelApp::InitInstance() {
     AfxEnableControlContainer();
 
     {
-        CString path = GetStartDirectory();
-        path += "\\VistrelRes.dll";
-        g_hResourceLibrary = LoadLibraryA(path.GetString());
+        // By its bare name: the library beside the program is found first,
+        // whatever folder the program was started from.
+        g_hResourceLibrary = LoadLibraryA("VistrelRes.dll");
         if (!g_hResourceLibrary) return Fail("Fail to load VistrelRes.dll", MB_ICONSTOP);
         AfxSetResourceHandle(g_hResourceLibrary);
     }

@@ -8,14 +8,10 @@
 #include "app/crash_report.h"
 #include "win32/machine.h"
 
-namespace {
-// The crash report's exception filter, in place before the entry step; its
-// removal runs at exit after the objects of static lifetime built later
-// (first-use objects among them) are gone. It lives with the program's
-// entry, so test programs that link the program library keep their own
-// handling of faults.
-const bool g_crashReportInstalled = (crash_report::install(), true);
-}  // namespace
+// The crash report's exception filter, in place before the entry step: the
+// program's objects of static lifetime install it at its place among them
+// (app/Globals.cpp).
+void InstallEntryCrashReport() { crash_report::install(); }
 
 int main(int argc, char** argv) {
   if (std::string why; !vistrel::win32::homeUsable(why)) {

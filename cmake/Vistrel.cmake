@@ -1,25 +1,83 @@
-# vistrel_test(<name> SOURCES <files...> LIBS <libs...>)
-# One GoogleTest executable; every test case becomes its own CTest test.
+# Test programs read the test framework from a precompiled header of their
+# own (cmake/test_pch.h): it is most of what a test file costs to compile.
+option(VISTREL_TEST_PCH "Compile the test framework's headers once per test program" ON)
+
+# vistrel_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# One GoogleTest executable; every test case becomes its own CTest test,
+# carrying LABELS when given, bounded by five minutes, or by
+# VISTREL_TSAN_TEST_TIMEOUT seconds in the ThreadSanitizer build, where
+# everything runs several times slower.
+set(VISTREL_TSAN_TEST_TIMEOUT 1500 CACHE STRING "Seconds each test may take in the ThreadSanitizer build")
+if(VISTREL_TSAN)
+  set(VISTREL_TEST_TIMEOUT ${VISTREL_TSAN_TEST_TIMEOUT})
+else()
+  set(VISTREL_TEST_TIMEOUT 300)
+endif()
 function(vistrel_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vistrel_testmain vistrel_testsupport GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # Each property carries a single value: list values do not survive the
-  # discovery step. Tests that need more of the environment set it themselves.
+  # Test code carries line tables only (function names and lines for a
+  # failure's stack), which halves what the test framework's templates cost
+  # to compile and link; the code under test keeps its full debug
+  # information. A test program that reads its own locals asks for it back
+  # with vistrel_test_full_debug_info.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -g1)
+  endif()
+  if(VISTREL_TEST_PCH)
+    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
+  endif()
+  # The test cases are listed when the tests run, not after each link, so a
+  # busy machine's slow listing cannot fail the build. Each property carries
+  # a single value: list values do not survive the discovery step. Tests that need more of the environment set it themselves.
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VISTREL_DESKTOP=headless" ENVIRONMENT_MODIFICATION "TZ=set:UTC" TIMEOUT 300)
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VISTREL_DESKTOP=headless" ENVIRONMENT_MODIFICATION "TZ=set:UTC" TIMEOUT ${VISTREL_TEST_TIMEOUT}
+               LABELS "${T_LABELS}")
+endfunction()
+
+# vistrel_test_full_debug_info(<name>): the test program's own code with full
+# debug information (its tests read their locals and parameters back).
+function(vistrel_test_full_debug_info name)
+  target_compile_options(${name} PRIVATE -g)
+endfunction()
+
+# The runs of the whole program (each starts Vistrel as its own process on a
+# desktop of its own and drives it from outside) live in test files named
+# *_desk_test.cpp or *_program_test.cpp. They build into a test program of
+# their own, labelled "program", so the test command can schedule them apart
+# from the in-process tests. Splits the files of `var` into `var` (the rest)
+# and `runs_var`.
+function(vistrel_split_program_runs var runs_var)
+  set(rest)
+  set(runs)
+  foreach(f IN LISTS ${var})
+    if(f MATCHES "_(desk|program)_test\\.cpp$")
+      list(APPEND runs ${f})
+    else()
+      list(APPEND rest ${f})
+    endif()
+  endforeach()
+  set(${var} ${rest} PARENT_SCOPE)
+  set(${runs_var} ${runs} PARENT_SCOPE)
 endfunction()
 
 # vistrel_bench(<name> SOURCES <files...> LIBS <libs...>)
-# Google Benchmark executable in build/bench; benchmarks are not tests.
+# Google Benchmark executable in build/bench; benchmarks are not tests, so
+# the default build leaves them out: `cmake --build build --target
+# vistrel_benchmarks` builds them all, or name one.
+if(NOT TARGET vistrel_benchmarks)
+  add_custom_target(vistrel_benchmarks)
+endif()
 function(vistrel_bench name)
   if(NOT benchmark_FOUND)
     return()
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES})
+  add_dependencies(vistrel_benchmarks ${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
@@ -98,14 +156,24 @@ endfunction()
 
 # vistrel_room(<name>): a room of the program. Every .cpp file of the calling
 # folder goes into vistrel_program; every tests/*_test.cpp into one test
-# program <name>_tests that links vistrel_program. A room adds what its code
-# links with target_link_libraries(vistrel_program PUBLIC ...) and what its
-# tests need beyond that on <name>_tests.
+# program <name>_tests that links vistrel_program, except the whole-program
+# runs, which go into <name>_program_tests (label "program"). A room adds
+# what its code links with target_link_libraries(vistrel_program PUBLIC ...)
+# and what its tests need beyond that on each name of ${name}_TEST_TARGETS
+# (set in the caller's scope: the test programs the room has).
 function(vistrel_room name)
   file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   target_sources(vistrel_program PRIVATE ${room_sources})
   file(GLOB room_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  vistrel_split_program_runs(room_tests room_runs)
+  set(targets)
   if(room_tests)
     vistrel_test(${name}_tests SOURCES ${room_tests} LIBS vistrel_program)
+    list(APPEND targets ${name}_tests)
   endif()
+  if(room_runs)
+    vistrel_test(${name}_program_tests SOURCES ${room_runs} LIBS vistrel_program LABELS program)
+    list(APPEND targets ${name}_program_tests)
+  endif()
+  set(${name}_TEST_TARGETS ${targets} PARENT_SCOPE)
 endfunction()

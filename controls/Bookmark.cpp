@@ -1,5 +1,7 @@
 #include "controls/Bookmark.h"
 
+#include "app/DataFiles.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -244,9 +246,7 @@ ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CBookmark::CBookmark() {
-  char directory[260] = {};
-  GetCurrentDirectoryA(sizeof directory, directory);
-  m_strPath = CString(directory) + "\\Vistrel.bmk";
+  m_strPath = DataFilePath("Vistrel.bmk");
   for (int i = 0; i < kMaxCameras && i < g_appVersion.m_nCameraCount; ++i) m_bCameraVisible[i] = true;
 }
 

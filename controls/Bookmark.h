@@ -1,7 +1,8 @@
 // The bookmark panel: marks (camera, time, description) of the open source,
 // shown as rows of an owner-drawn list, added, deleted, scrolled and played
 // from here, and kept in the bookmarks file "Vistrel.bmk" (a private-profile
-// file, one section per source) in the current directory.
+// file, one section per source) in the program's data folder of the
+// machine (DataFilePath).
 //
 // Rows and entries: every row shows one entry; entries of cameras the user
 // may not see stay in the list (and in the file) without a row. Each row's

@@ -8,9 +8,6 @@
 int32_t g_layoutMetrics[kLayoutEntryCount] = {};
 int32_t g_layoutId = 0;
 int32_t g_languageId = 0;
-CString g_fontNormal;
-CString g_fontBold;
-CString g_fontLocal;
 
 namespace {
 

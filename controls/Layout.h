@@ -23,7 +23,8 @@ extern int32_t g_layoutId;
 // 4 Spanish, 5 French, 6 German, 7 Dutch.
 extern int32_t g_languageId;
 
-// Face names of the user-interface fonts; empty until SetUiLanguage.
+// Face names of the user-interface fonts; empty until SetUiLanguage. Built
+// with the program's other objects of static lifetime (app/Globals.cpp).
 extern CString g_fontNormal;  // "MS Sans Serif"
 extern CString g_fontBold;    // "ORNO Black", the program's own heavy face
 extern CString g_fontLocal;   // "MS UI Gothic" for Japanese, else g_fontNormal

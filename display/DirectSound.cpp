@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "afxwin.h"
 #include "windows.h"
 
 constinit CDirectSound g_directSound;
+static_assert(std::is_trivially_destructible_v<CDirectSound>, "the DirectSound object has nothing to destroy at exit");
 
 namespace {
 

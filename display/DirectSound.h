@@ -32,8 +32,9 @@ class CDirectSound {
   // Nothing opened; PCM mono 16-bit at 8000 samples per second, chunk 16000.
   // Constant-initialised, so it exists before any other global is built.
   constexpr CDirectSound() = default;
-  // Releases nothing: the owner closes the object before the end.
-  virtual ~CDirectSound() = default;
+  // Releases nothing: the owner closes the object before the end. Trivial,
+  // so the one object is never torn down while anything may still use it.
+  ~CDirectSound() = default;
   CDirectSound(const CDirectSound&) = delete;
   CDirectSound& operator=(const CDirectSound&) = delete;
 

@@ -1,6 +1,8 @@
 // IDisplay: creation, frames, screen modes, clearing and the current picture.
 #include "display/IDisplay.h"
 
+#include "app/DataFiles.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -79,10 +81,8 @@ bool IDisplay::Create(CWnd* parent, const RECT& viewRect, const RECT& singleRect
   }
   if (g_appVersion.m_bScaledTiles) _ddraw.m_bScaledLayout = true;
 
-  char dir[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, dir);
-  const std::string ini = std::string(dir) + "\\Vistrel.ssc";
-  const bool showErrors = static_cast<int>(GetPrivateProfileIntA("UI", "DDrawMessage", 0, ini.c_str())) != 0;
+  const CString ini = DataFilePath("Vistrel.ssc");
+  const bool showErrors = static_cast<int>(GetPrivateProfileIntA("UI", "DDrawMessage", 0, ini.GetString())) != 0;
 
   auto fail = [&] {
     AfxMessageBox("Surface create error", MB_OK);

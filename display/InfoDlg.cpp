@@ -3,8 +3,6 @@
 #include "display/IDisplay.h"
 #include "display/Views.h"
 
-CInfoDlg g_infoDlg;
-
 BEGIN_MESSAGE_MAP(CInfoDlg, CDialog)
 ON_WM_SHOWWINDOW()
 ON_WM_CLOSE()

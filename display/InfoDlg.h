@@ -23,7 +23,8 @@ class CInfoDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// The program's one information dialog.
+// The program's one information dialog, built with the program's other
+// objects of static lifetime (app/Globals.cpp).
 extern CInfoDlg g_infoDlg;
 
 // Creates the dialog's window on first use with `parent`, points it at the

@@ -7,6 +7,7 @@
 #include "app/AppVersion.h"
 #include "export/AviMerge.h"
 #include "export/VideoExportBurner.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -109,6 +110,9 @@ bool CAVIFile::OpenPart(const char* fileName, UINT rate, bool withAudio, LONG wi
   h.biCompression = BI_RGB;
   h.biSizeImage = static_cast<DWORD>(pixels);
 
+  // The file is written beside its name until whole; what a killed export
+  // left beside it goes first.
+  wholefile::RemoveLeftovers(m_strFileName.c_str());
   if (AVIFileOpenA(&m_pFile, m_strFileName.c_str(), OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
     m_pFile = nullptr;
     m_bUsable = false;

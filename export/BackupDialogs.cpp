@@ -486,7 +486,11 @@ void CBackupRestoreDlg::OnDestroy() {
 }
 
 // The dialog stays open after a restore.
-void CBackupRestoreDlg::OnRunEnded(WPARAM result) { MessageBox(Text(result == 1 ? 0x12A0 : 0x12A8), nullptr, MB_OK); }
+// 1: done; 3: the target disk filled up (what the run wrote is freed again);
+// anything else: the restore failed.
+static UINT RestoreEndText(WPARAM result) { return result == 1 ? 0x12A0 : result == 3 ? 0x122D : 0x12A8; }
+
+void CBackupRestoreDlg::OnRunEnded(WPARAM result) { MessageBox(Text(RestoreEndText(result)), nullptr, MB_OK); }
 
 void CBackupRestoreDlg::EnableControls(bool enable, bool running) {
   for (int id : {kBankList, kFromFirst, kToLast, kSelectRange, kTargetBox, IDCANCEL}) Enable(this, id, enable);
@@ -660,7 +664,7 @@ void CJobListDlg::OnDestroy() {
 // The list closes by itself after a restore; a failed bank is said so, not
 // shown as a finished restore.
 void CJobListDlg::OnRunEnded(WPARAM result) {
-  MessageBox(Text(result == 1 ? 0x12A0 : 0x12A8), nullptr, MB_OK);
+  MessageBox(Text(RestoreEndText(result)), nullptr, MB_OK);
   EndDialog(IDCANCEL);
 }
 

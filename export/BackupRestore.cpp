@@ -50,6 +50,42 @@ std::string BankFilePath(char drive, int number, const char* extension) {
   return path;
 }
 
+namespace {
+
+std::string StoreFolder(char drive) { return std::string(1, drive) + ":\\" + kFolder; }
+
+bool folderExists(const std::string& path) {
+  const DWORD a = ::GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Removes a folder of files (a store has no sub-folders).
+void removeFolder(const std::string& folder) {
+  if (!folderExists(folder)) return;
+  WIN32_FIND_DATAA found{};
+  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileA((folder + "\\" + found.cFileName).c_str());
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+  }
+  ::RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+std::string StagingFolder(char drive) { return StoreFolder(drive) + ".~tmp"; }
+std::string SetAsideFolder(char drive) { return StoreFolder(drive) + ".~old"; }
+
+void RecoverInterruptedRestore(char drive) {
+  const std::string store = StoreFolder(drive), aside = SetAsideFolder(drive);
+  // Set aside and no store: the run was cut off between the two moves.
+  if (folderExists(aside) && !folderExists(store)) ::MoveFileA(aside.c_str(), store.c_str());
+  removeFolder(aside);
+  removeFolder(StagingFolder(drive));
+}
+
 }  // namespace backupstore
 
 using namespace backupstore;
@@ -104,26 +140,57 @@ void CBackupRestoreThread::Post(UINT message, WPARAM wParam) {
   if (m_pOwner && m_pOwner->GetSafeHwnd()) ::PostMessageA(m_pOwner->GetSafeHwnd(), message, wParam, 0);
 }
 
+// The new store is written into a staging folder beside the store and takes
+// the store's place only when whole: until then the earlier store stays as it
+// was, and a run that fails, is stopped or is cut off leaves it so.
 int CBackupRestoreThread::ThreadProc(void*) {
   g_restoreTime = Time64ToTime32(std::time(nullptr));
-  PrepareRestore();
-  WPARAM result = 1;
+  m_bDiskFull = false;
+  bool whole = PrepareRestore();
   POSITION p = m_paths.GetHeadPosition();
-  for (int i = 0; i < m_nBankCount && p; ++i) {
+  for (int i = 0; whole && i < m_nBankCount && p; ++i) {
     const CString path = m_paths.GetNext(p);
-    if (!IsRunning()) break;
-    if (!CopyBank(path, i)) {
-      result = 2;
-      break;
-    }
+    whole = IsRunning() && CopyBank(path, i);
   }
-  WriteDiskInfo();
-  RemoveBankFilesFrom(m_nBankCount);
+  whole = whole && IsRunning() && WriteDiskInfo() && CommitStore();
+  // What a failed or stopped run wrote is freed.
+  if (!whole) removeFolder(StagingFolder(m_cDrive));
+  WPARAM result = 1;
+  if (!whole && IsRunning()) result = m_bDiskFull ? 3 : 2;
   Post(WM_RESTORE_END, result);
   return 0;
 }
 
-void CBackupRestoreThread::PrepareRestore() {
+std::string CBackupRestoreThread::Staged(const char* name) const { return StagingFolder(m_cDrive) + "\\" + name; }
+
+std::string CBackupRestoreThread::StagedBank(int number, const char* extension) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%05d.%s", number, extension);
+  return Staged(name);
+}
+
+bool CBackupRestoreThread::NoteWrite(bool ok) {
+  if (!ok) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) m_bDiskFull = true;
+  }
+  return ok;
+}
+
+bool CBackupRestoreThread::CommitStore() {
+  const std::string store = StoreFolder(m_cDrive), aside = SetAsideFolder(m_cDrive);
+  const std::string staging = StagingFolder(m_cDrive);
+  const bool earlier = folderExists(store);
+  if (earlier && !::MoveFileA(store.c_str(), aside.c_str())) return false;
+  if (!::MoveFileA(staging.c_str(), store.c_str())) {
+    if (earlier) ::MoveFileA(aside.c_str(), store.c_str());
+    return false;
+  }
+  removeFolder(aside);
+  return true;
+}
+
+bool CBackupRestoreThread::PrepareRestore() {
   m_nBankCount = static_cast<int>(m_paths.GetCount());
   m_nTotal = kMegabytesPerBank * m_nBankCount;
   m_nProgress = 0;
@@ -131,9 +198,8 @@ void CBackupRestoreThread::PrepareRestore() {
   m_recordsA.assign(static_cast<std::size_t>(m_nBankCount) * kRecordABytes, 0);
   m_recordsB.assign(static_cast<std::size_t>(m_nBankCount) * kRecordBBytes, 0);
   Post(WM_RESTORE_BEGIN, static_cast<WPARAM>(m_nTotal));
-  char folder[16];
-  std::snprintf(folder, sizeof folder, "%c:\\%s", m_cDrive, kFolder);
-  if (!exists(folder)) ::CreateDirectoryA(folder, nullptr);
+  RecoverInterruptedRestore(m_cDrive);
+  return NoteWrite(::CreateDirectoryA(StagingFolder(m_cDrive).c_str(), nullptr) != FALSE);
 }
 
 bool CBackupRestoreThread::ReadExactly(void* out, DWORD bytes) {
@@ -165,11 +231,11 @@ bool CBackupRestoreThread::WriteSysInfo(int i) {
   ::ReadFile(m_hSource, bank.data(), kSysInfoBytes, &done, nullptr);
   if (done != static_cast<DWORD>(kSysInfoBytes)) ::SetFilePointer(m_hSource, kSysInfoBytes, nullptr, FILE_BEGIN);
   if (i != 0) return true;
-  HANDLE h = createForWrite(StorePath(m_cDrive, "sysinfo"));
-  if (h == INVALID_HANDLE_VALUE) return false;
+  HANDLE h = createForWrite(Staged("sysinfo"));
+  if (!NoteWrite(h != INVALID_HANDLE_VALUE)) return false;
   std::vector<BYTE> store(kSysInfoBytes);
   BuildSysInfo(bank.data(), store.data());
-  const bool ok = writeAll(h, store.data(), kSysInfoBytes) && ::FlushFileBuffers(h);
+  const bool ok = NoteWrite(writeAll(h, store.data(), kSysInfoBytes) && ::FlushFileBuffers(h));
   ::CloseHandle(h);
   if (!ok) return false;
   std::memcpy(m_diskInfoHeader, store.data(), 4);
@@ -205,8 +271,8 @@ bool CBackupRestoreThread::ReadFirstCamera(int i) {
 }
 
 bool CBackupRestoreThread::CopyBlocks(int i, const char* extension, int blocks) {
-  HANDLE target = createForWrite(BankFilePath(m_cDrive, i, extension));
-  if (target == INVALID_HANDLE_VALUE) return false;
+  HANDLE target = createForWrite(StagedBank(i, extension));
+  if (!NoteWrite(target != INVALID_HANDLE_VALUE)) return false;
   std::vector<BYTE> buffer(kBlockBytes);
   for (int b = 0; b < blocks; ++b) {
     if (!IsRunning() || (b % 10 == 0 && s_pauseMs && (::Sleep(s_pauseMs), !IsRunning()))) {
@@ -214,23 +280,23 @@ bool CBackupRestoreThread::CopyBlocks(int i, const char* extension, int blocks) 
       return false;
     }
     // A short read is a short bank file: the bank fails.
-    if (!ReadExactly(buffer.data(), kBlockBytes) || !writeAll(target, buffer.data(), kBlockBytes)) {
+    if (!ReadExactly(buffer.data(), kBlockBytes) || !NoteWrite(writeAll(target, buffer.data(), kBlockBytes))) {
       ::CloseHandle(target);
       return false;
     }
     if (b != 0 && b % 64 == 0) Post(WM_RESTORE_PROGRESS, static_cast<WPARAM>(++m_nProgress));
   }
   Post(WM_RESTORE_PROGRESS, static_cast<WPARAM>(++m_nProgress));
-  ::FlushFileBuffers(target);
+  const bool flushed = NoteWrite(::FlushFileBuffers(target) != FALSE);
   ::CloseHandle(target);
-  return true;
+  return flushed;
 }
 
 void CBackupRestoreThread::RestampIndex(int i) {
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE index = ::CreateFileA(BankFilePath(m_cDrive, i, "iix").c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+  HANDLE index = ::CreateFileA(StagedBank(i, "iix").c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                                OPEN_EXISTING, 0, nullptr);
-  HANDLE data = ::CreateFileA(BankFilePath(m_cDrive, i, "idt").c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+  HANDLE data = ::CreateFileA(StagedBank(i, "idt").c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                               OPEN_EXISTING, 0, nullptr);
   BYTE* a = &m_recordsA[static_cast<std::size_t>(i) * kRecordABytes];
   const DWORD n = std::min<DWORD>(le_get32(a + 8), kMaxEntries);
@@ -255,15 +321,16 @@ void CBackupRestoreThread::RestampIndex(int i) {
   if (data != INVALID_HANDLE_VALUE) ::CloseHandle(data);
 }
 
-void CBackupRestoreThread::WriteDiskInfo() {
-  if (!IsRunning()) return;
-  HANDLE h = createForWrite(StorePath(m_cDrive, "diskinfo"));
-  if (h == INVALID_HANDLE_VALUE) return;
-  if (writeAll(h, m_diskInfoHeader, sizeof m_diskInfoHeader) &&
-      (m_recordsA.empty() || writeAll(h, m_recordsA.data(), static_cast<DWORD>(m_recordsA.size()))) &&
-      (m_recordsB.empty() || writeAll(h, m_recordsB.data(), static_cast<DWORD>(m_recordsB.size()))))
-    ::FlushFileBuffers(h);
+bool CBackupRestoreThread::WriteDiskInfo() {
+  if (!IsRunning()) return false;
+  HANDLE h = createForWrite(Staged("diskinfo"));
+  if (!NoteWrite(h != INVALID_HANDLE_VALUE)) return false;
+  const bool ok = NoteWrite(writeAll(h, m_diskInfoHeader, sizeof m_diskInfoHeader) &&
+                            (m_recordsA.empty() || writeAll(h, m_recordsA.data(), static_cast<DWORD>(m_recordsA.size()))) &&
+                            (m_recordsB.empty() || writeAll(h, m_recordsB.data(), static_cast<DWORD>(m_recordsB.size()))) &&
+                            ::FlushFileBuffers(h));
   ::CloseHandle(h);
+  return ok;
 }
 
 void CBackupRestoreThread::RemoveBankFilesFrom(int first) {

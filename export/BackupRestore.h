@@ -19,7 +19,7 @@
 
 constexpr UINT WM_RESTORE_BEGIN = 0x44C;     // wParam: megabytes to copy
 constexpr UINT WM_RESTORE_PROGRESS = 0x44D;  // wParam: megabytes copied
-constexpr UINT WM_RESTORE_END = 0x44E;       // wParam: 1 done, 2 a bank failed
+constexpr UINT WM_RESTORE_END = 0x44E;       // wParam: 1 done, 2 a bank failed, 3 the target disk is full
 
 // The base time of the cartridge edition's re-stamp, taken at each run.
 extern LONG g_restoreTime;
@@ -46,6 +46,15 @@ constexpr int kBlockBytes = 16384;
 void BuildSysInfo(const BYTE* bank, BYTE* store);
 std::string StorePath(char drive, const char* name);
 std::string BankFilePath(char drive, int number, const char* extension);
+// The folders beside the store a restore uses: the new store while it is
+// written, and the earlier store while the new one takes its place.
+std::string StagingFolder(char drive);
+std::string SetAsideFolder(char drive);
+// Puts right what a restore that was cut off left on the drive: the earlier
+// store back in its place when the new one had not yet taken it, and the
+// staging and set-aside folders removed. Every restore begins with it, and
+// the program runs it on a drive before it opens the drive's store.
+void RecoverInterruptedRestore(char drive);
 
 }  // namespace backupstore
 
@@ -77,14 +86,21 @@ class CBackupRestoreThread : public IThread {
 
  private:
   void Post(UINT message, WPARAM wParam);
-  void PrepareRestore();
+  bool PrepareRestore();
   bool CopyBank(const CString& path, int i);
   bool WriteSysInfo(int i);
   bool ReadBankRecords(int i);
   bool CopyBlocks(int i, const char* extension, int blocks);
   bool ReadFirstCamera(int i);
   void RestampIndex(int i);
-  void WriteDiskInfo();
+  bool WriteDiskInfo();
+  // The whole new store takes the place of the earlier one.
+  bool CommitStore();
+  // A path in the folder the run writes into.
+  std::string Staged(const char* name) const;
+  std::string StagedBank(int number, const char* extension) const;
+  bool NoteWrite(bool ok);
+  bool m_bDiskFull = false;
   // Reads exactly `bytes` bytes of the bank file.
   bool ReadExactly(void* out, DWORD bytes);
   HANDLE m_hSource = INVALID_HANDLE_VALUE;

@@ -9,6 +9,7 @@
 #include "date_time.h"
 #include "ClipFile.h"
 #include "export/SaveReelbox.h"
+#include "WholeFile.h"
 #include "export/VideoExportBurner.h"
 #include "mainwnd/VistrelDlg.h"
 #include "orno/date_time.h"
@@ -179,11 +180,14 @@ DWORD WINAPI CSaveReelbox::PreallocateThread(LPVOID writer) { return static_cast
 DWORD CSaveReelbox::RunPreallocation() {
   CSaveReelboxDlg* d = m_pDialog;
   const HWND owner = d ? d->GetSafeHwnd() : nullptr;
-  const CString name = GetFileName();
+  // The clip is written beside its final name and takes that name when
+  // whole (Finish); what a killed copy left there goes first.
+  const std::string name = wholefile::TempName(GetFileName());
+  wholefile::RemoveLeftovers(name.c_str());
   HANDLE file = INVALID_HANDLE_VALUE;
   for (;;) {
-    file = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) break;
     const DWORD error = ::GetLastError();
     UINT text = 0;
@@ -257,13 +261,20 @@ bool CSaveReelbox::WriteClipHeader() {
   }
   std::memcpy(header.userId, user, Orno::ClipHeader::userIdSize);
   const std::uint16_t version = (g_pSearchCore && g_pSearchCore->isTamsaData()) ? 111 : 110;
-  if (!clipbuild::CreateClipStorage(*m_pDisk, m_storage, m_storageSet, m_writer, GetFileName(), m_clipSizes, version))
+  if (!clipbuild::CreateClipStorage(*m_pDisk, m_storage, m_storageSet, m_writer,
+                                    wholefile::TempName(GetFileName()).c_str(), m_clipSizes, version))
     return false;
   m_bWriting = true;
   return true;
 }
 
-void CSaveReelbox::CopyPlayerProgram() { clipbuild::CopyPlayer(m_storage, m_strPlayerPath); }
+// The player program is the clip's closing record: every record and bank
+// record is on the file before it, and a file whose program part is still
+// zero is refused by the player as not finished.
+void CSaveReelbox::CopyPlayerProgram() {
+  m_writer.flush();
+  m_bPlayerCopied = clipbuild::CopyPlayer(m_storage, m_strPlayerPath);
+}
 
 void CSaveReelbox::DetachAndClose() {
   if (m_storage.attached) m_storage.detach();
@@ -273,6 +284,14 @@ void CSaveReelbox::DetachAndClose() {
 void CSaveReelbox::Finish() {
   m_writer.flush();
   clipbuild::CloseClip(m_writer, m_storageSet, m_storage, m_pDisk);
+  // The whole clip takes its final name; a clip without its player, or one
+  // that cannot be moved there, is removed and said to have failed.
+  const std::string temp = wholefile::TempName(GetFileName());
+  if (!m_bPlayerCopied || !wholefile::Commit(temp.c_str(), GetFileName())) {
+    wholefile::Discard(temp.c_str());
+    ::MessageBoxA(m_pDialog ? m_pDialog->GetSafeHwnd() : nullptr, Loaded(10009), nullptr, MB_OK | MB_ICONERROR);
+  }
+  m_bPlayerCopied = false;
   // The clip is complete: no later abort may remove it.
   m_bFileCreated = false;
   Reset();
@@ -284,9 +303,9 @@ void CSaveReelbox::DeleteOutputFile() {
   if (!m_bFileCreated) return;
   // The pre-allocation thread may still hold the file for a moment.
   WaitForPreallocation(kPreallocJoinMs);
-  const CString name = GetFileName();
+  const std::string name = wholefile::TempName(GetFileName());
   for (int i = 0; i < kDeleteTries; ++i) {
-    if (::DeleteFileA(name) || ::GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) break;
+    if (::DeleteFileA(name.c_str()) || ::GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) break;
     ::Sleep(50);
   }
   m_bFileCreated = false;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "le_fields.h"
+#include "WholeFile.h"
 
 namespace exportlog {
 
@@ -55,53 +57,63 @@ UINT ReadAll(CFile& file, void* buffer, UINT count) {
 
 }  // namespace
 
+// The log is read whole, the new one built in memory and written beside it,
+// and it replaces the old one only when whole: a cut-off append leaves the
+// log as it was.
 bool Append(const char* path, const Record& record) {
+  std::vector<uint8_t> bytes;
+  CFile old;
+  if (old.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
+    try {
+      const ULONGLONG length = old.GetLength();
+      const ULONGLONG kept = std::min<ULONGLONG>(length, kHeaderBytes + static_cast<ULONGLONG>(kRecordBytes) * kMaxRecords);
+      bytes.resize(static_cast<size_t>(kept));
+      bytes.resize(ReadAll(old, bytes.data(), static_cast<UINT>(bytes.size())));
+      old.Close();
+    } catch (CFileException* e) {
+      e->Delete();
+      old.Abort();
+      return false;
+    }
+  }
+  int32_t count = 0;
+  if (bytes.size() < static_cast<size_t>(kHeaderBytes) || !MagicMatches(bytes.data())) {
+    bytes.assign(kHeaderBytes, 0);
+    std::memcpy(bytes.data(), kMagic, sizeof kMagic);
+  } else {
+    // Only whole records that are there count.
+    const int64_t present = static_cast<int64_t>((bytes.size() - kHeaderBytes) / kRecordBytes);
+    count = static_cast<int32_t>(std::clamp<int64_t>(le_get<int32_t>(bytes.data() + 4), 0, present));
+  }
+  bytes.resize(kHeaderBytes + static_cast<size_t>(kRecordBytes) * count);
+  if (count > kMaxRecords - 1) {
+    // Drop the oldest.
+    const size_t dropped = static_cast<size_t>(count - (kMaxRecords - 1)) * kRecordBytes;
+    bytes.erase(bytes.begin() + kHeaderBytes, bytes.begin() + kHeaderBytes + static_cast<std::ptrdiff_t>(dropped));
+    count = kMaxRecords - 1;
+  }
+  uint8_t encoded[kRecordBytes];
+  Encode(record, encoded);
+  bytes.insert(bytes.end(), encoded, encoded + kRecordBytes);
+  le_put<int32_t>(bytes.data() + 4, count + 1);
+
+  // The temporary file is held without sharing while it is written: a second
+  // writer at the same moment fails instead of mixing its bytes in.
+  const std::string temp = wholefile::TempName(path);
   CFile file;
-  if (!file.Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareExclusive |
-                           CFile::typeBinary))
+  if (!file.Open(temp.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive | CFile::typeBinary))
     return false;
   try {
-    uint8_t header[kHeaderBytes] = {};
-    const UINT got = ReadAll(file, header, kHeaderBytes);
-    int32_t count = 0;
-    if (got < kHeaderBytes || !MagicMatches(header)) {
-      std::memset(header, 0, sizeof header);
-      std::memcpy(header, kMagic, sizeof kMagic);
-    } else {
-      count = le_get<int32_t>(header + 4);
-      // Only whole records that are there count.
-      const ULONGLONG length = file.GetLength();
-      const int64_t present = static_cast<int64_t>((length - kHeaderBytes) / kRecordBytes);
-      count = static_cast<int32_t>(std::clamp<int64_t>(count, 0, present));
-    }
-    if (count > kMaxRecords - 1) {
-      // Drop the oldest: records 2 .. 20,001 move one place forward.
-      std::vector<uint8_t> kept(static_cast<size_t>(kMaxRecords - 1) * kRecordBytes);
-      file.Seek(kHeaderBytes + kRecordBytes, CFile::begin);
-      const UINT moved = ReadAll(file, kept.data(), static_cast<UINT>(kept.size()));
-      if (moved > 0) {
-        file.Seek(kHeaderBytes, CFile::begin);
-        file.Write(kept.data(), moved);
-      }
-      count = kMaxRecords - 1;
-    }
-    const int32_t n = count + 1;
-    uint8_t bytes[kRecordBytes];
-    Encode(record, bytes);
-    file.Seek(kHeaderBytes + static_cast<LONGLONG>(kRecordBytes) * (n - 1), CFile::begin);
-    file.Write(bytes, kRecordBytes);
-    file.SetLength(kHeaderBytes + static_cast<ULONGLONG>(kRecordBytes) * n);
-    le_put<int32_t>(header + 4, n);
-    file.Seek(0, CFile::begin);
-    file.Write(header, kHeaderBytes);
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     file.Flush();
     file.Close();
   } catch (CFileException* e) {
     e->Delete();
     file.Abort();
+    wholefile::Discard(temp.c_str());
     return false;
   }
-  return true;
+  return wholefile::Commit(temp.c_str(), path);
 }
 
 std::vector<Record> Read(const char* path) {

@@ -67,6 +67,13 @@ BOOL SaveLogDlg::OnInitDialog() {
     const int row = m_list.InsertItem(i, texts[0]);
     for (int c = 1; c < kColumns; ++c) m_list.SetItemText(row, c, texts[c]);
   }
+  // The widths above hold their texts in the dialog font they were chosen
+  // for; where this machine's font needs more (a date and time, a full user
+  // id) the column widens to its widest text, so no row is cut short.
+  for (int i = 0; i < kColumns; ++i) {
+    m_list.SetColumnWidth(i, LVSCW_AUTOSIZE);
+    if (m_list.GetColumnWidth(i) < columns[i].width) m_list.SetColumnWidth(i, columns[i].width);
+  }
   return TRUE;
 }
 

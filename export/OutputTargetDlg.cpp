@@ -11,7 +11,6 @@
 namespace {
 
 DLGPROC g_pfnPrevDlgProc = nullptr;
-CString g_strBrowseStart;
 
 INT_PTR CALLBACK KeyboardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && wParam == static_cast<WPARAM>(CSelectCDRecorderDlg::kIdKeyboard)) {

@@ -47,3 +47,8 @@ class CSelectCDRecorderDlg : public CDialog {
  private:
   void LoadTexts();
 };
+
+// The folder the folder browser starts in: the last root it was given;
+// empty until then. Built with the program's other objects of static
+// lifetime (app/Globals.cpp).
+extern CString g_strBrowseStart;

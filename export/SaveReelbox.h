@@ -186,4 +186,5 @@ class CSaveReelbox {
   HANDLE m_hBurnerThread = nullptr;
   // The output file was created by the pre-allocation: an abort removes it.
   volatile bool m_bFileCreated = false;
+  bool m_bPlayerCopied = false;  // the closing record is on the clip
 };

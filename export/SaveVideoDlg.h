@@ -108,6 +108,10 @@ class CSaveVideoDlg : public CDialog {
   void SetStatus(const CString& text);
   void PostToMain(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   CString Caption() const;
+  // Whether the main window holds pictures of an open source; a main window
+  // of another kind (a host embedding the dialog) keeps no such state and
+  // counts as holding them.
+  static bool PicturesLoaded();
   int m_nProgressMax = 0;
   int m_nProgressPos = 0;
   HANDLE m_hBurner = nullptr;

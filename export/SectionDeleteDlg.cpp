@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/AppHelpers.h"
+#include "ITime.h"
 #include "app/AppVersion.h"
 #include "date_time.h"
 #include "mainwnd/VistrelDlg.h"
@@ -63,7 +64,7 @@ BOOL CSectionDeletionDlg::OnInitDialog() {
   for (int id : {kIdFrom, kIdTo}) {
     auto* picker = static_cast<CDateTimeCtrl*>(GetDlgItem(id));
     if (!picker) continue;
-    SetTimeFormatStyle(picker->GetSafeHwnd(), 0);
+    SetTimeFormatStyle(picker->GetSafeHwnd(), ITime::GetTimeFormatA());
     if (ok) {
       const CTime when(static_cast<__time64_t>(t));
       picker->SetTime(&when);

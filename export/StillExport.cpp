@@ -8,6 +8,7 @@
 #include "app/AppVersion.h"
 #include "display/DIBSectionLite.h"
 #include "searchcore/CORNO_JPEG.h"
+#include "WholeFile.h"
 
 namespace stills {
 namespace {
@@ -157,29 +158,41 @@ SaveResult SaveJpeg(const char* path, const Pixels& pixels) {
   if (!encoder->Compress(pixels.rows.data(), pixels.width, pixels.height, nullptr, &size, kJpegQuality) ||
       size <= 0 || !encoder->GetData())
     return SaveResult::kNotEncoded;
+  const std::string temp = wholefile::TempName(path);
+  wholefile::RemoveLeftovers(temp.c_str());
   CFile file;
-  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary))
+  if (!file.Open(temp.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary))
     return SaveResult::kNotWritten;
   try {
     file.Write(encoder->GetData(), static_cast<UINT>(size));
+    file.Flush();
     file.Close();
   } catch (CFileException* e) {
     e->Delete();
     file.Abort();
+    wholefile::Discard(temp.c_str());
     return SaveResult::kNotWritten;
   }
-  return SaveResult::kSaved;
+  return wholefile::Commit(temp.c_str(), path) ? SaveResult::kSaved : SaveResult::kNotWritten;
 }
 
 SaveResult SaveBmp(const char* path, HBITMAP bitmap) {
   CDIBSectionLite dib;
   if (!dib.AttachBitmap(bitmap)) return SaveResult::kNotEncoded;
+  // Written beside its name, and given it when whole.
+  const std::string temp = wholefile::TempName(path);
+  wholefile::RemoveLeftovers(temp.c_str());
+  bool saved = false;
   try {
-    return dib.SaveBmp(path) ? SaveResult::kSaved : SaveResult::kNotWritten;
+    saved = dib.SaveBmp(temp.c_str()) != FALSE;
   } catch (CFileException* e) {
     e->Delete();
+  }
+  if (!saved) {
+    wholefile::Discard(temp.c_str());
     return SaveResult::kNotWritten;
   }
+  return wholefile::Commit(temp.c_str(), path) ? SaveResult::kSaved : SaveResult::kNotWritten;
 }
 
 }  // namespace stills

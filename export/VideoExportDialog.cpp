@@ -2,16 +2,20 @@
 // choice of the output file.
 #include <atltime.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
 
 #include "app/AppHelpers.h"
+#include "ITime.h"
 #include "app/AppVersion.h"
 #include "date_time.h"
 #include "export/OutputTargetDlg.h"
 #include "export/SaveVideoDlg.h"
 #include "export/VideoExportBurner.h"
+#include "mainwnd/VistrelDlg.h"
+#include "search_limit.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
 #include <afxresstring.h>
@@ -69,6 +73,11 @@ int CSaveVideoDlg::RequiredFreeMiB(const CString& path, bool disc) {
   const bool onC = path.GetLength() > 0 && (path[0] == 'c' || path[0] == 'C');
   if (!onC) return 5;
   return disc ? 100 : 2148;
+}
+
+bool CSaveVideoDlg::PicturesLoaded() {
+  const auto* main = dynamic_cast<const CVistrelDlg*>(AfxGetMainWnd());
+  return main == nullptr || main->m_bHasImage;
 }
 
 CString CSaveVideoDlg::Caption() const { return g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel"; }
@@ -130,7 +139,7 @@ BOOL CSaveVideoDlg::OnInitDialog() {
   for (int id : {kIdStartTime, kIdEndTime}) {
     auto* picker = static_cast<CDateTimeCtrl*>(GetDlgItem(id));
     if (!picker) continue;
-    SetTimeFormatStyle(picker->GetSafeHwnd(), 0);
+    SetTimeFormatStyle(picker->GetSafeHwnd(), ITime::GetTimeFormatA());
     picker->SetTime(&when);
   }
   if (g_appVersion.m_bOem2001)
@@ -165,6 +174,10 @@ bool CSaveVideoDlg::IsOptionChecked() const {
 }
 
 void CSaveVideoDlg::OnStart() {
+  if (!PicturesLoaded()) {
+    if (g_appVersion.m_bTezPlayback) MessageBox("뱅크를 다시 읽어야합니다.", Caption(), MB_OK);
+    return;
+  }
   m_bQuietStop = false;
   CWnd* cameras = GetDlgItem(kIdCamera);
   if (cameras && !cameras->IsWindowEnabled()) {
@@ -183,6 +196,16 @@ void CSaveVideoDlg::OnStart() {
   static_cast<CDateTimeCtrl*>(GetDlgItem(kIdEndTime))->GetTime(to);
   m_options.m_nStart = Time64ToTime32(from.GetTime());
   m_options.m_nEnd = Time64ToTime32(to.GetTime());
+  // With the search time limit and automatic deletion on, nothing before
+  // the limit is exported.
+  const auto* main = dynamic_cast<const CVistrelDlg*>(AfxGetMainWnd());
+  std::int32_t limit = 0;
+  if (g_appVersion.m_bSearchTimeLimit && main && main->m_bSearchLimit &&
+      SearchLimitEarliest(main->m_bLimitByPeriod, main->m_nLimitPeriodDays, main->m_nLimitFromDate,
+                          static_cast<__time64_t>(CTime::GetCurrentTime().GetTime()), limit)) {
+    m_options.m_nStart = std::max<LONG>(m_options.m_nStart, limit);
+    m_options.m_nEnd = std::max<LONG>(m_options.m_nEnd, limit);
+  }
   m_options.m_nWidth = -1;
   m_nFramesInSecond = 0;
   m_nCurSecond = m_options.m_nStart;

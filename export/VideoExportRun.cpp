@@ -307,6 +307,8 @@ void CSaveVideoDlg::Cleanup() {
     EnableControls(true);
     PostToMain(kMsgExportEnded);
   }
+  // The source went away meanwhile: nothing is left to export from.
+  if (!PicturesLoaded() && m_hWnd) EndDialog(IDOK);
 }
 
 DWORD WINAPI CSaveVideoDlg::BurnerThreadProc(LPVOID param) {

@@ -242,6 +242,14 @@ LRESULT CVistrelDlg::OnRecDatesReady(WPARAM, LPARAM) {
   }
   if (g_appVersion.m_b32ChannelEdition || g_appVersion.m_bPellu32Edition) m_idWindow.SetText(m_szUserName);
   NotifyHostRecorderAddress(core.m_nSourceType == core.m_nRemoteType);
+  // Banks left out for a damaged index: the user learns which, while the
+  // other banks' days stay open and play.
+  if (!core.m_recDates.IsEmpty() && !core.m_szDamagedBanks.IsEmpty()) {
+    CString text;
+    text.LoadString(0x83e);
+    text += " (Bank " + core.m_szDamagedBanks + ")";
+    MessageBox(text, g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel", MB_OK | MB_ICONWARNING);
+  }
   return 1;
 }
 

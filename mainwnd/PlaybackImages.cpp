@@ -57,8 +57,11 @@ LRESULT CVistrelDlg::OnImageReady(WPARAM wParam, LPARAM lParam) {
   const searchcore::OSDData* record = core.GetOSDData(camera, false);
   if (record == nullptr) return 1;
   m_bHasImage = true;
+  m_bImageReceived = true;
   const LONG frameTime = record->time;
-  NotifyHostImage(static_cast<uint32_t>(frameTime));
+  // The host hears the camera of this picture, which in a multi-tile play
+  // need not be the selected one.
+  NotifyHostImage(camera, static_cast<int>(frameTime), true);
   const int step = wParam == 3 ? 1 : (wParam == 4 ? -1 : 0);
   const int recordCamera = record->cameraIndex();
   if (!playing) {
@@ -195,7 +198,7 @@ LRESULT CVistrelDlg::OnPlaybackEnd(WPARAM wParam, LPARAM lParam) {
       m_playPanel.SetPlayState(searchcore::kModeStop, true);
     }
   }
-  NotifyHostImage(0);
+  NotifyHostImage(static_cast<int>(core.m_nCurrentCamera), 0, false);
   m_playPanel.EnableWindow(TRUE);
   if (g_appVersion.m_b32ChannelEdition) m_panoramicPanel.EnableWindow(TRUE);
   m_timeTable.RememberCardCamera();

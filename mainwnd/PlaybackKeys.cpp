@@ -133,7 +133,7 @@ LRESULT CVistrelDlg::OnShowCamera(WPARAM wParam, LPARAM) {
   m_display._bigTileCamera = camera;
   view->m_nBigTileCamera = camera;
   UpdateAudio();
-  if (view && !view->m_bCustomMap && offPage) m_display.SetScreenMode(view->m_nScreenMode, camera);
+  if (view && !view->IsCustomMap() && offPage) m_display.SetScreenMode(view->m_nScreenMode, camera);
   SelectCamera(camera);
   return 1;
 }

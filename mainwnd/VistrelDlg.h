@@ -358,7 +358,6 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void UpdateVisibleCameras();
 
   // Host program.
-  void NotifyHostImage(uint32_t time);
   void NotifyHostRecorderAddress(bool connected);
   void NotifyHostTextWindow(bool shown);
   void NotifyHostDateFormat();

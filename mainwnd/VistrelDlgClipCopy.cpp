@@ -175,18 +175,8 @@ bool CVistrelDlg::NameClipOutput(CString& name) {
 bool CVistrelDlg::ApplyClipSearchLimit(bool firstPart) {
   if (!g_appVersion.m_bSearchTimeLimit || !m_bSearchLimit) return true;
   const __time64_t now = static_cast<__time64_t>(CTime::GetCurrentTime().GetTime());
-  __time64_t limit = 0;
-  if (m_bLimitByPeriod) {
-    limit = SearchLimitDaysStart(m_nLimitPeriodDays, now);
-    if (limit < 0) return true;
-  } else {
-    const int v = m_nLimitFromDate;
-    const int year = v / 10000, month = (v % 10000) / 100, day = v % 100;
-    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return true;
-    limit = SearchLimitDateCutoff(v);
-    if (limit < 0) return true;
-  }
-  const std::int32_t l = Time64ToTime32(limit);
+  std::int32_t l = 0;
+  if (!SearchLimitEarliest(m_bLimitByPeriod, m_nLimitPeriodDays, m_nLimitFromDate, now, l)) return true;
   if (firstPart) {
     if (m_clipBegin < l) {
       if (m_clipEnd < l) {

@@ -127,9 +127,10 @@ LRESULT CVistrelDlg::OnShowFloatingPlayPanel(WPARAM, LPARAM) {
 void CVistrelDlg::OnText() {
     const bool on = TextSwitchOn();
     const bool overlay = m_searchSetup.TextInOverlay;
-    CWnd& window = m_textInDlg;
+    CTextInFloatingDlg& window = m_textInDlg;
     if (on) {
-        if (!overlay && window.m_hWnd && !window.IsWindowVisible()) window.ShowWindow(SW_SHOW);
+        // An empty window would only stand over the source buttons.
+        if (!overlay && window.m_hWnd && !window.IsWindowVisible() && !window.IsEmpty()) window.ShowWindow(SW_SHOW);
     } else {
         if (!overlay && window.m_hWnd && window.IsWindowVisible()) window.ShowWindow(SW_HIDE);
     }

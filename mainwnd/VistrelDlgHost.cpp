@@ -91,8 +91,6 @@ void CVistrelDlg::NotifyHostImage(int camera, int time, bool withTime) {
     if (withTime) m_nHostImageTime = static_cast<uint32_t>(time);
 }
 
-void CVistrelDlg::NotifyHostImage(uint32_t time) { NotifyHostImage(CoreCamera(), static_cast<int>(time), time != 0); }
-
 void CVistrelDlg::NotifyHostRecorderAddress(bool remote) {
     if (m_hHostWnd && (RemoteSource() || m_bHostRemote))
         ::PostMessageA(m_hHostWnd, kHostAddress, static_cast<WPARAM>(inet_addr(m_szRemoteAddress.GetString())),

@@ -22,6 +22,7 @@
 #include "export/SaveReelbox.h"
 #include "mainwnd/VistrelDlg.h"
 #include "mainwnd/ClipCopyFiles.h"
+#include "WholeFile.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/net/clip_area.h"
@@ -106,7 +107,7 @@ void CVistrelDlg::ReleaseRemoteClipCopy() {
   if (m_bRemoteClipFileOpen) {
     m_remoteClipFile.Abort();
     m_bRemoteClipFileOpen = false;
-    if (m_pClipWriter) DeleteBounded(m_pClipWriter->GetFileName());
+    if (m_pClipWriter) DeleteBounded(wholefile::TempName(m_pClipWriter->GetFileName()).c_str());
   }
 }
 
@@ -314,9 +315,10 @@ LRESULT CVistrelDlg::OnRemoteClipSize(WPARAM, LPARAM) {
 LRESULT CVistrelDlg::StartRemoteClipData(std::uint32_t size) {
   ISearchCore& core = *g_pSearchCore;
   if (m_pClipDlg->IsPasswordChecked()) core.ReqClipCopyPassword(m_pClipBuffer, 1, m_pClipDlg->m_passwordDlg.m_strPassword);
-  const CString name = m_pClipWriter->GetFileName();
-  DeleteBounded(name);
-  if (!m_remoteClipFile.Open(name, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeBinary))
+  // The part is received beside its final name and takes it when whole.
+  const std::string name = wholefile::TempName(m_pClipWriter->GetFileName());
+  wholefile::RemoveLeftovers(name.c_str());
+  if (!m_remoteClipFile.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeBinary))
     return FailRemoteClipCopy(kTextFailed);
   m_bRemoteClipFileOpen = true;
   try {
@@ -368,6 +370,8 @@ LRESULT CVistrelDlg::OnRemoteClipData(WPARAM, LPARAM) {
     return FailRemoteClipCopy(kTextFailed);
   }
   m_bRemoteClipFileOpen = false;
+  const CString finalName = m_pClipWriter->GetFileName();
+  if (!wholefile::Commit(wholefile::TempName(finalName).c_str(), finalName)) return FailRemoteClipCopy(kTextFailed);
   m_pClipDlg->ResetProgress();
   if (m_bClipNextPart) {
     LONG begin = 0, end = 0;

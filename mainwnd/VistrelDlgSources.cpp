@@ -16,6 +16,7 @@
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
 #include "export/BackupDialogs.h"
+#include "export/BackupRestore.h"
 #include "export/BackupSetReader.h"
 #include "sites/RemoteBackupGate.h"
 #include <afxresstring.h>
@@ -361,11 +362,16 @@ void CVistrelDlg::OpenBackupDrive() {
   }
   CPEM_BackupBankReader reader;
   reader.SetDrive(UpperLetter(drive[0]));
+  char opened = drive[0];
   if (g_appVersion.m_bSeparateRestoreDrive && reader.IsMediaDrive()) {
     CString job;
     if (!ChooseRestoredDrive(false, drive, &job)) return;
     g_pSearchCore->SetLoadDrive(m_searchSetup.LocalDrive, m_searchSetup.RestoreDrive);
+    opened = m_searchSetup.RestoreDrive[0];
   }
+  // A restore cut off while its new store took the earlier one's place left
+  // the earlier store set aside: it goes back before the store is read.
+  backupstore::RecoverInterruptedRestore(opened);
   RequestRecordingDates(searchcore::kDatesBackup, 0);
   OnClipAuth(0, 0);
 }
@@ -383,6 +389,7 @@ void CVistrelDlg::OpenCartridgeBackup(char backupDrive) {
   const CTime now = CTime::GetCurrentTime();
   m_calendar.SetDate(now.GetMonth(), -1, now.GetYear());
   g_pSearchCore->SetLoadDrive(m_searchSetup.LocalDrive, m_searchSetup.RestoreDrive);
+  backupstore::RecoverInterruptedRestore(m_searchSetup.RestoreDrive[0]);
   if (g_pSearchCore->ReqRecTimeInfo(2, job.IsEmpty() ? nullptr : job.GetString())) {
     m_nRequestKind = 2;
   } else {

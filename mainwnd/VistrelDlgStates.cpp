@@ -236,6 +236,7 @@ void CVistrelDlg::ResetMode() {
   }
   m_nSourceCmd = -1;
   m_bHasImage = false;
+  m_bImageReceived = false;
   if (m_pBackupDlg && m_pBackupDlg->m_hWnd) m_pBackupDlg->EndDialog(IDCANCEL);
   Enable(m_btnRefresh, false);
   Enable(m_btnSetup, SetupPermitted());

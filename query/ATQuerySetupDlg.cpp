@@ -1,5 +1,7 @@
 #include "query/ATQuerySetupDlg.h"
 
+#include "app/DataFiles.h"
+
 #include <afxcmn.h>
 
 #include <ctime>
@@ -24,9 +26,7 @@ CATQuerySetupDlg::~CATQuerySetupDlg() = default;
 
 CString CATQuerySetupDlg::SettingsPath() const {
   if (!m_link.settingsPath.IsEmpty()) return m_link.settingsPath;
-  char dir[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, dir);
-  return CString(dir) + "\\Vistrel.ssc";
+  return DataFilePath("Vistrel.ssc");
 }
 
 void CATQuerySetupDlg::DoDataExchange(CDataExchange* pDX) {

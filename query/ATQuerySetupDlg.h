@@ -11,7 +11,7 @@
 // Where the set-up keeps what it saves: the settings file the program fixed
 // at start and the main window's copies (any may be null).
 struct AtqSettingsLink {
-  CString settingsPath;  // empty: the current directory's "Vistrel.ssc"
+  CString settingsPath;  // empty: the machine's "Vistrel.ssc" (DataFilePath)
   int64_t* activation = nullptr;
   bool* useAtq = nullptr;
   CString* keyword = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ITime.h"
+#include "app/AppHelpers.h"
 #include "app/AppVersion.h"
 #include "controls/Layout.h"
 #include "controls/TextCut.h"
@@ -190,6 +191,12 @@ BOOL CQueryDlg::OnInitDialog() {
   SetDlgItemText(kCameraText, camera);
   if (CWnd* caption = GetDlgItem(kCaption)) caption->MoveWindow(115, 251, 285, 20, TRUE);
 
+  // The pickers write dates and times as the main window does, in the
+  // styles of the time-format library.
+  for (int id : {kStartDate, kEndDate})
+    if (CWnd* w = GetDlgItem(id)) SetDateFormatStyle(w->m_hWnd, ITime::GetDateFormatA());
+  for (int id : {kStartClock, kEndClock})
+    if (CWnd* w = GetDlgItem(id)) SetTimeFormatStyle(w->m_hWnd, ITime::GetTimeFormatA());
   if (m_startTime.GetStatus() == COleDateTime::valid) SetPickers(kStartDate, kStartClock, m_startTime);
   if (m_endTime.GetStatus() == COleDateTime::valid) SetPickers(kEndDate, kEndClock, m_endTime);
   ApplyRangePreset();

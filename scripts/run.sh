@@ -6,4 +6,7 @@ bash scripts/build.sh
 # The demo recording (made by the build) is the recorder disk on drive C:,
 # the program's default local source, unless the caller maps C: elsewhere.
 export VISTREL_DRIVE_C="${VISTREL_DRIVE_C:-$PWD/build/demo/drive_c}"
+# The demo's backup store is removable drive F:, the backup drive to choose
+# on the General page of SETUP.
+export VISTREL_DRIVE_F="${VISTREL_DRIVE_F-$PWD/build/demo/restore, removable, label=BACKUP}"
 exec build/bin/Vistrel "$@"

@@ -4,13 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-# A test that fails is run once more before the run counts as failed: a few
-# tests still miss their waits on a fully loaded machine; the first failure
-# stays in the log.
-# The runs of the whole program (each starts Vistrel on its own desktop and
-# drives it from outside) go three at a time after the rest, so that their
-# waits for windows and pictures are not starved by a full machine.
-programs='OnTheDesk\.|PlaybackPlay\.|PrintProgram\.|RemoteProgram\.|ProgramStart\.'
-ctest --test-dir build -j"$(nproc)" --output-on-failure --repeat until-pass:2 -E "$programs"
-ctest --test-dir build -j3 --output-on-failure --repeat until-pass:2 -R "$programs"
+cores=$(nproc)
+# The in-process tests, as many at a time as there are cores.
+ctest --test-dir build -j"$cores" --output-on-failure -LE program
+# The runs of the whole program (label "program": each starts Vistrel on a
+# desktop of its own and drives it from outside) come after the rest, a
+# third of the cores' worth at a time: each program runs several threads of
+# its own.
+runs=$(( cores / 3 ))
+(( runs >= 1 )) || runs=1
+ctest --test-dir build -j"$runs" --output-on-failure -L program
 bash scripts/fuzz.sh

@@ -90,9 +90,12 @@ BOOL CRemoteBackupGate::OnInitDialog() {
     m_nSite = 0;
     UpdateData(FALSE);
   } else {
+    // Nothing remote to offer: the media on this computer is the only
+    // choice left, and stays checked, so that confirming opens it rather
+    // than a remote login to no address.
     if (second) second->EnableWindow(FALSE);
-    m_nChoice = -1;
-    CheckDlgButton(kIdFirst, BST_UNCHECKED);
+    m_nChoice = 0;
+    CheckDlgButton(kIdFirst, BST_CHECKED);
     CheckDlgButton(kIdSecond, BST_UNCHECKED);
   }
   return TRUE;

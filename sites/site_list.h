@@ -18,6 +18,7 @@ struct __site {
   BYTE loginWithoutPrompt = 0;
 };
 
-// Built empty before the main window exists; its entries and their texts
+// Built empty before the main window exists, with the program's other
+// objects of static lifetime (app/Globals.cpp); its entries and their texts
 // are freed at program exit.
 extern CList<__site> g_siteList;

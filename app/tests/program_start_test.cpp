@@ -51,13 +51,6 @@ std::string editionFolder(const std::string& edition) {
   return std::string(VISTREL_BIN_DIR) + "/../editions/" + edition;
 }
 
-// Runs the program from the folder of its resource library.
-struct InBinFolder {
-  fs::path previous = fs::current_path();
-  InBinFolder() { fs::current_path(VISTREL_BIN_DIR); }
-  ~InBinFolder() { fs::current_path(previous); }
-};
-
 bool hasUntitledWindow(const vistrel::test::DeskProgram& p) {
   const auto run = p.desk({"windows"});
   return run.out.find("visible \"#32770\" \"\"") != std::string::npos;
@@ -102,7 +95,8 @@ TEST(ProgramStart, FailuresShowOneBoxAndExitNonZero) {
     std::string settings;
     std::string says;
   } cases[] = {
-      {"another start folder", scratch.path(), "", "Fail to load VistrelRes.dll"},
+      // The probe has no resource library beside it; nor has this folder.
+      {"no library beside or in the start folder", scratch.path(), "", "Fail to load VistrelRes.dll"},
       {"16-bit display", VISTREL_BIN_DIR, "VISTREL_SCREEN=1024x768x16", "at least 1024 x 768"},
       {"720 lines", VISTREL_BIN_DIR, "VISTREL_SCREEN=1280x720x32", "at least 1024 x 768"},
       // Edition names are compared exactly; a branded edition needs its
@@ -123,11 +117,12 @@ TEST(ProgramStart, FailuresShowOneBoxAndExitNonZero) {
 }
 
 TEST(ProgramStart, RunsItsMainWindowOnceWithTheSplash) {
-  InBinFolder bin;
+  // Started in a folder of its own: its libraries are found beside it.
   vistrel::test::DeskProgram first(vistrelBin());
   // The splash shows from the start for two seconds: look for it at once.
   EXPECT_TRUE(vistrel::test::eventually([&] { return hasUntitledWindow(first); }, std::chrono::seconds(10)));
   ASSERT_TRUE(first.waitForWindow("Vistrel")) << slurp(first.file("program.err"));
+  EXPECT_EQ(first.startFolder().rfind(first.home() + "/", 0), 0u) << first.startFolder();
 
   // A second copy in the same machine ends at once, silently and with 0.
   Outcome second = runIn(VISTREL_BIN_DIR, probe(), "VISTREL_HOME='" + first.home() + "'", first.home());
@@ -142,7 +137,6 @@ TEST(ProgramStart, RunsItsMainWindowOnceWithTheSplash) {
 
 TEST(ProgramStart, NoSplashWithCommandLineOrRecorderPrograms) {
   {
-    InBinFolder bin;
     vistrel::test::DeskProgram withArgs(vistrelBin(), {"/auto"});
     ASSERT_TRUE(withArgs.waitForWindow("Vistrel"));
     EXPECT_FALSE(hasUntitledWindow(withArgs));
@@ -151,7 +145,6 @@ TEST(ProgramStart, NoSplashWithCommandLineOrRecorderPrograms) {
     SCOPED_TRACE(peer);
     vistrel::test::DeskProgram other(probe(), {}, {std::string("VISTREL_PROBE_WINDOW=") + peer});
     ASSERT_TRUE(other.waitForWindow(peer));
-    InBinFolder bin;
     vistrel::test::DeskProgram app(vistrelBin(), {}, {"VISTREL_HOME=" + other.home()});
     ASSERT_TRUE(app.waitForWindow("Vistrel"));
     EXPECT_FALSE(hasUntitledWindow(app));

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -25,12 +26,18 @@ struct SetupHome {
         SetCurrentDirectoryA("C:\\start");
     }
     ~SetupHome() { SetCurrentDirectoryA("C:\\"); }
-    static std::string HostFile(const char* windowsPath = "C:\\start\\Vistrel.ssc") {
+    // The settings file: in the machine's program data, whatever the
+    // start directory.
+    std::string HostFile() const { return home.path() + "/ProgramData/Vistrel/Vistrel.ssc"; }
+    static std::string HostFile(const char* windowsPath) {
         std::string host;
         vistrel::win32::toHostPath(windowsPath, host);
         return host;
     }
-    static void WriteFile(const std::string& text) { std::ofstream(HostFile(), std::ios::binary) << text; }
+    void WriteFile(const std::string& text) const {
+        std::filesystem::create_directories(home.path() + "/ProgramData/Vistrel");
+        std::ofstream(HostFile(), std::ios::binary) << text;
+    }
     static void SetRegistry(const char* name, const char* text) {
         IRegistry reg(0, true);
         ASSERT_TRUE(reg.Open(HKEY_LOCAL_MACHINE, "Software\\ORNO", true));
@@ -50,7 +57,9 @@ TEST(SearchSetup, MissingFileGivesDefaults) {
     s.TextInButton = false;
     s.HostOS = 1;
     s.Load();
-    EXPECT_STREQ(s.m_strPath.GetString(), "C:\\start\\Vistrel.ssc");
+    std::string host;
+    ASSERT_TRUE(vistrel::win32::toHostPath(s.m_strPath.GetString(), host));
+    EXPECT_EQ(host, h.HostFile());
     EXPECT_EQ(s.ScreenMode, 0);
     EXPECT_EQ(s.ddrawMode, 4);
     EXPECT_EQ(s.AutoLoad, 1);
@@ -64,7 +73,7 @@ TEST(SearchSetup, MissingFileGivesDefaults) {
     EXPECT_TRUE(s.BackupDrive.IsEmpty());
     EXPECT_TRUE(s.BurnerPath.IsEmpty());
     // Loading writes nothing.
-    EXPECT_FALSE(std::ifstream(SetupHome::HostFile()).good());
+    EXPECT_FALSE(std::ifstream(h.HostFile()).good());
 }
 
 TEST(SearchSetup, DriveLettersFollowTheOneLetterRule) {
@@ -75,7 +84,7 @@ TEST(SearchSetup, DriveLettersFollowTheOneLetterRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         SetupHome h;
-        SetupHome::WriteFile(std::string("[General]\r\nLocalDrive=") + c.value + "\r\nRestoreDrive=" + c.value +
+        h.WriteFile(std::string("[General]\r\nLocalDrive=") + c.value + "\r\nRestoreDrive=" + c.value +
                              "\r\n");
         CSearchSetup s;
         s.Load();
@@ -95,7 +104,7 @@ TEST(SearchSetup, BackupDriveFallsBackToTheRegistry) {
     {
         SetupHome h;
         SetupHome::SetRegistry("Other", "x");  // the key exists, the value not
-        SetupHome::WriteFile("[General]\r\nBackupDrive=XY\r\n");
+        h.WriteFile("[General]\r\nBackupDrive=XY\r\n");
         CSearchSetup s;
         s.Load();
         EXPECT_STREQ(s.BackupDrive.GetString(), "XY");
@@ -111,7 +120,7 @@ TEST(SearchSetup, BackupDriveFallsBackToTheRegistry) {
 
 TEST(SearchSetup, JunkFileReadsAsDefaultsAndNumbers) {
     SetupHome h;
-    SetupHome::WriteFile(
+    h.WriteFile(
         "garbage line\r\n[UI]\r\nScreenMode=abc\r\nddrawMode=\r\n[General]\r\nOSDMode=12zz\r\n"
         "AutoLoad=-3\r\n\x01\x02\xff\r\n[Network]\r\nHostOS=x\r\nUseLAN=0\r\n");
     CSearchSetup s;
@@ -127,7 +136,7 @@ TEST(SearchSetup, JunkFileReadsAsDefaultsAndNumbers) {
 TEST(SearchSetup, LongTextsAreCutToWhatThePagesEdit) {
     SetupHome h;
     const std::string forty(40, '7'), sixty(60, '8');
-    SetupHome::WriteFile("[Network]\r\nPhoneNumber0=" + forty + "\r\nIPAddress3=" + sixty + "\r\n");
+    h.WriteFile("[Network]\r\nPhoneNumber0=" + forty + "\r\nIPAddress3=" + sixty + "\r\n");
     CSearchSetup s;
     s.Load();
     EXPECT_EQ(std::string(s.PhoneNumber[0].GetString()), forty);
@@ -164,7 +173,7 @@ TEST(SearchSetup, RoundTripThroughFileAndRegistry) {
     out.PlayAllFrame = false;
     out.Save();
 
-    // The file stays the start directory's after a directory change.
+    // The file stays the machine's after a directory change.
     CreateDirectoryA("C:\\elsewhere", nullptr);
     SetCurrentDirectoryA("C:\\elsewhere");
     out.Save();
@@ -217,6 +226,6 @@ TEST(SearchSetup, RoundTripThroughFileAndRegistry) {
                                "assert c['Network']['CenterIPAddress']=='center.example'\n";
     const std::string scriptFile = h.home.path() + "/read.py";
     std::ofstream(scriptFile) << script;
-    const std::string command = "python3 '" + scriptFile + "' '" + SetupHome::HostFile() + "'";
+    const std::string command = "python3 '" + scriptFile + "' '" + h.HostFile() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DataFiles.h"
 #include "manager_fixture.h"
 #include "searchcore/IRegistry.h"
 
@@ -34,9 +35,7 @@ struct Manager : ManagerFixture {
     reg.Close();
   }
   static void setIni(const char* ddrawMessage) {
-    char dir[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, dir);
-    WritePrivateProfileStringA("UI", "DDrawMessage", ddrawMessage, (std::string(dir) + "\\Vistrel.ssc").c_str());
+    WritePrivateProfileStringA("UI", "DDrawMessage", ddrawMessage, DataFilePath("Vistrel.ssc").GetString());
   }
   bool create(int mode) {
     return display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, mode, false);

@@ -10,6 +10,7 @@
 #include "export/AviWriter.h"
 #include "export/VideoExportBurner.h"
 #include "export_support.h"
+#include "kill_runs.h"
 #include "win32/machine.h"
 
 using namespace exporttest;
@@ -88,11 +89,11 @@ TEST(AviWriterNames, PartNameReplacesOnlyTheFinalExtension) {
   for (const auto& c : cases) EXPECT_EQ(CAVIFile::PartName(c.out), c.part) << c.out;
 }
 
-// Writes one second of frames and audio at 8 kHz and closes.
-void exportWithAudio(CAVIFile& avi, IInxData& record, const char* name, int seconds = 3) {
-  ASSERT_TRUE(avi.OpenPart(name, 30, true, 8, 6, 1000, kDib));
+// Writes `seconds` of frames of w x h and audio at 8 kHz.
+void exportWithAudio(CAVIFile& avi, IInxData& record, const char* name, int seconds = 3, int w = 8, int h = 6) {
+  ASSERT_TRUE(avi.OpenPart(name, 30, true, w, h, 1000, kDib));
   avi.m_pAudio->TakeNewPartFlag();
-  Bitmap a(8, 6, 9);
+  Bitmap a(w, h, 9);
   std::vector<BYTE> block(16000);
   for (int t = 100; t < 100 + seconds; ++t) {
     avi.m_pAudio->SetBlockSize(16000);
@@ -100,7 +101,7 @@ void exportWithAudio(CAVIFile& avi, IInxData& record, const char* name, int seco
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<BYTE>(i * 7 + t);
     record.time = t;
     avi.m_pAudio->AddBlock(block.data(), true);
-    ASSERT_TRUE(avi.AddFrame(&a.bmp, 8, t, 6));
+    ASSERT_TRUE(avi.AddFrame(&a.bmp, w, t, h));
     for (int k = 1; k < 30; ++k) ASSERT_TRUE(avi.WriteFrame());
   }
 }
@@ -298,3 +299,59 @@ TEST(Burner, CommandLineAndConfiguration) {
 }
 
 }  // namespace
+
+// ---- kills -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kKillSeconds = 6;
+
+}  // namespace
+
+TEST_F(AviWriter, KillChildExportsOneVideoWithAudio) {
+  if (!vistrel::test::KillRuns::isChild()) GTEST_SKIP() << "the child of KilledExportsLeaveNoVideoOrAWholeOne";
+  CAVIFile avi;
+  exportWithAudio(avi, record, "D:\\clip.avi", kKillSeconds, 160, 120);
+  ASSERT_TRUE(avi.Close(false));
+  drain();
+}
+
+// A video export with audio killed at 20 random moments, while its part is
+// written or merged: D:\clip.avi is absent or a whole video each time
+// (every frame decodes; the audio, once merged, is all there).
+TEST_F(AviWriter, KilledExportsLeaveNoVideoOrAWholeOne) {
+  const std::string scratch = host("C:\\") + "/kill";
+  std::filesystem::create_directories(scratch + "/disk");
+  setenv("VISTREL_DRIVE_D", (scratch + "/disk, fixed").c_str(), 1);
+  vistrel::win32::resetMachine();
+  vistrel::test::KillRuns runs("AviWriter.KillChildExportsOneVideoWithAudio", scratch);
+  const auto whole = [&](const std::string& when) {
+    if (!existsWin("D:\\clip.avi")) return;
+    EXPECT_EQ(frames("D:\\clip.avi").size(), 30u * kKillSeconds) << when;
+    PAVIFILE f = nullptr;
+    ASSERT_EQ(AVIFileOpenA(&f, "D:\\clip.avi", OF_READ, nullptr), AVIERR_OK) << when;
+    PAVISTREAM sound = nullptr;
+    if (AVIFileGetStream(f, &sound, streamtypeAUDIO, 0) == AVIERR_OK) {
+      EXPECT_EQ(AVIStreamLength(sound), kKillSeconds * 8000) << when;
+      AVIStreamRelease(sound);
+    }
+    AVIFileRelease(f);
+  };
+  ASSERT_EQ(runs.runWhole(), 0);
+  whole("a whole export");
+  int landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    if (i < 10) ::DeleteFileA("D:\\clip.avi");  // the first ten start with no video, the rest over a whole one
+    landed += runs.runAndKill();
+    whole("kill " + std::to_string(i) + " after " + std::to_string(runs.lastDelay().count()) + " us");
+  }
+  EXPECT_GT(landed, 0) << "kills land while the export runs";
+  RecordProperty("kills_landed", landed);
+  ASSERT_EQ(runs.runWhole(), 0);
+  whole("the export after the kills");
+  std::size_t left = 0;
+  for (const auto& e : std::filesystem::directory_iterator(scratch + "/disk"))
+    left += e.path().filename().string().find(".~tmp") != std::string::npos;
+  EXPECT_EQ(left, 0u) << "what the killed exports left was removed";
+  clearDriveD();
+}

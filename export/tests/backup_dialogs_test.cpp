@@ -253,7 +253,9 @@ TEST_F(BackupDialogs, AStoppedRestoreRemovesTheStoreAndIgnoresLateMessages) {
     selectRows(d.m_bankListCtrl, {0});
     click(d, 4705);
     ASSERT_TRUE(d.m_worker.IsRunning());
-    waitUntil(d, [&] { return existsWin("D:\\KUBANK\\00000.iix"); });
+    // The new store is written beside the store until whole.
+    waitUntil(d, [&] { return existsWin(backupstore::StagingFolder('D') + "\\00000.iix"); });
+    ASSERT_TRUE(existsWin(backupstore::StagingFolder('D') + "\\00000.iix")) << "the run's first bank file";
     click(d, 4705);
     stoppedRunning = d.m_worker.IsRunning();
     // Messages of no run, as a late worker's would be, change nothing.
@@ -269,6 +271,7 @@ TEST_F(BackupDialogs, AStoppedRestoreRemovesTheStoreAndIgnoresLateMessages) {
   EXPECT_STREQ(dlg.GetPathText(), "");
   EXPECT_FALSE(existsWin("D:\\KUBANK\\00000.iix"));
   EXPECT_FALSE(existsWin("D:\\KUBANK\\sysinfo"));
+  EXPECT_FALSE(existsWin(backupstore::StagingFolder('D'))) << "what the stopped run wrote is freed";
   EXPECT_TRUE(boxTexts().empty());
 }
 
@@ -289,7 +292,7 @@ TEST_F(BackupDialogs, AFailedBankIsReportedAndTheTargetStillHandedOver) {
   EXPECT_FALSE(shown(0x12A0));
   EXPECT_TRUE(dlg.m_bRestored);
   EXPECT_STREQ(dlg.GetPathText(), "D");
-  EXPECT_TRUE(existsWin("D:\\KUBANK\\00000.idt"));
+  EXPECT_FALSE(existsWin("D:\\KUBANK\\00000.idt")) << "a failed run leaves the earlier store: none here";
 }
 
 TEST_F(BackupDialogs, StoreRoomCountsTheOldStoreInSixtyFourBits) {
@@ -526,7 +529,9 @@ TEST_F(JobList, AStopKeepsTheDialogOpenAndHandsNoTarget) {
   dlg.steps.push_back([&](CJobListDlg& d) {
     selectRows(d.m_jobListCtrl, {0});
     click(d, 4705);
-    waitUntil(d, [&] { return existsWin("D:\\KUBANK\\00000.iix"); });
+    // The new store is written beside the store until whole.
+    waitUntil(d, [&] { return existsWin(backupstore::StagingFolder('D') + "\\00000.iix"); });
+    ASSERT_TRUE(existsWin(backupstore::StagingFolder('D') + "\\00000.iix")) << "the run's first bank file";
     click(d, 4705);
   });
   dlg.steps.push_back([&](CJobListDlg& d) {
@@ -538,7 +543,10 @@ TEST_F(JobList, AStopKeepsTheDialogOpenAndHandsNoTarget) {
   EXPECT_TRUE(boxTexts().empty());
   EXPECT_FALSE(dlg.m_bRestored);
   EXPECT_STREQ(dlg.GetPathText(), "");
-  EXPECT_TRUE(existsWin("D:\\KUBANK\\00000.iix"));  // what was written stays
+  // A stopped restore leaves the earlier store, here none, and frees its
+  // staging folder.
+  EXPECT_FALSE(existsWin("D:\\KUBANK\\00000.iix"));
+  EXPECT_FALSE(existsWin(backupstore::StagingFolder('D') + "\\00000.iix"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "export/BackupRestore.h"
 #include "bank_files.h"
 #include "export_support.h"
+#include "kill_runs.h"
 #include "le_fields.h"
 #include "win32/machine.h"
 
@@ -115,23 +116,16 @@ TEST_F(Restore, OneBankBecomesAStoreTheCoreCanRead) {
   EXPECT_TRUE(idt == slice(bankBytes, bs::kIndexOffset + bs::kIndexBytes, bs::kDataBytes));
 }
 
-TEST_F(Restore, AFailedBankEndsTheRunAndTheStoreSaysHowFarItGot) {
+TEST_F(Restore, AFailedBankEndsTheRunAndLeavesTheEarlierStore) {
   // An earlier, larger store.
   ::CreateDirectoryA("D:\\KUBANK", nullptr);
   for (const char* n : {"D:\\KUBANK\\00003.iix", "D:\\KUBANK\\00004.idt"})
     ::CloseHandle(::CreateFileA(n, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_EQ(run({bank("a.idt"), "C:\\media\\missing.idt", bank("c.idt")}), 2u);
-  const auto disk = store("diskinfo");
-  ASSERT_EQ(disk.size(), 400u);
-  EXPECT_EQ(le_get32(disk.data() + 8), 1u);
-  EXPECT_TRUE(std::all_of(disk.begin() + 148, disk.begin() + 244, [](BYTE b) { return b == 0; }));
-  EXPECT_EQ(store("00000.idt").size(), bs::kDataBytes);
-  for (const char* n : {"D:\\KUBANK\\00001.iix", "D:\\KUBANK\\00003.iix", "D:\\KUBANK\\00004.idt"})
+  for (const char* n : {"D:\\KUBANK\\00003.iix", "D:\\KUBANK\\00004.idt"}) EXPECT_TRUE(existsWin(n)) << n;
+  for (const char* n : {"D:\\KUBANK\\diskinfo", "D:\\KUBANK\\sysinfo", "D:\\KUBANK\\00000.idt"})
     EXPECT_FALSE(existsWin(n)) << n;
-  worker.RemoveBankBackup();
-  EXPECT_FALSE(existsWin("D:\\KUBANK\\sysinfo"));
-  EXPECT_FALSE(existsWin("D:\\KUBANK\\00000.iix"));
-  EXPECT_TRUE(existsWin("D:\\KUBANK"));
+  EXPECT_FALSE(existsWin(bs::StagingFolder('D'))) << "what the run wrote is freed";
 }
 
 TEST_F(Restore, EveryBankAddsItsSixtySixMegabytesInOrder) {
@@ -150,56 +144,51 @@ TEST_F(Restore, EveryBankAddsItsSixtySixMegabytesInOrder) {
 
 // A run of 3 banks that fails halfway: the media taken out while bank 1's
 // data area is read, or the target disk filling up or going away under the
-// copy. What was copied before stays whole, "diskinfo" counts the banks
-// whose heads were read, and the numbers of an earlier, larger store from 3
-// upward are gone.
-TEST_F(Restore, ARunThatFailsHalfwayKeepsWhatCameBefore) {
+// copy. The earlier store stays as it was and what the run wrote is freed;
+// a full disk is told apart.
+TEST_F(Restore, ARunThatFailsHalfwayLeavesTheEarlierStore) {
   const std::uint64_t mediaCut = kBankBytes / 2;  // inside the data area
   const struct {
     const char* what;
     const char* targetKeys;  // added to D:'s map entry
     std::uint64_t secondBytes;
-    DWORD heads;
-    int wholeBanks;
-    const char* shortFile;  // the file left short, with its size
-    std::uint64_t shortBytes;
+    WPARAM result;
+    bool freed;  // a target that went away keeps what was written until the next run
   } cases[] = {
-      {"media removed in bank 1", "", mediaCut, 2, 1, "00001.idt",
-       (mediaCut - bs::kIndexOffset - bs::kIndexBytes) / bs::kBlockBytes * bs::kBlockBytes},
-      {"a full disk", ", writecap=1048576", kBankBytes, 1, 0, "00000.iix", 1048576},
-      {"the target removed", ", goneat=1048576", kBankBytes, 1, 0, "00000.iix", 1048576},
+      {"media removed in bank 1", "", mediaCut, 2, true},
+      {"a full disk", ", writecap=1048576", kBankBytes, 3, true},
+      {"the target removed", ", goneat=1048576", kBankBytes, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string dir = host("C:\\") + "/diskD";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/KUBANK");
-    for (const char* n : {"00003.iix", "00004.idt"}) std::ofstream(dir + "/KUBANK/" + n) << "old";
+    for (const char* n : {"diskinfo", "00003.iix", "00004.idt"}) std::ofstream(dir + "/KUBANK/" + n) << "old " << n;
     setenv("VISTREL_DRIVE_D", (dir + ", fixed" + c.targetKeys).c_str(), 1);
     vistrel::win32::resetMachine();
     BankSpec cut;
     cut.bytes = c.secondBytes;
     const std::vector<std::string> paths{bank("a.idt"), bank("b.idt", cut), bank("c.idt")};
-    EXPECT_EQ(run(paths), 2u);
+    EXPECT_EQ(run(paths), c.result);
     ASSERT_FALSE(owner.seen.empty());
     EXPECT_EQ(owner.seen.front(), (std::pair<UINT, WPARAM>{WM_RESTORE_BEGIN, 198}));
-    const auto disk = store("diskinfo");
-    ASSERT_EQ(disk.size(), 400u);
-    EXPECT_EQ(le_get32(disk.data()), bs::kMagic);
-    EXPECT_EQ(le_get32(disk.data() + 8), c.heads);
-    // The slots of banks never begun are zero.
-    for (DWORD slot = c.heads; slot < 3; ++slot) {
-      EXPECT_TRUE(std::all_of(disk.begin() + 100 + 48 * slot, disk.begin() + 148 + 48 * slot, [](BYTE b) { return b == 0; }));
-      EXPECT_TRUE(std::all_of(disk.begin() + 244 + 52 * slot, disk.begin() + 296 + 52 * slot, [](BYTE b) { return b == 0; }));
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/KUBANK")) {
+      ++files;
+      const std::string name = e.path().filename().string();
+      std::ifstream in(e.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, "old " + name);
     }
-    for (int w = 0; w < c.wholeBanks; ++w) {
-      EXPECT_EQ(store(("0000" + std::to_string(w) + ".iix").c_str()).size(), bs::kIndexBytes);
-      EXPECT_EQ(store(("0000" + std::to_string(w) + ".idt").c_str()).size(), bs::kDataBytes);
+    EXPECT_EQ(files, 3u);
+    if (c.freed) {
+      EXPECT_FALSE(std::filesystem::exists(dir + "/KUBANK.~tmp")) << "what the run wrote is freed";
     }
-    EXPECT_EQ(std::filesystem::file_size(host(std::string("D:\\KUBANK\\") + c.shortFile)), c.shortBytes);
-    EXPECT_FALSE(existsWin("D:\\KUBANK\\00002.iix"));
-    EXPECT_FALSE(existsWin("D:\\KUBANK\\00003.iix"));
-    EXPECT_FALSE(existsWin("D:\\KUBANK\\00004.idt"));
+    setenv("VISTREL_DRIVE_D", (dir + ", fixed").c_str(), 1);
+    vistrel::win32::resetMachine();
+    bs::RecoverInterruptedRestore('D');
+    EXPECT_FALSE(std::filesystem::exists(dir + "/KUBANK.~tmp")) << "the next run frees the rest";
   }
 }
 
@@ -227,12 +216,8 @@ TEST_F(Restore, BadBankFilesFailWithoutWritingOutside) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run({bank("bad.idt", c.spec)}), 2u);
-    const auto disk = store("diskinfo");
-    ASSERT_EQ(disk.size(), 200u);
-    if (std::string(c.name) != "short") {
-      EXPECT_EQ(le_get32(disk.data() + 8), 0u);
-    }
-    worker.RemoveBankBackup();
+    EXPECT_FALSE(existsWin("D:\\KUBANK")) << "no store, as before";
+    EXPECT_FALSE(existsWin(bs::StagingFolder('D')));
   }
 }
 
@@ -264,6 +249,111 @@ TEST_F(Restore, CartridgeBanksAreRestampedFromTheRestoreTime) {
   EXPECT_EQ(static_cast<LONG>(le_get32(disk.data() + 104)), g_restoreTime + 2);
   EXPECT_EQ(disk[100 + 0x10], 3);  // the first entry's camera
   EXPECT_EQ(static_cast<LONG>(le_get32(disk.data() + 148)), g_restoreTime);  // the second bank too
+}
+
+// ---- kills and a full disk -----------------------------------------------------------------
+
+// A digest of every file of the store on the host folder `dir`: name, size
+// and bytes (FNV-1a), so two stores compare equal only when they hold the
+// same files with the same bytes.
+std::string storeDigest(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  if (ec) return "no store";
+  std::sort(names.begin(), names.end());
+  std::string out;
+  std::vector<char> buffer(1 << 20);
+  for (const auto& n : names) {
+    std::ifstream in(dir + "/" + n, std::ios::binary);
+    std::uint64_t h = 1469598103934665603ull, size = 0;
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+      const auto got = static_cast<std::size_t>(in.gcount());
+      size += got;
+      for (std::size_t i = 0; i < got; ++i) h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+    }
+    out += n + ":" + std::to_string(size) + ":" + std::to_string(h) + " ";
+  }
+  return out;
+}
+
+TEST_F(Restore, KillChildRestoresOneBank) {
+  if (!vistrel::test::KillRuns::isChild()) GTEST_SKIP() << "the child of KilledRestoresLeaveTheEarlierStoreOrTheNewOne";
+  setenv("VISTREL_DRIVE_D", std::getenv("VISTREL_KILL_DISK"), 1);
+  vistrel::win32::resetMachine();
+  ASSERT_EQ(run({std::getenv("VISTREL_KILL_BANK")}), 1u);
+}
+
+// Restores killed at 20 random moments, each over the store the one before
+// left: after the next run's recovery the store is the earlier one, byte for
+// byte, or the new one whole; never a mix, never none once there was one.
+TEST_F(Restore, KilledRestoresLeaveTheEarlierStoreOrTheNewOne) {
+  const std::string scratch = host("C:\\") + "/kill", disk = scratch + "/disk";
+  std::filesystem::create_directories(disk + "/media");
+  const std::string diskEntry = disk + ", fixed";
+  setenv("VISTREL_KILL_DISK", diskEntry.c_str(), 1);
+  setenv("VISTREL_DRIVE_D", diskEntry.c_str(), 1);
+  vistrel::win32::resetMachine();
+  BankSpec first, second;
+  second.mark = 2;
+  second.name = "REC02";
+  writeBank(disk + "/media/1.idt", first);
+  writeBank(disk + "/media/2.idt", second);
+  vistrel::test::KillRuns runs("Restore.KillChildRestoresOneBank", scratch);
+  const std::string store = disk + "/KUBANK";
+  std::string digests[3];
+  for (int b = 2; b >= 1; --b) {
+    setenv("VISTREL_KILL_BANK", ("D:\\media\\" + std::to_string(b) + ".idt").c_str(), 1);
+    ASSERT_EQ(runs.runWhole(), 0);
+    digests[b] = storeDigest(store);
+  }
+  ASSERT_NE(digests[1], digests[2]);
+  std::string earlier = digests[1];
+  int landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    const int b = i % 2 + 1;
+    setenv("VISTREL_KILL_BANK", ("D:\\media\\" + std::to_string(b) + ".idt").c_str(), 1);
+    landed += runs.runAndKill();
+    bs::RecoverInterruptedRestore('D');
+    const std::string now = storeDigest(store);
+    EXPECT_TRUE(now == earlier || now == digests[b])
+        << "kill " << i << " after " << runs.lastDelay().count() << " us: " << now;
+    EXPECT_FALSE(std::filesystem::exists(disk + "/KUBANK.~tmp"));
+    EXPECT_FALSE(std::filesystem::exists(disk + "/KUBANK.~old"));
+    earlier = now;
+  }
+  EXPECT_GT(landed, 0) << "kills land while the restore runs";
+  RecordProperty("kills_landed", landed);
+  unsetenv("VISTREL_KILL_DISK");
+  unsetenv("VISTREL_KILL_BANK");
+}
+
+// A real small file system as the target (a tmpfs of 8 MiB the test mounts;
+// skipped where it cannot mount): the bank does not fit, the dialog's
+// result says the disk is full, the earlier store reads as before and what
+// the run wrote is freed.
+TEST_F(Restore, AFullDiskSaysSoAndFreesWhatItWrote) {
+  const std::string mount = host("C:\\") + "/small";
+  std::filesystem::create_directories(mount);
+  const std::string command = "mount -t tmpfs -o size=8m vistrel-small '" + mount + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { [[maybe_unused]] int rc = std::system(("umount '" + at + "'").c_str()); }
+  } unmount{mount};
+  std::filesystem::create_directories(mount + "/KUBANK");
+  for (const char* n : {"sysinfo", "diskinfo", "00000.iix", "00000.idt"})
+    std::ofstream(mount + "/KUBANK/" + n) << "earlier " << n;
+  const std::string before = storeDigest(mount + "/KUBANK");
+  const auto freeBytes = [&] { return std::filesystem::space(mount).available; };
+  const auto freeBefore = freeBytes();
+  setenv("VISTREL_DRIVE_D", (mount + ", fixed").c_str(), 1);
+  vistrel::win32::resetMachine();
+  EXPECT_EQ(run({bank("a.idt")}), 3u);
+  EXPECT_EQ(storeDigest(mount + "/KUBANK"), before);
+  EXPECT_FALSE(std::filesystem::exists(mount + "/KUBANK.~tmp"));
+  EXPECT_EQ(freeBytes(), freeBefore) << "what the run wrote is freed";
+  clearDriveD();
 }
 
 }  // namespace

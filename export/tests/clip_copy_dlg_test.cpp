@@ -3,6 +3,7 @@
 // progress line, the burner statuses and the password option.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,44 @@ TEST_F(ClipCopyDialog, OpensWithTheEditionsCamerasAndCheckedCameraAndNoPlayer) {
   EXPECT_EQ(dlg.m_nPlayerSize, 0);
   ASSERT_EQ(boxTexts().size(), 1u);
   EXPECT_EQ(boxTexts()[0], "The clip player program is missing. Clips cannot be copied.");
+}
+
+// What labels the range's two rows and the camera boxes, as the dialog
+// shows them: the text of the label to the left of each row's date picker,
+// and the camera label above the first camera box.
+TEST_F(ClipCopyDialog, TheRangesRowsAndTheCamerasCarryTheirOwnLabels) {
+  ScriptedRun<ProbeDlg> dlg(&parent);
+  std::string startRow, endRow;
+  bool cameraLabelAboveTheBoxes = false;
+  dlg.steps.push_back([&](auto& d) {
+    auto rectOf = [&](HWND h) {
+      RECT r{};
+      GetWindowRect(h, &r);
+      return r;
+    };
+    auto rowLabel = [&](int picker) {
+      const RECT p = rectOf(d.GetDlgItem(picker)->m_hWnd);
+      for (HWND c = GetWindow(d.m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        const RECT r = rectOf(c);
+        const LONG mid = (r.top + r.bottom) / 2;
+        std::string name(cls);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name == "static" && r.right <= p.left && mid >= p.top && mid < p.bottom) return Text(c);
+      }
+      return std::string("(none)");
+    };
+    startRow = rowLabel(4702);
+    endRow = rowLabel(4703);
+    cameraLabelAboveTheBoxes = Text(d.GetDlgItem(4100)->m_hWnd) == "Camera" &&
+                               rectOf(d.GetDlgItem(4100)->m_hWnd).bottom <= rectOf(d.GetDlgItem(10048)->m_hWnd).top;
+    d.EndDialog(IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(startRow, "From");
+  EXPECT_EQ(endRow, "To");
+  EXPECT_TRUE(cameraLabelAboveTheBoxes);
 }
 
 TEST_F(ClipCopyDialog, RequestCheckRefusesBadRangesAndCamerasAndStartStopPostsToTheMainWindow) {

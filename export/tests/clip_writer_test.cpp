@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,12 +19,16 @@
 #include "export/SaveReelbox.h"
 #include "desk_program.h"
 #include "export_support.h"
+#include "kill_runs.h"
+#include "WholeFile.h"
 #include "md5.h"
 #include "searchcore/store/h264_encoder.h"
 #include "orno/bank_pool.h"
 #include "orno/clip_open.h"
 #include "orno/file_pool.h"
 #include "orno/globals.h"
+#include "orno/date_time.h"
+#include "screen_shot.h"
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
 #include "win32/machine.h"
@@ -432,8 +437,10 @@ TEST_F(ClipWriterTest, AbortsLeaveNoFileAndFinishKeepsIt) {
   writer->StartPreallocate();
   ASSERT_TRUE(writer->WaitForPreallocation(20000));
   ASSERT_TRUE(writer->WriteClipHeader());
+  EXPECT_FALSE(exporttest::existsWin("C:\\partial.exe")) << "the clip takes its name only when whole";
   writer->Abort();
   EXPECT_FALSE(exporttest::existsWin("C:\\partial.exe"));
+  EXPECT_FALSE(exporttest::existsWin(wholefile::TempName("C:\\partial.exe")));
   EXPECT_FALSE(writer->m_storageSet.isOpen());
 
   // A failed set-up (the file vanished before the header): undone, no file.
@@ -442,7 +449,7 @@ TEST_F(ClipWriterTest, AbortsLeaveNoFileAndFinishKeepsIt) {
   writer->FinishMeasuring();
   writer->StartPreallocate();
   ASSERT_TRUE(writer->WaitForPreallocation(20000));
-  ::DeleteFileA("C:\\gone.exe");
+  ::DeleteFileA(wholefile::TempName("C:\\gone.exe").c_str());
   EXPECT_FALSE(writer->WriteClipHeader());
   writer->Abort();
   EXPECT_FALSE(exporttest::existsWin("C:\\gone.exe"));
@@ -487,9 +494,10 @@ TEST_F(ClipWriterTest, PreallocationFailuresAreShownAndEndTheCopy) {
   CString failed;
   failed.LoadString(10009);
   EXPECT_EQ(seen[0].text, std::string(failed));
-  EXPECT_TRUE(exporttest::existsWin("D:\\clip.exe"));
+  EXPECT_FALSE(exporttest::existsWin("D:\\clip.exe")) << "a clip takes its name only when whole";
+  EXPECT_TRUE(exporttest::existsWin(wholefile::TempName("D:\\clip.exe")));
   writer->Abort();
-  EXPECT_FALSE(exporttest::existsWin("D:\\clip.exe"));
+  EXPECT_FALSE(exporttest::existsWin(wholefile::TempName("D:\\clip.exe")));
   writer->SetDialog(nullptr, nullptr);
 }
 
@@ -524,6 +532,50 @@ ProgramRun runWith(const std::string& command, const std::string& input) {
 }
 
 std::string playerPath() { return std::string(VISTREL_BIN_DIR) + "/Reelbox.exe"; }
+
+std::string readText(const std::string& hostPath) {
+  const auto bytes = readHost(hostPath);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// True when `text`, drawn white on black in the default dialog font as the
+// player labels its tiles, appears whole somewhere in the screenshot.
+bool shotShowsLabel(const vistrel::test::Shot& shot, const std::string& text) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ font = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = size.cx;
+  info.bmiHeader.biHeight = -size.cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::SetBkMode(dc, OPAQUE);
+  ::SetBkColor(dc, RGB(0, 0, 0));
+  ::SetTextColor(dc, RGB(255, 255, 255));
+  ::TextOutA(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+  std::vector<std::uint32_t> label(static_cast<std::size_t>(size.cx) * size.cy);
+  std::memcpy(label.data(), bits, label.size() * 4);
+  ::SelectObject(dc, old);
+  ::SelectObject(dc, font);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  if (size.cx <= 0 || size.cy <= 0) return false;
+  for (int y = 0; y + size.cy <= shot.height; ++y)
+    for (int x = 0; x + size.cx <= shot.width; ++x) {
+      bool same = true;
+      for (int j = 0; j < size.cy && same; ++j)
+        for (int i = 0; i < size.cx && same; ++i)
+          same = shot.at(x + i, y + j) == (label[static_cast<std::size_t>(j) * size.cx + i] & 0xFFFFFF);
+      if (same) return true;
+    }
+  return false;
+}
 
 // A 64 x 48 picture of one colour as a tagged block, encoded as key or
 // dependent picture.
@@ -574,6 +626,7 @@ class ClipPlayerTest : public ClipWriterTest {
     writer->m_strPlayerPath = playerWin.c_str();
     writer->m_nPlayerSize = static_cast<std::uint32_t>(readHost(playerPath()).size());
     writer->SetPassword(password, "Zebra 15 letters");
+    writer->SetCameraTitle(1, "Back yard");
     Transaction text = transactionOf({{"PAID 4.20", kNoon + 2}}, kNoon + 2, 0);
     ASSERT_TRUE(runPasses(items, &text));
     writer->SetDialog(nullptr, nullptr);
@@ -630,6 +683,31 @@ TEST_F(ClipPlayerTest, APasswordIsAskedAndOnlyItsTextOpensTheClip) {
   EXPECT_EQ(wrong.code, 3);
   EXPECT_TRUE(wrong.out.empty()) << "nothing is listed";
   EXPECT_EQ(runWith(command, "\n").code, 3);
+
+  // Run as the program it is, it asks in its password window; a wrong
+  // password is told in a window and asked for again, the right one plays.
+  vistrel::test::DeskProgram played(host("C:\\locked.exe"));
+  auto seen = [&] { return played.desk({"windows"}).out + readText(played.file("program.err")); };
+  ASSERT_TRUE(played.waitForWindow("Password")) << seen();
+  EXPECT_EQ(played.desk({"windows"}).out.find("\"Reelbox\" \"Reelbox\""), std::string::npos)
+      << "nothing plays before the password";
+  ASSERT_EQ(played.desk({"text", "zebra 15 letters"}).code, 0);
+  ASSERT_EQ(played.desk({"key", "Enter"}).code, 0);
+  ASSERT_TRUE(played.waitForWindow("Reelbox")) << seen();
+  EXPECT_NE(seen().find("\"#32770\" \"Reelbox\""), std::string::npos) << "the refusal is a message window";
+  EXPECT_NE(readText(played.file("program.err")).find("Wrong password."), std::string::npos);
+  ASSERT_EQ(played.desk({"key", "Enter"}).code, 0);
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const std::string list = played.desk({"windows"}).out;
+    return list.find("visible \"#32770\" \"Reelbox\"") == std::string::npos &&
+           list.find("visible \"#32770\" \"Password\"") != std::string::npos;
+  })) << "asked again: " << seen();
+  ASSERT_EQ(played.desk({"text", "Zebra 15 letters"}).code, 0);
+  ASSERT_EQ(played.desk({"key", "Enter"}).code, 0);
+  EXPECT_TRUE(vistrel::test::eventually(
+      [&] { return played.desk({"windows"}).out.find("visible \"Reelbox\" \"Reelbox\"") != std::string::npos; }))
+      << "the clip plays: " << seen();
+  EXPECT_TRUE(played.running());
 }
 
 TEST_F(ClipPlayerTest, DamagedClipsAreRefused) {
@@ -646,6 +724,8 @@ TEST_F(ClipPlayerTest, DamagedClipsAreRefused) {
       {"player only", [&](auto& b) { b.resize(exe); }},
       {"untiled", [](auto& b) { b.resize(b.size() + 65536, 0); }},
       {"wrong identity", [&](auto& b) { b[exe + 64 + 5] ^= 0xFF; }},
+      // The player program is written last: a copy cut off before it.
+      {"not finished", [&](auto& b) { std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(exe), 0); }},
       {"index past its part",
        [&](auto& b) {
          // Bank 1's index count (its record at 0x68 + 64).
@@ -663,6 +743,12 @@ TEST_F(ClipPlayerTest, DamagedClipsAreRefused) {
     const ProgramRun run = runWith("'" + playerPath() + "' --list '" + path + "'", "");
     EXPECT_EQ(run.code, 2) << c.name;
     EXPECT_TRUE(run.out.empty()) << c.name;
+    if (std::string(c.name) == "not finished") {
+      Orno::ClipFileReader reader;
+      const auto status = reader.open("C:\\damaged.exe");
+      EXPECT_EQ(status, Orno::ClipFileReader::Status::unfinished);
+      EXPECT_STREQ(Orno::ClipFileReader::statusText(status), "the clip was not finished");
+    }
   }
 }
 
@@ -682,6 +768,17 @@ TEST_F(ClipPlayerTest, RunAsAProgramTheClipPlaysInAWindow) {
       std::chrono::milliseconds(10000)))
       << std::hex << picture << " " << bar;
   for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>((picture >> shift) & 0xFF), (190 - 16) * 298 / 256, 6);
+  // The tile names its camera by the title in the clip's header and shows
+  // the recorded time of the last picture.
+  vistrel::test::Shot seen;
+  ASSERT_TRUE(seen.load(shot));
+  const Orno::PackedDateTime last = Orno::packTime(kNoon + 5);
+  char time[32];
+  std::snprintf(time, sizeof time, "%04d-%02d-%02d %02d:%02d:%02d", last.year(), last.month(), last.day(), last.hour(),
+                last.minute(), last.second());
+  EXPECT_TRUE(shotShowsLabel(seen, "Back yard")) << "the camera's title";
+  EXPECT_TRUE(shotShowsLabel(seen, time)) << time;
+  EXPECT_FALSE(shotShowsLabel(seen, "Front door")) << "a camera the clip does not play";
   // The audio plays: what the sound device received is not silence.
   const std::string wav = clip.file("play.wav");
   bool heard = false;
@@ -791,4 +888,64 @@ TEST_F(ClipWriterTest, WhenTheBurnerEndsTheThreadLeavesTheDecisionToTheMainWindo
   EXPECT_FALSE(writer->m_bBurnDone) << "every burn starts undecided";
   EXPECT_FALSE(writer->ContinueAfterBurn());
   writer->SetDialog(nullptr, nullptr);
+}
+
+// ---- kills -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kKillClipPictures = 24;
+
+// What the kill test's child writes: one clip of 24 pictures to D:\clip.exe.
+std::vector<Item> killClipItems() {
+  std::vector<Item> items;
+  for (int s = 0; s < kKillClipPictures; ++s) items.emplace_back(s % 10 == 0 ? 1 : 8, 0, picture(704, 480, 30000), kNoon + s);
+  return items;
+}
+
+}  // namespace
+
+TEST_F(ClipWriterTest, KillChildWritesOneClip) {
+  if (!vistrel::test::KillRuns::isChild()) GTEST_SKIP() << "the child of KilledCopiesLeaveNoClipOrAWholeOne";
+  auto items = killClipItems();
+  prepare("D:\\clip.exe");
+  ASSERT_TRUE(runPasses(items));
+}
+
+// A clip copy killed at 20 random moments: D:\clip.exe is absent or a whole
+// clip each time (every picture reads back), and the next copy removes
+// what the killed ones left beside it.
+TEST_F(ClipWriterTest, KilledCopiesLeaveNoClipOrAWholeOne) {
+  const std::string scratch = host("C:\\") + "/kill";
+  std::filesystem::create_directories(scratch + "/disk");
+  ::setenv("VISTREL_DRIVE_D", (scratch + "/disk, fixed").c_str(), 1);
+  w32::resetMachine();
+  vistrel::test::KillRuns runs("ClipWriterTest.KillChildWritesOneClip", scratch);
+  const auto whole = [&](const char* when) {
+    if (!exporttest::existsWin("D:\\clip.exe")) return;
+    Orno::ClipFileReader reader;
+    ASSERT_EQ(reader.open("D:\\clip.exe"), Orno::ClipFileReader::Status::ok) << when;
+    std::vector<Orno::FrameRecord> frames;
+    std::vector<std::vector<std::uint8_t>> payloads;
+    ASSERT_TRUE(reader.readFrames(frames, payloads)) << when;
+    EXPECT_EQ(frames.size(), static_cast<std::size_t>(kKillClipPictures)) << when;
+  };
+  int landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    // The first ten start with no clip, the rest over a whole one.
+    if (i == 0 || i == 10) {
+      ASSERT_EQ(runs.runWhole(), 0);
+    }
+    if (i < 10) ::DeleteFileA("D:\\clip.exe");
+    landed += runs.runAndKill();
+    whole(("kill " + std::to_string(i) + " after " + std::to_string(runs.lastDelay().count()) + " us").c_str());
+  }
+  EXPECT_GT(landed, 0) << "kills land while the copy runs";
+  RecordProperty("kills_landed", landed);
+  ASSERT_EQ(runs.runWhole(), 0);
+  whole("the copy after the kills");
+  std::size_t left = 0;
+  for (const auto& e : std::filesystem::directory_iterator(scratch + "/disk")) left += wholefile::IsTempName(e.path().filename().c_str());
+  EXPECT_EQ(left, 0u) << "what the killed copies left was removed";
+  ::unsetenv("VISTREL_DRIVE_D");
 }

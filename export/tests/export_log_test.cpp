@@ -12,6 +12,7 @@
 #include "export/ExportLogDlg.h"
 #include "ITime.h"
 #include "export_support.h"
+#include "kill_runs.h"
 #include "le_fields.h"
 #include "scripted_dialog.h"
 #include "resource_home.h"
@@ -248,4 +249,51 @@ TEST(ExportLogViewer, TheSettingsPageOpensItWithItsButton) {
   g_layoutId = savedLayout;
   EXPECT_TRUE(viewerSeen);
   EXPECT_EQ(rows, 3);
+}
+
+// ---- kills -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kKillLog = "D:\\extsave.slg";
+constexpr int kKillAppends = 40;
+
+}  // namespace
+
+// Appends numbered records to D:\extsave.slg: each takes the number after
+// the log's last.
+TEST_F(ExportLogFile, KillChildAppends) {
+  if (!vistrel::test::KillRuns::isChild()) GTEST_SKIP() << "the child of KilledAppendsLeaveAWholeLog";
+  for (int i = 0; i < kKillAppends; ++i) {
+    const auto records = exportlog::Read(kKillLog);
+    ASSERT_TRUE(exportlog::Append(kKillLog, Rec(static_cast<uint32_t>(records.size() + 1000))));
+  }
+}
+
+// Appends killed at 20 random moments: the log reads back whole every time
+// (its records numbered without a gap, its length their count), and keeps
+// every record appended before the kill.
+TEST_F(ExportLogFile, KilledAppendsLeaveAWholeLog) {
+  const std::string scratch = home.path() + "/kill", disk = scratch + "/disk";
+  fs::create_directories(disk);
+  setenv("VISTREL_DRIVE_D", (disk + ", fixed").c_str(), 1);
+  vistrel::win32::resetMachine();
+  vistrel::test::KillRuns runs("ExportLogFile.KillChildAppends", scratch);
+  ASSERT_EQ(runs.runWhole(), 0);
+  std::size_t had = exportlog::Read(kKillLog).size();
+  ASSERT_EQ(had, static_cast<std::size_t>(kKillAppends));
+  int landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    landed += runs.runAndKill();
+    const auto records = exportlog::Read(kKillLog);
+    const std::string when = "kill " + std::to_string(i) + " after " + std::to_string(runs.lastDelay().count()) + " us";
+    ASSERT_GE(records.size(), had) << when;
+    EXPECT_EQ(fs::file_size(disk + "/extsave.slg"), 8u + 36u * records.size()) << when;
+    for (std::size_t k = 0; k < records.size(); ++k) ASSERT_EQ(records[k].time, 1000u + k) << when << ", record " << k;
+    had = records.size();
+  }
+  EXPECT_GT(landed, 0) << "kills land while the appends run";
+  RecordProperty("kills_landed", landed);
+  unsetenv("VISTREL_DRIVE_D");
+  vistrel::win32::resetMachine();
 }

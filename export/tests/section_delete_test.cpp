@@ -48,10 +48,13 @@ constexpr int kClipSeconds = 300;
 class RefreshWindow : public CWnd {
  public:
   int refreshes = 0;
+  // The single pictures the core told, as (wParam, lParam) of each notice.
+  std::vector<std::pair<WPARAM, LPARAM>> singles;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND && LOWORD(wParam) == 14) ++refreshes;
+    if (message == searchcore::kMsgSingleImage) singles.emplace_back(wParam, lParam);
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -162,20 +165,17 @@ class SectionDeletionRun : public ::testing::Test {
   LONG firstPicture(int cam, LONG from) {
     for (int c = 0; c < searchcore::kMaxCameras; ++c) core->VisibleOffCam(c);
     core->VisibleOnCam(cam);
+    // The core's notices reach the window through its own, in order.
+    main.singles.clear();
     core->BeginQuery();
     core->SetPlaybackMode(searchcore::kModePlayFrom, from, 0, true);
-    MSG m{};
     LONG t = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-      if (::PeekMessageA(&m, main.m_hWnd, searchcore::kMsgSingleImage, searchcore::kMsgSingleImage, PM_REMOVE)) {
-        if (m.wParam == 1) t = core->GetOSDData(cam)->time;
-        ::DispatchMessageA(&m);
-        break;
-      }
+    while (std::chrono::steady_clock::now() < end && main.singles.empty()) {
       PumpMessages();
-      ::Sleep(2);
+      if (main.singles.empty()) ::Sleep(2);
     }
+    if (!main.singles.empty() && main.singles.front().first == 1) t = core->GetOSDData(cam)->time;
     core->EndQuery(0);
     return t;
   }

@@ -143,11 +143,12 @@ TEST(BackupOnTheDesk, RestoreFromTheMediaThenPlayTheRestoredStore) {
   for (const char* name : {"libVistrelRes.so", "libBrandux.so", "splash.bmp"})
     fs::create_symlink(fs::path(VISTREL_BIN_DIR) / name, start / name);
   fs::create_symlink(fs::path(VISTREL_BIN_DIR).parent_path() / "tests/msapi/msapi.dll", start / "msapi.dll");
-  std::ofstream(start / "Vistrel.ssc") << "[General]\r\nLocalDrive=C\r\nBackupDrive=E\r\nRestoreDrive=D\r\n";
-  program_test::InBinFolder in(start.string());
+  const std::string machine = scratch.path() + "/machine";
+  std::ofstream(program_test::settingsFile(machine)) << "[General]\r\nLocalDrive=C\r\nBackupDrive=E\r\nRestoreDrive=D\r\n";
+  vistrel::test::StartIn in(start.string());
 
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
-                                     {"VISTREL_DRIVE_C=" + local, "VISTREL_DRIVE_D=" + target,
+                                     {"VISTREL_HOME=" + machine, "VISTREL_DRIVE_C=" + local, "VISTREL_DRIVE_D=" + target,
                                       "VISTREL_DRIVE_E=" + media + ",removable", "TZ=UTC", "VISTREL_DEBUG=1"});
   auto err = [&] { return slurp(program.file("program.err")); };
   ASSERT_TRUE(program.waitForWindow("Vistrel", 20000)) << err();
@@ -155,17 +156,8 @@ TEST(BackupOnTheDesk, RestoreFromTheMediaThenPlayTheRestoredStore) {
   ASSERT_TRUE(program_test::waitForSplashToGo(program)) << err();
   // The machine is set up for backup drives only: BACKUP takes the drive
   // without offering the remote backups first.
-  {
-    const std::string own = std::getenv("VISTREL_HOME") ? std::getenv("VISTREL_HOME") : "";
-    setenv("VISTREL_HOME", program.home().c_str(), 1);
-    vistrel::win32::resetMachine();
-    IRegistry registry(0, true);
-    ASSERT_TRUE(registry.Open(HKEY_LOCAL_MACHINE, IOEMVersion::kKey, true));
-    registry.Set("OEMFlag", DWORD{1});
-    registry.Close();
-    setenv("VISTREL_HOME", own.c_str(), 1);
-    vistrel::win32::resetMachine();
-  }
+  ASSERT_TRUE(program_test::writeMachineRegistry(machine, IOEMVersion::kKey,
+                                                 [](IRegistry& registry) { registry.Set("OEMFlag", DWORD{1}); }));
   Rect main;
   ASSERT_TRUE(findShown(program, "Vistrel", main));
   const CAppVersion savedVersion = g_appVersion;

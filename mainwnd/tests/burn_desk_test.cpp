@@ -116,7 +116,6 @@ TEST(BurnerOnTheDesk, SavesBurnerChoiceStartsKilnexOnce) {
     registry.Close();
   }
   const std::string home = machine.path();
-  program_test::InBinFolder inBin;
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
                                      {"VISTREL_HOME=" + home, "VISTREL_DRIVE_C=" + build + "/demo/drive_c", "TZ=UTC"});
   ASSERT_TRUE(program.waitForWindow("Vistrel", 20000)) << program_test::slurp(program.file("program.err"));

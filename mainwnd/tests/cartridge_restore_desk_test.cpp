@@ -126,24 +126,16 @@ TEST(CartridgeOnTheDesk, RestoreAJobFromTheLastPageStampsBothBanksFromTheRestore
 
   // The machine runs the cartridge edition, with backup drives only: its
   // settings are in the program's registry before it starts.
-  {
-    const std::string own = std::getenv("VISTREL_HOME") ? std::getenv("VISTREL_HOME") : "";
-    setenv("VISTREL_HOME", home.c_str(), 1);
-    vistrel::win32::resetMachine();
-    IRegistry registry(0, true);
-    ASSERT_TRUE(registry.Open(HKEY_LOCAL_MACHINE, IOEMVersion::kKey, true));
+  ASSERT_TRUE(program_test::writeMachineRegistry(home, IOEMVersion::kKey, [](IRegistry& registry) {
     registry.Set("OEMCode", DWORD{1002});
     registry.Set("OEMFlag", DWORD{1});
-    registry.Close();
-    setenv("VISTREL_HOME", own.c_str(), 1);
-    vistrel::win32::resetMachine();
-  }
+  }));
   const fs::path start = fs::path(scratch.path()) / "start";
   fs::create_directories(start);
   for (const char* name : {"libVistrelRes.so", "libBrandux.so", "splash.bmp"})
     fs::create_symlink(fs::path(VISTREL_BIN_DIR) / name, start / name);
-  std::ofstream(start / "Vistrel.ssc") << "[General]\r\nLocalDrive=C\r\nBackupDrive=E\r\nRestoreDrive=D\r\n";
-  program_test::InBinFolder in(start.string());
+  std::ofstream(program_test::settingsFile(home)) << "[General]\r\nLocalDrive=C\r\nBackupDrive=E\r\nRestoreDrive=D\r\n";
+  vistrel::test::StartIn in(start.string());
 
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
                                      {"VISTREL_HOME=" + home, "VISTREL_DRIVE_C=" + local, "VISTREL_DRIVE_D=" + target,

@@ -1,6 +1,6 @@
 // The clip copy through the program headless, shared by the runs that
 // make a clip as a new user would and then read or play it: the program
-// started on the demo recording, driven from SAVE through the clip copy
+// started on the clip runs' recording, driven from SAVE through the clip copy
 // dialog to its end; the commands that read the clip back.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -93,7 +94,7 @@ struct Offsets {
   }
 };
 
-// What the manifest says the demo recording holds.
+// What the manifest says the clip runs' recording holds.
 struct Manifest {
   std::vector<std::pair<long, long>> clips;  // [start, end) seconds
   std::map<int, int> framesPerCamera;        // over all clips
@@ -138,16 +139,28 @@ struct ClipChoice {
   std::string name;      // typed into the file dialog
 };
 
-// The program started headless on the demo recording, driven from SAVE to
+// The program started headless on the clip runs' recording (build/cliprec:
+// five short clips, made by the build), driven from SAVE to
 // the clip copy's end as a user would; `clip` is the file it wrote.
 class ClipRun {
  public:
   const std::string build = fs::path(VISTREL_BIN_DIR).parent_path().string();
   program_test::StartFolder start;
-  vistrel::test::DeskProgram program{std::string(VISTREL_BIN_DIR) + "/Vistrel",
-                                     {},
-                                     {"VISTREL_DRIVE_C=" + build + "/demo/drive_c", "TZ=UTC", "VISTREL_DEBUG=1"}};
+
+ private:
+  // What the run lays in the start folder before the program starts.
+  bool laid_;
+
+ public:
+  vistrel::test::DeskProgram program;
   std::string clip;
+
+  // `env` adds to or replaces the program's settings; `lay` lays files in
+  // the start folder before the program starts.
+  explicit ClipRun(const std::vector<std::string>& env = {},
+                   const std::function<void(const fs::path&)>& lay = nullptr)
+      : laid_(Lay(lay, start.folder)),
+        program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {}, Settings(build, env)) {}
 
   std::string err() {
     if (const std::string kept = vistrel::test::shotPath("clip_desk_last"); !kept.empty())
@@ -155,12 +168,19 @@ class ClipRun {
     return program.desk({"windows"}).out + slurp(program.file("program.err"));
   }
 
+  // LOCAL, then the clip copy of `choice`.
   void save(const ClipChoice& choice) {
-    Offsets at;
-    ASSERT_TRUE(at.load()) << "the clip copy dialog's template";
     int saveX = 0, saveY = 0;
     const std::string notReady = program_test::readyToSave(program, saveX, saveY);
     ASSERT_EQ(notReady, "");
+    copy(choice, saveX, saveY);
+  }
+
+  // The clip copy of `choice` from the source shown, SAVE lying at
+  // `saveX`, `saveY`.
+  void copy(const ClipChoice& choice, int saveX, int saveY) {
+    Offsets at;
+    ASSERT_TRUE(at.load()) << "the clip copy dialog's template";
     const program_test::DeskHands hands{program};
 
     // SAVE, the clip kind (third of the kinds) chosen with the arrow keys, OK.
@@ -225,6 +245,19 @@ class ClipRun {
   CommandRun read() {
     const std::string reader = std::string(VISTREL_SOURCE_DIR) + "/mainwnd/tests/clip_reader.py";
     return RunCommand("/usr/bin/python3 '" + reader + "' '" + clip + "'", program.home());
+  }
+
+ private:
+  static bool Lay(const std::function<void(const fs::path&)>& lay, const fs::path& folder) {
+    if (lay) lay(folder);
+    return true;
+  }
+  // What the program runs with: the clip runs' recording as C:, the time
+  // in UTC, the debugger output kept; then `env`.
+  static std::vector<std::string> Settings(const std::string& build, const std::vector<std::string>& env) {
+    std::vector<std::string> all{"VISTREL_DRIVE_C=" + build + "/cliprec/drive_c", "TZ=UTC", "VISTREL_DEBUG=1"};
+    all.insert(all.end(), env.begin(), env.end());
+    return all;
   }
 };
 

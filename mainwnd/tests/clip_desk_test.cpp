@@ -1,5 +1,5 @@
 // SAVE, clip copy, tried as a new user would, on the program started
-// headless on the demo recording (four cameras, 8 pictures a second, audio
+// headless on the clip runs' recording (build/cliprec: four cameras, 8 pictures a second, audio
 // and text-in, twelve-second clips): LOCAL, SAVE, the clip kind, every
 // camera, Audio and Text-In ticked, the range widened to ten minutes around
 // the picture shown, Start, a name typed into the file dialog. The clip is
@@ -20,9 +20,9 @@ using namespace clip_desk;
 
 TEST(ClipOnTheDesk, SaveClipOfFourCamerasHoldsWhatWasRecordedBehindThePlayer) {
   ClipRun run;
-  ASSERT_TRUE(fs::exists(run.build + "/demo/drive_c")) << "the demo recording is made by the build";
+  ASSERT_TRUE(fs::exists(run.build + "/cliprec/drive_c")) << "the clip runs' recording is made by the build";
   Manifest manifest;
-  ASSERT_TRUE(manifest.load(run.build + "/demo/manifest.txt"));
+  ASSERT_TRUE(manifest.load(run.build + "/cliprec/manifest.txt"));
   ClipChoice choice;
   choice.name = "fourcams.exe";
   ASSERT_NO_FATAL_FAILURE(run.save(choice));

@@ -7,7 +7,8 @@
 // grows from one screenshot to the next, and the sound it plays holds the
 // first camera's tone and not the others'. Copies of that clip damaged in
 // each way a file can come apart are refused by the player with the reason,
-// both listed and run as the clip itself.
+// both listed and run as the clip itself (then in a message window that ends
+// the player when it is closed).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -235,10 +236,19 @@ TEST(ClipPlayOnTheDesk, DamagedCopiesOfTheClipAreRefusedWithTheirReasonListedOrP
     EXPECT_EQ(listed.code, 2);
     EXPECT_NE(listed.err.find(c.reason), std::string::npos) << listed.err;
     EXPECT_EQ(listed.out, "") << "nothing listed";
-    // Run as the program it is, it reads its own file and opens no window.
-    const CommandRun played = RunCommand("timeout 10 '" + path + "'", folder);
-    EXPECT_EQ(played.code, 2);
-    EXPECT_NE(played.err.find(c.reason), std::string::npos) << played.err;
+    // Run as the program it is, it reads its own file and tells the reason
+    // in a message window; it ends with 2 once that window is closed.
+    vistrel::test::DeskProgram played(path);
+    auto seen = [&] { return played.desk({"windows"}).out + slurp(played.file("program.err")); };
+    ASSERT_TRUE(played.waitForWindow("Reelbox")) << seen();
+    const std::string windows = played.desk({"windows"}).out;
+    EXPECT_NE(windows.find("visible \"#32770\" \"Reelbox\""), std::string::npos) << "a message window: " << windows;
+    EXPECT_EQ(windows.find("visible \"Reelbox\" \"Reelbox\""), std::string::npos) << "nothing plays: " << windows;
+    EXPECT_NE(slurp(played.file("program.err")).find(c.reason), std::string::npos) << seen();
+    EXPECT_TRUE(played.running()) << "the window waits to be closed";
+    ASSERT_EQ(played.desk({"key", "Enter"}).code, 0);
+    EXPECT_TRUE(vistrel::test::eventually([&] { return !played.running(); })) << "closed, it ends: " << seen();
+    EXPECT_EQ(played.exitCode(), 2);
   }
   const CommandRun missing =
       RunCommand("'" + std::string(VISTREL_BIN_DIR) + "/Reelbox.exe' --list '" + folder + "/none.exe'", folder);

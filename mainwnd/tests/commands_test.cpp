@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "app/SetupDlg.h"
 #include "display/Views.h"
 #include "searchcore/Transaction.h"
 
@@ -94,6 +95,22 @@ TEST_F(TextCommand, TellsTheHostEvenWithTheOverlay) {
   dlg.OnText();
   EXPECT_EQ(host.waitFor(2), (std::vector<PeerMessage>{{U(1121), 1, 0}, {U(1121), 0, 0}}));
   EXPECT_FALSE(dlg.m_display._multiView.m_bTextInOverlay);
+}
+
+// TEXT on shows the text-in window only when it has a transaction to show:
+// an empty one would stand over the source buttons.
+TEST_F(TextCommand, ShowsTheWindowOnlyWithText) {
+  ASSERT_NE(dlg.m_btnText.m_hWnd, nullptr);
+  dlg.m_searchSetup.TextInOverlay = false;
+  for (const bool withText : {false, true}) {
+    SCOPED_TRACE(withText ? "a transaction" : "empty");
+    dlg.m_textInDlg.ClearText();
+    if (withText) dlg.m_textInDlg.AddLine("TOTAL 12.50");
+    dlg.m_textInDlg.ShowWindow(SW_HIDE);
+    dlg.m_btnText.SetState(CORNO_Button::kDown);
+    dlg.OnText();
+    EXPECT_EQ(dlg.m_textInDlg.IsWindowVisible() != FALSE, withText);
+  }
 }
 
 // A transaction of one event at `time`.
@@ -250,6 +267,51 @@ TEST_F(Commands, NetworkClientKindFromTheAppPathsKeys) {
   g_appVersion.m_bTextIn = false;
   dlg.OnPos();
   EXPECT_EQ(vistrel::win32::messageBoxes().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The general settings page's "Delete Section..." button: offered only by
+// an edition that deletes sections, while the recorder's shell runs, after
+// a picture of the open source arrived, and with the local store open.
+TEST_F(Commands, DeleteSectionIsOfferedOnlyOnTheRecordersOwnStoreWithPictures) {
+  std::unique_ptr<CWinApp> app;
+  if (!AfxGetApp()) app = std::make_unique<CWinApp>("Vistrel");
+  CWnd* const savedMain = AfxGetApp()->m_pMainWnd;
+  AfxGetApp()->m_pMainWnd = &dlg;
+  const struct {
+    bool edition, shell, image, local;
+  } cases[] = {{true, true, true, true},   {false, true, true, true}, {true, false, true, true},
+               {true, true, false, true}, {true, true, true, false}};
+  for (const auto& c : cases) {
+    g_appVersion.m_bSectionDeletion = c.edition;
+    HWND shell = c.shell ? CreateWindowExA(0, "STATIC", "Corvel", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                           nullptr, nullptr)
+                         : nullptr;
+    dlg.m_bImageReceived = c.image;
+    core->SetSource(c.local ? searchcore::kSourceLocal : searchcore::kSourceRemote);
+    CGeneralPage page;
+    ASSERT_TRUE(page.Create(CGeneralPage::IDD, &dlg));
+    CWnd* button = page.GetDlgItem(7075);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ((button->GetStyle() & WS_VISIBLE) != 0, c.edition && c.shell && c.image && c.local)
+        << "edition " << c.edition << " shell " << c.shell << " image " << c.image << " local " << c.local;
+    page.DestroyWindow();
+    if (shell) DestroyWindow(shell);
+  }
+  AfxGetApp()->m_pMainWnd = savedMain;
+}
+
+// A new source's opening forgets that the old one delivered pictures.
+TEST_F(Commands, SourceChangeForgetsTheReceivedPicture) {
+  dlg.m_bImageReceived = true;
+  dlg.PrepareSourceChange(11);
+  EXPECT_FALSE(dlg.m_bImageReceived);
+  dlg.m_bImageReceived = true;
+  dlg.ResetMode();
+  EXPECT_FALSE(dlg.m_bImageReceived);
 }
 
 }  // namespace

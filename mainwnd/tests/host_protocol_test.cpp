@@ -115,6 +115,33 @@ TEST_F(HostProtocol, PicturesAndPlayStatesAreToldWithoutRepeats) {
   EXPECT_EQ(dlg.m_nHostImageTime, 1001u);
 }
 
+TEST_F(HostProtocol, EachTilesPictureIsToldWithItsOwnCamera) {
+  Peer host(home, "Host");
+  registerHost(host, 0);
+  host.waitFor(2);
+  host.clear();
+  // A four-tile play: the selected camera stays 0 while pictures of cameras
+  // 1, 2 and 3 arrive, and the host hears each picture's own camera.
+  core->m_nCurrentCamera = 0;
+  core->m_loadedDay = 1700000000;  // the pictures' day, seconds apart
+  const struct {
+    int camera;
+    LONG time;
+  } pictures[] = {{1, 1700000001}, {2, 1700000002}, {3, 1700000003}, {2, 1700000004}};
+  std::vector<PeerMessage> want;
+  for (const auto& p : pictures) {
+    searchcore::OSDData record{};
+    record.time = p.time;
+    record.camera = static_cast<BYTE>(p.camera << 4);
+    core->SetOSD(p.camera, record);
+    dlg.SendMessage(U(104), 0, p.camera);
+    want.push_back({U(1112), static_cast<ULONG>(p.camera + 1), p.time});
+  }
+  EXPECT_EQ(host.waitFor(static_cast<int>(want.size())), want);
+  EXPECT_EQ(dlg.m_nHostImageTime, 1700000004u);
+  EXPECT_TRUE(dlg.m_bImageReceived);
+}
+
 TEST_F(HostProtocol, RecorderAddressAfterARemoteSourceIsToldOnceLocal) {
   Peer host(home, "Host");
   registerHost(host, 0);

@@ -10,7 +10,6 @@
 #include "program_desk.h"
 
 namespace fs = std::filesystem;
-using program_test::InBinFolder;
 using program_test::mainWindowOrigin;
 using program_test::Shot;
 using program_test::slurp;
@@ -20,7 +19,6 @@ using program_test::slurp;
 TEST(PlaybackProgram, LocalOpensTheNewestDayAtItsLastImage) {
   const std::string drive = std::string(VISTREL_BIN_DIR) + "/../demo/drive_c";
   ASSERT_TRUE(fs::exists(drive)) << "the demo recording is made by the build";
-  InBinFolder bin;
   // The demo recording was made in UTC: its days are UTC days.
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
                                      {"VISTREL_DRIVE_C=" + drive, "TZ=UTC"});

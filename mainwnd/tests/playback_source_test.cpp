@@ -8,6 +8,7 @@
 #include "searchcore/IRegistry.h"
 #include "tests/support/test_home.h"
 #include "win32/kernel.h"
+#include "win32/registry.h"
 
 using namespace playback;
 using searchcore::FakeSearchCore;
@@ -29,6 +30,8 @@ TEST(PlaybackSource, SearchLimitFromTheRegistry) {
   limit.on = true;
   limit.days = 9;
   limit.fromDate = 20200101;
+  // A fresh machine holds the key its installation leaves: take it away.
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\ORNO");
   ReadSearchLimit(limit);  // no key: the defaults, the date kept
   EXPECT_FALSE(limit.on);
   EXPECT_EQ(limit.days, 1);

@@ -2,7 +2,7 @@
 // driven from outside as a user would: LOCAL opens the newest day; PRINT
 // prints the picture, POS shows the transaction report (empty: no scheduled
 // query ran) and its Print prints the report, each through the print dialog
-// on the file printer; the PDFs are read back.
+// on the file printer, which says where it wrote; the PDFs are read back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -25,8 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using program_test::InBinFolder;
 using program_test::slurp;
+
+constexpr int kRefreshCommand = 14;
 
 // The visible top-level dialogs of a "windows" listing but the main window,
 // its remote-control cover and its text-in window: their lines.
@@ -51,19 +52,31 @@ bool origin(const std::string& listing, const std::string& title, int& left, int
   return false;
 }
 
-// The first PDF in `folder`, empty when none is there yet.
-std::string firstPdf(const fs::path& folder) {
+// The PDF files in `folder`.
+std::vector<std::string> pdfsIn(const fs::path& folder) {
   std::error_code error;
-  if (!fs::is_directory(folder, error)) return {};
+  std::vector<std::string> out;
+  if (!fs::is_directory(folder, error)) return out;
   for (const auto& entry : fs::directory_iterator(folder, error))
-    if (entry.path().extension() == ".pdf" && entry.file_size(error) > 0) return entry.path().string();
-  return {};
+    if (entry.path().extension() == ".pdf") out.push_back(entry.path().string());
+  return out;
+}
+
+// Whether the program's Windows path `windows` (on the host's drive Z:)
+// names the host file `host`.
+bool pathNames(const std::string& windows, const std::string& host) {
+  if (windows.size() < 3 || (windows.compare(0, 2, "Z:") != 0 && windows.compare(0, 2, "z:") != 0)) return false;
+  std::string rest = windows.substr(2);
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  std::error_code error;
+  return fs::equivalent(rest, host, error);
 }
 
 }  // namespace
 
 // The program on a copy of the demo recording, the newest day open, the
-// text-in window off and the picture buttons uncovered.
+// picture buttons uncovered.
 class PrintProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,8 +88,10 @@ class PrintProgram : public ::testing::Test {
     fs::copy(demo, drive, fs::copy_options::recursive);
     program = std::make_unique<vistrel::test::DeskProgram>(std::string(VISTREL_BIN_DIR) + "/Vistrel",
                                                            std::vector<std::string>{},
+                                                           // The headless desktop answers message boxes
+                                                           // itself and logs their text on the debug output.
                                                            std::vector<std::string>{"VISTREL_DRIVE_C=" + drive.string(),
-                                                                                    "TZ=UTC"});
+                                                                                    "TZ=UTC", "VISTREL_DEBUG=1"});
     ASSERT_TRUE(program->waitForWindow("Vistrel", 20000)) << slurp(program->file("program.err"));
     ASSERT_TRUE(origin(listing(), "Vistrel", left, top));
     // The program's edition has POS, which moves SAVE and PRINT to the right.
@@ -87,12 +102,17 @@ class PrintProgram : public ::testing::Test {
 
     // The splash goes first.
     ASSERT_TRUE(vistrel::test::eventually([&] { return dialogs(listing()).empty(); }, std::chrono::seconds(10)));
-    // LOCAL; TEXT off, so the text-in window no longer covers the buttons.
+    // LOCAL: the source is open once REFRESH is offered for it.
     ASSERT_TRUE(click(left + 807, top + 361));
+    const std::string main = program_test::shownHandle(*program, "Vistrel");
     ASSERT_TRUE(vistrel::test::eventually(
-        [&] { return listing().find("visible \"#32770\" \"Text-In\"") != std::string::npos; },
-        std::chrono::seconds(15)));
-    ASSERT_TRUE(click(left + g_layoutMetrics[213] + 8, top + g_layoutMetrics[214] + 8));
+        [&] {
+          for (const auto& c : program_test::listedControls(*program, main))
+            if (c.id == kRefreshCommand) return c.enabled;
+          return false;
+        },
+        std::chrono::seconds(15)))
+        << listing();
     // The remote-control cover lies over the picture buttons: OPEN rolls it
     // up once a source is open.
     int coverLeft = 0, coverTop = 0;
@@ -113,11 +133,43 @@ class PrintProgram : public ::testing::Test {
         },
         std::chrono::seconds(20));
   }
-  // The document the file printer put into its folder; empty when none came.
+  // The file printer asks where the document goes: Enter takes what it
+  // proposes, the document's name in this run's own machine's documents
+  // folder. The document it wrote there; empty when none came.
   std::string printedPdf() const {
-    std::string pdf;
-    vistrel::test::eventually([&] { return !(pdf = firstPdf(drive / "Printed")).empty(); }, std::chrono::seconds(15));
-    return pdf;
+    if (!vistrel::test::eventually(
+            [&] { return listing().find("visible \"#32770\" \"Print to File\"") != std::string::npos; },
+            std::chrono::seconds(10)))
+      return {};
+    if (program->desk({"key", "Enter"}).code != 0) return {};
+    const fs::path documents = fs::path(program->home()) / "Documents";
+    std::vector<std::string> pdfs;
+    vistrel::test::eventually(
+        [&] {
+          std::error_code error;
+          pdfs = pdfsIn(documents);
+          return pdfs.size() == 1 && fs::file_size(pdfs.front(), error) > 0;
+        },
+        std::chrono::seconds(15));
+    // Nothing went onto the recorder's disk.
+    EXPECT_FALSE(fs::exists(drive / "Printed"));
+    if (pdfs.size() != 1) return {};
+    // The user is told where it went: the path named is the file written.
+    const std::string told = "The document was printed to ";
+    std::string named;
+    EXPECT_TRUE(vistrel::test::eventually(
+        [&] {
+          const std::string err = slurp(program->file("program.err"));
+          const std::size_t at = err.find(told);
+          if (at == std::string::npos) return false;
+          const std::size_t end = err.find(".\n", at);
+          named = err.substr(at + told.size(), end == std::string::npos ? std::string::npos : end - at - told.size());
+          return true;
+        },
+        std::chrono::seconds(10)))
+        << "no message says where the document went\n" << slurp(program->file("program.err"));
+    EXPECT_TRUE(pathNames(named, pdfs.front())) << named << " is not " << pdfs.front();
+    return pdfs.front();
   }
   // The text of a complete PDF at `pdf` (a reader takes it once it is).
   std::string readBack(const std::string& pdf, const char* last) const {
@@ -129,7 +181,6 @@ class PrintProgram : public ::testing::Test {
 
   vistrel::test::TempHome scratch;
   fs::path drive;
-  InBinFolder bin;
   std::unique_ptr<vistrel::test::DeskProgram> program;
   int left = 0, top = 0;
 };

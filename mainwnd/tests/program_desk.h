@@ -10,16 +10,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "desk_program.h"
 #include "screen_shot.h"
+#include "searchcore/IRegistry.h"
 #include "test_home.h"
 #include "tools/mkrecording/content.h"
+#include "win32/machine.h"
 
 namespace program_test {
 
@@ -32,28 +38,77 @@ inline std::string slurp(const std::string& path) {
 
 using vistrel::test::Shot;
 
-// Runs the program from the folder of its resource library (`folder`, the
-// build's own by default: another edition's library lives elsewhere).
-struct InBinFolder {
-  std::filesystem::path previous = std::filesystem::current_path();
-  explicit InBinFolder(const std::string& folder = VISTREL_BIN_DIR) { std::filesystem::current_path(folder); }
-  ~InBinFolder() { std::filesystem::current_path(previous); }
-};
-
-// A start folder of its own, the program's libraries beside it: the folder
-// the file dialog opens in and where the files the program keeps in its
-// current directory land.
+// A start folder of the test's own: the folder the file dialog opens in and
+// where the files the program keeps in its current directory land. The
+// program finds its libraries beside itself, whatever folder it starts in.
 struct StartFolder {
   vistrel::test::TempHome scratch;
   std::filesystem::path folder = std::filesystem::path(scratch.path()) / "start";
-  std::filesystem::path previous = std::filesystem::current_path();
-  StartFolder() {
-    std::filesystem::create_directories(folder);
-    for (const char* name : {"libVistrelRes.so", "libBrandux.so", "splash.bmp"})
-      std::filesystem::create_symlink(std::filesystem::path(VISTREL_BIN_DIR) / name, folder / name);
-    std::filesystem::current_path(folder);
+  bool made = std::filesystem::create_directories(folder);
+  vistrel::test::StartIn in{folder.string()};
+};
+
+// The settings file "Vistrel.ssc" of a machine home, where the program keeps
+// it (the program's folder of the machine's program data); the folder is
+// made, so a test can write the file before the program starts.
+inline std::filesystem::path settingsFile(const std::string& home) {
+  const auto folder = std::filesystem::path(home) / "ProgramData" / "Vistrel";
+  std::filesystem::create_directories(folder);
+  return folder / "Vistrel.ssc";
+}
+
+// Runs `write` on the registry key `key` of HKEY_LOCAL_MACHINE of the
+// machine at `home` (made when missing), e.g. to set the machine up before a
+// program starts on it: a machine without a registry is installed first, as
+// the program would find it. False when the key could not be opened.
+inline bool writeMachineRegistry(const std::string& home, const char* key, const std::function<void(IRegistry&)>& write) {
+  const char* own = std::getenv("VISTREL_HOME");
+  const std::string saved = own ? own : "";
+  setenv("VISTREL_HOME", home.c_str(), 1);
+  vistrel::win32::resetMachine();
+  bool opened = false;
+  {
+    IRegistry registry(0, true);
+    opened = registry.Open(HKEY_LOCAL_MACHINE, key, true);
+    if (opened) {
+      write(registry);
+      registry.Close();
+    }
   }
-  ~StartFolder() { std::filesystem::current_path(previous); }
+  if (own)
+    setenv("VISTREL_HOME", saved.c_str(), 1);
+  else
+    unsetenv("VISTREL_HOME");
+  vistrel::win32::resetMachine();
+  return opened;
+}
+
+// The program installed with another edition's resource library: a folder of
+// its own holding the program (a link to the build's, else a copy) and the
+// edition's files beside it, as the program finds its libraries beside
+// itself first.
+struct EditionProgram {
+  std::filesystem::path folder;
+  std::string program;
+  explicit EditionProgram(const std::string& edition) {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "vistrel-edition-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    folder = tmpl;
+    const fs::path bin(VISTREL_BIN_DIR);
+    for (const auto& entry : fs::directory_iterator(bin.parent_path() / "editions" / edition))
+      fs::create_symlink(entry.path(), folder / entry.path().filename());
+    program = (folder / "Vistrel").string();
+    std::error_code linked;
+    fs::create_hard_link(bin / "Vistrel", program, linked);
+    if (linked) fs::copy_file(bin / "Vistrel", program);
+  }
+  ~EditionProgram() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  EditionProgram(const EditionProgram&) = delete;
+  EditionProgram& operator=(const EditionProgram&) = delete;
 };
 
 // Where the main window lies on the screen: LEFT TOP of its `windows` line.
@@ -100,6 +155,71 @@ inline bool findShown(const vistrel::test::DeskProgram& program, const std::stri
   if (shown.empty()) return false;
   for (int i = 0; i < 4; ++i) r[i] = shown.front()[static_cast<std::size_t>(i)];
   return true;
+}
+
+// One child window of a `controls` listing: its id, screen rectangle
+// (left, top, right, bottom), state, class and text.
+struct ListedControl {
+  int id = 0;
+  std::array<int, 4> r{};
+  bool visible = false, enabled = false;
+  std::string cls, text;
+  std::vector<std::array<int, 4>> tabs;  // a tab control's tabs, a header's items
+  std::vector<std::vector<std::string>> rows;  // a list's rows, column by column
+};
+
+// The child windows of top-level window `handle`, nested ones included;
+// of the lines that describe a control's contents a tab control's tabs, a
+// header's items and a list's rows are kept.
+inline std::vector<ListedControl> listedControls(const vistrel::test::DeskProgram& program, const std::string& handle) {
+  std::vector<ListedControl> out;
+  std::istringstream lines(program.desk({"controls", handle}).out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    if (line.rfind("  ", 0) == 0) {
+      std::string what;
+      int n = 0;
+      std::array<int, 4> r{};
+      if (out.empty() || !(f >> what >> n)) continue;
+      if ((what == "tab" || what == "item") && f >> r[0] >> r[1] >> r[2] >> r[3]) out.back().tabs.push_back(r);
+      if (what != "row") continue;
+      std::vector<std::string> row;
+      for (std::string cell; f >> std::quoted(cell);) row.push_back(cell);
+      out.back().rows.push_back(row);
+      continue;
+    }
+    std::string child, shown, enabled;
+    ListedControl c;
+    if (!(f >> child >> c.id >> c.r[0] >> c.r[1] >> c.r[2] >> c.r[3] >> shown >> enabled)) continue;
+    c.visible = shown == "visible";
+    c.enabled = enabled == "enabled";
+    f >> std::quoted(c.cls) >> std::quoted(c.text);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The visible child window `id` of top-level window `handle`, if it has one.
+inline std::optional<ListedControl> shownControl(const vistrel::test::DeskProgram& program, const std::string& handle,
+                                                 int id) {
+  for (const auto& c : listedControls(program, handle))
+    if (c.id == id && c.visible) return c;
+  return std::nullopt;
+}
+
+// A click in the middle of a screen rectangle; true when the desk took it.
+inline bool clickMiddle(const vistrel::test::DeskProgram& program, const std::array<int, 4>& r) {
+  return program.desk({"click", std::to_string((r[0] + r[2]) / 2), std::to_string((r[1] + r[3]) / 2)}).code == 0;
+}
+
+// The handle of the first visible top-level window titled `title`.
+inline std::string shownHandle(const vistrel::test::DeskProgram& program, const std::string& title) {
+  std::istringstream lines(program.desk({"windows"}).out);
+  const std::string tail = " visible \"#32770\" \"" + title + "\"";
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      return line.substr(0, line.find(' '));
+  return {};
 }
 
 // The first file of that name below the folders; empty when none is.

@@ -283,11 +283,13 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
     activation = nowSeconds() + lead;
     // Written as the setup dialog writes it: 1 January 2000 at that time of day.
     const std::int64_t written = zone.midnight(946684800 + 12 * 3600) + zone.timeOfDay(activation);
-    writeFile(start.folder / "Vistrel.ssc",
+    const std::string machine = start.scratch.path() + "/machine";
+    writeFile(program_test::settingsFile(machine),
               "[ATQ]\r\nActivation Time=" + std::to_string(written) + "\r\nUse ATQ=1\r\nString=total\r\n");
     program = std::make_unique<vistrel::test::DeskProgram>(
         std::string(VISTREL_BIN_DIR) + "/Vistrel", std::vector<std::string>{},
-        std::vector<std::string>{"VISTREL_DRIVE_C=" + drive, "TZ=" + zone.tz, "VISTREL_DEBUG=1"});
+        std::vector<std::string>{"VISTREL_HOME=" + machine, "VISTREL_DRIVE_C=" + drive, "TZ=" + zone.tz,
+                                 "VISTREL_DEBUG=1"});
     ASSERT_TRUE(program->waitForWindow("Vistrel", 20000)) << slurp(program->file("program.err"));
     report.clear();
     for (const auto& h : windowHandles(*program))
@@ -309,7 +311,8 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
   // listed both steps.
   std::vector<Look> looks;
   bool progressWhileRunning = false, checkedProgress = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(activation - nowSeconds() + 30);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(activation - nowSeconds()) +
+                     vistrel::test::scaledWait(std::chrono::seconds(30));
   while (std::chrono::steady_clock::now() < until) {
     Look look{std::chrono::steady_clock::now(), child(*program, report, kReportList).rows};
     const bool listed = look.rows.size() >= total;

@@ -1,6 +1,7 @@
 // The remote clip copy on the scripted core: the main window's handlers of
 // +119 to +124 driven with the answers a recorder gives, the files they
 // leave, and what they ask of the core.
+#include "WholeFile.h"
 #include "playback_support.h"
 
 #include <cstring>
@@ -175,7 +176,7 @@ TEST_F(RemoteClip, OnePartToAFileMeasuresThenWritesEachPieceAtItsOffset) {
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0].ints[0], 1);
   EXPECT_TRUE(dlg->m_bRemoteClipFileOpen);
-  EXPECT_EQ(ReadAll(chosen).size(), announced);
+  EXPECT_EQ(ReadAll(wholefile::TempName(chosen).c_str()).size(), announced);
 
   const auto half = static_cast<std::uint32_t>(file.size() / 2);
   Block(false, 45, {{half, file.data() + half, static_cast<std::uint32_t>(file.size() - half)}});
@@ -274,7 +275,7 @@ TEST_F(RemoteClip, StopDuringTheDataCancelsAtTheNextAnswerAndLeavesNoFile) {
   Block(false, 60, {{3000, file.data() + 3000, 3000}});
   EXPECT_EQ(core->countOf("ReqClipCopyCancel"), 1);
   EXPECT_EQ(core->countOf("ReqClipCopyData"), 2);
-  auto partial = ReadAll(chosen);
+  auto partial = ReadAll(wholefile::TempName(chosen).c_str());
   EXPECT_TRUE(std::all_of(partial.begin() + 3000, partial.end(), [](std::uint8_t b) { return b == 0; }));
   dlg->OnRemoteClipDone(0, 0);
   EXPECT_FALSE(Exists(chosen));
@@ -380,7 +381,7 @@ TEST_F(RemoteClip, ARecorderWithoutClipsFallsBackToTheCoreSilentlyAndOtherErrors
   dlg->OnClipCopyStart(0, 0);
   Scope(begin, end);
   Size(net::kClipReady, 100);
-  ASSERT_TRUE(Exists(chosen));
+  ASSERT_TRUE(Exists(wholefile::TempName(chosen).c_str()));
   vistrel::win32::clearMessageBoxes();
   dlg->OnCoreError(searchcore::kErrRemoteLost, searchcore::kErrRemoteLost);
   EXPECT_EQ(vistrel::win32::messageBoxes().size(), 1u);

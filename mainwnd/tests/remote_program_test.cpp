@@ -52,19 +52,6 @@ int loudSamples(const std::string& path) {
   return loud;
 }
 
-// Runs the program from a folder of its own: the program's files linked
-// from the build's bin folder, and the site file beside them.
-struct RunFolder {
-  fs::path previous = fs::current_path();
-  explicit RunFolder(const fs::path& folder) {
-    fs::create_directories(folder);
-    for (const auto& entry : fs::directory_iterator(VISTREL_BIN_DIR))
-      fs::create_symlink(entry.path(), folder / entry.path().filename());
-    fs::current_path(folder);
-  }
-  ~RunFolder() { fs::current_path(previous); }
-};
-
 // The visible top-level windows: "CLASS" "TITLE" and where they lie.
 struct Window {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -109,15 +96,18 @@ TEST(RemoteProgram, SiteListLoginThenCalendarDayMapAdvancingTilesAndASilentRefre
                          std::to_string(kLocalClip) + ",5 --size 14 --fps 5 --gop 5 --site Home > /dev/null 2>&1")
                             .c_str()),
             0);
-  std::ofstream(root / "users") << "operator " << Digest("secret") << "\n";
+  ASSERT_TRUE(vistrel::test::RecorderdProcess::AddUser(std::string(VISTREL_BIN_DIR) + "/recorderd",
+                                                      (root / "users").string(), "operator", "secret"));
   setenv("VISTREL_DRIVE_D", diskD.c_str(), 1);
   vistrel::test::RecorderdProcess recorder(std::string(VISTREL_BIN_DIR) + "/recorderd", root.string(),
                                            {"--users", (root / "users").string(), "--drive", "D"});
   unsetenv("VISTREL_DRIVE_D");
   ASSERT_GT(recorder.port(), 0) << recorder.log();
 
+  // The program starts in a folder of its own holding the site file.
   const fs::path runFolder = root / "run";
-  RunFolder run(runFolder);
+  fs::create_directories(runFolder);
+  vistrel::test::StartIn run(runFolder.string());
   {
     const std::vector<sitetest::SiteSpec> sites = {{"Lab", "127.0.0.1", 0, "operator", "", "", 0, 0, 0, recorder.port()}};
     const auto bytes = sitetest::utf16le(sitetest::siteXml(sites, false));

@@ -45,7 +45,8 @@ class RemoteSource : public MainWindowTest {
     const std::string cmd = std::string(VISTREL_BIN_DIR) + "/mkrecording --drive D --cameras 2 --clip " +
                             std::to_string(kClip) + ",20 --size 14 --fps 5 --gop 5 --audio on --site Lab > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ofstream(home.path() + "/users") << "operator " << Digest("secret") << "\n";
+    ASSERT_TRUE(vistrel::test::RecorderdProcess::AddUser(std::string(VISTREL_BIN_DIR) + "/recorderd",
+                                                        home.path() + "/users", "operator", "secret"));
     std::vector<std::string> args{"--users", home.path() + "/users", "--drive", "D"};
     // The tests of a recorder that builds no clips start it so.
     if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("BuildsNoClips") !=

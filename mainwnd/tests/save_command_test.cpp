@@ -11,11 +11,13 @@
 #include "controls/Layout.h"
 #include "export/ExportLog.h"
 #include "export/SaveTypeDlg.h"
+#include "export/SaveVideoDlg.h"
 #include "export/StillExport.h"
 #include "export/tests/export_support.h"
 #include "export/tests/still_checker.h"
 #include "playback_support.h"
 #include "scripted_dialog.h"
+#include "search_limit.h"
 #include "searchcore/IRegistry.h"
 
 namespace fs = std::filesystem;
@@ -569,3 +571,64 @@ TEST_F(SaveCommand, ExportLogIsWrittenOnlyInItsEditionWhileTheShellRuns) {
     EXPECT_EQ(std::string(r.user, strnlen(r.user, 16)), c.user);
   }
 }
+
+namespace {
+
+// The video export's start: refused while the main window holds no
+// pictures (with the bank message in the edition that has it), and with
+// the search time limit on, the range raised to the limit before the
+// camera's playback is asked for.
+TEST_F(SaveCommand, VideoExportStartNeedsPicturesAndKeepsToTheSearchLimit) {
+  std::unique_ptr<CWinApp> app;
+  if (!AfxGetApp()) app = std::make_unique<CWinApp>("Vistrel");
+  CWnd* const savedMain = AfxGetApp()->m_pMainWnd;
+  AfxGetApp()->m_pMainWnd = dlg.get();
+  const std::int32_t limit = static_cast<std::int32_t>(SearchLimitDateCutoff(20240101));
+  ASSERT_GT(limit, kPictureTime);
+  const struct {
+    bool pictures, tez, searchLimit;
+    const char* box;  // the message shown, or null
+    LONG start;       // the start asked of the main window, or 0: none
+  } cases[] = {{false, true, false, "뱅크를 다시 읽어야합니다.", 0},
+               {false, false, false, nullptr, 0},
+               {true, false, false, nullptr, kPictureTime},
+               {true, false, true, nullptr, limit}};
+  for (const auto& c : cases) {
+    g_appVersion.m_bTezPlayback = c.tez;
+    g_appVersion.m_bSearchTimeLimit = c.searchLimit;
+    dlg->m_bSearchLimit = c.searchLimit;
+    dlg->m_bLimitByPeriod = false;
+    dlg->m_nLimitFromDate = 20240101;
+    dlg->m_bHasImage = c.pictures;
+    Take();
+    vistrel::win32::clearMessageBoxes();
+    vistrel::test::ScriptedRun<CSaveVideoDlg> video;
+    bool started = false;
+    video.steps.push_back([&](auto& d) {
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(4607, BN_CLICKED), 0);
+      started = !d.GetDlgItem(4600)->IsWindowEnabled();
+      d.EndDialog(IDCANCEL);
+    });
+    video.DoModal();
+    std::vector<std::string> boxes;
+    for (const auto& b : vistrel::win32::messageBoxes()) boxes.push_back(b.text);
+    EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.pictures;
+    EXPECT_EQ(started, c.start != 0) << c.pictures;
+    if (c.start) {
+      EXPECT_EQ(video.m_options.m_nStart, c.start) << c.searchLimit;
+      EXPECT_EQ(video.m_options.m_nEnd, c.start) << c.searchLimit;
+    }
+  }
+  // A clean-up (the stop button, a core error) after the source went away
+  // closes the dialog; with pictures it stays for the next run.
+  for (const bool pictures : {true, false}) {
+    dlg->m_bHasImage = pictures;
+    vistrel::test::ScriptedRun<CSaveVideoDlg> video;
+    video.steps.push_back([](auto& d) { d.Cleanup(); });
+    video.steps.push_back([](auto& d) { d.EndDialog(IDCANCEL); });
+    EXPECT_EQ(video.DoModal(), pictures ? IDCANCEL : IDOK) << pictures;
+  }
+  AfxGetApp()->m_pMainWnd = savedMain;
+}
+
+}  // namespace

@@ -44,21 +44,18 @@ Shown findWindow(const std::string& listing, const std::string& cls, const std::
   return {};
 }
 
-// A start folder beside the build's: the program's libraries and splash
-// picture, and a settings file that leaves the source closed at start, so
-// the window shows its idle state.
+// A start folder of its own (without the splash picture, which the program
+// finds beside itself) and a machine of the test's own, whose settings leave
+// the source closed at start, so the window shows its idle state.
 struct StartFolder {
   vistrel::test::TempHome scratch;
-  fs::path previous = fs::current_path();
+  std::string machine = scratch.path() + "/machine";
+  vistrel::test::StartIn in{scratch.path()};
   StartFolder() {
-    const fs::path folder = fs::path(scratch.path()) / "start";
+    const fs::path folder = fs::path(machine) / "ProgramData" / "Vistrel";
     fs::create_directories(folder);
-    for (const char* name : {"libVistrelRes.so", "libBrandux.so", "splash.bmp"})
-      fs::create_symlink(fs::path(VISTREL_BIN_DIR) / name, folder / name);
     std::ofstream(folder / "Vistrel.ssc") << "[General]\nAutoLoad=0\n";
-    fs::current_path(folder);
   }
-  ~StartFolder() { fs::current_path(previous); }
 };
 
 // One pixel of a bitmap of the resource library, as 0x00RRGGBB.
@@ -103,7 +100,8 @@ TEST(ShellOnTheDesk, SplashThenTheSkinnedWindowBesideASecondScreen) {
   ASSERT_TRUE(fs::exists(build + "/demo/drive_c")) << "the demo recording is made by the build";
   StartFolder start;
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
-                                     {"VISTREL_SCREEN=2048x768x32", "VISTREL_DRIVE_C=" + build + "/demo/drive_c"});
+                                     {"VISTREL_HOME=" + start.machine, "VISTREL_SCREEN=2048x768x32",
+                                      "VISTREL_DRIVE_C=" + build + "/demo/drive_c"});
   auto listing = [&] { return program.desk({"windows"}).out; };
   // The program's own windows, without the tool tips the controls make.
   auto ownWindows = [&] {

@@ -3,6 +3,7 @@
 // the working window and the skin files read from the start directory.
 #include <fstream>
 
+#include "app/DataFiles.h"
 #include "../../controls/tests/skin_bitmaps.h"
 #include "main_window_fixture.h"
 
@@ -289,7 +290,7 @@ TEST_F(MainWindowTest, ScreenModeOutsideTheFiveStartsSingle) {
     int mode;
   } cases[] = {{"3", 3}, {"7", 0}, {"-1", 0}, {"x", 0}};
   for (const Case& c : cases) {
-    WritePrivateProfileStringA("UI", "ScreenMode", c.value, "C:\\Vistrel.ssc");
+    WritePrivateProfileStringA("UI", "ScreenMode", c.value, DataFilePath("Vistrel.ssc").GetString());
     Start();
     EXPECT_EQ(dlg->m_display._multiView.m_nScreenMode, c.mode) << c.value;
     Stop();

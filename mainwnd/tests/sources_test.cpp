@@ -14,6 +14,7 @@
 #include "playback_support.h"
 #include "searchcore/IRegistry.h"
 #include "sites/RemoteBackupGate.h"
+#include "store_fixture.h"
 #define SITES_TEST_DATA ""
 #include "../../sites/tests/site_dialogs_fixture.h"
 
@@ -503,6 +504,60 @@ TEST_F(Sources, BackupDriveRefusals) {
   ASSERT_EQ(vistrel::win32::messageBoxes().size(), 1u);
   EXPECT_EQ(dlg->m_nSourceCmd, -1);
   EXPECT_TRUE(DateRequests().empty());
+}
+
+// A restore killed between its two moves left the earlier store set aside
+// and the new one staged, and no store under its name: opening the drive as
+// the backup source puts the earlier store back before the core reads it,
+// and it reads as before.
+TEST_F(Sources, OpeningTheBackupDrivePutsBackTheStoreACutOffRestoreSetAside) {
+  namespace st = searchcore::store;
+  const std::string diskE = home_.path() + "/drive_e";
+  std::filesystem::create_directories(diskE);
+  setenv("VISTREL_DRIVE_E", diskE.c_str(), 1);
+  vistrel::win32::resetMachine();
+  struct Unmap {
+    ~Unmap() {
+      unsetenv("VISTREL_DRIVE_E");
+      vistrel::win32::resetMachine();
+    }
+  } unmap;
+  // The bank files lie on C:, so that a store missing on E: is not read
+  // from them instead.
+  ASSERT_TRUE(CreateDirectoryA("C:\\site", nullptr));
+  ASSERT_TRUE(storetest::SmallStore("C:\\site\\KTBANK", LocalTime(2024, 5, 6, 7, 8, 9), 3));
+  std::vector<std::string> files;
+  ASSERT_TRUE(st::WriteBackupBankFiles("C:\\site\\KTBANK", 'C', "site", &files));
+  ASSERT_TRUE(st::RestoreBankFiles(files, "E:\\KUBANK"));
+  const std::vector<IInxData> earlier = storetest::OpenOk("E:\\KUBANK")->frames();
+  ASSERT_FALSE(earlier.empty());
+  std::filesystem::rename(diskE + "/KUBANK", diskE + "/KUBANK.~old");
+  std::filesystem::create_directories(diskE + "/KUBANK.~tmp");
+  std::ofstream(diskE + "/KUBANK.~tmp/diskinfo") << "the new store";
+
+  st::StoreError read = st::StoreError::kNoStore;
+  std::vector<IInxData> frames;
+  core->Script("ReqRecDates", {{[&](searchcore::FakeSearchCore&) {
+                 std::shared_ptr<const st::BankStore> store;
+                 read = st::BankStore::OpenBackupDrive('E', &store);
+                 if (store) frames = store->frames();
+               }}});
+  other = [](CDialog& d) -> INT_PTR {
+    if (auto* gate = dynamic_cast<CRemoteBackupGate*>(&d)) gate->m_nChoice = 0;
+    return IDOK;
+  };
+  dlg->m_searchSetup.BackupDrive = "e";
+  dlg->OnBackup();
+  ASSERT_EQ(DateRequests(), (std::vector<long long>{searchcore::kDatesBackup}));
+  EXPECT_EQ(read, st::StoreError::kOk);
+  ASSERT_EQ(frames.size(), earlier.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const bool same = static_cast<const IInxFrameFields&>(frames[i]) == earlier[i] &&
+                      frames[i].time == earlier[i].time && frames[i].payload == earlier[i].payload;
+    EXPECT_TRUE(same) << "frame " << i;
+  }
+  EXPECT_FALSE(std::filesystem::exists(diskE + "/KUBANK.~old"));
+  EXPECT_FALSE(std::filesystem::exists(diskE + "/KUBANK.~tmp"));
 }
 
 // The time-lapse edition's cartridges: the selection cancelled, a drive

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/DataFiles.h"
+#include "win32/paths.h"
 #include "main_window_fixture.h"
 #include "orno/bank_pool.h"
 #include "orno/file_pool.h"
@@ -116,7 +118,7 @@ TEST_F(MainWindowTest, PlaceAndStartRequestByEdition) {
   for (const Case& c : cases) {
     g_appVersion.m_bOem2001 = c.oem2001;
     g_appVersion.m_bOem1009or1023 = c.oem1009;
-    WritePrivateProfileStringA("General", "AutoLoad", c.autoLoad ? "1" : "0", "C:\\Vistrel.ssc");
+    WritePrivateProfileStringA("General", "AutoLoad", c.autoLoad ? "1" : "0", DataFilePath("Vistrel.ssc").GetString());
     Start();
     CRect r;
     dlg->GetWindowRect(&r);
@@ -162,7 +164,9 @@ TEST_F(MainWindowTest, ScheduledQuerySettings) {
   };
   for (const Case& c : cases) {
     {
-      std::ofstream ssc(DriveC("Vistrel.ssc"));
+      std::string host;
+      ASSERT_TRUE(vistrel::win32::toHostPath(DataFilePath("Vistrel.ssc").GetString(), host));
+      std::ofstream ssc(host);
       ssc << c.file;
     }
     Start();
@@ -207,7 +211,7 @@ TEST_F(MainWindowTest, BurnerAvailableWhenItsProgramExists) {
 }
 
 TEST_F(MainWindowTest, DisplayModeFromTheRegistryReplacesTheSetting) {
-  WritePrivateProfileStringA("UI", "ddrawMode", "2", "C:\\Vistrel.ssc");
+  WritePrivateProfileStringA("UI", "ddrawMode", "2", DataFilePath("Vistrel.ssc").GetString());
   Start();
   EXPECT_EQ(dlg->m_nDDrawMode, 2);
   Stop();

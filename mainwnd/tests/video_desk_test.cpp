@@ -187,7 +187,7 @@ class VideoOnTheDesk : public ::testing::Test {
     sideCopy = fs::path(start.scratch.path()) / "side.wav";
     std::atomic<bool> watching{true};
     std::thread watcher([&] {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+      const auto until = std::chrono::steady_clock::now() + vistrel::test::scaledWait(std::chrono::seconds(240));
       while (watching && std::chrono::steady_clock::now() < until) {
         std::ifstream in(side, std::ios::binary);
         unsigned char head[46] = {};
@@ -483,6 +483,25 @@ TEST_F(VideoOnTheDesk, SaveVideoFillsTheSecondsWithoutAudioWithSilence) {
   const std::string sox = run("sox --info '" + sideCopy.string() + "' 2>&1");
   EXPECT_NE(sox.find("Duration       : 00:00:59.00"), std::string::npos) << sox;
   EXPECT_TRUE(program->running());
+}
+
+// The default compressor on a full-size recording shown at its own size: a
+// minute of 704 x 576 pictures, every one of them in the file, in its
+// place, decoding cleanly. The export takes the tile as it is shown, and a
+// picture larger than the single view fills the view's 640 x 480.
+TEST_F(VideoOnTheDesk, SaveFullSizeVideoWithTheDefaultCompressor) {
+  exportVideo("704x576", 0, true);
+  if (HasFatalFailure()) return;
+  const VideoStream v = videoStream();
+  std::printf("Cinepak: %dx%d, %d frames exported in %.1f s\n", v.width, v.height, v.frames, exportSeconds);
+  EXPECT_EQ(v.codec, "cinepak");
+  EXPECT_EQ(v.width, 640);
+  EXPECT_EQ(v.height, 480);
+  EXPECT_EQ(v.rate, "30/1");
+  EXPECT_NEAR(v.frames, 1800, 1);
+  EXPECT_EQ(audioStream(), "pcm_s16le,8000,1") << err();
+  EXPECT_EQ(run("ffmpeg -v error -i '" + out.string() + "' -f null - 2>&1"), "") << "decodes cleanly";
+  checkFrames(v, 2);
 }
 
 // The other compressors of the list, each through the program as above, on

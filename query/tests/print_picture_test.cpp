@@ -292,18 +292,49 @@ TEST_F(PicturePrint, TitlesFillingTheirFieldsPrintWhole) {
   EXPECT_NE(all.find("\":  " + location + "\""), std::string::npos) << all;
 }
 
-TEST_F(PicturePrint, AnOutputThatCannotBeWrittenShowsTheMessageAndLeavesNoFile) {
-  // The printer's output folder cannot be made: a file stands in its place.
-  const std::string folder = host("C:\\Printed");
-  std::FILE* blocker = std::fopen(folder.c_str(), "w");
-  ASSERT_NE(blocker, nullptr);
-  std::fclose(blocker);
+// "Print to File" asks where the document goes (the save dialog opens in the
+// machine's documents folder with the program's name proposed), writes it
+// there and says where it wrote; nothing lands on a drive unasked.
+TEST_F(PicturePrint, PrintToFileAsksWhereWritesThereAndSaysSo) {
+  vistrel::win32::clearMessageBoxes();
+  vistrel::win32::setMessageBoxScript([](const vistrel::win32::MessageBoxRecord&) { return IDOK; });
+  std::string proposed, folder;
+  DialogScript::instance().start({[](HWND d) {
+                                    print_test::choosePrinter(d, vistrel::win32::kPrintToFilePrinter);
+                                    print_test::press(d, IDOK);
+                                  },
+                                  [&](HWND d) {
+                                    char text[MAX_PATH] = {};
+                                    ::GetDlgItemTextA(d, cmb13, text, MAX_PATH);
+                                    proposed = text;
+                                    ::SendMessageA(d, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+                                    folder = text;
+                                    print_test::saveAs(d, "C:\\picture.pdf");
+                                  }});
+  capture(352, 240);
+  dropQuit();
+  dlg.PrintCapturedPicture();
+  vistrel::win32::setMessageBoxScript(nullptr);
+  EXPECT_EQ(proposed, "Vistrel.pdf");
+  std::string documents;
+  ASSERT_TRUE(vistrel::win32::toWindowsPath(home_.path() + "/Documents", documents));
+  EXPECT_EQ(folder, documents);
+  EXPECT_TRUE(std::filesystem::is_regular_file(host("C:\\picture.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(host("C:\\Printed")));
+  const auto boxes = vistrel::win32::messageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Print to File");
+  EXPECT_NE(boxes[0].text.find("C:\\picture.pdf"), std::string::npos) << boxes[0].text;
+}
+
+TEST_F(PicturePrint, CancellingThePrintToFileQuestionShowsTheMessageAndLeavesNoFile) {
   vistrel::win32::clearMessageBoxes();
   vistrel::win32::setMessageBoxScript([](const vistrel::win32::MessageBoxRecord&) { return IDOK; });
   DialogScript::instance().start({[](HWND d) {
-    print_test::choosePrinter(d, vistrel::win32::kPrintToFilePrinter);
-    print_test::press(d, IDOK);
-  }});
+                                    print_test::choosePrinter(d, vistrel::win32::kPrintToFilePrinter);
+                                    print_test::press(d, IDOK);
+                                  },
+                                  [](HWND d) { print_test::press(d, IDCANCEL); }});
   capture(352, 240);
   dropQuit();
   dlg.PrintCapturedPicture();
@@ -315,8 +346,8 @@ TEST_F(PicturePrint, AnOutputThatCannotBeWrittenShowsTheMessageAndLeavesNoFile) 
   EXPECT_EQ(boxes[0].text, std::string(expected.GetString()));
   EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
   EXPECT_TRUE(jobs().empty());
-  std::error_code error;
-  EXPECT_TRUE(std::filesystem::is_regular_file(folder, error)) << "no folder, no partial document";
+  EXPECT_TRUE(std::filesystem::is_empty(home_.path() + "/Documents"));
+  EXPECT_FALSE(std::filesystem::exists(host("C:\\Printed")));
 }
 
 TEST_F(PicturePrint, CheckBoxSitsLeftOfOkAndIsRememberedOnlyAfterOk) {

@@ -256,6 +256,26 @@ TEST_F(QueryDialog, RangePresetsCountBackFromTheReferenceDay) {
   EXPECT_EQ(IDateTime(static_cast<__time32_t>(dlg_.m_startTime.GetTime())).GetYear(), 2025);
 }
 
+// The range's pickers write the date and the time of day in the styles of
+// the time-format library, as the main window's clock and lists do, not in
+// the machine's own short date and 12-hour clock.
+TEST_F(QueryDialog, ThePickersWriteTimesAsTheMainWindowDoes) {
+  Open(At(2026, 12, 7, 21, 0, 11));
+  auto text = [&](int id) {
+    CString t;
+    dlg_.GetDlgItem(id)->GetWindowText(t);
+    return std::string(t.GetString());
+  };
+  ITime shown(At(2026, 12, 7, 21, 0, 11));
+  CString date, clock;
+  shown.PrintDate(date, -1);
+  shown.PrintTime(clock, -1);
+  EXPECT_EQ(text(4702), date.GetString());
+  EXPECT_EQ(text(4105), clock.GetString());
+  EXPECT_EQ(text(4702), "2026-12-07");
+  EXPECT_EQ(text(4105), "21:00:11");
+}
+
 TEST_F(QueryDialog, AnEventRunStartsWithoutDecodingEndsOnceAndAsksAfterAChange) {
   const time_t t = At(2026, 3, 4, 10, 0, 0);
   dlg_.m_nPage = CQueryDlg::kEventPage;

@@ -2,6 +2,7 @@
 // view's painting of the search area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/AppVersion.h"
@@ -130,6 +131,33 @@ TEST_F(QueryPages, TheEventPageMarksItsKindAndNotesAChoice) {
   EXPECT_EQ(page.m_nKindMask, 0x6f0);
   EXPECT_EQ(host_.changes, 3);
   page.DestroyWindow();
+}
+
+// The all-kinds label names all events, with or without the video
+// analytics kind behind them, never glues a kind to the words before it,
+// and is short enough for the page's own layout (a longer one moves the
+// radios below the frame).
+TEST_F(QueryPages, TheAllKindsLabelListsItsKinds) {
+  for (const bool analytics : {false, true}) {
+    SCOPED_TRACE(analytics ? "video analytics" : "plain");
+    g_appVersion.m_bVideoAnalytics = analytics;
+    CSensorDlg page;
+    ASSERT_TRUE(page.Create(CSensorDlg::IDD, &host_));
+    CString label, kind;
+    page.GetDlgItemText(0x1325, label);
+    kind.LoadString(0x8c0);
+    const std::string text = label.GetString();
+    EXPECT_EQ(text.rfind("All events", 0), 0u) << text;
+    EXPECT_LE(text.size(), 44u) << text;
+    // The Korean interface writes the kind without its blanks.
+    std::string name = kind.GetString();
+    if (g_languageId == 0) name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    const std::size_t at = text.find(name);
+    EXPECT_EQ(at != std::string::npos, analytics) << text;
+    if (at != std::string::npos) EXPECT_TRUE(at > 0 && (text[at - 1] == '/' || text[at - 1] == ' ')) << text;
+    page.DestroyWindow();
+  }
+  g_appVersion.m_bVideoAnalytics = false;
 }
 
 TEST(MotionSettings, ReferenceModeAsksForMostOfTheArea) {

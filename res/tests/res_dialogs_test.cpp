@@ -1,6 +1,9 @@
 // Every dialog template of the resource library builds, with each control
 // the program finds by id present in the class (and the styles) its code
 // expects.
+#include <cctype>
+#include <cstring>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -14,8 +17,9 @@ namespace {
 using vistrel::res::test::ResLibraries;
 
 // What a control must be: its class and, where the code relies on one, a
-// style the template has to give it.
-enum Need { Any, DropList, Report, UpDown, Password };
+// style the template has to give it. A tab control under its dialog's
+// pages clips its siblings, or it paints its face over the page shown.
+enum Need { Any, DropList, Report, UpDown, Password, ClipsSiblings };
 struct Control {
   int id;
   const char* cls;
@@ -47,7 +51,7 @@ std::vector<Control> join(std::initializer_list<std::vector<Control>> parts) {
 // dialog's child) are made inside a host dialog.
 const std::map<int, std::vector<Control>>& templates() {
   static const std::map<int, std::vector<Control>> t = {
-      {1127, {{5100, "SysTabControl32"}, {IDOK, B}, {IDCANCEL, B}}},
+      {1127, {{5100, "SysTabControl32", ClipsSiblings}, {IDOK, B}, {IDCANCEL, B}}},
       {1104, join({{{2500, S}, {2501, CX, DropList}, {2502, S}, {2503, CX, DropList}, {2504, B}, {2505, B}, {2508, B},
                     {2509, B}, {2510, B}, {2511, B}, {2512, B}, {2513, B}, {2514, B}, {2515, S},
                     {2516, E}, {2517, B}, {2518, B}, {2519, B}, {2520, B}, {2521, B}, {4556, B}, {7075, B},
@@ -66,7 +70,7 @@ const std::map<int, std::vector<Control>>& templates() {
       {1101, {}},
       {1110, join({{{4702, DT}, {4105, DT, UpDown}, {4703, DT}, {4108, DT, UpDown}, {0x1004, S}, {0x1005, S},
                     {0x1006, B}, {0x1007, S}, {0x100A, S}, {0x100D, B}, {0x100E, B}, {0x100F, S}, {0x1010, S},
-                    {0x1011, LV, Report}, {0x1012, B}, {0x1013, "SysTabControl32"}, {0x8D4, B}, {0x8D6, B},
+                    {0x1011, LV, Report}, {0x1012, B}, {0x1013, "SysTabControl32", ClipsSiblings}, {0x8D4, B}, {0x8D6, B},
                     {0x8D7, B}, {0x8DA, B}, {IDCANCEL, B}},
                    range(0x8CA, 0x8CE, B)})},
       {1111, join({{{4306, S}, {4307, B}, {4308, B}, {4309, S}, {4310, "msctls_trackbar32"}}, range(4311, 4312, S),
@@ -120,6 +124,7 @@ bool hasNeed(HWND control, Need need) {
     case Report: return (style & LVS_TYPEMASK) == LVS_REPORT;
     case UpDown: return (style & DTS_UPDOWN) != 0;
     case Password: return (style & ES_PASSWORD) != 0;
+    case ClipsSiblings: return (style & WS_CLIPSIBLINGS) != 0;
     default: return true;
   }
 }
@@ -147,6 +152,41 @@ TEST_F(ResLibraries, EveryTemplateBuildsWithTheControlsTheCodeFindsById) {
       GetClassNameA(item, cls, sizeof cls);
       EXPECT_STRCASEEQ(cls, c.cls) << "dialog " << id << " control " << c.id;
       EXPECT_TRUE(hasNeed(item, c.need)) << "dialog " << id << " control " << c.id << " lacks its style";
+    }
+    DestroyWindow(dlg);
+  }
+  DestroyWindow(host);
+}
+
+// A push button's own text fits inside it in the dialog's font: a longer
+// one is cut at both ends ("utomatic Query..").
+TEST_F(ResLibraries, PushButtonTextsFitTheirButtons) {
+  HWND host = CreateDialogParamA(res, MAKEINTRESOURCEA(1127), nullptr, quietProc, 0);
+  ASSERT_NE(host, nullptr);
+  for (const auto& entry : templates()) {
+    const int id = entry.first;
+    // A page is made only as a child.
+    HWND dlg = CreateDialogParamA(res, MAKEINTRESOURCEA(id), nullptr, quietProc, 0);
+    if (!dlg) dlg = CreateDialogParamA(res, MAKEINTRESOURCEA(id), host, quietProc, 0);
+    ASSERT_NE(dlg, nullptr) << id;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char cls[32] = {}, text[256] = {};
+      GetClassNameA(c, cls, sizeof cls);
+      const LONG type = GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK;
+      std::string name(cls);
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (name != "button" || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON)) continue;
+      GetWindowTextA(c, text, sizeof text);
+      if (!*text) continue;
+      RECT r{};
+      GetClientRect(c, &r);
+      HDC dc = GetDC(c);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(c, WM_GETFONT, 0, 0)));
+      SIZE size{};
+      GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+      SelectObject(dc, old);
+      ReleaseDC(c, dc);
+      EXPECT_LE(size.cx, r.right - 4) << "dialog " << id << " button " << GetDlgCtrlID(c) << " \"" << text << "\"";
     }
     DestroyWindow(dlg);
   }

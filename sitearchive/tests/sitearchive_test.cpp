@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive_helpers.h"
+#include "debug_lines.h"
 #include "iphlpapi.h"
 #include "orno_siteArchive.h"
 #include "recorders.h"
@@ -50,26 +51,7 @@ class FakeAdapters {
   vistrel::iphlpapi::InterfaceSource previous_;
 };
 
-// Debugger lines written while it lives.
-class DebugLines {
- public:
-  DebugLines() {
-    previous_ = vistrel::win32::setDebugSink([this](const char* text) {
-      std::lock_guard<std::mutex> g(lock_);
-      lines_.emplace_back(text);
-    });
-  }
-  ~DebugLines() { vistrel::win32::setDebugSink(previous_); }
-  std::vector<std::string> lines() {
-    std::lock_guard<std::mutex> g(lock_);
-    return lines_;
-  }
-
- private:
-  std::mutex lock_;
-  std::vector<std::string> lines_;
-  vistrel::win32::DebugSink previous_;
-};
+using vistrel::test::DebugLines;
 
 struct Handle {
   Handle() : h(orno_siteArchive_createObject()) { orno_siteArchive_setSharedBufferPtr(h, buffer.data()); }

@@ -462,7 +462,9 @@ TEST(RemoteBackupChooser, AutoConnectComesFromTheFileAndCancelKeepsTheStoredSite
   EXPECT_STREQ(StoredRemoteBackupSite().address.GetString(), "10.0.0.2");
 }
 
-TEST(RemoteBackupChooser, NoEntriesLeaveNeitherChoiceAndAnEmptyAddress) {
+// With nothing remote to choose, confirming (Enter) takes the media on
+// this computer, the one choice left, and never a remote login.
+TEST(RemoteBackupChooser, NoEntriesLeaveOnlyTheMediaOnThisComputer) {
   sitetest::Machine machine;
   vistrel::test::ResourceLibrary res;
   CSearchSetup setup;
@@ -478,9 +480,8 @@ TEST(RemoteBackupChooser, NoEntriesLeaveNeitherChoiceAndAnEmptyAddress) {
     ASSERT_EQ(gate.DoModal(), IDOK);
     EXPECT_TRUE(opened.entries.empty());
     EXPECT_FALSE(opened.secondEnabled);
-    if (s) {
-      EXPECT_FALSE(gate.IsFirstChoice()) << "no radio button is checked";
-    }
+    EXPECT_TRUE(opened.firstChecked);
+    EXPECT_TRUE(gate.IsFirstChoice());
     EXPECT_TRUE(gate.Choice().address.IsEmpty());
   }
 }

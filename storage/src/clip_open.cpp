@@ -26,6 +26,16 @@ bool readAt(HANDLE file, std::uint64_t at, void* buffer, DWORD length) {
          got == length;
 }
 
+// The clip copy writes the player program into the zero-filled file after
+// every record: a program part that still begins with zeros closes no clip.
+bool playerWritten(HANDLE file) {
+  std::uint8_t head[64];
+  if (!readAt(file, 0, head, sizeof head)) return false;
+  for (const std::uint8_t b : head)
+    if (b != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 const char* ClipFileReader::statusText(Status status) {
@@ -37,6 +47,7 @@ const char* ClipFileReader::statusText(Status status) {
     case Status::wrongIdentity: return "the clip was not made by this system";
     case Status::untiled: return "the clip's parts do not lay out the file";
     case Status::badIndex: return "the clip's indexes run past their parts";
+    case Status::unfinished: return "the clip was not finished";
   }
   return "unknown";
 }
@@ -99,6 +110,8 @@ ClipFileReader::Status ClipFileReader::locate(const char* path) {
       result = Status::truncated;
     } else if (ClipCopyFileSizes::roundUp(total, kBlock) != fileSize) {
       result = fileSize % kBlock != 0 ? Status::truncated : Status::untiled;
+    } else if (!playerWritten(file)) {
+      result = Status::unfinished;
     } else {
       sizes.assign(s);
       std::memcpy(info.magic, head, StorageInfo::magicSize);

@@ -1,6 +1,7 @@
 #include "desk_program.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,7 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -33,10 +38,17 @@ std::vector<std::string> baseEnvironment() {
   return env;
 }
 
+// The start folder a StartIn names; empty: each program a fresh one.
+std::string& namedStart() {
+  static std::string folder;
+  return folder;
+}
+
 int spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
-          const std::string& outPath, const std::string& errPath) {
+          const std::string& outPath, const std::string& errPath, const std::string& folder = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -59,10 +71,119 @@ std::string slurp(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The programs running now, for a failure's report.
+std::mutex g_liveMutex;
+std::vector<DeskProgram*> g_live;
+
+// Writes the report of every running program at a test's first failure,
+// while the program still shows what the test saw.
+class FailureReport : public ::testing::EmptyTestEventListener {
+ public:
+  // The test's name is taken here: gtest holds its own lock while it
+  // hands out a failure, so the failure's handler may not ask for it.
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    reported_.clear();
+    name_ = std::string(info.test_suite_name()) + "." + info.name();
+    for (char& c : name_)
+      if (c == '/' || c == ' ') c = '_';
+  }
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (!result.failed()) return;
+    std::vector<DeskProgram*> live;
+    {
+      std::lock_guard lock(g_liveMutex);
+      live = g_live;
+    }
+    for (DeskProgram* p : live) {
+      if (!reported_.insert(p).second) continue;
+      std::cout << p->report(name_ + "-" + std::to_string(p->pid())) << std::flush;
+    }
+  }
+
+ private:
+  std::set<const DeskProgram*> reported_;
+  std::string name_ = "test";
+};
+
+void registerFailureReport() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto* report = new FailureReport;
+    // Made inside a test, after that test's start was told.
+    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
+      report->OnTestStart(*info);
+    ::testing::UnitTest::GetInstance()->listeners().Append(report);
+  });
+}
+
 }  // namespace
 
+double waitScale() {
+  static const double scale = [] {
+    const char* text = std::getenv("VISTREL_WAIT_SCALE");
+    if (!text) return 1.0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return end != text && *end == '\0' && value >= 1.0 && value <= 1000.0 ? value : 1.0;
+  }();
+  return scale;
+}
+
+std::chrono::milliseconds scaledWait(std::chrono::milliseconds limit) {
+  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(limit.count() * waitScale()));
+}
+
+std::string failureFolder() {
+  const char* setting = std::getenv("VISTREL_TEST_SHOTS");
+  std::filesystem::path folder = setting && *setting ? std::filesystem::path(setting)
+                                                     : std::filesystem::path("Testing") / "desk-failures";
+  if (folder.is_relative()) folder = std::filesystem::path(VISTREL_BUILD_DIR) / folder;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder.string();
+}
+
+std::string DeskProgram::report(const std::string& name) {
+  std::ostringstream o;
+  o << "[desk] " << name << ", what the program showed at the failure:\n";
+  const std::string folder = failureFolder();
+  if (!running()) {
+    o << "the program is no longer running\n";
+  } else {
+    const DeskRun windows = deskRaw({"--pid", std::to_string(pid_), "windows"});
+    if (windows.code != 0) {
+      o << "windows: (no listing: " << windows.err << ")\n";
+    } else {
+      // The visible ones; the hidden ones (tool tips, closed dialogs) only counted.
+      std::istringstream lines(windows.out);
+      std::string shown;
+      int hidden = 0;
+      for (std::string line; std::getline(lines, line);)
+        if (line.find(" visible \"") != std::string::npos)
+          shown += line + "\n";
+        else
+          ++hidden;
+      o << "visible windows (and " << hidden << " hidden):\n" << shown;
+    }
+    const std::string now = folder + "/" + name + ".png";
+    const DeskRun shot = deskRaw({"--pid", std::to_string(pid_), "shot", now});
+    o << (shot.code == 0 ? "screenshot at the failure: " + now : "(no screenshot: " + shot.err + ")") << "\n";
+  }
+  std::error_code ec;
+  if (!lastShot_.empty() && std::filesystem::exists(lastShot_, ec)) {
+    const std::string kept = folder + "/" + name + "-last.png";
+    std::filesystem::copy_file(lastShot_, kept, std::filesystem::copy_options::overwrite_existing, ec);
+    o << "last screenshot the test read: " << (ec ? lastShot_ + " (not kept: " + ec.message() + ")" : kept) << "\n";
+  }
+  const std::string err = slurp(file("program.err"));
+  constexpr std::size_t kTail = 2000;
+  o << "program.err" << (err.size() > kTail ? " (its end)" : "") << ":\n"
+    << (err.size() > kTail ? err.substr(err.size() - kTail) : err) << "\n";
+  return o.str();
+}
+
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() + scaledWait(limit);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -85,10 +206,28 @@ DeskProgram::DeskProgram(const std::string& program, std::vector<std::string> ar
     std::erase_if(env_, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
     env_.push_back(setting);
   }
-  pid_ = spawn(program, args, env_, file("program.out"), file("program.err"));
+  start_ = namedStart();
+  if (start_.empty()) {
+    start_ = file("start");
+    std::filesystem::create_directories(start_);
+  }
+  pid_ = spawn(program, args, env_, file("program.out"), file("program.err"), start_);
+  registerFailureReport();
+  std::lock_guard lock(g_liveMutex);
+  g_live.push_back(this);
 }
 
+StartIn::StartIn(std::string folder) : previous_(namedStart()) {
+  namedStart() = std::filesystem::absolute(folder).string();
+}
+
+StartIn::~StartIn() { namedStart() = previous_; }
+
 DeskProgram::~DeskProgram() {
+  {
+    std::lock_guard lock(g_liveMutex);
+    std::erase(g_live, this);
+  }
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
     int status = 0;
@@ -102,12 +241,13 @@ bool DeskProgram::running() {
   if (pid_ <= 0) return false;
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
+  if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
   pid_ = -1;
   return false;
 }
 
 bool DeskProgram::waitForWindow(const std::string& title, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto end = std::chrono::steady_clock::now() + scaledWait(std::chrono::milliseconds(timeoutMs));
   // Lines end in: visible "CLASS" "TITLE"
   std::string wanted = "\" \"";
   for (char c : title) {
@@ -138,7 +278,9 @@ bool DeskProgram::waitForWindow(const std::string& title, int timeoutMs) {
 DeskRun DeskProgram::desk(const std::vector<std::string>& args) const {
   std::vector<std::string> all{"--pid", std::to_string(pid_)};
   all.insert(all.end(), args.begin(), args.end());
-  return deskRaw(all);
+  DeskRun run = deskRaw(all);
+  if (run.code == 0 && args.size() >= 2 && args[0] == "shot") lastShot_ = args[1];
+  return run;
 }
 
 DeskRun DeskProgram::deskRaw(const std::vector<std::string>& args) const {

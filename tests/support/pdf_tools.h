@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "shell_output.h"
+
 namespace vistrel::test {
 
 inline bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -18,15 +20,7 @@ inline bool fileExists(const std::string& path) { return ::access(path.c_str(), 
 inline bool haveTool(const char* name) { return fileExists(std::string("/usr/bin/") + name); }
 
 // Standard output of a command line; empty when it could not run.
-inline std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen((command + " 2>/dev/null").c_str(), "r"), ::pclose);
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
+inline std::string run(const std::string& command) { return shellOutput(command + " 2>/dev/null"); }
 
 inline std::string pdfText(const std::string& pdf) { return run("/usr/bin/pdftotext -layout '" + pdf + "' -"); }
 

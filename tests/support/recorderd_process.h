@@ -50,6 +50,29 @@ class RecorderdProcess {
   RecorderdProcess(const RecorderdProcess&) = delete;
   RecorderdProcess& operator=(const RecorderdProcess&) = delete;
 
+  // Writes `id`'s login for `password` into the users file `usersFile` with
+  // `program --add-user`, as a recorder's keeper does; true when it did.
+  static bool AddUser(const std::string& program, const std::string& usersFile, const std::string& id,
+                      const std::string& password) {
+    const std::string input = usersFile + ".password";
+    std::ofstream(input) << password << "\n";
+    std::vector<std::string> all = {program, "--users", usersFile, "--add-user", id, "--iterations", "4096"};
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (spawned) waitpid(pid, &status, 0);
+    std::remove(input.c_str());
+    return spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
   int port() const { return port_; }
   // Ends the recorder now (SIGKILL when `hard`: it closes nothing).
   void stop(bool hard = false) {

@@ -8,9 +8,14 @@
 // lacks this system's identity or has indexes past its parts is refused with
 // a message and exit code 2; so is one whose frame or text-in records differ
 // from their index entries or run past the data used, whether listed or
-// played. When the clip carries a password, one line is read from standard
-// input (the prompt goes to standard error) and its MD5 digest must equal
-// the stored one; otherwise "Wrong password." and exit code 3.
+// played. Listed, such a clip's reason goes to standard error; played, it
+// also shows in a message window, and the program ends with exit code 2 when
+// that window is closed. When the clip carries a password, its MD5 digest
+// must equal the stored one: listed, one line is read from standard input
+// (the prompt goes to standard error), and another text ends with "Wrong
+// password." and exit code 3; played, a small password window asks for it
+// (masked), a wrong one is told in a message window and asked for again,
+// and Cancel ends with exit code 3.
 //
 // --list prints one line per record, frames first in stored order, then the
 // text-in lines:
@@ -26,7 +31,9 @@
 // its camera's pictures at their recorded pace (a gap in the recording
 // passes in a second), a white bar along the bottom growing with the share
 // of records played, and the audio of the first camera that has any,
-// played from the start.
+// played from the start. Each tile names its camera at its top left (the
+// title the clip's header gives it, else "Camera <n>") and shows the
+// recorded time of its picture at its bottom left.
 #include <windows.h>
 
 #include <algorithm>
@@ -48,6 +55,7 @@
 #include "orno/clip_open.h"
 #include "orno/file_pool.h"
 #include "win32/paths.h"
+#include "win32/resource.h"
 
 namespace engine = vistrel::searchcore::engine;
 
@@ -130,8 +138,104 @@ bool clipIsWhole(Orno::ClipFileReader& clip, std::vector<Orno::TextInRecord>& li
   return clip.readTextIns(lines, texts);
 }
 
+// ---- the program's own windows: a reason told, a password asked -------------------
+
+constexpr int kMessageDialog = 100, kPasswordDialog = 101;
+constexpr int kMessageText = 1001, kPasswordEdit = 1002;
+
+// The templates of the two windows, carried as the program's resources.
+const char kMessageTemplate[] =
+    "dialog 100\n"
+    " caption \"Reelbox\"\n"
+    " size 220 62\n"
+    " style WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_CENTER\n"
+    " control STATIC 1001 \"\" 10 10 200 24\n"
+    " control BUTTON IDOK \"OK\" 85 40 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP\n"
+    "end\n";
+const char kPasswordTemplate[] =
+    "dialog 101\n"
+    " caption \"Password\"\n"
+    " size 180 64\n"
+    " style WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_CENTER\n"
+    " control STATIC -1 \"This clip is protected. Password:\" 10 8 160 10\n"
+    " control EDIT 1002 \"\" 10 20 160 12 ES_PASSWORD|ES_AUTOHSCROLL|WS_BORDER|WS_TABSTOP\n"
+    " control BUTTON IDOK \"OK\" 64 42 50 14 BS_DEFPUSHBUTTON|WS_TABSTOP\n"
+    " control BUTTON IDCANCEL \"Cancel\" 120 42 50 14 WS_TABSTOP\n"
+    "end\n";
+
+void registerWindows() {
+  namespace res = vistrel::win32::res;
+  static std::vector<unsigned char> pack;
+  const auto entry = [](int id, const char* text) {
+    res::Entry e;
+    e.type = 5;  // RT_DIALOG
+    e.id = static_cast<std::uint32_t>(id);
+    e.data.assign(text, text + std::strlen(text));
+    return e;
+  };
+  pack = res::writePack({entry(kMessageDialog, kMessageTemplate), entry(kPasswordDialog, kPasswordTemplate)});
+  res::registerProgramResources(pack.data(), pack.size());
+}
+
+INT_PTR CALLBACK MessageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    ::SetDlgItemTextA(dialog, kMessageText, reinterpret_cast<const char*>(lParam));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    ::EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Tells `text` in a message window and waits until it is closed.
+void tell(HWND owner, const std::string& text) {
+  ::DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kMessageDialog), owner, MessageProc,
+                    reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool digestMatches(const std::string& text, const Orno::ClipPassword& password) {
+  unsigned char d[16];
+  MD5Digest(text.data(), static_cast<unsigned int>(text.size()), d);
+  return std::memcmp(d, password.digest, 16) == 0;
+}
+
+INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    ::SetWindowLongPtrA(dialog, GWLP_USERDATA, lParam);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == IDCANCEL) {
+    ::EndDialog(dialog, IDCANCEL);
+    return TRUE;
+  }
+  if (LOWORD(wParam) != IDOK) return FALSE;
+  const auto* password = reinterpret_cast<const Orno::ClipPassword*>(::GetWindowLongPtrA(dialog, GWLP_USERDATA));
+  char text[256] = {};
+  ::GetDlgItemTextA(dialog, kPasswordEdit, text, sizeof text);
+  if (password && digestMatches(text, *password)) {
+    ::EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  std::fprintf(stderr, "Wrong password.\n");
+  tell(dialog, "Wrong password.");
+  ::SetDlgItemTextA(dialog, kPasswordEdit, "");
+  ::SetFocus(::GetDlgItem(dialog, kPasswordEdit));
+  return TRUE;
+}
+
+const char kDamaged[] = "the clip's records are damaged";
+
 int damaged() {
-  std::fprintf(stderr, "Reelbox: the clip's records are damaged.\n");
+  std::fprintf(stderr, "Reelbox: %s.\n", kDamaged);
+  return kExitBadClip;
+}
+
+// Played, the reason is also told in a window.
+int refused(HWND owner, const std::string& reason) {
+  tell(owner, "This clip cannot be played: " + reason + ".");
   return kExitBadClip;
 }
 
@@ -181,7 +285,37 @@ struct Tile {
   int camera = 0;
   std::vector<std::uint8_t> bgr;  // the picture shown, bottom-up rows; empty before the first
   int width = 0, height = 0;
+  std::string name;  // the camera's title
+  std::string time;  // the recorded time of the picture shown
 };
+
+// A record's recorded time as the recorder wrote it: 2026-12-07 09:00:11.
+std::string recordedTime(const Orno::RecordKey& k) {
+  const Orno::PackedDateTime t = k.dateTime;
+  char out[32];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d", t.year(), t.month(), t.day(), t.hour(), t.minute(),
+                t.second());
+  return out;
+}
+
+// The title the clip's header gives a camera, else its number.
+std::string cameraName(const Orno::ClipHeader& header, int camera) {
+  if (camera >= 0 && camera < static_cast<int>(Orno::cameraCount)) {
+    const char* title = header.titles[camera];
+    const std::size_t n = strnlen(title, Orno::ClipHeader::titleSize);
+    if (n > 0) return std::string(title, n);
+  }
+  return "Camera " + std::to_string(camera + 1);
+}
+
+// White text on a black box at (x, y); `bottom` places the box's lower
+// edge at y.
+void drawLabel(HDC dc, const std::string& text, int x, int y, bool bottom) {
+  if (text.empty()) return;
+  SIZE size{};
+  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::TextOutA(dc, x, bottom ? y - size.cy : y, text.c_str(), static_cast<int>(text.size()));
+}
 
 struct Player {
   std::vector<Tile> tiles;
@@ -239,6 +373,13 @@ void paintPlayer(HWND hwnd) {
     info.bmiHeader.biCompression = BI_RGB;
     ::StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, t.width, t.height, t.bgr.data(),
                     &info, DIB_RGB_COLORS, SRCCOPY);
+    HGDIOBJ font = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(dc, OPAQUE);
+    ::SetBkColor(dc, RGB(0, 0, 0));
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    drawLabel(dc, t.name, r.left + 4, r.top + 4, false);
+    drawLabel(dc, t.time, r.left + 4, r.bottom - 4, true);
+    ::SelectObject(dc, font);
   }
   if (g_player.tiles.empty()) {
     RECT r = {0, 0, client.right, std::max<LONG>(0, client.bottom - kBarHeight)};
@@ -369,13 +510,16 @@ int play(Orno::ClipFileReader& clip) {
     if (audioCamera < 0) audioCamera = f.textCamera;
     if (f.textCamera == audioCamera) pcm.insert(pcm.end(), samples.begin(), samples.end());
   });
-  if (!whole) return damaged();
+  if (!whole) {
+    damaged();
+    return refused(nullptr, kDamaged);
+  }
   // One tile per camera that has pictures, in a square of tiles.
   std::sort(cameras.begin(), cameras.end());
   std::map<int, std::size_t> tileOf;
   for (int camera : cameras) {
     tileOf[camera] = g_player.tiles.size();
-    g_player.tiles.push_back(Tile{camera, {}, 0, 0});
+    g_player.tiles.push_back(Tile{camera, {}, 0, 0, cameraName(clip.header, camera), {}});
   }
   while (g_player.columns * g_player.columns < static_cast<int>(cameras.size())) ++g_player.columns;
   g_player.total = static_cast<int>(times.size());
@@ -404,13 +548,18 @@ int play(Orno::ClipFileReader& clip) {
     if (!waitUntil(start + static_cast<ULONGLONG>(playedMs))) break;
     // The file may have changed since it was checked.
     if (!clip.readFrame(static_cast<std::uint32_t>(i), f, payload)) {
-      result = damaged();
+      damaged();
+      result = refused(hwnd, kDamaged);
       break;
     }
     g_player.shown = static_cast<int>(i + 1);
     const auto tile = tileOf.find(f.camera);
     if (f.kind != 2 && tile != tileOf.end())
-      if (const engine::YuvPicture* y = pictures.decode(f.camera, payload)) toBgr(*y, g_player.tiles[tile->second]);
+      if (const engine::YuvPicture* y = pictures.decode(f.camera, payload)) {
+        Tile& shownTile = g_player.tiles[tile->second];
+        toBgr(*y, shownTile);
+        shownTile.time = recordedTime(f.key);
+      }
     ::InvalidateRect(hwnd, nullptr, FALSE);
     ::UpdateWindow(hwnd);
   }
@@ -425,16 +574,19 @@ int play(Orno::ClipFileReader& clip) {
   return result;
 }
 
-bool passwordAccepted(const Orno::ClipFileReader& clip) {
+// Listed, the password is one line of standard input; played, it is asked
+// for in the password window until it is right or the window is cancelled.
+bool passwordAccepted(const Orno::ClipFileReader& clip, bool listing) {
   if (!clip.password.set) return true;
+  if (!listing)
+    return ::DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kPasswordDialog), nullptr, PasswordProc,
+                             reinterpret_cast<LPARAM>(&clip.password)) == IDOK;
   std::fprintf(stderr, "Password: ");
   std::fflush(stderr);
   std::string line;
   std::getline(std::cin, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  unsigned char d[16];
-  MD5Digest(line.data(), static_cast<unsigned int>(line.size()), d);
-  return std::memcmp(d, clip.password.digest, 16) == 0;
+  return digestMatches(line, clip.password);
 }
 
 }  // namespace
@@ -461,15 +613,16 @@ int main(int argc, char** argv) {
     std::string windows;
     if (vistrel::win32::toWindowsPath(path, windows)) path = windows;
   }
+  if (!listing) registerWindows();
   Orno::g_filePool = new Orno::FilePool;
   Orno::ClipFileReader clip;
   const Orno::ClipFileReader::Status status = clip.open(path.c_str());
   int result = 0;
   if (status != Orno::ClipFileReader::Status::ok) {
     std::fprintf(stderr, "Reelbox: %s: %s.\n", path.c_str(), Orno::ClipFileReader::statusText(status));
-    result = kExitBadClip;
-  } else if (!passwordAccepted(clip)) {
-    std::fprintf(stderr, "Wrong password.\n");
+    result = listing ? kExitBadClip : refused(nullptr, Orno::ClipFileReader::statusText(status));
+  } else if (!passwordAccepted(clip, listing)) {
+    if (listing) std::fprintf(stderr, "Wrong password.\n");
     result = kExitWrongPassword;
   } else {
     result = listing ? list(clip) : play(clip);

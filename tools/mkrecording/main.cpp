@@ -4,9 +4,9 @@
 //               [--cameras 1-32] [--start 2026-12-07T09:00:00 --length 60]
 //               [--clip START,SECONDS]... [--size 352x288 | --size CODE]
 //               [--fps 1-30] [--gop N] [--audio on|off] [--audio-gap START,SECONDS]...
-//               [--textin N]
-//               [--motion N] [--scene bars|blocks] [--stamp on|off] [--site TITLE]
-//               [--manifest PATH]
+//               [--audio-cameras N[,N]...] [--textin N]
+//               [--motion N] [--motion-length SECONDS] [--scene bars|blocks] [--stamp on|off]
+//               [--reuse-groups on|off] [--threads N] [--site TITLE] [--manifest PATH]
 //
 // Writes the recorder disk store "<drive>:\KTBANK"; with --backup-drive the
 // store's banks as backup-media bank files; with --restore-drive a restored
@@ -26,6 +26,16 @@
 // --audio-gap TIME,SECONDS leaves that many seconds from TIME without audio
 // on every camera (the pictures go on); the manifest's audio lines are then
 // the runs of seconds that have audio.
+// --audio-cameras gives the cameras (from 1) that record sound (default:
+// every camera). --motion-length gives a motion event's length in seconds
+// (default: a quarter of the clip).
+// Pictures are encoded on --threads worker threads (default: one per
+// processor), each camera on one of them. --reuse-groups on (for long
+// recordings such as the demo) writes a group of plain pictures that was
+// encoded before with the same bar positions again in place of encoding
+// it anew (the pictures are the same, so is what a viewer sees), and a
+// camera's tone, the same every second, once coded for a few seconds is
+// written with those seconds' last codes.
 // The manifest (default "<drive>:\manifest.txt") says what was written.
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +46,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content.h"
@@ -61,8 +72,12 @@ struct Options {
   int fps = 10, gop = 10;
   bool audio = false;
   std::vector<std::pair<std::int32_t, int>> audioGaps;  // start, seconds
+  std::set<int> audioCameras;  // cameras (from 0) that record sound; empty: every camera
   int textIn = 0, motion = 0;
+  int motionLength = 0;  // seconds of a motion event; 0: a quarter of the clip
   bool blocks = false;
+  bool reuseGroups = false;
+  int threads = 1;
   bool stamp = false;
   std::string site = "Vistrel Test Site";
   std::string manifest;
@@ -110,8 +125,9 @@ int Usage(const char* why) {
                "usage: mkrecording --drive D [--backup-drive E] [--restore-drive F] [--cameras 1-32]\n"
                "       [--start TIME --length SECONDS] [--clip TIME,SECONDS]... [--size WxH|CODE]\n"
                "       [--fps 1-30] [--gop N] [--audio on|off] [--audio-gap TIME,SECONDS]...\n"
-               "       [--textin N] [--motion N]\n"
-               "       [--scene bars|blocks] [--stamp on|off] [--site TITLE] [--manifest PATH]\n"
+               "       [--audio-cameras N[,N]...] [--textin N] [--motion N] [--motion-length SECONDS]\n"
+               "       [--scene bars|blocks] [--stamp on|off] [--reuse-groups on|off] [--threads N]\n"
+               "       [--site TITLE] [--manifest PATH]\n"
                "TIME is YYYY-MM-DDTHH:MM:SS (local) or seconds since 1970\n");
   return 2;
 }
@@ -153,6 +169,18 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
     else if (a == "--fps") ok = number(v, 1, 30, &o->fps);
     else if (a == "--gop") ok = number(v, 1, 300, &o->gop);
     else if (a == "--audio") ok = (v == "on" || v == "off") && ((o->audio = v == "on"), true);
+    else if (a == "--audio-cameras") {
+      std::size_t at = 0;
+      while (ok && at <= v.size()) {
+        const std::size_t comma = std::min(v.find(',', at), v.size());
+        int camera = 0;
+        ok = number(v.substr(at, comma - at), 1, 32, &camera);
+        if (ok) o->audioCameras.insert(camera - 1);
+        at = comma + 1;
+      }
+    } else if (a == "--motion-length") ok = number(v, 1, 86400, &o->motionLength);
+    else if (a == "--reuse-groups") ok = (v == "on" || v == "off") && ((o->reuseGroups = v == "on"), true);
+    else if (a == "--threads") ok = number(v, 1, 64, &o->threads);
     else if (a == "--textin") ok = number(v, 0, 1000, &o->textIn);
     else if (a == "--motion") ok = number(v, 0, 100, &o->motion);
     else if (a == "--scene") ok = (v == "bars" || v == "blocks") && ((o->blocks = v == "blocks"), true);
@@ -176,6 +204,12 @@ bool ParseArgs(int argc, char** argv, Options* o, std::string* error) {
                                            o->length);
   if (o->clips.empty()) {
     *error = "no clip: give --start and --length or --clip";
+    return false;
+  }
+  if (o->audioCameras.empty())
+    for (int c = 0; c < o->cameras; ++c) o->audioCameras.insert(c);
+  if (*o->audioCameras.rbegin() >= o->cameras) {
+    *error = "--audio-cameras names a camera beyond --cameras";
     return false;
   }
   if (!o->audioGaps.empty() && !o->audio) {
@@ -208,11 +242,38 @@ std::int32_t DayStart(std::int32_t t) {
   return static_cast<std::int32_t>(std::mktime(&tm));
 }
 
+struct GroupPicture {
+  std::vector<std::uint8_t> payload;
+  bool key = false;
+};
+using Group = std::vector<GroupPicture>;
+
 struct CameraState {
   std::unique_ptr<st::H264Encoder> video;
   mkrec::G726Encoder audio;
   st::Manifest::Frames frames;
   int motionStep = 0;
+  // Groups of plain pictures already encoded, by their bar columns, and the
+  // one being filled.
+  std::map<std::vector<int>, Group> groups;
+  Group* filling = nullptr;
+  std::vector<std::uint8_t> audioCodes;  // the latest second's
+  int audioSeconds = 0;                  // seconds coded so far
+};
+
+constexpr int kAudioSettleSeconds = 4;
+
+// One camera's picture of a run: its own access unit, or one of a group
+// encoded before.
+struct EncodedPicture {
+  std::vector<std::uint8_t> own;
+  bool key = false;
+  const Group* group = nullptr;
+  int inGroup = 0;
+  bool inMotion = false;
+  std::uint8_t sensorMark = 0;
+  std::uint32_t eventFlags = 0;
+  bool failed = false;
 };
 
 int Run(const Options& o) {
@@ -254,9 +315,8 @@ int Run(const Options& o) {
   for (int s = 0; s < st::kMaxSensors; ++s) m.sensors.push_back({s, titles.sensors[s]});
 
   std::set<std::int32_t> days;
-  std::vector<std::uint8_t> picture, au, payload;
   std::vector<std::int16_t> pcm;
-  std::vector<std::uint8_t> codes;
+  std::uint64_t fedPictures = 0;  // pictures each camera's encoder has had
   int receiptNumber = 0;
   auto fail = [](const char* what) {
     std::fprintf(stderr, "mkrecording: %s\n", what);
@@ -269,7 +329,7 @@ int Run(const Options& o) {
     // Motion events: evenly spread, each a quarter of the clip (at least 1 s).
     std::vector<st::Manifest::Span> events;
     for (int e = 0; e < o.motion; ++e) {
-      const std::int32_t len = std::max(1, clipLength / 4);
+      const std::int32_t len = o.motionLength ? std::min(o.motionLength, clipLength) : std::max(1, clipLength / 4);
       const std::int32_t at = clipStart + (clipLength * (2 * e + 1)) / (2 * o.motion) - len / 2;
       for (int c = 0; c < o.cameras; ++c) events.push_back({c, std::max(at, clipStart), std::min(at + len, clipEnd)});
     }
@@ -308,87 +368,171 @@ int Run(const Options& o) {
         if (second >= gapStart && second - gapStart < gapLength) return false;
       return true;
     };
+    auto msOf = [&](int k) {
+      return static_cast<std::int64_t>(clipStart) * 1000 + static_cast<std::int64_t>(k) * 1000 / o.fps;
+    };
+    auto inMotionAt = [&](int c, std::int32_t time) {
+      for (const auto& e : events)
+        if (e.camera == c && time >= e.start && time < e.end) return true;
+      return false;
+    };
+    // Pictures are drawn and encoded camera by camera on worker threads, a
+    // run of whole groups of pictures at a time, then written in time order
+    // here. Every camera's encoder has been fed the same count of pictures,
+    // so a run that starts on a group boundary does so for every camera.
+    const int chunk = std::max(1, 2048 / o.gop) * o.gop;
+    std::vector<std::vector<EncodedPicture>> encoded(o.cameras);
     std::int32_t lastSecond = clipStart - 1;
-    for (int k = 0; k < frames; ++k) {
-      const std::int64_t ms = static_cast<std::int64_t>(clipStart) * 1000 + static_cast<std::int64_t>(k) * 1000 / o.fps;
-      const auto time = static_cast<std::int32_t>(ms / 1000);
-      const auto ticks = static_cast<std::uint8_t>((ms % 1000) / 4);
-      if (time != lastSecond) {
-        lastSecond = time;
-        if (hasAudio(time))
-          for (int c = 0; c < o.cameras; ++c) {
-            mkrec::ToneSecond(c, time, &pcm);
-            cams[c].audio.Encode(pcm, &codes);
+    for (int k0 = 0; k0 < frames;) {
+      int k1 = std::min(frames, k0 + chunk - static_cast<int>(fedPictures % o.gop));
+      if (k1 <= k0) k1 = std::min(frames, k0 + chunk);
+      auto encodeCamera = [&](int c) {
+        auto& out = encoded[c];
+        out.assign(k1 - k0, {});
+        CameraState& cam = cams[c];
+        std::vector<std::uint8_t> picture;
+        for (int k = k0; k < k1; ++k) {
+          EncodedPicture& ep = out[k - k0];
+          const std::int64_t ms = msOf(k);
+          const auto time = static_cast<std::int32_t>(ms / 1000);
+          ep.inMotion = inMotionAt(c, time);
+          // A whole group of plain pictures (the moving bar alone) that was
+          // encoded before with the same bar columns is the same pictures:
+          // its access units are used again.
+          if (o.reuseGroups && !o.blocks && !o.stamp && (fedPictures + (k - k0)) % o.gop == 0 && k + o.gop <= k1) {
+            std::vector<int> columns;
+            bool plain = true;
+            for (int j = k; j < k + o.gop && plain; ++j) {
+              const std::int64_t jms = msOf(j);
+              plain = !inMotionAt(c, static_cast<std::int32_t>(jms / 1000));
+              columns.push_back(mkrec::BarColumn(jms, o.width));
+            }
+            if (plain) {
+              auto [it, fresh] = cam.groups.try_emplace(columns);
+              if (!fresh) {
+                for (int j = 0; j < o.gop; ++j) {
+                  out[k - k0 + j].group = &it->second;
+                  out[k - k0 + j].inGroup = j;
+                }
+                k += o.gop - 1;
+                continue;
+              }
+              cam.filling = &it->second;
+            }
+          }
+          if (o.blocks) {
+            int x = -1, y = -1;
+            for (const auto& b : blockSpans) {
+              if (b.camera != c || time < b.start || time >= b.end) continue;
+              const int side = mkrec::BlockSide(o.width, o.height);
+              const int room = std::max(1, b.right - b.left - side + 1);
+              x = b.left + ((b.moving ? cam.motionStep++ * 2 : 0) % room & ~1);
+              y = b.top + ((b.bottom - b.top - side) / 2 & ~1);
+            }
+            for (const auto& e : flagSpans) {
+              if (e.camera != c || time < e.start || time >= e.end) continue;
+              if (e.kind == 'S') ep.sensorMark = kFrameMarkSensor;
+              if (e.kind == 'O') ep.eventFlags |= 1u << 29;
+              // Analytics marks count only with the analytics bit 24 beside them.
+              if (e.kind == 'V') ep.eventFlags |= 1u << 24 | 1u << 22;
+              if (e.kind == 'I') ep.eventFlags |= 1u << 24 | 1u << 21;
+            }
+            mkrec::DrawScene(c, o.width, o.height, x, y, &picture);
+          } else if (o.stamp) {
+            mkrec::DrawStampedPicture(c, o.width, o.height, ms, &picture);
+          } else {
+            mkrec::DrawPicture(c, o.width, o.height, ms, ep.inMotion ? cam.motionStep++ : -1, &picture);
+          }
+          bool key = false;
+          std::vector<std::uint8_t> au;
+          if (!cam.video->Encode(picture.data(), &au, &key)) {
+            ep.failed = true;
+            return;
+          }
+          ep.own.resize(4);
+          st::MakePictureHead(o.width, o.height, ep.own.data());
+          ep.own.insert(ep.own.end(), au.begin(), au.end());
+          ep.key = key;
+          if (cam.filling) {
+            cam.filling->push_back({ep.own, key});
+            if (static_cast<int>(cam.filling->size()) == o.gop) cam.filling = nullptr;
+          }
+        }
+      };
+      {
+        // Each worker takes every workers-th camera.
+        const int workers = std::min(o.cameras, o.threads);
+        std::vector<std::thread> pool;
+        for (int w = 1; w < workers; ++w)
+          pool.emplace_back([&, w] {
+            for (int c = w; c < o.cameras; c += workers) encodeCamera(c);
+          });
+        for (int c = 0; c < o.cameras; c += workers) encodeCamera(c);
+        for (auto& t : pool) t.join();
+      }
+      for (int k = k0; k < k1; ++k) {
+        const std::int64_t ms = msOf(k);
+        const auto time = static_cast<std::int32_t>(ms / 1000);
+        const auto ticks = static_cast<std::uint8_t>((ms % 1000) / 4);
+        if (time != lastSecond) {
+          lastSecond = time;
+          if (hasAudio(time))
+            for (int c = 0; c < o.cameras; ++c) {
+              if (!o.audioCameras.count(c)) continue;
+              // A camera's tone is the same every second: once its coder has
+              // settled, reused groups go with its last second's codes again.
+              CameraState& cam = cams[c];
+              if (!o.reuseGroups || cam.audioSeconds < kAudioSettleSeconds) {
+                mkrec::ToneSecond(c, time, &pcm);
+                cam.audio.Encode(pcm, &cam.audioCodes);
+                ++cam.audioSeconds;
+              }
+              const std::vector<std::uint8_t>& codes = cam.audioCodes;
+              IInxFrameFields f;
+              f.SetCamera(c);
+              f.kindByte = kFrameKindAudio;
+              if (!writer.Append(f, time, 0, codes.data(), codes.size())) return fail("cannot write audio");
+            }
+          if (auto r = receipts.find(time); r != receipts.end()) {
+            int lines = 0;
+            std::int64_t total = 0;
+            std::vector<std::string> text;
+            ++receiptNumber;
+            const std::vector<std::uint8_t> block =
+                mkrec::Receipt(r->second, time, receiptNumber, &lines, &total, o.blocks && receiptNumber % 2 == 0, &text);
+            for (std::size_t l = 0; l < text.size(); ++l)
+              m.textLines.push_back({r->second, time, static_cast<int>(l), text[l]});
             IInxFrameFields f;
-            f.SetCamera(c);
-            f.kindByte = kFrameKindAudio;
-            if (!writer.Append(f, time, 0, codes.data(), codes.size())) return fail("cannot write audio");
+            f.SetCamera(r->second);
+            f.kindByte = kFrameKindText;
+            if (!writer.Append(f, time, 0, block.data(), block.size())) return fail("cannot write text-in");
+            m.textIn.push_back({r->second, time, total, lines});
           }
-        if (auto r = receipts.find(time); r != receipts.end()) {
-          int lines = 0;
-          std::int64_t total = 0;
-          std::vector<std::string> text;
-          ++receiptNumber;
-          const std::vector<std::uint8_t> block =
-              mkrec::Receipt(r->second, time, receiptNumber, &lines, &total, o.blocks && receiptNumber % 2 == 0, &text);
-          for (std::size_t l = 0; l < text.size(); ++l)
-            m.textLines.push_back({r->second, time, static_cast<int>(l), text[l]});
+        }
+        for (int c = 0; c < o.cameras; ++c) {
+          const EncodedPicture& ep = encoded[c][k - k0];
+          if (ep.failed) return fail("the encoder failed");
+          bool textIn = false;
+          for (const auto& [rt, rc] : receipts) textIn |= rc == c && time >= rt && time < rt + 3;
+          const std::vector<std::uint8_t>& payload = ep.group ? (*ep.group)[ep.inGroup].payload : ep.own;
+          const bool key = ep.group ? (*ep.group)[ep.inGroup].key : ep.key;
           IInxFrameFields f;
-          f.SetCamera(r->second);
-          f.kindByte = kFrameKindText;
-          if (!writer.Append(f, time, 0, block.data(), block.size())) return fail("cannot write text-in");
-          m.textIn.push_back({r->second, time, total, lines});
+          f.SetCamera(c);
+          f.sizeCode = static_cast<std::uint8_t>(o.sizeCode);
+          f.kindByte = key ? (field ? kFrameKindKeyField : kFrameKindKey)
+                           : (field ? kFrameKindDependentField : kFrameKindDependent);
+          if (ep.inMotion) f.kindByte |= kFrameMarkMotion;
+          f.kindByte |= ep.sensorMark;
+          f.flags |= ep.eventFlags;
+          if (textIn) f.kindByte |= kFrameMarkTextIn;
+          if (!writer.Append(f, time, ticks, payload.data(), payload.size())) return fail("cannot write a picture");
+          auto& fr = cams[c].frames;
+          if (fr.count++ == 0) fr.first = time;
+          fr.last = time;
         }
       }
-      for (int c = 0; c < o.cameras; ++c) {
-        bool inMotion = false;
-        for (const auto& e : events) inMotion |= e.camera == c && time >= e.start && time < e.end;
-        bool textIn = false;
-        for (const auto& [rt, rc] : receipts) textIn |= rc == c && time >= rt && time < rt + 3;
-        std::uint32_t eventFlags = 0;
-        std::uint8_t sensorMark = 0;
-        if (o.blocks) {
-          int x = -1, y = -1;
-          for (const auto& b : blockSpans) {
-            if (b.camera != c || time < b.start || time >= b.end) continue;
-            const int side = mkrec::BlockSide(o.width, o.height);
-            const int room = std::max(1, b.right - b.left - side + 1);
-            x = b.left + ((b.moving ? cams[c].motionStep++ * 2 : 0) % room & ~1);
-            y = b.top + ((b.bottom - b.top - side) / 2 & ~1);
-          }
-          for (const auto& e : flagSpans) {
-            if (e.camera != c || time < e.start || time >= e.end) continue;
-            if (e.kind == 'S') sensorMark = kFrameMarkSensor;
-            if (e.kind == 'O') eventFlags |= 1u << 29;
-            // Analytics marks count only with the analytics bit 24 beside them.
-            if (e.kind == 'V') eventFlags |= 1u << 24 | 1u << 22;
-            if (e.kind == 'I') eventFlags |= 1u << 24 | 1u << 21;
-          }
-          mkrec::DrawScene(c, o.width, o.height, x, y, &picture);
-        } else if (o.stamp) {
-          mkrec::DrawStampedPicture(c, o.width, o.height, ms, &picture);
-        } else {
-          mkrec::DrawPicture(c, o.width, o.height, ms, inMotion ? cams[c].motionStep++ : -1, &picture);
-        }
-        bool key = false;
-        if (!cams[c].video->Encode(picture.data(), &au, &key)) return fail("the encoder failed");
-        payload.resize(4);
-        st::MakePictureHead(o.width, o.height, payload.data());
-        payload.insert(payload.end(), au.begin(), au.end());
-        IInxFrameFields f;
-        f.SetCamera(c);
-        f.sizeCode = static_cast<std::uint8_t>(o.sizeCode);
-        f.kindByte = key ? (field ? kFrameKindKeyField : kFrameKindKey)
-                         : (field ? kFrameKindDependentField : kFrameKindDependent);
-        if (inMotion) f.kindByte |= kFrameMarkMotion;
-        f.kindByte |= sensorMark;
-        f.flags |= eventFlags;
-        if (textIn) f.kindByte |= kFrameMarkTextIn;
-        if (!writer.Append(f, time, ticks, payload.data(), payload.size())) return fail("cannot write a picture");
-        auto& fr = cams[c].frames;
-        if (fr.count++ == 0) fr.first = time;
-        fr.last = time;
-      }
+      fedPictures += k1 - k0;
+      k0 = k1;
     }
     // The clip's runs of seconds with audio.
     for (std::int32_t t = clipStart; t < clipEnd;) {
@@ -398,7 +542,7 @@ int Run(const Options& o) {
       }
       std::int32_t end = t;
       while (end < clipEnd && hasAudio(end)) ++end;
-      for (int c = 0; c < o.cameras; ++c) m.audio.push_back({c, t, end, static_cast<std::uint32_t>(end - t)});
+      for (int c : o.audioCameras) m.audio.push_back({c, t, end, static_cast<std::uint32_t>(end - t)});
       t = end;
     }
     for (const auto& e : events) m.motion.push_back(e);
@@ -428,6 +572,7 @@ int Run(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
+  o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::string error;
   if (!ParseArgs(argc, argv, &o, &error)) return Usage(error.c_str());
   return Run(o);

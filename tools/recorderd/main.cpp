@@ -3,22 +3,34 @@
 //
 //   recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]
 //             [--port N] [--port-file PATH] [--any-address] [--login-seconds N]
-//             [--idle-seconds N] [--no-clips] [--player PATH]
+//             [--idle-seconds N] [--logins-per-address N] [--login-pace-ms N]
+//             [--lock-after N] [--lock-seconds N] [--no-clips] [--player PATH]
+//   recorderd --users FILE --add-user ID [--iterations N]
 //
 // Serves "<drive>:\KTBANK" as the recorder's disk and "<backup drive>:\KUBANK"
 // as its backup store (drives of the machine VISTREL_HOME names) over the
 // recorder protocol (searchcore/net/recorder_protocol.h), on the loopback
-// address unless --any-address. The users file holds ids and password
-// digests only; sessions without a login are granted only with
-// --allow-anonymous. A peer has --login-seconds (10) to log in and may then
-// stay silent for --idle-seconds (600) before it is closed. The recorder
-// builds each part of a clip copy whole itself (store_clips.h), with the
-// player program "Reelbox.exe" beside recorderd (or --player PATH) at its
-// head, made in "C:\Temp\recorderd" before it is sent. With --no-clips, or
-// without a player, it builds none: it answers clip copies as not served,
-// and the program copies through its core. --port 0 (the default) takes a
-// free port; the port is printed ("listening on 127.0.0.1:PORT") and
-// written to --port-file. Ends on SIGINT or SIGTERM.
+// address unless --any-address. The users file holds each id's login
+// verifier only (a salted challenge-response's keys, which do not log in);
+// --add-user writes one from the password read from standard input.
+// Sessions without a login are granted only with --allow-anonymous.
+//
+// A peer has --login-seconds (5) from its connection to log in; a peer that
+// has not logged in holds none of the 16 sessions of logged-in users, and
+// at most --logins-per-address (8) of them are kept from one address (64 in
+// all): a newer one closes the oldest. A logged-in peer may stay silent for
+// --idle-seconds (600) before it is closed. Failed logins of one id or from
+// one address are checked no faster than one per --login-pace-ms (1000),
+// and --lock-after (5) of them in a row lock the id and the address for
+// --lock-seconds (300).
+//
+// The recorder builds each part of a clip copy whole itself (store_clips.h),
+// with the player program "Reelbox.exe" beside recorderd (or --player PATH)
+// at its head, made in "C:\Temp\recorderd" before it is sent. With
+// --no-clips, or without a player, it builds none: it answers clip copies as
+// not served, and the program copies through its core. --port 0 (the
+// default) takes a free port; the port is printed ("listening on
+// 127.0.0.1:PORT") and written to --port-file. Ends on SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <atomic>
@@ -26,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -58,14 +71,45 @@ void logLine(const std::string& line) {
   std::fflush(stderr);
 }
 
+constexpr char kUsage[] =
+    "usage: recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]\n"
+    "                 [--port N] [--port-file PATH] [--any-address] [--login-seconds N]\n"
+    "                 [--idle-seconds N] [--logins-per-address N] [--login-pace-ms N]\n"
+    "                 [--lock-after N] [--lock-seconds N] [--no-clips] [--player PATH]\n"
+    "       recorderd --users FILE --add-user ID [--iterations N]   (the password on standard input)\n"
+    "  --login-seconds N       time from a connection to its login (default 5)\n"
+    "  --idle-seconds N        silence a logged-in session may keep (default 600)\n"
+    "  --logins-per-address N  connections not logged in kept from one address; a newer one\n"
+    "                          closes the oldest (default 8; 64 in all; 16 logged-in sessions)\n"
+    "  --login-pace-ms N       least time between failed logins of an id or from an address\n"
+    "                          (default 1000; 0 none)\n"
+    "  --lock-after N          failed logins in a row that lock the id and the address (default 5)\n"
+    "  --lock-seconds N        how long they stay locked (default 300)\n"
+    "  --iterations N          PBKDF2 iterations of a written verifier (default 10000)\n";
+
 int usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "recorderd: %s\n"
-               "usage: recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]\n"
-               "                 [--port N] [--port-file PATH] [--any-address] [--login-seconds N]\n"
-               "                 [--idle-seconds N] [--no-clips] [--player PATH]\n",
-               problem.c_str());
+  std::fprintf(stderr, "recorderd: %s\n%s", problem.c_str(), kUsage);
   return 2;
+}
+
+// What --help prints: the usage and what each option does.
+int help() {
+  std::printf(
+      "recorderd: a recorder on the network, serving recordings that mkrecording made.\n%s"
+      "  --users FILE            the users allowed to log in (entries written by --add-user)\n"
+      "  --allow-anonymous       grant sessions that do not log in\n"
+      "  --drive D               serve D:\\KTBANK as the recorder's disk\n"
+      "  --backup-drive F        serve F:\\KUBANK as the recorder's backup store\n"
+      "  --port N                listen on port N (0, the default, takes a free port)\n"
+      "  --port-file PATH        write the port listened on to PATH\n"
+      "  --any-address           listen on every address, not only the loopback address\n"
+      "  --no-clips              build no clip copies; the program copies through its core\n"
+      "  --player PATH           the player program put at the head of clip copies\n"
+      "                          (default: Reelbox.exe beside recorderd)\n"
+      "  --help                  print this and end\n"
+      "Drives are those of the machine VISTREL_HOME names. Ends on SIGINT or SIGTERM.\n",
+      kUsage);
+  return 0;
 }
 
 bool driveLetter(const std::string& text, char* out) {
@@ -82,12 +126,32 @@ bool number(const std::string& text, int low, int high, int* out) {
   return true;
 }
 
+// Writes the verifier of `id` from the password on standard input's first
+// line into the users file.
+int addUser(const std::string& usersFile, const std::string& id, int iterations) {
+  std::string password;
+  if (!std::getline(std::cin, password)) {
+    std::fprintf(stderr, "recorderd: no password on standard input\n");
+    return 1;
+  }
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  std::string why;
+  if (!net::WriteUserEntry(usersFile, id, password, static_cast<std::uint32_t>(iterations), &why)) {
+    std::fprintf(stderr, "recorderd: %s\n", why.c_str());
+    return 1;
+  }
+  std::printf("user \"%s\" written to %s\n", id.c_str(), usersFile.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string usersFile, portFile, playerPath;
+  std::string usersFile, portFile, playerPath, addUserId;
   char drive = 0, backupDrive = 0;
-  int port = 0, loginSeconds = 10, idleSeconds = 600;
+  int port = 0, loginSeconds = 5, idleSeconds = 600, perAddress = 8;
+  int iterations = static_cast<int>(net::kDefaultIterations);
+  net::LoginGuard::Pace pace;
   bool anyAddress = false, noClips = false;
   net::RecorderConfig config;
   for (int i = 1; i < argc; ++i) {
@@ -98,7 +162,9 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
-    if (a == "--allow-anonymous") {
+    if (a == "--help" || a == "-h") {
+      return help();
+    } else if (a == "--allow-anonymous") {
       config.allowAnonymous = true;
     } else if (a == "--no-clips") {
       noClips = true;
@@ -118,11 +184,30 @@ int main(int argc, char** argv) {
       if (!value(&v) || !number(v, 1, 3600, &loginSeconds)) return usage("--login-seconds needs 1 to 3600");
     } else if (a == "--idle-seconds") {
       if (!value(&v) || !number(v, 1, 86400, &idleSeconds)) return usage("--idle-seconds needs 1 to 86400");
+    } else if (a == "--logins-per-address") {
+      if (!value(&v) || !number(v, 1, 64, &perAddress)) return usage("--logins-per-address needs 1 to 64");
+    } else if (a == "--login-pace-ms") {
+      if (!value(&v) || !number(v, 0, 60000, &pace.failureGapMs)) return usage("--login-pace-ms needs 0 to 60000");
+    } else if (a == "--lock-after") {
+      if (!value(&v) || !number(v, 1, 1000, &pace.lockAfter)) return usage("--lock-after needs 1 to 1000");
+    } else if (a == "--lock-seconds") {
+      if (!value(&v) || !number(v, 1, 86400, &pace.lockSeconds)) return usage("--lock-seconds needs 1 to 86400");
+    } else if (a == "--add-user") {
+      if (!value(&addUserId)) return usage("--add-user needs a user id");
+    } else if (a == "--iterations") {
+      if (!value(&v) || !number(v, static_cast<int>(net::kMinIterations), static_cast<int>(net::kMaxIterations), &iterations))
+        return usage("--iterations needs " + std::to_string(net::kMinIterations) + " to " +
+                     std::to_string(net::kMaxIterations));
     } else {
       return usage("unknown argument " + a);
     }
   }
+  if (!addUserId.empty()) {
+    if (usersFile.empty()) return usage("--add-user needs --users FILE");
+    return addUser(usersFile, addUserId, iterations);
+  }
   if (usersFile.empty() && !config.allowAnonymous) return usage("--users or --allow-anonymous is needed");
+  config.guard = std::make_shared<net::LoginGuard>(pace);
   if (!drive && !backupDrive) return usage("--drive or --backup-drive is needed");
   std::string why;
   if (!usersFile.empty() && !net::ReadUsersFile(usersFile, &config.users, &why)) {
@@ -180,12 +265,28 @@ int main(int argc, char** argv) {
     std::rename(temp.c_str(), portFile.c_str());
   }
 
-  constexpr std::size_t kMaxSessions = 16;
+  // Logged-in sessions, and connections still to log in, are counted
+  // apart: these cannot take the places of those.
+  constexpr int kMaxSessions = 16;
+  constexpr std::size_t kMaxPending = 64;
   struct Session {
+    net::Connection connection;
+    std::string address;
     std::thread thread;
-    std::atomic<bool> done{false};
+    std::atomic<bool> stop{false}, done{false};
+    std::mutex state;  // guards loggedIn against being closed as pending
+    bool loggedIn = false;
   };
-  std::list<Session> sessions;
+  std::list<Session> sessions;  // oldest first
+  std::atomic<int> loggedIn{0};
+  // Closes a connection still to log in; false when it has logged in.
+  auto closePending = [](Session& s) {
+    std::lock_guard lock(s.state);
+    if (s.loggedIn || s.stop.load()) return false;
+    s.stop = true;
+    s.connection.shutdown();
+    return true;
+  };
   while (!g_stop.load()) {
     net::Connection c = listener.accept(200);
     sessions.remove_if([](Session& s) {
@@ -194,16 +295,51 @@ int main(int argc, char** argv) {
       return true;
     });
     if (!c.isOpen()) continue;
-    if (sessions.size() >= kMaxSessions) {
-      c.send(net::encode(net::Refused{net::kRefusedBusy}));
-      logLine("refused a peer: too many sessions");
-      continue;
+    const std::string address = c.peerAddress();
+    // The oldest pending connection of the address, or of all, makes room.
+    auto pending = [&](const std::string* from) {
+      std::vector<Session*> list;
+      for (Session& s : sessions) {
+        std::lock_guard lock(s.state);
+        if (!s.loggedIn && !s.stop.load() && (!from || s.address == *from)) list.push_back(&s);
+      }
+      return list;
+    };
+    if (auto same = pending(&address); same.size() >= static_cast<std::size_t>(perAddress)) {
+      closePending(*same.front());
+      logLine("closed the oldest connection of " + address + " still to log in");
+    } else if (auto all = pending(nullptr); all.size() >= kMaxPending) {
+      closePending(*all.front());
+      logLine("closed the oldest connection still to log in");
     }
     Session& s = sessions.emplace_back();
-    s.thread = std::thread([&config, &s, loginSeconds, idleSeconds, conn = std::move(c)]() mutable {
-      net::ServeConnection(std::move(conn), config, loginSeconds * 1000, idleSeconds * 1000, g_stop, logLine);
+    s.connection = std::move(c);
+    s.address = address;
+    net::ServeLimits limits;
+    limits.loginMs = loginSeconds * 1000;
+    limits.idleMs = idleSeconds * 1000;
+    limits.admit = [&s, &loggedIn] {
+      std::lock_guard lock(s.state);
+      if (s.stop.load()) return false;
+      if (loggedIn.fetch_add(1) >= kMaxSessions) {
+        loggedIn.fetch_sub(1);
+        return false;
+      }
+      s.loggedIn = true;
+      return true;
+    };
+    s.thread = std::thread([&config, &s, &loggedIn, limits] {
+      net::ServeConnection(s.connection, config, limits, s.stop, logLine);
+      std::lock_guard lock(s.state);
+      if (s.loggedIn) loggedIn.fetch_sub(1);
+      s.connection.close();
       s.done = true;
     });
+  }
+  for (Session& s : sessions) {
+    std::lock_guard lock(s.state);
+    s.stop = true;
+    s.connection.shutdown();
   }
   for (Session& s : sessions) s.thread.join();
   return 0;

@@ -115,8 +115,9 @@ class PartRun {
     Run({Stream::kVideo, true, firstTime_});
     if (outcome_ != Outcome::kEnded) return false;
     WriteEventData();
-    const bool playerOk = clipbuild::CopyPlayer(storage_, player.c_str());
+    // The player program goes in last: it closes the clip (see clip_open).
     const bool flushed = writer_.flush();
+    const bool playerOk = clipbuild::CopyPlayer(storage_, player.c_str());
     clipbuild::CloseClip(writer_, set_, storage_, disk_.get());
     writing_ = false;
     return playerOk && flushed;

@@ -30,3 +30,11 @@ __time64_t SearchLimitDateCutoff(std::int32_t fromDate);
 // 1970, or lies past the 32-bit range (January 2038), where no recorded
 // time could be compared with it.
 std::int32_t SearchLimitCutoff(bool byDays, int days, std::int32_t fromDate, __time64_t now);
+
+// The earliest time a copy or export may cover, in 32-bit seconds: by days,
+// local midnight that began the day `days` days before the local day of
+// `now`; by date, the last second before the start date. false, leaving
+// `limit` alone, when no limit applies: a start date that is no calendar
+// date (month 1..12, day 1..31, year from 1900) or a time that cannot be
+// formed.
+bool SearchLimitEarliest(bool byDays, int days, std::int32_t fromDate, __time64_t now, std::int32_t& limit);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "date_time.h"
+
 namespace {
 
 __time64_t LocalMidnight(int year, int month, int day) {
@@ -44,4 +46,18 @@ std::int32_t SearchLimitCutoff(bool byDays, int days, std::int32_t fromDate, __t
   }
   if (cutoff <= 0 || cutoff > std::numeric_limits<std::int32_t>::max()) return 0;
   return static_cast<std::int32_t>(cutoff);
+}
+
+bool SearchLimitEarliest(bool byDays, int days, std::int32_t fromDate, __time64_t now, std::int32_t& limit) {
+  __time64_t earliest = -1;
+  if (byDays) {
+    earliest = SearchLimitDaysStart(days, now);
+  } else {
+    const int year = fromDate / 10000, month = (fromDate % 10000) / 100, day = fromDate % 100;
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    earliest = SearchLimitDateCutoff(fromDate);
+  }
+  if (earliest < 0) return false;
+  limit = Time64ToTime32(earliest);
+  return true;
 }

@@ -1,5 +1,6 @@
-// SHA-256 (FIPS 180-4) and HMAC-SHA-256 (RFC 2104): the remote login's
-// password digest and the recorder protocol's login proof.
+// SHA-256 (FIPS 180-4), HMAC-SHA-256 (RFC 2104) and PBKDF2-HMAC-SHA-256
+// (RFC 8018): the remote login's password digest and the recorder
+// protocol's salted challenge-response login.
 #pragma once
 
 #include <array>
@@ -33,6 +34,11 @@ Sha256Digest sha256(const void* data, size_t size);
 inline Sha256Digest sha256(std::string_view text) { return sha256(text.data(), text.size()); }
 
 Sha256Digest hmacSha256(const void* key, size_t keySize, const void* data, size_t dataSize);
+
+// PBKDF2 with HMAC-SHA-256, one 32-byte block: the salted, slow key of a
+// password for `iterations` rounds (at least 1).
+Sha256Digest pbkdf2HmacSha256(const void* password, size_t passwordSize, const void* salt, size_t saltSize,
+                              uint32_t iterations);
 
 // 64 lower-case hexadecimal digits.
 std::string toHex(const Sha256Digest& digest);

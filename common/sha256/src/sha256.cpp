@@ -1,6 +1,7 @@
 #include "sha256.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vistrel {
 
@@ -102,7 +103,11 @@ Sha256Digest sha256(const void* data, size_t size) {
   return h.finish();
 }
 
-Sha256Digest hmacSha256(const void* key, size_t keySize, const void* data, size_t dataSize) {
+namespace {
+
+// The HMAC states keyed by `key`: the inner and outer pads fed, ready for
+// the message and the inner digest.
+void keyedStates(const void* key, size_t keySize, Sha256* inner, Sha256* outer) {
   uint8_t block[64] = {};
   if (keySize > 64) {
     const Sha256Digest k = sha256(key, keySize);
@@ -111,16 +116,45 @@ Sha256Digest hmacSha256(const void* key, size_t keySize, const void* data, size_
     std::memcpy(block, key, keySize);
   }
   uint8_t pad[64];
-  Sha256 inner;
   for (int i = 0; i < 64; ++i) pad[i] = block[i] ^ 0x36;
-  inner.update(pad, 64);
-  inner.update(data, dataSize);
-  const Sha256Digest innerDigest = inner.finish();
-  Sha256 outer;
+  inner->update(pad, 64);
   for (int i = 0; i < 64; ++i) pad[i] = block[i] ^ 0x5c;
-  outer.update(pad, 64);
-  outer.update(innerDigest.data(), innerDigest.size());
-  return outer.finish();
+  outer->update(pad, 64);
+}
+
+// The HMAC of the keyed states over the data, the states left as they were.
+Sha256Digest keyedMac(const Sha256& inner, const Sha256& outer, const void* data, size_t size) {
+  Sha256 in = inner;
+  in.update(data, size);
+  const Sha256Digest d = in.finish();
+  Sha256 out = outer;
+  out.update(d.data(), d.size());
+  return out.finish();
+}
+
+}  // namespace
+
+Sha256Digest hmacSha256(const void* key, size_t keySize, const void* data, size_t dataSize) {
+  Sha256 inner, outer;
+  keyedStates(key, keySize, &inner, &outer);
+  return keyedMac(inner, outer, data, dataSize);
+}
+
+Sha256Digest pbkdf2HmacSha256(const void* password, size_t passwordSize, const void* salt, size_t saltSize,
+                              uint32_t iterations) {
+  // The keyed states are made once and copied for every round, so a round
+  // costs two blocks instead of four.
+  Sha256 inner, outer;
+  keyedStates(password, passwordSize, &inner, &outer);
+  std::vector<uint8_t> first(static_cast<const uint8_t*>(salt), static_cast<const uint8_t*>(salt) + saltSize);
+  for (uint8_t b : {0, 0, 0, 1}) first.push_back(b);  // block 1, big-endian
+  Sha256Digest u = keyedMac(inner, outer, first.data(), first.size());
+  Sha256Digest result = u;
+  for (uint32_t round = 1; round < iterations; ++round) {
+    u = keyedMac(inner, outer, u.data(), u.size());
+    for (size_t i = 0; i < result.size(); ++i) result[i] ^= u[i];
+  }
+  return result;
 }
 
 std::string toHex(const Sha256Digest& digest) {

@@ -54,6 +54,24 @@ TEST(HmacSha256, KnownAnswers) {
     EXPECT_EQ(toHex(hmacSha256(c.key.data(), c.key.size(), c.data.data(), c.data.size())), c.mac) << c.data;
 }
 
+TEST(Pbkdf2HmacSha256, KnownAnswers) {
+  struct Case {
+    std::string password, salt;
+    uint32_t iterations;
+    const char* key;
+  } cases[] = {
+      {"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+      {"password", "salt", 4096, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+      // A password longer than the block is hashed first.
+      {std::string(100, 'k'), "NaCl", 2, "de343c8855f07ca7aabe689a4007d9663341a47f0b925305e3e93616acc49535"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(toHex(vistrel::pbkdf2HmacSha256(c.password.data(), c.password.size(), c.salt.data(), c.salt.size(),
+                                              c.iterations)),
+              c.key)
+        << c.password;
+}
+
 TEST(Sha256, DigestComparison) {
   auto a = sha256("a"), b = sha256("a"), c = sha256("b");
   EXPECT_TRUE(vistrel::digestsEqual(a, b));

@@ -7,6 +7,9 @@
 #include <string>
 #include <unordered_map>
 
+#include <strings.h>
+
+#include "afxcmn.h"
 #include "afxwin.h"
 #include "wnd_internal.h"
 
@@ -170,6 +173,42 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
   return it == permanentMap().end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The temporary object of a window is of the control class its window class
+// names, so that a caller who takes a dialog's control as that control (a
+// list box as a CListBox) holds an object of that class.
+std::unique_ptr<CWnd> temporaryFor(HWND hWnd) {
+  char name[64] = {};
+  ::GetClassNameA(hWnd, name, sizeof name);
+  static const struct {
+    const char* windowClass;
+    std::unique_ptr<CWnd> (*make)();
+  } kControls[] = {
+      {"Button", [] { return std::unique_ptr<CWnd>(new CButton); }},
+      {"Edit", [] { return std::unique_ptr<CWnd>(new CEdit); }},
+      {"Static", [] { return std::unique_ptr<CWnd>(new CStatic); }},
+      {"ListBox", [] { return std::unique_ptr<CWnd>(new CListBox); }},
+      {"ComboBox", [] { return std::unique_ptr<CWnd>(new CComboBox); }},
+      {"ScrollBar", [] { return std::unique_ptr<CWnd>(new CScrollBar); }},
+      {WC_LISTVIEWA, [] { return std::unique_ptr<CWnd>(new CListCtrl); }},
+      {WC_TABCONTROLA, [] { return std::unique_ptr<CWnd>(new CTabCtrl); }},
+      {TRACKBAR_CLASSA, [] { return std::unique_ptr<CWnd>(new CSliderCtrl); }},
+      {PROGRESS_CLASSA, [] { return std::unique_ptr<CWnd>(new CProgressCtrl); }},
+      {UPDOWN_CLASSA, [] { return std::unique_ptr<CWnd>(new CSpinButtonCtrl); }},
+      {DATETIMEPICK_CLASSA, [] { return std::unique_ptr<CWnd>(new CDateTimeCtrl); }},
+      {TOOLTIPS_CLASSA, [] { return std::unique_ptr<CWnd>(new CToolTipCtrl); }},
+      {TOOLBARCLASSNAMEA, [] { return std::unique_ptr<CWnd>(new CToolBarCtrl); }},
+      {RICHEDIT_CLASSA, [] { return std::unique_ptr<CWnd>(new CRichEditCtrl); }},
+      {WC_COMBOBOXEXA, [] { return std::unique_ptr<CWnd>(new CComboBoxEx); }},
+  };
+  for (const auto& c : kControls)
+    if (::strcasecmp(name, c.windowClass) == 0) return c.make();
+  return std::make_unique<CWnd>();
+}
+
+}  // namespace
+
 CWnd* CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
   if (CWnd* w = FromHandlePermanent(hWnd)) return w;
@@ -177,7 +216,7 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   auto it = t.map.find(hWnd);
   if (it != t.map.end()) return it->second.get();
   if (t.map.size() >= t.purgeAt) purgeTemporaryWindows();
-  auto w = std::make_unique<CWnd>();
+  auto w = temporaryFor(hWnd);
   w->m_hWnd = hWnd;
   w->m_bTemporary = true;
   CWnd* raw = w.get();

@@ -72,7 +72,9 @@ struct Bench {
                              std::to_string(kClip) + "," + std::to_string(kSeconds) +
                              " --size 14 --fps 10 --gop 10 --audio on > /dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return;
-    std::ofstream(home.path() + "/users") << "operator " << vistrel::toHex(vistrel::sha256("secret")) << "\n";
+    if (!vistrel::test::RecorderdProcess::AddUser(std::string(VISTREL_BIN_DIR) + "/recorderd", home.path() + "/users",
+                                                  "operator", "secret"))
+      return;
     recorder = std::make_unique<vistrel::test::RecorderdProcess>(
         std::string(VISTREL_BIN_DIR) + "/recorderd", home.path(),
         std::vector<std::string>{"--users", home.path() + "/users", "--drive", "D"});

@@ -76,6 +76,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -338,6 +339,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   void forgetSource() {
     setStore(nullptr);
     core_.m_recDates.RemoveAll();
+    core_.m_szDamagedBanks.Empty();
     core_.m_loadedDay = 0;
     core_.m_nSourceType = kSourceNone;
     core_.m_pCurReader = nullptr;
@@ -346,8 +348,15 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   // The frames of [from, to) as the player's index, with the whole
-  // store's transactions for the text-in searches.
+  // store's transactions for the text-in searches. While a query runs the
+  // index is the whole store's: a search walks every day of its period, as
+  // a recorder searches, whichever day is loaded.
   void loadSpan(std::int32_t from, std::int32_t to) {
+    span_ = {from, to};
+    if (wholeSource_) {
+      from = std::numeric_limits<std::int32_t>::min();
+      to = std::numeric_limits<std::int32_t>::max();
+    }
     std::vector<eng::IndexItem> items;
     if (store_) {
       const auto& frames = store_->frames();
@@ -362,6 +371,14 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     exportNext_ = 0;
     exportPcm_.clear();
     player_.load(std::move(items), std::shared_ptr<eng::ItemStore>(this, [](eng::ItemStore*) {}), transactions_);
+  }
+
+  // A query's bracket: the player's index becomes the whole store's, and
+  // the loaded day's again once the query ends.
+  void searchWholeSource(bool on) {
+    if (wholeSource_ == on) return;
+    wholeSource_ = on;
+    if (store_ && !remote()) loadSpan(span_.first, span_.second);
   }
 
   // A store record as an item of the player's index; false for records
@@ -593,12 +610,16 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     }
     // Play that ran out of data posts the stop form, which returns the play
     // panels to STOP; a request that found no picture the end form (view
-    // blanked).
-    core_.Post(kMsgPlaybackEnd, ranOut ? 1 : 0, ranOut ? 1 : 0);
+    // blanked). A replaced or stopped request ends silently: the check and
+    // the post hold the lock cancelled() takes, so once a run is cancelled
+    // its end is either posted already or never.
+    std::lock_guard lock(mutex_);
+    if (!cancel.cancelled()) core_.Post(kMsgPlaybackEnd, ranOut ? 1 : 0, ranOut ? 1 : 0);
   }
 
   // A replaced or stopped run waiting for the main window's receipt sees
-  // its flag at once: a query step's next request is queued behind it.
+  // its flag at once: a query step's next request is queued behind it. Also
+  // the barrier behind which no end of the cancelled run is posted.
   void cancelled() override {
     std::lock_guard lock(mutex_);
     cv_.notify_all();
@@ -762,6 +783,12 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       return;
     }
     for (std::int32_t d : o.store->RecordedDays(o.cutoff)) core_.m_recDates.AddTail(d);
+    CString damaged;
+    for (const std::string& bank : o.store->damagedBanks()) {
+      if (!damaged.IsEmpty()) damaged += ", ";
+      damaged += bank.c_str();
+    }
+    core_.m_szDamagedBanks = damaged;
     setStore(std::move(o.store));
     core_.m_nSourceType = o.local ? kSourceLocal : kSourceBackup;
     core_.m_pCurReader = &reader_frame_;
@@ -870,6 +897,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   bool decoderOk_ = eng::H264Decoder().ok();
   std::mutex readMutex_;
   std::shared_ptr<const store::BankStore> store_;
+  std::pair<std::int32_t, std::int32_t> span_{0, 0};  // the loaded day's
+  bool wholeSource_ = false;                          // a query runs
   std::unique_ptr<store::FrameReader> reader_;
   eng::Player::Transactions transactions_;  // the store's, for the text-in searches
   bool lastLost_ = false;  // under readMutex_
@@ -1070,6 +1099,7 @@ void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool 
   if (m_bClipCopy && m_bStarted && ServeClipCopyMode(mode, time)) return;
   if (mode == kModeStop || !m_bStarted || !m_pEngine) {
     if (m_pEngine) m_pEngine->player().stop();
+    DropEndsOfEarlierRequests();
     m_nPlaybackMode = kModeStop;
     return;
   }
@@ -1124,7 +1154,20 @@ void ISearchCore::SetPlaybackMode(int mode, LONG time, int arg, bool flag, bool 
     default:
       break;
   }
+  // The earlier request ends silently, and an end it posted before (a run
+  // that ran out at once, its notice not read yet) must not reach the main
+  // window after this request: its end handler would stop the new play.
+  m_pEngine->player().supersedeRuns();
+  DropEndsOfEarlierRequests();
   m_pEngine->player().request(engineMode, static_cast<std::int64_t>(time) * 1000, arg);
+}
+
+void ISearchCore::DropEndsOfEarlierRequests() {
+  // Requests come from the main window's thread, whose queue holds the
+  // notices; from another thread there is nothing of its own to drop.
+  MSG m;
+  while (m_hMainWnd && PeekMessageA(&m, m_hMainWnd, kMsgPlaybackEnd, kMsgPlaybackEnd, PM_REMOVE)) {
+  }
 }
 
 int ISearchCore::GetPlaybackMode() { return m_nPlaybackMode; }
@@ -1261,6 +1304,7 @@ void ISearchCore::BeginQuery() {
   if (m_pEngine) {
     m_pEngine->player().stop();  // running play ends: the query takes over
     m_pEngine->player().queryMode = true;
+    m_pEngine->searchWholeSource(true);
   }
   m_nPlaybackMode = kModeStop;
 }
@@ -1272,6 +1316,7 @@ void ISearchCore::EndQuery(LONG) {
   if (m_pEngine) {
     m_pEngine->player().stop();
     m_pEngine->player().queryMode = false;
+    m_pEngine->searchWholeSource(false);
   }
   m_nPlaybackMode = kModeStop;
 }

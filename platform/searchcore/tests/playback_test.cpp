@@ -692,6 +692,38 @@ TEST_F(Playback, NewRequestReplacesTheRunningOne) {
   }
 }
 
+// A request that ran out at once (the camera row's play from the cursor at
+// the day's last image) has posted its end before the program, not yet
+// having read it, asks for a play from another time (the user's pick): that
+// end belongs to the replaced request and must not reach the main window,
+// whose end handler would put the play panel back to STOP under the new
+// play. A stop drops it the same way.
+TEST_F(Playback, AnEndNoticeOfAReplacedRequestNeverReachesTheMainWindow) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 100, 10, 10}});
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  for (bool replacedByPlay : {true, false}) {
+    SCOPED_TRACE(replacedByPlay ? "replaced by a play" : "stopped");
+    main.notices.clear();
+    core->SetPlaybackMode(kModePlayCursor, t0 + 60, 0, true);  // past the last picture
+    // The run ends on its own thread; the main window reads nothing meanwhile.
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (core->IsPlaying() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(core->IsPlaying());
+    if (replacedByPlay) {
+      core->SetPlaybackMode(kModePlayCursor, t0 + 2, 0, true);
+      ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgImageReady) >= 3; }));
+      for (const Notice& n : main.of(kMsgImageReady)) EXPECT_GE(n.time, t0 + 2);
+      core->SetPlaybackMode(kModeStop, 0, 0, true);
+    } else {
+      core->SetPlaybackMode(kModeStop, 0, 0, true);
+    }
+    main.pumpUntil([] { return false; }, 50ms);
+    EXPECT_EQ(main.count(kMsgPlaybackEnd), 0u);
+  }
+}
+
 // The main window stops play to tell the visible cameras and then asks the
 // running mode again without a time: a play from a time goes on from where it
 // stood, not from the store's first picture, and keeps its mode.
@@ -1026,6 +1058,9 @@ class MadeDay : public Playback {
  protected:
   store::Manifest manifest;
   std::int32_t clip1 = kDay1 + 10 * 3600 + 30, clip2 = kDay1 + 10 * 3600 + 420;
+  // One camera's pictures of the third clip, on a later day: a search pass
+  // reaches them after the first day's, whichever day is loaded.
+  static constexpr std::size_t kLaterDay = 2 * 5;
 
   void make(const std::string& size, int cameras = 16, const std::string& extra = "") {
     const std::string m = (std::filesystem::path(home.path()) / "manifest.txt").string();
@@ -1165,7 +1200,7 @@ TEST_F(MadeDay, PaceReverseAndSteps) {
   for (std::size_t i = 0; i < fwd.size(); ++i) {
     const Notice& b = back[back.size() - 1 - i];
     EXPECT_EQ(b.camera, fwd[i].camera);
-    EXPECT_EQ(b.time * 1000 + b.ms, fwd[i].time * 1000 + fwd[i].ms);
+    EXPECT_EQ(static_cast<std::int64_t>(b.time) * 1000 + b.ms, static_cast<std::int64_t>(fwd[i].time) * 1000 + fwd[i].ms);
     EXPECT_EQ(b.hash, fwd[i].hash) << i;
     EXPECT_EQ(b.w, 4u);
   }
@@ -1195,7 +1230,8 @@ std::string DigestText(const std::string& password) { return vistrel::toHex(vist
 class RemoteDay : public MadeDay {
  protected:
   void serve() {
-    std::ofstream(home.path() + "/users") << "operator " << DigestText("secret") << "\n";
+    ASSERT_TRUE(vistrel::test::RecorderdProcess::AddUser(std::string(VISTREL_BIN_DIR) + "/recorderd",
+                                                        home.path() + "/users", "operator", "secret"));
     recorder = std::make_unique<vistrel::test::RecorderdProcess>(
         std::string(VISTREL_BIN_DIR) + "/recorderd", home.path(),
         std::vector<std::string>{"--users", home.path() + "/users", "--drive", "D"});
@@ -1373,9 +1409,15 @@ TEST_F(QueryDay, PicturePassStepsThroughTheShownCamerasAsSingleImages) {
   std::vector<Notice> got = picturePass(clip1);
   // Every picture once, each a single image whose entry 0 and record were
   // filled before the notice, then one end notice; nothing of ordinary play.
-  ASSERT_EQ(got.size(), want.size() + 1);
+  // The pass goes on past the loaded day into the source's later day (its
+  // 2 s clip), as a search of a period over several days must.
+  ASSERT_EQ(got.size(), want.size() + kLaterDay + 1);
   EXPECT_EQ(got.back().w, 0u);
   got.pop_back();
+  for (std::size_t i = want.size(); i < got.size(); ++i) {
+    EXPECT_EQ(got[i].camera, 2);
+    EXPECT_EQ(got[i].time / 86400, kDay3 / 86400) << i;
+  }
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(got[i].l, 2);
     EXPECT_EQ(got[i].camera, 2);
@@ -1388,12 +1430,17 @@ TEST_F(QueryDay, PicturePassStepsThroughTheShownCamerasAsSingleImages) {
   EXPECT_EQ(main.notices.back().message, kMsgSingleImage);
   EXPECT_EQ(core->stats()->damaged.load(), 0u);
 
-  // A pass from the middle of the second clip starts there.
+  // A pass from the middle of the second clip starts there; one from a
+  // time before the source's first day finds the first day's pictures.
   got = picturePass(clip2 + 2);
-  ASSERT_EQ(got.size(), 11u);
+  ASSERT_EQ(got.size(), 10u + kLaterDay + 1);
   EXPECT_EQ(got[0].time, clip2 + 2);
+  got = picturePass(kDay1 - 30 * 86400);
+  ASSERT_EQ(got.size(), want.size() + kLaterDay + 1);
+  EXPECT_EQ(got[0].time, clip1);
 
-  // Out of query mode the same request plays on as before.
+  // Out of query mode the same request plays on as before, in the loaded
+  // day alone.
   core->EndQuery(clip1);
   EXPECT_FALSE(core->m_bQueryMode);
   EXPECT_EQ(played(clip2 + 2).size(), 10u);
@@ -1410,8 +1457,8 @@ TEST_F(QueryDay, DecodeOffDeliversTheRecordsAndLeavesEntryZero) {
   std::vector<Notice> got = picturePass(clip1);
   ASSERT_FALSE(got.empty());
   got.pop_back();
-  ASSERT_EQ(got.size(), recordedTimes().size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
+  ASSERT_EQ(got.size(), recordedTimes().size() + kLaterDay);
+  for (std::size_t i = 0; i < recordedTimes().size(); ++i) {
     EXPECT_EQ(static_cast<std::int64_t>(got[i].time) * 1000 + got[i].ms, recordedTimes()[i]);
     // The event marks are there for an event-kind match.
     bool motion = false;
@@ -1422,7 +1469,7 @@ TEST_F(QueryDay, DecodeOffDeliversTheRecordsAndLeavesEntryZero) {
   // Decoding on again: pictures land in entry 0.
   core->setDecode(true);
   got = picturePass(clip2);
-  ASSERT_EQ(got.size(), 21u);
+  ASSERT_EQ(got.size(), 20u + kLaterDay + 1);
   EXPECT_NE(main.entry0()[0], 0xA5);
 }
 
@@ -1457,7 +1504,7 @@ TEST_F(QueryDay, StopDuringAPictureStepEndsThePassAndTheNextPassIsWhole) {
     EXPECT_FALSE(core->IsPlaying());
     // A new pass meets every picture again, each as played.
     std::vector<Notice> got = picturePass(clip1);
-    ASSERT_EQ(got.size(), want.size() + 1);
+    ASSERT_EQ(got.size(), want.size() + kLaterDay + 1);
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].hash, want[i].hash) << i;
   }
   EXPECT_EQ(core->stats()->damaged.load(), 0u);
@@ -1652,7 +1699,7 @@ TEST_F(QueryDay, BlockSceneMatchesItsManifest) {
       EXPECT_EQ((n.flags & kOsdMarkV3) != 0, flag['V'] || flag['I']) << n.time;
       ++checked;
     });
-    EXPECT_EQ(checked, 50);
+    EXPECT_EQ(checked, 50 + static_cast<int>(kLaterDay));
   }
   showOnly({0, 1});
   core->m_bTextInQuery = 1;

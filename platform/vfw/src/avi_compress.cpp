@@ -8,12 +8,14 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "avi_objects.h"
 #include "avi_write.h"
+#include "cinepak_encode.h"
 #include "le_fields.h"
 
 namespace vistrel::vfw {
@@ -116,7 +118,7 @@ class CompressStream : public IAVIStream {
   HRESULT readFormat(void* format, LONG* size) const override { return inner_->readFormat(format, size); }
 
   HRESULT setFormat(const void* format, LONG size) override {
-    if (ctx_) return AVIERR_UNSUPPORTED;
+    if (ctx_ || cinepak_) return AVIERR_UNSUPPORTED;
     if (!format || size < 40) return AVIERR_BADFORMAT;
     const BITMAPINFOHEADER in = vistrel::win32::loadBitmapInfoHeader(static_cast<const std::uint8_t*>(format));
     if (in.biBitCount != 24 || in.biCompression != BI_RGB || in.biWidth <= 0 || in.biWidth > 16384 ||
@@ -127,6 +129,13 @@ class CompressStream : public IAVIStream {
     bottomUp_ = in.biHeight > 0;
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder_.c_str());
     if (!codec) return AVIERR_NOCOMPRESSOR;
+    const bool keys = (options_.dwFlags & AVICOMPRESSF_KEYFRAMES) && options_.dwKeyFrameEvery > 0 &&
+                      options_.dwKeyFrameEvery < 100000;
+    if (encoder_ == "cinepak" && CinepakEncoder::Fits(width_, height_)) {
+      cinepak_ = std::make_unique<CinepakEncoder>(width_, height_, keys ? static_cast<int>(options_.dwKeyFrameEvery) : 12,
+                                                  options_.dwQuality);
+      return storeFormat();
+    }
     AVISTREAMINFOA si;
     inner_->info(si);
     ctx_ = avcodec_alloc_context3(codec);
@@ -140,9 +149,7 @@ class CompressStream : public IAVIStream {
     ctx_->max_b_frames = 0;
     ctx_->thread_type = FF_THREAD_SLICE;
     ctx_->thread_count = 4;
-    if ((options_.dwFlags & AVICOMPRESSF_KEYFRAMES) && options_.dwKeyFrameEvery > 0 &&
-        options_.dwKeyFrameEvery < 100000)
-      ctx_->gop_size = static_cast<int>(options_.dwKeyFrameEvery);
+    if (keys) ctx_->gop_size = static_cast<int>(options_.dwKeyFrameEvery);
     const bool rate = (options_.dwFlags & AVICOMPRESSF_DATARATE) && options_.dwBytesPerSecond > 0;
     const std::string name = codec->name;
     if (name == "mjpeg") {
@@ -183,6 +190,10 @@ class CompressStream : public IAVIStream {
     frame_->width = width_;
     frame_->height = height_;
     if (av_frame_get_buffer(frame_, 32) < 0) return AVIERR_MEMORY;
+    return storeFormat();
+  }
+
+  HRESULT storeFormat() {
     // The stored format: the compressed picture's header.
     std::vector<std::uint8_t> out(40, 0);
     BITMAPINFOHEADER h{};
@@ -199,7 +210,7 @@ class CompressStream : public IAVIStream {
   }
 
   HRESULT write(LONG, const void* data, LONG bytes, DWORD, LONG* samplesWritten, LONG* bytesWritten) override {
-    if (!ctx_) return AVIERR_BADFORMAT;
+    if (!ctx_ && !cinepak_) return AVIERR_BADFORMAT;
     if (!data || bytes < 0) return AVIERR_BADPARAM;
     const std::size_t packed = static_cast<std::size_t>(width_) * 3;
     const std::size_t padded = (packed + 3) & ~std::size_t{3};
@@ -210,6 +221,17 @@ class CompressStream : public IAVIStream {
       stride = packed;
     else
       return AVIERR_BADSIZE;
+    if (cinepak_) {
+      const std::uint8_t* top;
+      std::ptrdiff_t step;
+      rows(static_cast<const std::uint8_t*>(data), stride, top, step);
+      const bool key = cinepak_->Encode(top, step, coded_);
+      const HRESULT hr = inner_->write(1, coded_.data(), static_cast<LONG>(coded_.size()), key ? AVIIF_KEYFRAME : 0,
+                                       nullptr, nullptr);
+      if (samplesWritten) *samplesWritten = 1;
+      if (bytesWritten) *bytesWritten = static_cast<LONG>(coded_.size());
+      return hr;
+    }
     if (av_frame_make_writable(frame_) < 0) return AVIERR_MEMORY;
     convert(static_cast<const std::uint8_t*>(data), stride);
     frame_->pts = frames_++;
@@ -285,6 +307,8 @@ class CompressStream : public IAVIStream {
   std::string encoder_;
   std::uint32_t handler_;
   AVCodecContext* ctx_ = nullptr;
+  std::unique_ptr<CinepakEncoder> cinepak_;  // Cinepak on our own encoder
+  std::vector<std::uint8_t> coded_;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVPixelFormat pixFmt_ = AV_PIX_FMT_NONE;

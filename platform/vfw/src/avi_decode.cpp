@@ -183,6 +183,12 @@ class AvDecoder : public VideoDecoder {
     if (!ctx_ || !packet_ || !frame_) return false;
     ctx_->width = f.width;
     ctx_->height = f.height;
+    // Pictures the bitstream declares larger than the stream's format are
+    // refused by the decoder before it allocates them (with room for the
+    // alignment the decoders add to the rows and columns they allocate).
+    ctx_->max_pixels = (static_cast<std::int64_t>(std::max(f.width, 1)) + 256) * (std::max(f.height, 1) + 256);
+    width_ = f.width;
+    height_ = f.height;
     ctx_->codec_tag = f.compression;
     ctx_->bits_per_coded_sample = f.bitCount;
     ctx_->thread_count = 1;
@@ -227,7 +233,8 @@ class AvDecoder : public VideoDecoder {
     out.position = -1;
     if (avcodec_receive_frame(ctx_, frame_) < 0) return false;
     std::int64_t pts = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : frame_->best_effort_timestamp;
-    const bool ok = pts != AV_NOPTS_VALUE && toDib(frame_, out);
+    const bool fits = frame_->width <= width_ && frame_->height <= height_;
+    const bool ok = pts != AV_NOPTS_VALUE && fits && toDib(frame_, out);
     av_frame_unref(frame_);
     if (ok) out.position = pts;
     // A picture that could not be converted still counts as taken.
@@ -239,6 +246,7 @@ class AvDecoder : public VideoDecoder {
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   std::uint32_t palette_[256] = {};
+  int width_ = 0, height_ = 0;  // the stream format's picture size
   bool hasPalette_ = false, paletteSent_ = false;
 };
 

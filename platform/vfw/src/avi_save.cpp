@@ -130,11 +130,9 @@ HRESULT save(const char* name, AVISAVECALLBACK callback, int count, PAVISTREAM* 
   }
   for (Copy& c : copies) AVIStreamRelease(c.out);
   if (hr == AVIERR_OK && !out->ok()) hr = AVIERR_FILEWRITE;
-  const std::string path = out->path();
-  const bool failedWrite = !out->ok();
-  AVIFileRelease(file);  // finishes the file
-  if (hr == AVIERR_OK && failedWrite) hr = AVIERR_FILEWRITE;
-  if (hr != AVIERR_OK) DeleteFileA(path.c_str());
+  // A failed or stopped save leaves the name as it was.
+  if (hr != AVIERR_OK) out->abandon();
+  AVIFileRelease(file);  // finishes the file and gives it its name
   return hr;
 }
 

@@ -293,6 +293,12 @@ HRESULT AVIStreamOpenFromFileA(PAVISTREAM* out, LPCSTR file, DWORD type, LONG in
     if (s.header.type == streamtypeVIDEO) {
       vistrel::vfw::VideoFormat f;
       if (!vistrel::vfw::readVideoFormat(s.format, f)) return AVIERR_BADFORMAT;
+      // The file's header bounds its pictures: a stream declaring larger
+      // ones would have every frame decoded into buffers of that size.
+      if (contents.width > 0 && contents.height > 0 &&
+          (static_cast<std::uint32_t>(f.bih.biWidth) > contents.width ||
+           static_cast<std::uint32_t>(std::abs(f.bih.biHeight)) > contents.height))
+        return AVIERR_BADFORMAT;
     }
     auto* stream = new ReadStream;
     stream->source = std::move(source);

@@ -88,14 +88,22 @@ bool readWave(const ByteSource& src, AviStream& out) {
 
 // ---- the file being written -----------------------------------------------------------
 
+// The file is written beside its name and takes it only once its index and
+// headers are on the medium: a cut-off run leaves at most the temporary
+// file, never a file under the name that players would try.
 AviOutFile::~AviOutFile() {
   finish();
-  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  if (handle_ == INVALID_HANDLE_VALUE) return;
+  if (!FlushFileBuffers(handle_)) ok_ = false;
+  CloseHandle(handle_);
+  if (!ok_ || !MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    DeleteFileA(temp_.c_str());
 }
 
 bool AviOutFile::open(const char* name) {
   path_ = name;
-  handle_ = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  temp_ = path_ + kTempEnding;
+  handle_ = CreateFileA(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return handle_ != INVALID_HANDLE_VALUE;
 }
 

@@ -54,6 +54,8 @@ class AviOutFile : public IAVIFile {
   HRESULT append(OutStream& s, const void* data, std::uint32_t size, DWORD flags);
   void setInterleaved() { interleaved_ = true; }
   bool ok() const { return ok_; }
+  // The file is removed at its release instead of taking its name.
+  void abandon() { ok_ = false; }
   std::size_t streamCount() const { return streams_.size(); }
   OutStream& stream(std::size_t i) { return *streams_[i]; }
   const std::string& path() const { return path_; }
@@ -67,8 +69,12 @@ class AviOutFile : public IAVIFile {
   bool flush();
   void finish();
 
+  // Ending of the name the file has until it is whole (as every writer of
+  // the program's files uses).
+  static constexpr const char kTempEnding[] = ".~tmp";
+
   HANDLE handle_ = INVALID_HANDLE_VALUE;
-  std::string path_;
+  std::string path_, temp_;
   std::vector<std::unique_ptr<OutStream>> streams_;
   std::vector<IndexEntry> index_;
   std::vector<std::uint8_t> buffer_;  // bytes not yet written, from position_ - size

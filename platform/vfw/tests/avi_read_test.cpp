@@ -224,6 +224,44 @@ TEST_F(AviFiles, CompressedFramesDecodeInAnyOrder) {
 
 // What a damaged file may do: fail to open, or give null for the frames it
 // lost; never read outside what it holds.
+// Pictures larger than the file's header: a stream format declaring more
+// than the header's size is refused when the stream opens, and a bitstream
+// declaring more than its stream's format gives no pictures; neither makes
+// the decoder allocate the larger picture.
+TEST_F(AviFiles, PicturesLargerThanTheHeaderSaysAreRefused) {
+  t::AviTestSpec spec = t::markedAvi(64, 48, 3, 1);
+  ASSERT_TRUE(t::encodeCountingAvi(spec, "MJPG", 1));
+  const std::vector<std::uint8_t> good = t::aviBytes(spec);
+  const auto at = [&](const char (&tag)[5]) {
+    for (std::size_t i = 0; i + 4 <= good.size(); ++i)
+      if (std::memcmp(good.data() + i, tag, 4) == 0) return i + 8;  // the chunk's data
+    return std::size_t{0};
+  };
+  const std::size_t avih = at("avih"), strf = at("strf");
+  ASSERT_GT(avih, 0u);
+  ASSERT_GT(strf, 0u);
+  const auto put32 = [](std::vector<std::uint8_t>& b, std::size_t i, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  // The format says 8192 x 4096, the header 64 x 48.
+  std::vector<std::uint8_t> large = good;
+  put32(large, strf + 4, 8192);
+  put32(large, strf + 8, 4096);
+  putBytes(large);
+  PAVISTREAM s = nullptr;
+  EXPECT_EQ(AVIStreamOpenFromFileA(&s, "C:\\clip.avi", streamtypeVIDEO, 0, OF_READ, nullptr), AVIERR_BADFORMAT);
+  // Header and format say 16 x 16; the pictures are 64 x 48.
+  std::vector<std::uint8_t> small = good;
+  for (std::size_t i : {avih + 32, strf + 4, strf + 8}) put32(small, i, 16);
+  putBytes(small);
+  ASSERT_EQ(AVIStreamOpenFromFileA(&s, "C:\\clip.avi", streamtypeVIDEO, 0, OF_READ, nullptr), AVIERR_OK);
+  PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+  ASSERT_NE(g, nullptr);
+  for (LONG n = 0; n < 3; ++n) EXPECT_EQ(AVIStreamGetFrame(g, n), nullptr) << n;
+  AVIStreamGetFrameClose(g);
+  AVIStreamRelease(s);
+}
+
 TEST_F(AviFiles, DamagedFilesFailOrLoseOnlyTheirFrames) {
   PAVISTREAM s = reinterpret_cast<PAVISTREAM>(1);
   EXPECT_EQ(AVIStreamOpenFromFileA(&s, "C:\\none.avi", streamtypeVIDEO, 0, 0, nullptr), AVIERR_FILEOPEN);

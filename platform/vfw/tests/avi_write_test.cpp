@@ -2,6 +2,8 @@
 
 #include <vfw.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "avi_riff.h"
 #include "avi_writer.h"
 #include "le_fields.h"
+#include "shell_output.h"
 #include "test_home.h"
 #include "win32/paths.h"
 
@@ -20,11 +23,7 @@ namespace v = vistrel::vfw;
 namespace {
 
 std::string run(const std::string& cmd) {
-  std::FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[512];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  if (p) ::pclose(p);
+  std::string out = vistrel::test::shellOutput(cmd);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
@@ -576,3 +575,70 @@ TEST(Compressors, ReplacedTableIsWhatTheCallsGive) {
 }
 
 }  // namespace
+
+// Cinepak pictures as our reading half decodes them, every one of them (key
+// and delta, over several strips): near their source, at sides of 4 x 4
+// blocks and at sides that end inside a block.
+TEST_F(AviWrite, CinepakPicturesDecodeNearTheirSource) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{176, 144}, Size{704, 576}, Size{70, 50}}) {
+    const int w = size.w, h = size.h, frames = 34;
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    // A gradient with grain and a bright square moving over it, bottom row first.
+    auto source = [&](int n) {
+      std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h * 3);
+      std::uint32_t seed = 12345u + static_cast<std::uint32_t>(n);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          seed = seed * 1103515245u + 12345u;
+          const int grain = static_cast<int>((seed >> 16) % 9) - 4;
+          const bool square = x >= (n * 3) % (w - 16) && x < (n * 3) % (w - 16) + 16 && y >= h / 3 && y < h / 3 + 16;
+          std::uint8_t* q = &p[(static_cast<std::size_t>(y) * w + x) * 3];
+          for (int k = 0; k < 3; ++k)
+            q[k] = static_cast<std::uint8_t>(
+                std::clamp(square ? 235 : 40 + (x * 120 / w) + k * 30 + (y * 60 / h) + grain, 0, 255));
+        }
+      return p;
+    };
+    {
+      Export e("C:\\cinepak.avi", fcc("cvid"), w, h);
+      for (int n = 0; n < frames; ++n) {
+        auto p = source(n);
+        ASSERT_EQ(AVIStreamWrite(e.compressed, n, 1, p.data(), static_cast<LONG>(p.size()), AVIIF_KEYFRAME, nullptr,
+                                 nullptr),
+                  AVIERR_OK);
+      }
+    }
+    if (haveTools()) {
+      EXPECT_EQ(decodeErrors(host("C:\\cinepak.avi")), "");
+    }
+    const v::AviContents got = contents(host("C:\\cinepak.avi"));
+    ASSERT_EQ(got.streams.size(), 1u);
+    ASSERT_EQ(got.streams[0].samples.size(), static_cast<std::size_t>(frames));
+    for (int n = 0; n < frames; ++n) EXPECT_EQ(got.streams[0].samples[n].key, n % 30 == 0) << n;
+    PAVISTREAM s = nullptr;
+    ASSERT_EQ(AVIStreamOpenFromFile(&s, "C:\\cinepak.avi", streamtypeVIDEO, 0, 0, nullptr), AVIERR_OK);
+    PGETFRAME g = AVIStreamGetFrameOpen(s, nullptr);
+    ASSERT_TRUE(g);
+    const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+    for (int n = 0; n < frames; ++n) {
+      const auto* dib = static_cast<const BYTE*>(AVIStreamGetFrame(g, n));
+      ASSERT_TRUE(dib) << n;
+      const auto* bih = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+      ASSERT_EQ(bih->biBitCount, 24);
+      const auto want = source(n);
+      double sse = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * 3; ++x) {
+          const double d = dib[bih->biSize + stride * y + x] - want[static_cast<std::size_t>(y) * w * 3 + x];
+          sse += d * d;
+        }
+      const double psnr = 10 * std::log10(255.0 * 255.0 * w * h * 3 / std::max(sse, 1.0));
+      EXPECT_GT(psnr, 30) << "picture " << n;
+    }
+    AVIStreamGetFrameClose(g);
+    AVIStreamRelease(s);
+  }
+}

@@ -28,6 +28,7 @@
 #include <unordered_map>
 
 #include "kobject.h"
+#include "process_internal.h"
 #include "win32/errors.h"
 #include "win32/kernel.h"
 #include "win32/machine.h"
@@ -209,15 +210,6 @@ bool ensureFolder(std::string& dir) {
     return false;
   }
   return true;
-}
-
-bool processGone(int pid) {
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-  // A child that ended but was not waited for yet is gone as well.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
 }
 
 void removePeerFiles(const std::string& dir, int pid) {

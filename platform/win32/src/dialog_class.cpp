@@ -15,6 +15,8 @@ const int vistrel_win32_dialogs_linked = 1;
 
 namespace vistrel::win32::ctl {
 
+void installPrintToFilePort();  // commdlg_printfile.cpp
+
 LRESULT dialogProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProcA(h, m, w, l); }
 
 namespace {
@@ -23,6 +25,8 @@ const user::SystemClass kDialogClass[] = {
     {"#32770", CS_SAVEBITS | CS_DBLCLKS, dialogProc, DLGWINDOWEXTRA, IDC_ARROW},
 };
 const bool kRegistered = (user::addSystemClasses(kDialogClass, 1), true);
+// With the dialogs, printing to file asks where the document goes.
+const bool kPortInstalled = (installPrintToFilePort(), true);
 
 }  // namespace
 }  // namespace vistrel::win32::ctl

@@ -140,6 +140,10 @@ bool moveFile(const char* existingName, const char* newName, DWORD flags) {
     if (!copyFile(existingName, newName, !(flags & MOVEFILE_REPLACE_EXISTING))) return false;
     if (::unlink(from.host.c_str()) != 0) return failWith(d::errorFromErrno(errno));
   }
+  // A file that takes a program's name runs as one, as a file created
+  // under that name does.
+  if (!isDir && d::newFileMode(target) == d::kNewProgramMode && !(from.st.st_mode & S_IXUSR))
+    ::chmod(target.c_str(), (from.st.st_mode & 07777) | S_IXUSR);
   if (flags & MOVEFILE_WRITE_THROUGH) {
     if (!isDir) {
       int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);

@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "win32/errors.h"
 #include "win32/paths.h"
+#include "win32/machine.h"
 
 namespace vistrel::win32::gdi {
 namespace {
@@ -33,8 +36,9 @@ int toPixels(double mm, int dpi) { return static_cast<int>(std::lround(mm / 25.4
 
 bool has(const DEVMODEA* mode, DWORD field) { return mode && (mode->dmFields & field) != 0; }
 
-// A name that is safe as one file name: no folders, no device characters.
-std::string fileNameOf(const std::string& document) {
+}  // namespace
+
+std::string printFileName(const std::string& document) {
   std::string out;
   for (char c : document) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -48,9 +52,36 @@ std::string fileNameOf(const std::string& document) {
   return out;
 }
 
+namespace {
+
 bool exists(const std::string& hostPath) { return ::access(hostPath.c_str(), F_OK) == 0; }
 
+std::mutex& portLock() {
+  static std::mutex m;
+  return m;
+}
+PrintToFilePort& port() {
+  static PrintToFilePort p;
+  return p;
+}
+
+// Without the dialogs layer nobody can be asked: "<document>.pdf" in the
+// machine's documents folder, numbered when taken, never on a mapped drive.
+bool documentsOutput(const std::string& document, std::string& windowsPath) {
+  const std::string folder = vistrel::win32::homeDir() + "/Documents";
+  ::mkdir(folder.c_str(), 0700);
+  std::string host = folder + "/" + printFileName(document) + ".pdf";
+  for (int n = 2; exists(host) && n < 10000; ++n)
+    host = folder + "/" + printFileName(document) + " (" + std::to_string(n) + ").pdf";
+  return vistrel::win32::toWindowsPath(host, windowsPath);
+}
+
 }  // namespace
+
+void setPrintToFilePort(PrintToFilePort p) {
+  std::lock_guard<std::mutex> g(portLock());
+  port() = std::move(p);
+}
 
 PageGeometry geometryFor(const vistrel::win32::PrinterDescription& printer, const DEVMODEA* mode) {
   PageGeometry g;
@@ -144,21 +175,28 @@ int PrintDevice::startDoc(HDC, const DOCINFOA* info) {
       else pickName = true;
     }
     if (pickName) {
-      // No name given: "C:\Printed\<document>.pdf", numbered when taken.
-      std::string folder;
-      if (!vistrel::win32::toHostPath("C:\\Printed", folder)) return SP_ERROR;
-      ::mkdir(folder.c_str(), 0700);
-      std::string base = fileNameOf(document);
-      hostOutput = folder + "/" + base + ".pdf";
-      for (int n = 2; exists(hostOutput) && n < 10000; ++n)
-        hostOutput = folder + "/" + base + " (" + std::to_string(n) + ").pdf";
-    } else if (!output.empty() && !vistrel::win32::toHostPath(output, hostOutput)) {
+      // No name given: the port asks the user where the document goes, as
+      // a print-to-file port does; it never picks a place of its own on a
+      // recorder's or backup drive.
+      std::function<bool(const std::string&, std::string&)> ask;
+      {
+        std::lock_guard<std::mutex> g(portLock());
+        ask = port().askOutput;
+      }
+      if (!(ask ? ask(document, output) : documentsOutput(document, output))) {
+        SetLastError(ERROR_CANCELLED);
+        return SP_ERROR;
+      }
+    }
+    if (!output.empty() && !vistrel::win32::toHostPath(output, hostOutput)) {
       return SP_ERROR;  // toHostPath set the error
     }
     // A CUPS printer without an output file sends the PDF to its queue.
     sink = makePdfSink(geometry_, hostOutput.empty() ? printer_.name : std::string());
   }
   if (!sink->start(document, hostOutput)) return SP_ERROR;
+  writtenTo_.clear();
+  if (toFile && !recording_ && !output.empty()) vistrel::win32::fullWindowsPath(output, writtenTo_);
   sink_ = std::move(sink);
   pageOpen_ = false;
   return jobId;
@@ -205,7 +243,16 @@ int PrintDevice::endDoc(HDC) {
     sink_->endPage();
   }
   auto sink = std::move(sink_);
-  return sink->end() ? 1 : SP_ERROR;
+  if (!sink->end()) return SP_ERROR;
+  if (!writtenTo_.empty()) {
+    std::function<void(const std::string&)> tell;
+    {
+      std::lock_guard<std::mutex> g(portLock());
+      tell = port().tellWritten;
+    }
+    if (tell) tell(writtenTo_);
+  }
+  return 1;
 }
 
 int PrintDevice::abortDoc() {

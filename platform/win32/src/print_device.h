@@ -7,6 +7,7 @@
 // and outside a page, drawing goes nowhere.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,12 +137,28 @@ class PrintDevice {
   vistrel::win32::PrinterDescription printer_;
   PageGeometry geometry_;
   std::string dcOutput_;
+  std::string writtenTo_;  // the Windows path of a document printed to file
   bool infoOnly_ = false;
   bool recording_ = false;
   std::unique_ptr<PrintSink> sink_;
   bool pageOpen_ = false;
   ABORTPROC abortProc_ = nullptr;
 };
+
+// StartDoc's error when the user cancels the port's question.
+
+// The "FILE:" port's dealings with the user, installed by the dialogs layer
+// when it is linked in: `askOutput` asks where a document without an output
+// name goes (a save-file dialog; false when the user cancels), `tellWritten`
+// says where a document went once it is written.
+struct PrintToFilePort {
+  std::function<bool(const std::string& document, std::string& windowsPath)> askOutput;
+  std::function<void(const std::string& windowsPath)> tellWritten;
+};
+void setPrintToFilePort(PrintToFilePort port);
+// A document name made safe as one file name (no folders, no device
+// characters; "Document" when nothing is left).
+std::string printFileName(const std::string& document);
 
 // A printer DC over `device` (gdi_objects.cpp).
 HDC newPrinterDC(std::shared_ptr<PrintDevice> device);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -20,11 +21,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "leftovers.h"
 #include "print_device.h"
 #include "win32/errors.h"
 
 namespace vistrel::win32::gdi {
 namespace {
+
+// The start of the private files a document is written into.
+constexpr std::string_view kTempStem = ".vistrel-print-";
 
 DWORD errorFromErrno(int e) {
   switch (e) {
@@ -89,7 +94,9 @@ class PdfSink : public PrintSink {
       const char* tmp = std::getenv("TMPDIR");
       folder = tmp && *tmp ? tmp : "/tmp";
     }
-    std::string pattern = folder + "/.vistrel-print-XXXXXX";
+    // What prints of processes that were killed left here goes first.
+    detail::removeEndedWritersTemps(folder, kTempStem);
+    std::string pattern = folder + "/" + detail::ownTempPrefix(kTempStem) + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     int fd = ::mkstemp(name.data());

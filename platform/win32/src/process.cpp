@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -347,7 +348,7 @@ bool startDetached(const std::string& commandLine, const char* directory, int sh
 
 }  // namespace
 
-// ---- shared with the module functions --------------------------------------
+// ---- shared with the module functions and the rest of the layer ------------
 
 DWORD exitCodeOfSignal(int signal) {
   switch (signal) {
@@ -357,6 +358,15 @@ DWORD exitCodeOfSignal(int signal) {
     case SIGABRT: return 3;
     default: return 128u + static_cast<DWORD>(signal);
   }
+}
+
+bool processGone(int pid) {
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+  // A child that ended but was not waited for yet is gone as well.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
 }
 
 std::string programHostPath() {

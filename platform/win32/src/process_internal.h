@@ -1,5 +1,5 @@
-// Helpers shared by the process and module functions (internal to
-// platform/win32).
+// Helpers shared by the process and module functions and the rest of the
+// layer (internal to platform/win32).
 #pragma once
 
 #include <string>
@@ -10,6 +10,9 @@ namespace vistrel::win32 {
 
 // The exit code reported for a child killed by `signal`.
 DWORD exitCodeOfSignal(int signal);
+// True once process `pid` has ended (also when it is a child not yet waited
+// for).
+bool processGone(int pid);
 // This program's file and folder on the host (empty when unknown).
 std::string programHostPath();
 std::string programFolder();

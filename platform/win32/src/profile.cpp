@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "leftovers.h"
 #include "paths_internal.h"
 #include "win32/errors.h"
 #include "win32/paths.h"
@@ -185,8 +186,11 @@ bool replaceFile(const std::string& host, const std::string& text, DWORD& error)
   bool exists = ::stat(host.c_str(), &st) == 0;
   static std::atomic<unsigned> counter{0};
   std::string dir = dirOf(host);
-  std::string tmp = dir + "/." + host.substr(host.rfind('/') + 1) + ".tmp-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter++);
+  // What writes of this file by processes that were killed left beside it
+  // goes first.
+  const std::string stem = "." + host.substr(host.rfind('/') + 1) + ".tmp-";
+  vistrel::win32::detail::removeEndedWritersTemps(dir, stem);
+  std::string tmp = dir + "/" + vistrel::win32::detail::ownTempPrefix(stem) + std::to_string(counter++);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, vistrel::win32::detail::kNewFileMode);
   if (fd < 0) {
     error = errorFromErrno(errno);

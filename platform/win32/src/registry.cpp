@@ -183,16 +183,7 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClas
   DWORD disposition = REG_OPENED_EXISTING_KEY;
   auto create = [&](reg::Tree& tree, bool& changed) -> LONG {
     if (!tree.count(base.folded)) return static_cast<LONG>(ERROR_KEY_DELETED);
-    std::string path = base.folded;
-    for (const auto& name : names) {
-      if (!path.empty()) path += '\\';
-      path += reg::foldName(name);
-      auto [it, inserted] = tree.try_emplace(path);
-      if (inserted) {
-        it->second.name = name;
-        changed = true;
-      }
-    }
+    reg::ensureKey(tree, base.folded, names, changed);
     if (changed) disposition = REG_CREATED_NEW_KEY;
     return ERROR_SUCCESS;
   };

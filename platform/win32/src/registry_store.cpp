@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <string>
 
 #include "le_fields.h"
 #include "win32/errors.h"
@@ -53,6 +55,19 @@ std::string displayPath(const Tree& tree, const std::string& foldedPath) {
 }
 
 // ---------------------------------------------------------------- CRC-32
+
+std::string ensureKey(Tree& tree, std::string folded, const std::vector<std::string>& names, bool& created) {
+  for (const auto& name : names) {
+    if (!folded.empty()) folded += '\\';
+    folded += foldName(name);
+    auto [it, inserted] = tree.try_emplace(folded);
+    if (inserted) {
+      it->second.name = name;
+      created = true;
+    }
+  }
+  return folded;
+}
 
 std::uint32_t crc32(std::string_view bytes) {
   static const auto table = [] {
@@ -628,6 +643,63 @@ Hives& hives() {
   return *h;
 }
 
+// What an installation of the program leaves on a machine: the values of
+// HKEY_LOCAL_MACHINE below and the machine's folders (win32/machine.h).
+struct InstalledValue {
+  const char* key;
+  const char* name;
+  DWORD value;
+};
+constexpr InstalledValue kInstalledValues[] = {
+    // Saving clips and stills from the local source is allowed, as the
+    // program itself leaves it at every shut-down.
+    {"Software\\ORNO", "ClipAuth", 1},
+};
+constexpr const char* kInstalledFolders[] = {"ProgramData", "ProgramData/Vistrel", "Documents"};
+
+void addInstalled(Tree& tree, const InstalledValue& installed) {
+  std::vector<std::string> names;
+  for (std::string_view path = installed.key; !path.empty();) {
+    const std::size_t cut = path.find('\\');
+    names.emplace_back(path.substr(0, cut));
+    path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+  }
+  bool created = false;
+  Value v;
+  v.name = installed.name;
+  v.type = 4;  // REG_DWORD
+  le_append32(v.data, installed.value);
+  tree[ensureKey(tree, "", names, created)].values.push_back(std::move(v));
+}
+
+// A home whose registry was never written is a fresh machine: it is made an
+// installed one. The registry is made in a folder of its own and moved into
+// place whole, so no process of the home sees a half-installed machine; when
+// another process made the registry first, its registry stands.
+void installFreshMachine(const std::string& home, const std::string& registryDir) {
+  struct stat st {};
+  if (::stat(registryDir.c_str(), &st) == 0) return;
+  for (const char* folder : kInstalledFolders) ::mkdir((home + "/" + folder).c_str(), 0700);
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, ".install-%d-%016llx", static_cast<int>(::getpid()),
+                static_cast<unsigned long long>(freshId()));
+  const std::string staging = registryDir + suffix;
+  if (::mkdir(staging.c_str(), 0700) != 0) return;
+  bool written = false;
+  {
+    Hive machine(staging + "/" + rootName(1) + ".hive");
+    written = machine.modify([](Tree& tree, bool& changed) {
+      for (const InstalledValue& v : kInstalledValues) addInstalled(tree, v);
+      changed = true;
+      return static_cast<LONG>(ERROR_SUCCESS);
+    }) == ERROR_SUCCESS;
+  }
+  if (!written || ::rename(staging.c_str(), registryDir.c_str()) != 0) {
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+  }
+}
+
 }  // namespace
 
 const char* rootName(int root) { return root == 0 ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
@@ -645,7 +717,8 @@ std::shared_ptr<Hive> hive(int root) {
     });
   }
   if (!h.roots[root]) {
-    std::string dir = homeDir() + "/registry";
+    const std::string home = homeDir(), dir = home + "/registry";
+    installFreshMachine(home, dir);
     ::mkdir(dir.c_str(), 0700);
     h.roots[root] = std::make_shared<Hive>(dir + "/" + rootName(root) + ".hive");
   }

@@ -67,6 +67,9 @@ using detail::sameName;
 Tree emptyTree();
 // The full path of a key as created (each component's own case).
 std::string displayPath(const Tree& tree, const std::string& foldedPath);
+// The key `names` below the key `folded` (which exists), made where it is
+// missing; `created` is set when any key was made. Returns its folded path.
+std::string ensureKey(Tree& tree, std::string folded, const std::vector<std::string>& names, bool& created);
 
 // The file text of a tree, and back. parseHive returns false for any damage
 // (bad header or line, missing or wrong checksum) and leaves `tree` empty.

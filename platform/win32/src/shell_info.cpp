@@ -3,8 +3,12 @@
 #include <string>
 
 #include "shell_internal.h"
+#include <sys/stat.h>
+
 #include "win32/files.h"
+#include "win32/machine.h"
 #include "win32/paths.h"
+#include "win32/shellfolders.h"
 #include "win32/shlobj.h"
 
 namespace w = vistrel::win32;
@@ -87,4 +91,24 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD fileAttributes, SHFILEINFOA* info, U
   }
   if (flags & SHGFI_SYSICONINDEX) return w::shell::systemImageList();
   return 1;
+}
+
+HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
+  if (!path) return E_INVALIDARG;
+  path[0] = '\0';
+  const bool create = (folder & CSIDL_FLAG_CREATE) != 0;
+  const char* leaf = nullptr;
+  switch (folder & ~CSIDL_FLAG_CREATE) {
+    case CSIDL_COMMON_APPDATA: leaf = "ProgramData"; break;
+    case CSIDL_PERSONAL: leaf = "Documents"; break;
+    default: return E_INVALIDARG;
+  }
+  const std::string host = w::homeDir() + "/" + leaf;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 && !(create && ::mkdir(host.c_str(), 0700) == 0))
+    return static_cast<HRESULT>(0x80070000u | ERROR_FILE_NOT_FOUND);
+  std::string windowsPath;
+  if (!w::toWindowsPath(host, windowsPath) || windowsPath.size() >= MAX_PATH) return E_FAIL;
+  copyText(path, MAX_PATH, windowsPath);
+  return S_OK;
 }

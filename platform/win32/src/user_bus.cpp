@@ -2,16 +2,13 @@
 // there, messages from other processes run on their window's thread, and a
 // thread waiting for another process's answer still handles what is sent to
 // it.
-#include <signal.h>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "bus.h"
+#include "process_internal.h"
 #include "user_core.h"
 #include "user_desk.h"
 #include "user_internal.h"
@@ -53,10 +50,13 @@ bool carriesPointer(UINT msg) {
 LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool isSend) {
   if (!vistrel::win32::isLocalWindow(hwnd)) return 0;
   // Window commands: only sent ones (they wait for the window's thread,
-  // which a post on the listener thread must not do).
+  // which a post on the listener thread must not do). They are carried out
+  // on that thread (callWindow runs them), as everything else that touches
+  // the window is: run here, a move or a resize would change the window and
+  // its surface under a paint of the window's own thread.
   if (msg >= kBusShowWindow && msg <= kBusLoseForeground) {
     LRESULT result = 0;
-    if (isSend) runBusCommand(hwnd, msg, wParam, lParam, result);
+    if (isSend) sendLocal(hwnd, msg, wParam, lParam, &result, INFINITE, false);
     return result;
   }
   if (carriesPointer(msg)) {
@@ -70,15 +70,6 @@ LRESULT deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool isSend) 
   LRESULT r = 0;
   sendLocal(hwnd, msg, wParam, lParam, &r, INFINITE, false);
   return r;
-}
-
-// True once `pid` has ended (also when it is a child not yet reaped).
-bool processGone(DWORD pid) {
-  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
 }
 
 // WaitForInputIdle: the new process's first window is on the bus.

@@ -292,7 +292,8 @@ constexpr UINT kBusSetWindowPos = 0x03F1;
 constexpr UINT kBusSetForeground = 0x03F2;   // wParam: the asking thread
 constexpr UINT kBusBringToTop = 0x03F3;
 constexpr UINT kBusLoseForeground = 0x03F4;  // wParam: the thread now in the foreground
-// Runs a bus command for `h`; false when `msg` is not one.
+// Runs a bus command for `h`; false when `msg` is not one. Called on the
+// window's thread (callWindow, for the bus command sent to it there).
 bool runBusCommand(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // Moves the activation to `top` (null: none). `otherThread` stands for the
 // thread on the other side when that side is a window of another process

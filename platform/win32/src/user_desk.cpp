@@ -259,6 +259,26 @@ RECT toScreen(HWND h, RECT r) {
   return RECT{a.x, a.y, b.x, b.y};
 }
 
+// The items of a tab control or a header, a line each: `name`, the item's
+// number, its screen rectangle and its text, asked with the control's own
+// count, rectangle and item messages.
+template <class Item>
+void describeItems(HWND h, const char* name, UINT countMessage, UINT rectMessage, UINT itemMessage, UINT textMask,
+                   std::string& out) {
+  const LRESULT count = ask(h, countMessage, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    RECT r{};
+    char text[256] = {};
+    Item item{};
+    item.mask = textMask;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ask(h, rectMessage, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    ask(h, itemMessage, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    out += std::string("  ") + name + " " + std::to_string(i) + " " + rectText(toScreen(h, r)) + " " + quoted(text) + "\n";
+  }
+}
+
 void describeContents(HWND h, const std::string& cls, std::string& out) {
   if (strcasecmp(cls.c_str(), WC_LISTVIEWA) == 0) {
     const LRESULT rows = ask(h, LVM_GETITEMCOUNT, 0, 0);
@@ -290,19 +310,10 @@ void describeContents(HWND h, const std::string& cls, std::string& out) {
     }
     out += "  selected " + std::to_string(ask(h, LB_GETCURSEL, 0, 0)) + "\n";
   } else if (strcasecmp(cls.c_str(), WC_TABCONTROLA) == 0) {
-    const LRESULT tabs = ask(h, TCM_GETITEMCOUNT, 0, 0);
-    for (LRESULT i = 0; i < tabs; ++i) {
-      RECT r{};
-      char text[256] = {};
-      TCITEMA item{};
-      item.mask = TCIF_TEXT;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      ask(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-      ask(h, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-      out += "  tab " + std::to_string(i) + " " + rectText(toScreen(h, r)) + " " + quoted(text) + "\n";
-    }
+    describeItems<TCITEMA>(h, "tab", TCM_GETITEMCOUNT, TCM_GETITEMRECT, TCM_GETITEMA, TCIF_TEXT, out);
     out += "  selected " + std::to_string(ask(h, TCM_GETCURSEL, 0, 0)) + "\n";
+  } else if (strcasecmp(cls.c_str(), WC_HEADERA) == 0) {
+    describeItems<HDITEMA>(h, "item", HDM_GETITEMCOUNT, HDM_GETITEMRECT, HDM_GETITEMA, HDI_TEXT, out);
   } else if (strcasecmp(cls.c_str(), TOOLBARCLASSNAMEA) == 0) {
     const LRESULT buttons = ask(h, TB_BUTTONCOUNT, 0, 0);
     for (LRESULT i = 0; i < buttons; ++i) {

@@ -288,6 +288,10 @@ LRESULT callProc(WNDPROC proc, HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 LRESULT callWindow(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // What another process asks of the window over the bus, on the window's
+  // thread; no window procedure sees it.
+  LRESULT busResult = 0;
+  if (runBusCommand(h, msg, wParam, lParam, busResult)) return busResult;
   WNDPROC proc;
   {
     Lock g(userLock());

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "bus.h"
+#include "debug_lines.h"
 #include "kobject.h"
 #include "pipe_peer.h"
 #include "test_home.h"
@@ -586,14 +588,12 @@ TEST_F(Win32Bus, PeersOfAnotherUserAreRefused) {
   EXPECT_FALSE(bus::peerUserAllowed(65534u == geteuid() ? 0u : 65534u));
   if (geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root";
 
-  std::atomic<int> delivered{0};
-  bus::setDeliver([&](HWND, UINT, WPARAM, LPARAM, bool) -> LRESULT { return ++delivered; });
-  std::mutex m;
-  std::string debug;
-  auto previousSink = vistrel::win32::setDebugSink([&](const char* text) {
-    std::lock_guard<std::mutex> g(m);
-    debug += text;
-  });
+  // Shared with the listener's thread, which may still deliver after a
+  // failed assertion ends the test; the lines restore the sink whatever way
+  // the test ends.
+  auto delivered = std::make_shared<std::atomic<int>>(0);
+  bus::setDeliver([delivered](HWND, UINT, WPARAM, LPARAM, bool) -> LRESULT { return ++*delivered; });
+  vistrel::test::DebugLines debug;
   publishOurWindow("Vistrel");
   // Let another user reach the socket at all; the listener must refuse it.
   const std::string sock = busFile(getpid(), ".sock");
@@ -623,12 +623,9 @@ TEST_F(Win32Bus, PeersOfAnotherUserAreRefused) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_TRUE(eventually([&] {
-    std::lock_guard<std::mutex> g(m);
-    return debug.find("running as uid 65534") != std::string::npos;
-  })) << debug;
-  EXPECT_EQ(delivered.load(), 0);
-  vistrel::win32::setDebugSink(previousSink);
+  EXPECT_TRUE(eventually([&] { return debug.text().find("running as uid 65534") != std::string::npos; }))
+      << debug.text();
+  EXPECT_EQ(delivered->load(), 0);
 }
 
 // ---- through real windows ----------------------------------------------------------

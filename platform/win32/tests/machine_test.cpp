@@ -77,3 +77,35 @@ TEST(Machine, HomeFoldersAndFilesArePrivate) {
   };
   for (const auto& c : cases) EXPECT_EQ(mode(c.path), c.mode) << c.path;
 }
+
+// A fresh home is an installed machine: the registry values and folders an
+// installation leaves. A home whose registry exists keeps what it holds.
+TEST(Machine, AFreshHomeIsAnInstalledMachine) {
+  vistrel::test::TempHome outer;
+  const std::string home = outer.path() + "/fresh";
+  setenv("VISTREL_HOME", home.c_str(), 1);
+  w::resetMachine();
+  auto clipAuth = [](DWORD& value) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ORNO", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD type = 0, size = sizeof value;
+    const LONG r = RegQueryValueExA(key, "ClipAuth", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS && type == REG_DWORD;
+  };
+  DWORD value = 0;
+  ASSERT_TRUE(clipAuth(value));
+  EXPECT_EQ(value, 1u);
+  for (const char* folder : {"/ProgramData/Vistrel", "/Documents"})
+    EXPECT_TRUE(std::filesystem::is_directory(home + folder)) << folder;
+
+  // The user's own change stands: the machine is installed once.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ORNO", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(key, "ClipAuth"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  w::resetMachine();
+  EXPECT_FALSE(clipAuth(value));
+  for (const auto& entry : std::filesystem::directory_iterator(home))
+    EXPECT_EQ(entry.path().filename().string().find("registry.install"), std::string::npos) << entry.path();
+}

@@ -171,3 +171,32 @@ TEST_F(ModuleTest, TheProgramAndBuiltinModules) {
 }
 
 }  // namespace
+
+TEST_F(ModuleTest, ABareNameIsLookedForBesideTheProgramThenInTheCurrentFolder) {
+  // The current folder holds a copy of the library that lies beside the
+  // program (its lib folder) and one library of its own.
+  const std::string folder = home_.path() + "/drive_c/elsewhere";
+  fs::create_directories(folder);
+  fs::copy_file(kLibrary, folder + "/libProcTestMod.so");
+  fs::copy_file(kLibrary, folder + "/libCurrentOnly.so");
+  char previous[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA("C:\\elsewhere"));
+
+  auto fileOf = [](HMODULE h) {
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(h, path, MAX_PATH);
+    std::string host;
+    EXPECT_TRUE(n > 0 && vistrel::win32::toHostPath(std::string(path, n), host));
+    return fs::canonical(host);
+  };
+  HMODULE own = LoadLibraryA("ProcTestMod.dll");
+  ASSERT_NE(own, nullptr) << GetLastError();
+  EXPECT_EQ(fileOf(own), fs::canonical(kLibrary));
+  HMODULE current = LoadLibraryA("CurrentOnly.dll");
+  ASSERT_NE(current, nullptr) << GetLastError();
+  EXPECT_EQ(fileOf(current), fs::canonical(folder + "/libCurrentOnly.so"));
+  EXPECT_TRUE(FreeLibrary(current));
+  EXPECT_TRUE(FreeLibrary(own));
+  SetCurrentDirectoryA(previous);
+}

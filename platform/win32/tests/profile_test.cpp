@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kill_runs.h"
 #include "test_home.h"
 #include "win32/errors.h"
+#include "win32/machine.h"
 
 namespace fs = std::filesystem;
 
@@ -224,4 +227,88 @@ TEST_F(Win32Profile, ConcurrentWritersLoseNothing) {
   for (const char* prefix : {"UserID", "IPAddress"})
     for (int i = 0; i < kCount; ++i)
       EXPECT_EQ(GetPrivateProfileInt("Network", (prefix + std::to_string(i)).c_str(), -1, kFile), UINT(i));
+}
+
+// ---- kills -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kKillKeys = 50;
+constexpr const char* kKillFile = "D:\\settings.ini";
+
+// The value a writer gives every key: its process number between two
+// marks, so that a cut value shows.
+std::string killValue(long pid) { return "v" + std::to_string(pid) + "v"; }
+
+// The number of keys of `text` when it is what some write of the child
+// left whole: section [Keys] with keys K0, K1, ... in order, each with a
+// whole value, every line ended; -1 otherwise.
+int wholeSettingsKeys(const std::string& text) {
+  const std::string head = "[Keys]\r\n";
+  if (text.rfind(head, 0) != 0) return -1;
+  std::size_t at = head.size();
+  int keys = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) return -1;
+    const std::string line = text.substr(at, end - at), key = "K" + std::to_string(keys) + "=v";
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 2 || line.back() != 'v' ||
+        line.find_first_not_of("0123456789", key.size()) != line.size() - 1)
+      return -1;
+    ++keys;
+    at = end + 2;
+  }
+  return keys;
+}
+
+}  // namespace
+
+TEST_F(Win32Profile, KillChildWritesSettings) {
+  if (!vistrel::test::KillRuns::isChild()) GTEST_SKIP() << "the child of KilledWritesLeaveTheFileWhole";
+  const std::string value = killValue(getpid());
+  for (int k = 0; k < kKillKeys; ++k)
+    ASSERT_TRUE(WritePrivateProfileString("Keys", ("K" + std::to_string(k)).c_str(), value.c_str(), kKillFile));
+}
+
+// Settings writes killed at 20 random moments, the first ten into no file,
+// the rest over what the one before left: the file is absent or whole, with
+// every key it held before. The next write removes what the killed writes
+// left beside the file and keeps what a running process (this one) is
+// writing there.
+TEST_F(Win32Profile, KilledWritesLeaveTheFileWhole) {
+  const std::string scratch = home_.path() + "/kill", disk = scratch + "/disk", file = disk + "/settings.ini";
+  fs::create_directories(disk);
+  setenv("VISTREL_DRIVE_D", (disk + ", fixed").c_str(), 1);
+  vistrel::win32::resetMachine();
+  auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  vistrel::test::KillRuns runs("Win32Profile.KillChildWritesSettings", scratch);
+  ASSERT_EQ(runs.runWhole(), 0);
+  ASSERT_EQ(wholeSettingsKeys(read()), kKillKeys);
+  int landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    if (i < 10) fs::remove(file);
+    const int before = fs::exists(file) ? wholeSettingsKeys(read()) : 0;
+    landed += runs.runAndKill();
+    if (fs::exists(file)) {
+      EXPECT_GE(wholeSettingsKeys(read()), std::max(before, 1))
+          << "kill " << i << " after " << runs.lastDelay().count() << " us";
+    }
+  }
+  EXPECT_GT(landed, 0) << "kills land while the settings are written";
+  RecordProperty("kills_landed", landed);
+  const std::string stem = ".settings.ini.tmp-";
+  const std::string ended = stem + std::to_string(vistrel::test::KillRuns::endedProcess()) + "-0";
+  const std::string running = stem + std::to_string(getpid()) + "-0";
+  for (const std::string& name : {ended, running}) std::ofstream(disk + "/" + name) << "[Keys]\r\n";
+  ASSERT_EQ(runs.runWhole(), 0);
+  EXPECT_EQ(wholeSettingsKeys(read()), kKillKeys);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(disk))
+    if (e.path().filename().string().starts_with(stem)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{running});
+  unsetenv("VISTREL_DRIVE_D");
+  vistrel::win32::resetMachine();
 }

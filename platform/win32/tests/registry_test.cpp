@@ -27,6 +27,13 @@ namespace {
 
 std::string hivePath(const vistrel::test::TempHome& home) { return home.path() + "/registry/HKEY_LOCAL_MACHINE.hive"; }
 
+// A fresh machine is an installed one; these checks want its machine root
+// without the installation's key.
+void removeInstalledKey() {
+  ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Software\\ORNO"), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Software"), ERROR_SUCCESS);
+}
+
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -145,6 +152,7 @@ TEST(Win32Registry, ValuesKeepTypeAndBytesAcrossReload) {
 
 TEST(Win32Registry, NamesCompareWithoutCaseAndKeepTheirCase) {
   vistrel::test::TempHome home;
+  removeInstalledKey();
   HKEY key = createKey(HKEY_LOCAL_MACHINE, "Software\\ORNO");
   setDword(key, "PlaybackMode", 3);
   RegCloseKey(key);
@@ -203,6 +211,7 @@ TEST(Win32Registry, NamesCompareWithoutCaseAndKeepTheirCase) {
 
 TEST(Win32Registry, MissingNamesShortBuffersAndBadCalls) {
   vistrel::test::TempHome home;
+  removeInstalledKey();
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\ORNO", 0, KEY_READ, &key), LSTATUS(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(key, nullptr);
@@ -277,7 +286,10 @@ TEST(Win32Registry, RootsAreSeparateStores) {
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\OnlyUser", 0, KEY_READ, &key), ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_TRUE(fs::exists(home.path() + "/registry/HKEY_CURRENT_USER.hive"));
-  EXPECT_FALSE(fs::exists(hivePath(home)));
+  // The machine's store holds only what the installation left.
+  std::ifstream machine(hivePath(home));
+  const std::string text((std::istreambuf_iterator<char>(machine)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("OnlyUser"), std::string::npos) << text;
 }
 
 // Another process and two threads of this one write different values of one

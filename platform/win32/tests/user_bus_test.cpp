@@ -1,6 +1,7 @@
 // Windows of other processes: found by title and class on the desktop bus,
 // sent messages whose results come back (also when the other side sends back
-// while we wait), posted to, and forgotten when their process dies.
+// while we wait), posted to, shown and placed on their own window thread, and
+// forgotten when their process dies.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,10 @@ TEST_F(UserBus, AnotherProcessesWindowIsShownPlacedAndBroughtForward) {
   for (auto& s : messageLog().all())
     toldActive = toldActive || (s.hwnd == mine && s.msg == WM_ACTIVATEAPP && s.wParam == TRUE);
   EXPECT_TRUE(toldActive);
+
+  // Every message of all that ran on the peer's window thread, where its
+  // paints run too.
+  for (auto& line : logLines(log)) EXPECT_NE(line.rfind("elsewhere ", 0), 0u) << line;
 
   // Gone with its process.
   TerminateProcess(peer.pi.hProcess, 9);

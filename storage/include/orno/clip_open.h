@@ -28,6 +28,7 @@ class ClipFileReader {
     wrongIdentity,  // a storage info record without this system's identity block
     untiled,        // the stored sizes do not lay out the file
     badIndex,       // a bank's index or data counts point past its parts
+    unfinished,     // the player program, written last, is not on the file
   };
   static const char* statusText(Status status);
 

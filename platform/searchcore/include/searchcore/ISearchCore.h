@@ -422,6 +422,10 @@ class ISearchCore {
   HWND m_hMainWnd;
   LONG m_nCurrentCamera = -1;          // camera of the image delivered last; -1 none
   CList<LONG, LONG> m_recDates;        // local starts of the recorded days, ascending
+  // The banks of the open source left out for a damaged index ("00003",
+  // or a bank file's name), comma-separated; empty when none. Filled with
+  // m_recDates before kMsgDatesReady.
+  CString m_szDamagedBanks;
   signed char m_dayMap[searchcore::kDayMapBytes] = {};
   LONG m_loadedDay = 0;
   bool m_bQueryMode = false;           // query or video save running
@@ -458,6 +462,9 @@ class ISearchCore {
   // posted only between BeginSearch and EndSearch (before that, calls are
   // accepted silently).
   bool PostNotServed(LONG code = searchcore::kErrNotAvailable);
+  // Removes the end notices of earlier requests still waiting in the main
+  // window's queue (called on its thread, once those requests are ended).
+  void DropEndsOfEarlierRequests();
   // ReqRecDates for the network kinds (1, 3): the remote source, opened with
   // the network settings and login fields as they are at this call.
   bool ReqRemoteRecDates(int kind, LONG arg);

@@ -1,5 +1,5 @@
 // Fuzz target of the core's side of the recorder protocol: a fake recorder
-// on the loopback address answers the link's hello, login and requests with
+// on the loopback address answers the link's hello, login (challenge and signature) and requests with
 // the input's bytes, then hangs up. Whatever it sends, the link must end in
 // an error or a well-formed answer, never read past what arrived.
 #include <sys/socket.h>
@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   net::RecorderLink link;
   link.requestTimeoutMs = 200;
   net::RecorderLink::LoginFields login;
-  login.use = true;
+  // An odd first byte logs in as a user (the challenge and the signature
+  // are then fuzzed, and a forged signature ends the link); an even one
+  // asks for an anonymous session, so the requests behind it are reached.
+  login.use = size > 0 && (data[0] & 1);
   login.userId = "user";
   login.digest = std::string(64, 'a');
   if (link.open("127.0.0.1", listener.port(), login, 200) == net::LinkError::kNone) {

@@ -42,7 +42,7 @@ void roundTrip(const net::Message& m, Decode decode) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const net::RecorderConfig config = [] {
     net::RecorderConfig c;
-    c.users["user"] = std::string(64, 'a');
+    c.users["user"] = net::makeVerifier(std::string(64, 'a'), {}, net::kMinIterations);
     c.allowAnonymous = true;
     c.disk = searchcore::store::BankStore::FromRecords(searchcore::store::StoreKind::kRecorderDisk, {}, {});
     c.clips = std::make_shared<TinyClips>();
@@ -61,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       roundTrip(*m, net::decodeHello);
       roundTrip(*m, net::decodeWelcome);
       roundTrip(*m, net::decodeRefused);
+      roundTrip(*m, net::decodeChallenge);
+      roundTrip(*m, net::decodeProof);
+      roundTrip(*m, net::decodeLoginOk);
       roundTrip(*m, net::decodeDates);
       roundTrip(*m, net::decodeDayIndex);
       roundTrip(*m, net::decodeFrame);

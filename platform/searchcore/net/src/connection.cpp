@@ -93,6 +93,16 @@ Connection Connection::connectTo(const std::string& host, int port, int timeoutM
   return Connection();
 }
 
+std::string Connection::peerAddress() const {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  const void* at = peer.ss_family == AF_INET6 ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr)
+                                              : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr);
+  return ::inet_ntop(peer.ss_family, at, text, sizeof text) ? text : "";
+}
+
 bool Connection::send(const Message& m, NetError* error) { return sendBytes(encode(m), error); }
 
 bool Connection::send(const std::vector<Message>& messages, NetError* error) {
@@ -172,7 +182,9 @@ bool Listener::listenOn(int port, bool loopbackOnly) {
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   a.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
-  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0) {
+  // A long queue: a burst of peers that never log in must not leave a
+  // good one's connection waiting for the system to try it again.
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, SOMAXCONN) != 0) {
     close();
     return false;
   }

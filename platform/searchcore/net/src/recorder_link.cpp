@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstring>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "md5.h"
+#include "sha256.h"
 #include "win32/paths.h"
 
 namespace searchcore::net {
@@ -20,14 +22,46 @@ namespace st = searchcore::store;
 
 namespace {
 
-bool isDigestText(const std::string& s) {
-  return s.size() == 64 &&
+constexpr char kScheme[] = "scram-sha-256";
+
+bool isHex(const std::string& s, std::size_t digits) {
+  return s.size() == digits &&
          std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+template <std::size_t N>
+bool fromHex(const std::string& s, std::array<std::uint8_t, N>* out) {
+  if (!isHex(s, 2 * N)) return false;
+  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (std::size_t i = 0; i < N; ++i) (*out)[i] = static_cast<std::uint8_t>(digit(s[2 * i]) << 4 | digit(s[2 * i + 1]));
+  return true;
+}
+
+template <std::size_t N>
+std::string toHex(const std::array<std::uint8_t, N>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    text.push_back(kDigits[b >> 4]);
+    text.push_back(kDigits[b & 15]);
+  }
+  return text;
+}
+
+// The id of a users-file line, or "" for a blank line or a remark.
+std::string lineId(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return {};
+  std::istringstream fields(line);
+  std::string id;
+  fields >> id;
+  return id;
 }
 
 }  // namespace
 
-bool ReadUsersFile(const std::string& hostPath, std::map<std::string, std::string>* users, std::string* why) {
+bool ReadUsersFile(const std::string& hostPath, std::map<std::string, LoginVerifier>* users, std::string* why) {
   std::ifstream in(hostPath);
   if (!in) {
     if (why) *why = "cannot read " + hostPath;
@@ -37,19 +71,151 @@ bool ReadUsersFile(const std::string& hostPath, std::map<std::string, std::strin
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+    const std::string id = lineId(line);
+    if (id.empty()) continue;
     std::istringstream fields(line);
-    std::string id, digest, extra;
-    fields >> id >> digest;
-    if (id.empty() || id.size() > kMaxUserIdBytes || !isDigestText(digest) || (fields >> extra)) {
-      if (why) *why = hostPath + " line " + std::to_string(number) + ": expected \"<id of at most 16 characters> <64 lower-case hex digits>\"";
+    std::string scheme, iterations, salt, stored, server, extra;
+    fields >> scheme >> scheme;
+    const std::string where = hostPath + " line " + std::to_string(number) + ": ";
+    if (isHex(scheme, 64) && !(fields >> extra)) {
+      if (why)
+        *why = where + "the entry of \"" + id +
+               "\" is the password's SHA-256 text, which logs in as it stands, and is no longer read; "
+               "write it again with: recorderd --users " + hostPath + " --add-user " + id;
       return false;
     }
-    (*users)[id] = digest;
+    fields >> iterations >> salt >> stored >> server;
+    LoginVerifier v;
+    char* end = nullptr;
+    const unsigned long count = std::strtoul(iterations.c_str(), &end, 10);
+    if (id.size() > kMaxUserIdBytes || scheme != kScheme || iterations.empty() || *end != '\0' ||
+        count < kMinIterations || count > kMaxIterations || !fromHex(salt, &v.salt) ||
+        !fromHex(stored, &v.storedKey) || !fromHex(server, &v.serverKey) || (fields >> extra)) {
+      if (why)
+        *why = where + "expected \"<id of at most 16 characters> " + kScheme + " <iterations " +
+               std::to_string(kMinIterations) + " to " + std::to_string(kMaxIterations) +
+               "> <salt: 32 lower-case hex digits> <stored key: 64> <server key: 64>\" as recorderd --add-user writes it";
+      return false;
+    }
+    v.iterations = static_cast<std::uint32_t>(count);
+    (*users)[id] = v;
   }
   return true;
+}
+
+bool WriteUserEntry(const std::string& hostPath, const std::string& userId, const std::string& password,
+                    std::uint32_t iterations, std::string* why) {
+  if (userId.empty() || userId.size() > kMaxUserIdBytes ||
+      std::any_of(userId.begin(), userId.end(), [](unsigned char c) { return c <= ' ' || c == '#' || c >= 0x7f; })) {
+    if (why) *why = "a user id is 1 to 16 printable characters without spaces or '#'";
+    return false;
+  }
+  if (iterations < kMinIterations || iterations > kMaxIterations) {
+    if (why) *why = "iterations are " + std::to_string(kMinIterations) + " to " + std::to_string(kMaxIterations);
+    return false;
+  }
+  // The login is keyed by the password's digest text, as the program keeps it.
+  const LoginVerifier v = makeVerifier(vistrel::toHex(vistrel::sha256(password)), freshNonce(), iterations);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(hostPath);
+    std::string line;
+    while (std::getline(in, line))
+      if (lineId(line) != userId) lines.push_back(line);
+  }
+  lines.push_back(userId + " " + kScheme + " " + std::to_string(iterations) + " " + toHex(v.salt) + " " +
+                  toHex(v.storedKey) + " " + toHex(v.serverKey));
+  const std::string temp = hostPath + ".part";
+  std::remove(temp.c_str());
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    std::filesystem::permissions(temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+    for (const std::string& line : lines) out << line << "\n";
+    out.flush();
+    if (!out) {
+      if (why) *why = "cannot write " + temp;
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), hostPath.c_str()) != 0) {
+    if (why) *why = "cannot replace " + hostPath;
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// ---- login guard ------------------------------------------------------------------------
+
+LoginGuard::Record& LoginGuard::record(std::map<std::string, Record>& table, const std::string& key,
+                                       Clock::time_point now) {
+  // Forget what no longer paces or locks, so that made-up ids cannot grow
+  // the tables without end.
+  constexpr std::size_t kMostKept = 4096;
+  if (table.size() >= kMostKept && table.find(key) == table.end()) {
+    const auto forget = std::chrono::seconds(pace_.lockSeconds);
+    for (auto it = table.begin(); it != table.end();) {
+      const Record& r = it->second;
+      it = r.lockedUntil <= now && r.nextTurn <= now && now - r.lastFailure > forget ? table.erase(it) : std::next(it);
+    }
+    if (table.size() >= kMostKept) {
+      auto oldest = std::min_element(table.begin(), table.end(), [](const auto& a, const auto& b) {
+        return a.second.lastFailure < b.second.lastFailure;
+      });
+      table.erase(oldest);
+    }
+  }
+  return table[key];
+}
+
+void LoginGuard::fail(Record& r, Clock::time_point now) {
+  if (now - r.lastFailure > std::chrono::seconds(pace_.lockSeconds)) r.failures = 0;
+  r.lastFailure = now;
+  r.nextTurn = now + std::chrono::milliseconds(pace_.failureGapMs);
+  if (++r.failures >= pace_.lockAfter) {
+    r.failures = 0;
+    r.lockedUntil = now + std::chrono::seconds(pace_.lockSeconds);
+  }
+}
+
+bool LoginGuard::locked(const std::string& userId, const std::string& address) {
+  std::lock_guard lock(mutex_);
+  const auto now = Clock::now();
+  auto isLocked = [now](const std::map<std::string, Record>& table, const std::string& key) {
+    const auto it = table.find(key);
+    return it != table.end() && it->second.lockedUntil > now;
+  };
+  return isLocked(users_, userId) || isLocked(addresses_, address);
+}
+
+LoginGuard::Outcome LoginGuard::check(const std::string& userId, const std::string& address,
+                                      Clock::time_point deadline, const std::atomic<bool>& stop,
+                                      const std::function<bool()>& check) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto now = Clock::now();
+    Record& user = record(users_, userId, now);
+    Record& from = record(addresses_, address, now);
+    if (user.lockedUntil > now || from.lockedUntil > now) return Outcome::kLocked;
+    const auto turn = std::max(user.nextTurn, from.nextTurn);
+    if (turn <= now) {
+      // The check runs under the lock: it is short (two HMACs), and no
+      // second check of the same id or address can slip in beside it.
+      if (check()) {
+        users_.erase(userId);
+        return Outcome::kOk;
+      }
+      fail(user, now);
+      fail(from, now);
+      changed_.notify_all();
+      return user.lockedUntil > now || from.lockedUntil > now ? Outcome::kLocked : Outcome::kRefused;
+    }
+    if (turn > deadline || stop.load()) return Outcome::kNoTurn;
+    // Short waits, so that a stop is seen.
+    changed_.wait_until(lock, std::min(turn, now + std::chrono::milliseconds(100)));
+  }
 }
 
 std::array<std::uint8_t, kPasswordDigestBytes> PasswordDigest(const std::string& text) {
@@ -61,6 +227,13 @@ std::array<std::uint8_t, kPasswordDigestBytes> PasswordDigest(const std::string&
 // ---- recorder session ------------------------------------------------------------------
 
 RecorderSession::RecorderSession(const RecorderConfig& config) : config_(config) {}
+
+void RecorderSession::setPeer(const std::string& address, const std::atomic<bool>* stop,
+                              std::chrono::steady_clock::time_point loginDeadline) {
+  address_ = address;
+  stop_ = stop;
+  loginDeadline_ = loginDeadline;
+}
 
 std::vector<Message> RecorderSession::refuse(std::uint16_t code, bool* close) {
   *close = true;
@@ -92,6 +265,7 @@ std::vector<Message> RecorderSession::handle(const Message& m, bool* close) {
       w.version = std::min<std::uint16_t>(hello->highest, kVersion);
       w.nonce = freshNonce();
       nonce_ = w.nonce;
+      version_ = w.version;
       state_ = State::Login;
       return {encode(w)};
     }
@@ -99,21 +273,30 @@ std::vector<Message> RecorderSession::handle(const Message& m, bool* close) {
       const auto login = decodeLogin(m);
       if (!login) return refuse(kRefusedBadMessage, close);
       if (login->userId.empty()) {
-        const bool zero = std::all_of(login->proof.begin(), login->proof.end(), [](std::uint8_t b) { return b == 0; });
-        if (!config_.allowAnonymous || !zero) return refuse(kRefusedAnonymous, close);
-      } else {
-        const auto user = config_.users.find(login->userId);
-        // An unknown id is checked against a proof all the same, so both
-        // refusals take the same work.
-        static const std::string kNoDigest(64, '0');
-        const std::string& digest = user != config_.users.end() ? user->second : kNoDigest;
-        const bool proofOk = proofsEqual(loginProof(digest, nonce_, login->userId), login->proof);
-        if (user == config_.users.end() || !proofOk) return refuse(kRefusedLogin, close);
+        if (!config_.allowAnonymous) return refuse(kRefusedAnonymous, close);
+        state_ = State::Ready;
+        return {encode(LoginOk{})};
       }
-      userId_ = login->userId;
-      state_ = State::Ready;
-      return {encodeLoginOk()};
+      if (config_.guard && config_.guard->locked(login->userId, address_)) return refuse(kRefusedLocked, close);
+      login_ = *login;
+      const auto user = config_.users.find(login->userId);
+      verifier_ = user != config_.users.end() ? &user->second : nullptr;
+      if (verifier_) {
+        challenge_.salt = verifier_->salt;
+        challenge_.iterations = verifier_->iterations;
+      } else {
+        // An unknown id is challenged as a known one is: a salt of its own
+        // that stays the same, the usual iterations.
+        const vistrel::Sha256Digest mac = vistrel::hmacSha256(
+            config_.unknownSaltKey.data(), config_.unknownSaltKey.size(), login->userId.data(), login->userId.size());
+        std::memcpy(challenge_.salt.data(), mac.data(), challenge_.salt.size());
+        challenge_.iterations = kDefaultIterations;
+      }
+      state_ = State::Proof;
+      return {encode(challenge_)};
     }
+    case State::Proof:
+      return handleProof(m, close);
     case State::Ready:
       break;
   }
@@ -207,6 +390,38 @@ std::vector<Message> RecorderSession::handle(const Message& m, bool* close) {
     default:
       return refuse(kRefusedBadMessage, close);
   }
+}
+
+std::vector<Message> RecorderSession::handleProof(const Message& m, bool* close) {
+  const auto proof = decodeProof(m);
+  if (!proof) return refuse(kRefusedBadMessage, close);
+  const std::vector<std::uint8_t> auth = authMessage(version_, login_, nonce_, challenge_);
+  LoginOk ok;
+  // An unknown id is checked against a verifier all the same, so both
+  // refusals take the same work.
+  static const LoginVerifier kNobody{};
+  const LoginVerifier& verifier = verifier_ ? *verifier_ : kNobody;
+  auto check = [&] { return checkProof(verifier, auth, proof->proof, &ok.signature) && verifier_; };
+  LoginGuard::Outcome outcome = LoginGuard::Outcome::kRefused;
+  if (config_.guard) {
+    static const std::atomic<bool> kNever{false};
+    outcome = config_.guard->check(login_.userId, address_, loginDeadline_, stop_ ? *stop_ : kNever, check);
+  } else {
+    outcome = check() ? LoginGuard::Outcome::kOk : LoginGuard::Outcome::kRefused;
+  }
+  switch (outcome) {
+    case LoginGuard::Outcome::kOk:
+      userId_ = login_.userId;
+      state_ = State::Ready;
+      return {encode(ok)};
+    case LoginGuard::Outcome::kLocked:
+      return refuse(kRefusedLocked, close);
+    case LoginGuard::Outcome::kNoTurn:
+      return refuse(kRefusedBusy, close);
+    case LoginGuard::Outcome::kRefused:
+      break;
+  }
+  return refuse(kRefusedLogin, close);
 }
 
 std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) {
@@ -324,42 +539,65 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
   }
 }
 
-void ServeConnection(Connection connection, const RecorderConfig& config, int loginMs, int idleMs,
+void ServeConnection(Connection& connection, const RecorderConfig& config, const ServeLimits& limits,
                      const std::atomic<bool>& stop, void (*log)(const std::string&)) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point loginDeadline = Clock::now() + std::chrono::milliseconds(limits.loginMs);
   RecorderSession session(config);
+  session.setPeer(connection.peerAddress(), &stop, loginDeadline);
   bool wasLoggedIn = false;
   while (!stop.load()) {
     NetError e = NetError::kNone;
-    // Short waits so a stop is seen; the idle limit counts them.
+    // Short waits so a stop is seen. Before the login the time counts from
+    // the connection, however the peer spreads its bytes; after it, from
+    // the last message.
     std::optional<Message> m;
     int waited = 0;
-    const int limit = session.loggedIn() ? idleMs : loginMs;
-    while (!stop.load() && waited < limit) {
-      const int slice = std::min(200, limit - waited);
+    for (;;) {
+      int left = limits.idleMs - waited;
+      if (!session.loggedIn())
+        left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(loginDeadline - Clock::now()).count());
+      if (stop.load() || left <= 0) break;
+      const int slice = std::min(200, left);
       m = connection.receive(slice, &e);
       if (m || e != NetError::kTimedOut) break;
       waited += slice;
     }
     if (!m) {
       if (log && e == NetError::kBroken) log("a peer sent what is not the protocol; closed");
-      if (log && e == NetError::kTimedOut) log("a peer was silent too long; closed");
+      if (log && e == NetError::kTimedOut) log(wasLoggedIn ? "a peer was silent too long; closed" : "a peer did not log in in time; closed");
       if (e == NetError::kBroken) connection.send(encode(Refused{kRefusedBadMessage}));
       return;
     }
     bool close = false;
-    for (const Message& answer : session.handle(*m, &close)) {
+    std::vector<Message> answers = session.handle(*m, &close);
+    if (!wasLoggedIn && session.loggedIn()) {
+      wasLoggedIn = true;
+      if (limits.admit && !limits.admit()) {
+        if (log) log("refused a peer: too many sessions");
+        connection.send(encode(Refused{kRefusedBusy}));
+        return;
+      }
+      if (log) log(session.userId().empty() ? "anonymous session opened" : "user \"" + session.userId() + "\" logged in");
+    }
+    for (const Message& answer : answers) {
       if (log && answer.type == MessageType::Refused) {
         const auto r = decodeRefused(answer);
         log("refused a peer (code " + std::to_string(r ? r->code : 0) + ")");
       }
       if (!connection.send(answer)) return;
     }
-    if (!wasLoggedIn && session.loggedIn()) {
-      wasLoggedIn = true;
-      if (log) log(session.userId().empty() ? "anonymous session opened" : "user \"" + session.userId() + "\" logged in");
-    }
     if (close) return;
   }
+}
+
+void ServeConnection(Connection connection, const RecorderConfig& config, int loginMs, int idleMs,
+                     const std::atomic<bool>& stop, void (*log)(const std::string&)) {
+  ServeLimits limits;
+  limits.loginMs = loginMs;
+  limits.idleMs = idleMs;
+  ServeConnection(connection, config, limits, stop, log);
 }
 
 // ---- the core's link --------------------------------------------------------------------
@@ -402,19 +640,30 @@ LinkError RecorderLink::open(const std::string& host, int port, const LoginField
   if (welcome->version < kLowestVersion || welcome->version > kVersion) return fail(LinkError::kVersion);
 
   Login l;
-  if (login.use) {
-    l.userId = login.userId.substr(0, kMaxUserIdBytes);
-    l.proof = loginProof(login.digest, welcome->nonce, l.userId);
-  }
+  l.nonce = freshNonce();
+  if (login.use) l.userId = login.userId.substr(0, kMaxUserIdBytes);
   if (!connection_.send(encode(l), &e)) return fail(fromNet(e));
   answer = connection_.receive(timeoutMs, &e);
   if (!answer) return fail(e == NetError::kClosed ? LinkError::kLost : fromNet(e));
-  if (const auto refused = decodeRefused(*answer)) {
-    if (refused->code == kRefusedLogin) return fail(LinkError::kLoginRefused);
-    if (refused->code == kRefusedAnonymous) return fail(LinkError::kAnonymousRefused);
+  auto refusal = [&](const Refused& refused) {
+    if (refused.code == kRefusedLogin || refused.code == kRefusedLocked) return fail(LinkError::kLoginRefused);
+    if (refused.code == kRefusedAnonymous) return fail(LinkError::kAnonymousRefused);
     return fail(LinkError::kBadAnswer);
-  }
-  if (answer->type != MessageType::LoginOk || !answer->payload.empty()) return fail(LinkError::kBadAnswer);
+  };
+  if (const auto refused = decodeRefused(*answer)) return refusal(*refused);
+  // An empty id asks for an anonymous session, which has no challenge.
+  if (l.userId.empty()) return decodeLoginOk(*answer) ? LinkError::kNone : fail(LinkError::kBadAnswer);
+  const auto challenge = decodeChallenge(*answer);
+  if (!challenge) return fail(LinkError::kBadAnswer);
+  const std::vector<std::uint8_t> auth = authMessage(welcome->version, l, welcome->nonce, *challenge);
+  const ClientProof proof = clientProof(login.digest, *challenge, auth);
+  if (!connection_.send(encode(Proof{proof.proof}), &e)) return fail(fromNet(e));
+  answer = connection_.receive(timeoutMs, &e);
+  if (!answer) return fail(e == NetError::kClosed ? LinkError::kLost : fromNet(e));
+  if (const auto refused = decodeRefused(*answer)) return refusal(*refused);
+  const auto ok = decodeLoginOk(*answer);
+  // Only a peer holding the user's verifier can sign the exchange.
+  if (!ok || !proofsEqual(ok->signature, proof.serverSignature)) return fail(LinkError::kBadAnswer);
   return LinkError::kNone;
 }
 

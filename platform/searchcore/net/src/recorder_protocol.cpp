@@ -91,6 +91,8 @@ bool knownType(std::uint16_t t) {
     case MessageType::Login:
     case MessageType::LoginOk:
     case MessageType::Refused:
+    case MessageType::Challenge:
+    case MessageType::Proof:
     case MessageType::Info:
     case MessageType::InfoReply:
     case MessageType::Dates:
@@ -209,18 +211,54 @@ std::optional<Welcome> decodeWelcome(const Message& m) {
 Message encode(const Login& v) {
   Out o;
   o.text(v.userId, kMaxUserIdBytes);
-  o.raw(v.proof.data(), v.proof.size());
+  o.raw(v.nonce.data(), v.nonce.size());
   return make(MessageType::Login, std::move(o));
 }
 
 std::optional<Login> decodeLogin(const Message& m) {
   return decodeAs<Login>(m, MessageType::Login, [](In& in, Login& l) {
     l.userId = in.text(kMaxUserIdBytes);
-    in.raw(l.proof.data(), l.proof.size());
+    in.raw(l.nonce.data(), l.nonce.size());
   });
 }
 
-Message encodeLoginOk() { return Message{MessageType::LoginOk, {}}; }
+Message encode(const Challenge& v) {
+  Out o;
+  o.raw(v.salt.data(), v.salt.size());
+  o.u32(v.iterations);
+  return make(MessageType::Challenge, std::move(o));
+}
+
+std::optional<Challenge> decodeChallenge(const Message& m) {
+  auto v = decodeAs<Challenge>(m, MessageType::Challenge, [](In& in, Challenge& c) {
+    in.raw(c.salt.data(), c.salt.size());
+    c.iterations = in.u32();
+  });
+  // A count out of range would have the client work for nothing, or for ever.
+  if (v && (v->iterations < kMinIterations || v->iterations > kMaxIterations)) return std::nullopt;
+  return v;
+}
+
+Message encode(const Proof& v) {
+  Out o;
+  o.raw(v.proof.data(), v.proof.size());
+  return make(MessageType::Proof, std::move(o));
+}
+
+std::optional<Proof> decodeProof(const Message& m) {
+  return decodeAs<Proof>(m, MessageType::Proof, [](In& in, Proof& p) { in.raw(p.proof.data(), p.proof.size()); });
+}
+
+Message encode(const LoginOk& v) {
+  Out o;
+  o.raw(v.signature.data(), v.signature.size());
+  return make(MessageType::LoginOk, std::move(o));
+}
+
+std::optional<LoginOk> decodeLoginOk(const Message& m) {
+  return decodeAs<LoginOk>(m, MessageType::LoginOk,
+                           [](In& in, LoginOk& l) { in.raw(l.signature.data(), l.signature.size()); });
+}
 
 Message encode(const Refused& v) {
   Out o;
@@ -515,15 +553,83 @@ bool isEmptyMessage(const Message& m, MessageType type) { return m.type == type 
 
 // ---- login --------------------------------------------------------------------------------
 
-std::array<std::uint8_t, kProofBytes> loginProof(const std::string& digestText,
-                                                 const std::array<std::uint8_t, kNonceBytes>& nonce,
-                                                 const std::string& userId) {
-  std::vector<std::uint8_t> data(nonce.begin(), nonce.end());
-  data.insert(data.end(), userId.begin(), userId.end());
-  const vistrel::Sha256Digest mac = vistrel::hmacSha256(digestText.data(), digestText.size(), data.data(), data.size());
-  std::array<std::uint8_t, kProofBytes> proof{};
-  std::memcpy(proof.data(), mac.data(), proof.size());
-  return proof;
+namespace {
+
+using Key = std::array<std::uint8_t, kProofBytes>;
+
+Key hmac(const Key& key, const void* data, std::size_t size) {
+  const vistrel::Sha256Digest d = vistrel::hmacSha256(key.data(), key.size(), data, size);
+  Key k{};
+  std::memcpy(k.data(), d.data(), k.size());
+  return k;
+}
+
+Key hmac(const Key& key, const std::string& text) { return hmac(key, text.data(), text.size()); }
+
+Key sha(const Key& data) {
+  const vistrel::Sha256Digest d = vistrel::sha256(data.data(), data.size());
+  Key k{};
+  std::memcpy(k.data(), d.data(), k.size());
+  return k;
+}
+
+Key saltedPassword(const std::string& digestText, const std::array<std::uint8_t, kSaltBytes>& salt,
+                   std::uint32_t iterations) {
+  const vistrel::Sha256Digest d =
+      vistrel::pbkdf2HmacSha256(digestText.data(), digestText.size(), salt.data(), salt.size(), iterations);
+  Key k{};
+  std::memcpy(k.data(), d.data(), k.size());
+  return k;
+}
+
+Key exclusiveOr(Key a, const Key& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] ^= b[i];
+  return a;
+}
+
+}  // namespace
+
+LoginVerifier makeVerifier(const std::string& digestText, const std::array<std::uint8_t, kSaltBytes>& salt,
+                           std::uint32_t iterations) {
+  LoginVerifier v;
+  v.salt = salt;
+  v.iterations = iterations;
+  const Key salted = saltedPassword(digestText, salt, iterations);
+  v.storedKey = sha(hmac(salted, "Client Key"));
+  v.serverKey = hmac(salted, "Server Key");
+  return v;
+}
+
+std::vector<std::uint8_t> authMessage(std::uint16_t version, const Login& login,
+                                      const std::array<std::uint8_t, kNonceBytes>& serverNonce,
+                                      const Challenge& challenge) {
+  Out o;
+  o.u16(version);
+  o.text(login.userId, kMaxUserIdBytes);
+  o.raw(login.nonce.data(), login.nonce.size());
+  o.raw(serverNonce.data(), serverNonce.size());
+  o.raw(challenge.salt.data(), challenge.salt.size());
+  o.u32(challenge.iterations);
+  return std::move(o.bytes);
+}
+
+ClientProof clientProof(const std::string& digestText, const Challenge& challenge,
+                        const std::vector<std::uint8_t>& auth) {
+  const Key salted = saltedPassword(digestText, challenge.salt, challenge.iterations);
+  const Key clientKey = hmac(salted, "Client Key");
+  ClientProof out;
+  out.proof = exclusiveOr(clientKey, hmac(sha(clientKey), auth.data(), auth.size()));
+  out.serverSignature = hmac(hmac(salted, "Server Key"), auth.data(), auth.size());
+  return out;
+}
+
+bool checkProof(const LoginVerifier& verifier, const std::vector<std::uint8_t>& auth,
+                const std::array<std::uint8_t, kProofBytes>& proof,
+                std::array<std::uint8_t, kProofBytes>* serverSignature) {
+  const Key clientKey = exclusiveOr(proof, hmac(verifier.storedKey, auth.data(), auth.size()));
+  const bool ok = proofsEqual(sha(clientKey), verifier.storedKey);
+  if (ok && serverSignature) *serverSignature = hmac(verifier.serverKey, auth.data(), auth.size());
+  return ok;
 }
 
 bool proofsEqual(const std::array<std::uint8_t, kProofBytes>& a, const std::array<std::uint8_t, kProofBytes>& b) {

@@ -301,7 +301,7 @@ TEST(ClipLink, TheCoresLinkRunsACopyAgainstARecorderInThisProcess) {
   builder->size = net::kClipBlockPayload + 5;
   net::RecorderConfig config = ConfigWith(builder);
   config.allowAnonymous = false;
-  config.users["operator"] = digestOf("secret");
+  config.users["operator"] = net::makeVerifier(digestOf("secret"), net::freshNonce(), net::kMinIterations);
   net::Listener listener;
   ASSERT_TRUE(listener.listenOn(0, true));
   std::atomic<bool> stop{false};

@@ -2,9 +2,13 @@
 // rules, without sockets.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include "searchcore/net/recorder_link.h"
 #include "searchcore/net/recorder_protocol.h"
@@ -53,7 +57,13 @@ TEST(RecorderProtocol, EveryMessageDecodesWhatWasEncodedAndNothingCutOrLonger) {
   welcome.nonce.fill(7);
   net::Login login;
   login.userId = "operator";
-  login.proof.fill(9);
+  login.nonce.fill(9);
+  net::Challenge challenge;
+  challenge.salt.fill(3);
+  net::Proof proof;
+  proof.proof.fill(4);
+  net::LoginOk ok;
+  ok.signature.fill(5);
   net::FrameReply frame;
   frame.width = 352;
   frame.height = 288;
@@ -64,6 +74,9 @@ TEST(RecorderProtocol, EveryMessageDecodesWhatWasEncodedAndNothingCutOrLonger) {
       {"hello", net::encode(net::Hello{}), [](const net::Message& m) { return net::decodeHello(m).has_value(); }},
       {"welcome", net::encode(welcome), [](const net::Message& m) { return net::decodeWelcome(m).has_value(); }},
       {"login", net::encode(login), [](const net::Message& m) { return net::decodeLogin(m).has_value(); }},
+      {"challenge", net::encode(challenge), [](const net::Message& m) { return net::decodeChallenge(m).has_value(); }},
+      {"proof", net::encode(proof), [](const net::Message& m) { return net::decodeProof(m).has_value(); }},
+      {"login ok", net::encode(ok), [](const net::Message& m) { return net::decodeLoginOk(m).has_value(); }},
       {"refused", net::encode(net::Refused{net::kRefusedLogin}),
        [](const net::Message& m) { return net::decodeRefused(m).has_value(); }},
       {"info", net::encodeInfo({net::kSourceBackup}), [](const net::Message& m) { return net::decodeInfo(m).has_value(); }},
@@ -117,6 +130,9 @@ TEST(RecorderProtocol, CountsAndLengthsPastThePayloadAreRefused) {
   hello.payload[0] ^= 1;
   EXPECT_FALSE(net::decodeHello(hello));
   EXPECT_FALSE(net::decodeHello(net::encode(net::Hello{3, 2})));
+  // Iterations a client would work on for nothing, or for ever.
+  for (std::uint32_t n : {net::kMinIterations - 1, net::kMaxIterations + 1, 0u, 0xFFFFFFFFu})
+    EXPECT_FALSE(net::decodeChallenge(net::encode(net::Challenge{{}, n}))) << n;
 }
 
 TEST(RecorderProtocol, FramingTakesWholeMessagesFedInAnyPiecesAndBreaksOnBadLengths) {
@@ -164,49 +180,159 @@ TEST(RecorderProtocol, FramingTakesWholeMessagesFedInAnyPiecesAndBreaksOnBadLeng
   EXPECT_FALSE(half.broken());
 }
 
+namespace {
+
+// One login through a session, as the core's link makes it with the digest
+// text `digest`; `forge`, when given, makes the proof instead. The answers
+// to the last message sent.
+struct LoginRun {
+  std::vector<net::Message> answers;
+  bool close = false;
+  std::optional<net::Challenge> challenge;
+  std::array<std::uint8_t, net::kProofBytes> expectedSignature{};
+};
+using Forge = std::function<std::array<std::uint8_t, net::kProofBytes>(const net::Challenge&,
+                                                                       const std::vector<std::uint8_t>& auth)>;
+LoginRun RunLogin(net::RecorderSession& session, const std::string& id, const std::string& digest,
+                  const Forge& forge = nullptr) {
+  LoginRun run;
+  auto answers = session.handle(net::encode(net::Hello{}), &run.close);
+  const auto welcome = answers.size() == 1 ? net::decodeWelcome(answers[0]) : std::nullopt;
+  if (!welcome) {
+    ADD_FAILURE() << "no welcome";
+    return run;
+  }
+  net::Login login;
+  login.userId = id;
+  login.nonce = net::freshNonce();
+  run.answers = session.handle(net::encode(login), &run.close);
+  if (run.answers.size() != 1 || !(run.challenge = net::decodeChallenge(run.answers[0]))) return run;
+  const auto auth = net::authMessage(welcome->version, login, welcome->nonce, *run.challenge);
+  const net::ClientProof proof = net::clientProof(digest, *run.challenge, auth);
+  run.expectedSignature = proof.serverSignature;
+  run.answers = session.handle(net::encode(net::Proof{forge ? forge(*run.challenge, auth) : proof.proof}), &run.close);
+  return run;
+}
+
+}  // namespace
+
 TEST(RecorderSession, LoginRules) {
   net::RecorderConfig config;
-  config.users["operator"] = digestOf("secret");
+  const net::LoginVerifier verifier = net::makeVerifier(digestOf("secret"), net::freshNonce(), net::kMinIterations);
+  config.users["operator"] = verifier;
+  // What the users file holds of the user, tried as the key of a proof:
+  // the stored key in place of the client key, and each key as the digest.
+  const Forge storedKeyAsClientKey = [&](const net::Challenge&, const std::vector<std::uint8_t>& auth) {
+    const auto sig = vistrel::hmacSha256(verifier.storedKey.data(), 32, auth.data(), auth.size());
+    std::array<std::uint8_t, net::kProofBytes> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = verifier.storedKey[i] ^ sig[i];
+    return p;
+  };
+  auto hex = [](const std::array<std::uint8_t, net::kProofBytes>& k) {
+    vistrel::Sha256Digest d{};
+    std::copy(k.begin(), k.end(), d.begin());
+    return vistrel::toHex(d);
+  };
   struct Case {
     const char* what;
     bool anonymousAllowed;
-    std::string id, password;  // password "" with id "" asks for an anonymous session
-    bool zeroProof;
+    std::string id, digest;  // id "" asks for an anonymous session
+    Forge forge;
     bool admitted;
     std::uint16_t refusal;
   } cases[] = {
-      {"right credentials", false, "operator", "secret", false, true, 0},
-      {"wrong password", false, "operator", "Secret", false, false, net::kRefusedLogin},
-      {"unknown id", false, "intruder", "secret", false, false, net::kRefusedLogin},
-      {"no login", false, "", "", true, false, net::kRefusedAnonymous},
-      {"no login where allowed", true, "", "", true, true, 0},
-      {"anonymous with a proof", true, "", "secret", false, false, net::kRefusedAnonymous},
+      {"right credentials", false, "operator", digestOf("secret"), nullptr, true, 0},
+      {"wrong password", false, "operator", digestOf("Secret"), nullptr, false, net::kRefusedLogin},
+      {"unknown id", false, "intruder", digestOf("secret"), nullptr, false, net::kRefusedLogin},
+      {"the stored key as the client key", false, "operator", "", storedKeyAsClientKey, false, net::kRefusedLogin},
+      {"the stored key as the digest", false, "operator", hex(verifier.storedKey), nullptr, false, net::kRefusedLogin},
+      {"the server key as the digest", false, "operator", hex(verifier.serverKey), nullptr, false, net::kRefusedLogin},
+      {"no login", false, "", "", nullptr, false, net::kRefusedAnonymous},
+      {"no login where allowed", true, "", "", nullptr, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     config.allowAnonymous = c.anonymousAllowed;
     net::RecorderSession session(config);
-    bool close = false;
-    auto answers = session.handle(net::encode(net::Hello{}), &close);
-    ASSERT_EQ(answers.size(), 1u);
-    const auto welcome = net::decodeWelcome(answers[0]);
-    ASSERT_TRUE(welcome);
-    EXPECT_FALSE(close);
-    net::Login login;
-    login.userId = c.id;
-    if (!c.zeroProof) login.proof = net::loginProof(digestOf(c.password), welcome->nonce, c.id);
-    answers = session.handle(net::encode(login), &close);
-    ASSERT_EQ(answers.size(), 1u);
+    const LoginRun run = RunLogin(session, c.id, c.digest, c.forge);
+    ASSERT_EQ(run.answers.size(), 1u);
     EXPECT_EQ(session.loggedIn(), c.admitted);
+    // A user is challenged whether known or not; an anonymous login is not.
+    EXPECT_EQ(run.challenge.has_value(), !c.id.empty());
     if (c.admitted) {
-      EXPECT_EQ(answers[0].type, net::MessageType::LoginOk);
-      EXPECT_FALSE(close);
+      const auto ok = net::decodeLoginOk(run.answers[0]);
+      ASSERT_TRUE(ok);
+      // The recorder proves it holds the user's keys.
+      EXPECT_EQ(ok->signature, c.id.empty() ? decltype(ok->signature){} : run.expectedSignature);
+      EXPECT_FALSE(run.close);
     } else {
-      const auto r = net::decodeRefused(answers[0]);
+      const auto r = net::decodeRefused(run.answers[0]);
       ASSERT_TRUE(r);
       EXPECT_EQ(r->code, c.refusal);
-      EXPECT_TRUE(close);
+      EXPECT_TRUE(run.close);
     }
+  }
+  // An unknown id's salt is its own and stays the same, as a user's does.
+  auto saltOf = [&](const std::string& id) {
+    net::RecorderSession session(config);
+    return RunLogin(session, id, "").challenge.value_or(net::Challenge{}).salt;
+  };
+  EXPECT_EQ(saltOf("intruder"), saltOf("intruder"));
+  EXPECT_NE(saltOf("intruder"), saltOf("intruder2"));
+  EXPECT_EQ(saltOf("operator"), verifier.salt);
+}
+
+// The guard's pace and locks, per id and per address, on a clock of its
+// own: a few tens of milliseconds stand for the recorder's seconds.
+TEST(LoginGuard, PacesAndLocksPerIdAndPerAddress) {
+  using Clock = std::chrono::steady_clock;
+  const std::atomic<bool> never{false};
+  const auto far = [] { return Clock::now() + std::chrono::seconds(5); };
+  auto wrong = [] { return false; };
+  auto right = [] { return true; };
+  using O = net::LoginGuard::Outcome;
+  {
+    // A wrong password is checked once per pace at the most, then locked.
+    net::LoginGuard guard({50, 3, 1});
+    const auto start = Clock::now();
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kLocked);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+    // Locked: the right password is not even checked, from any address, for
+    // any id from that address.
+    bool checked = false;
+    EXPECT_EQ(guard.check("operator", "10.0.0.9", far(), never, [&] { return checked = true; }), O::kLocked);
+    EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, right), O::kLocked);
+    EXPECT_FALSE(checked);
+    EXPECT_TRUE(guard.locked("operator", "10.0.0.9"));
+    EXPECT_TRUE(guard.locked("guest", "10.0.0.1"));
+    // Another id from another address goes on at once.
+    EXPECT_FALSE(guard.locked("guest", "10.0.0.2"));
+    EXPECT_EQ(guard.check("guest", "10.0.0.2", Clock::now(), never, right), O::kOk);
+  }
+  {
+    // One id tried from many addresses is paced all the same; a turn later
+    // than the deadline is not waited for.
+    net::LoginGuard guard({10000, 100, 100});
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(guard.check("operator", "10.0.0.2", far(), never, wrong), O::kNoTurn);
+    // Many ids from one address too.
+    EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, right), O::kNoTurn);
+    // A stop ends the wait.
+    const std::atomic<bool> stopped{true};
+    net::LoginGuard slow({300, 100, 100});
+    EXPECT_EQ(slow.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(slow.check("operator", "10.0.0.1", far(), stopped, right), O::kNoTurn);
+  }
+  {
+    // A success forgets the id's failures, not the address's.
+    net::LoginGuard guard({0, 2, 100});
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(guard.check("operator", "10.0.0.2", far(), never, right), O::kOk);
+    EXPECT_EQ(guard.check("operator", "10.0.0.3", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, wrong), O::kLocked);
   }
 }
 
@@ -234,7 +360,8 @@ TEST(RecorderSession, NothingIsAnsweredBeforeTheLoginAndVersionsMustMeet) {
   {
     net::RecorderSession session(config);
     bool close = false;
-    EXPECT_EQ(refusalOf(session.handle(net::encode(net::Hello{2, 5}), &close)), net::kRefusedVersion);
+    // A client of the first version, whose login the recorder no longer takes.
+    EXPECT_EQ(refusalOf(session.handle(net::encode(net::Hello{1, 1}), &close)), net::kRefusedVersion);
     EXPECT_TRUE(close);
   }
   {
@@ -253,25 +380,52 @@ TEST(RecorderSession, NothingIsAnsweredBeforeTheLoginAndVersionsMustMeet) {
   }
 }
 
-TEST(RecorderUsers, FileHoldsIdsAndDigestsOnly) {
+TEST(RecorderUsers, FileHoldsVerifiersThatItsWriterMakesAndRefusesTheOldForm) {
   vistrel::test::TempHome home;
   const std::string path = home.path() + "/users";
+  std::string why;
+  std::ofstream(path) << "# users\n\n";
+  ASSERT_TRUE(net::WriteUserEntry(path, "operator", "old", net::kMinIterations, &why)) << why;
+  ASSERT_TRUE(net::WriteUserEntry(path, "guest", "", net::kMinIterations, &why)) << why;
+  ASSERT_TRUE(net::WriteUserEntry(path, "operator", "secret", net::kMinIterations + 1, &why)) << why;
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  // Neither the password nor its digest text is kept; the remark stays.
+  EXPECT_EQ(text.str().find("secret"), std::string::npos);
+  EXPECT_EQ(text.str().find(digestOf("secret")), std::string::npos);
+  EXPECT_EQ(text.str().rfind("# users\n", 0), 0u) << text.str();
+  std::map<std::string, net::LoginVerifier> users;
+  ASSERT_TRUE(net::ReadUsersFile(path, &users, &why)) << why;
+  ASSERT_EQ(users.size(), 2u);
+  // The id written again is the new password's, salted afresh.
+  const net::LoginVerifier& v = users["operator"];
+  EXPECT_EQ(v.iterations, net::kMinIterations + 1);
+  const net::LoginVerifier again = net::makeVerifier(digestOf("secret"), v.salt, v.iterations);
+  EXPECT_EQ(v.storedKey, again.storedKey);
+  EXPECT_EQ(v.serverKey, again.serverKey);
+  EXPECT_NE(users["guest"].salt, v.salt);
+
   const std::string d = digestOf("secret");
-  {
-    std::ofstream(path) << "# users\n\noperator " << d << "\r\nguest " << digestOf("") << "\n";
-    std::map<std::string, std::string> users;
-    std::string why;
-    ASSERT_TRUE(net::ReadUsersFile(path, &users, &why)) << why;
-    EXPECT_EQ(users.size(), 2u);
-    EXPECT_EQ(users["operator"], d);
+  const std::string entry = text.str().substr(text.str().find("operator "));
+  const std::string good = entry.substr(0, entry.find('\n'));
+  struct Bad {
+    std::string line;
+    const char* said;
+  } bad[] = {
+      {"operator " + d, "--add-user operator"},  // the earlier form
+      {"operator secret", "expected"},
+      {good + " extra", "expected"},
+      {"operator scram-sha-256 100 " + good.substr(good.find(' ', 23)), "expected"},
+      {std::string(17, 'u') + good.substr(8), "expected"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.line);
+    std::ofstream(path) << "# users\n" << b.line << "\n";
+    std::map<std::string, net::LoginVerifier> none;
+    EXPECT_FALSE(net::ReadUsersFile(path, &none, &why));
+    EXPECT_NE(why.find("line 2"), std::string::npos) << why;
+    EXPECT_NE(why.find(b.said), std::string::npos) << why;
   }
-  for (const std::string& line : {std::string("operator secret"), "operator " + d + " extra", "operator " + std::string(64, 'G'),
-                                  std::string(17, 'u') + " " + d}) {
-    SCOPED_TRACE(line);
-    std::ofstream(path) << line << "\n";
-    std::map<std::string, std::string> users;
-    std::string why;
-    EXPECT_FALSE(net::ReadUsersFile(path, &users, &why));
-    EXPECT_NE(why.find("line 1"), std::string::npos);
-  }
+  for (const std::string& id : {std::string(""), std::string(17, 'u'), std::string("two words"), std::string("#x")})
+    EXPECT_FALSE(net::WriteUserEntry(path, id, "secret", net::kMinIterations, &why)) << id;
 }

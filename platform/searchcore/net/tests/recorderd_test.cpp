@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -38,9 +40,13 @@ class RecorderdTest : public ::testing::Test {
     ASSERT_TRUE(machine_->Make("--cameras 2 --size 352x288 --fps 5 --gop 5 --audio on --textin 1 --site \"Store 7\" "
                                "--clip 2026-12-07T09:00:30,20",
                                manifest_));
-    std::ofstream(machine_->home() + "/users") << "operator " << digestOf("secret") << "\n";
+    ASSERT_TRUE(Recorderd::AddUser(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home() + "/users",
+                                   "operator", "secret"));
     server_ = new Recorderd(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home(), {"--users", machine_->home() + "/users", "--drive", "D",
-                                               "--backup-drive", "F", "--login-seconds", "1"});
+                                               "--backup-drive", "F", "--login-seconds", "1",
+                                               // Failed logins unpaced here: the pace and the locks have
+                                               // tests of their own.
+                                               "--login-pace-ms", "0", "--lock-after", "1000"});
     ASSERT_GT(server_->port(), 0) << server_->log();
   }
   static void TearDownTestSuite() {
@@ -59,6 +65,32 @@ st::Manifest* RecorderdTest::manifest_ = nullptr;
 Recorderd* RecorderdTest::server_ = nullptr;
 
 }  // namespace
+
+// What the command line answers before any recording is served: --help
+// says how to run it and ends well; a mistyped option ends with the usage.
+TEST(RecorderdCommandLine, HelpIsAnsweredAndAMistakeIsNot) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"--help", 0, "--idle-seconds N"},
+      {"-h", 0, "usage: recorderd"},
+      {"--hepl", 2, "unknown argument --hepl"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string(VISTREL_BIN_DIR) + "/recorderd " + c.args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args << ":\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ":\n" << out;
+  }
+}
 
 TEST_F(RecorderdTest, LoginTable) {
   struct Case {
@@ -196,8 +228,8 @@ TEST_F(RecorderdTest, GoodSessionIsAnsweredWhileHostilePeersHang) {
       net::encode(net::encode(net::DatesRequest{})),
       {0x06, 0x00, 0x00},  // half a length prefix
   };
-  // Two of each: with the good and the late session, within the recorder's
-  // sixteen sessions (beyond them a peer is refused as busy).
+  // Two of each, more than the recorder keeps from one address before it
+  // has logged in: the oldest are closed to make room for the newer.
   std::vector<net::Connection> peers;
   for (int round = 0; round < 2; ++round) {
     for (const auto& bytes : hostile) {
@@ -275,6 +307,224 @@ TEST_F(RecorderdTest, ARecorderSetToBuildNoClipsSaysSoAndTheSessionGoesOn) {
   EXPECT_EQ(link.clipCancel(), net::LinkError::kNone);
   net::InfoReply info;
   EXPECT_EQ(link.info(net::kSourceDisk, &info), net::LinkError::kNone);
+}
+
+// ---- logins that resist guessing, and peers that never log in ---------------------
+
+namespace {
+
+// Sends `m` on `c` and takes the answer.
+std::optional<net::Message> Ask(net::Connection& c, const net::Message& m) {
+  net::NetError e = net::NetError::kNone;
+  if (!c.send(m, &e)) return std::nullopt;
+  return c.receive(3000, &e);
+}
+
+std::uint16_t RefusalOf(const std::optional<net::Message>& m) {
+  const auto r = m ? net::decodeRefused(*m) : std::nullopt;
+  return r ? r->code : 0;
+}
+
+// The fields of `id`'s line of a users file.
+std::vector<std::string> EntryOf(const std::string& usersFile, const std::string& id) {
+  std::ifstream in(usersFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> fields;
+    for (std::string w; words >> w;) fields.push_back(w);
+    if (!fields.empty() && fields[0] == id) return fields;
+  }
+  return {};
+}
+
+template <std::size_t N>
+std::array<std::uint8_t, N> Bytes(const std::string& hex) {
+  std::array<std::uint8_t, N> out{};
+  for (std::size_t i = 0; i < N && 2 * i + 1 < hex.size(); ++i) out[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  return out;
+}
+
+}  // namespace
+
+// Whoever reads the users file holds the salt, the iterations, the stored
+// and the server key: none of them, nor the line, logs in, neither as the
+// digest text the program would send nor as the client key of a proof
+// made by hand. The right password logs in after them.
+TEST_F(RecorderdTest, TheUsersFileAloneDoesNotLogIn) {
+  const std::string usersFile = machine_->home() + "/users";
+  const std::vector<std::string> entry = EntryOf(usersFile, "operator");
+  ASSERT_EQ(entry.size(), 6u);
+  std::stringstream file;
+  file << std::ifstream(usersFile).rdbuf();
+  EXPECT_EQ(file.str().find(digestOf("secret")), std::string::npos);
+  EXPECT_EQ(file.str().find("secret"), std::string::npos);
+
+  std::vector<std::string> keys(entry.begin() + 1, entry.end());
+  keys.push_back(file.str().substr(0, file.str().find('\n')));
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    net::RecorderLink link;
+    EXPECT_EQ(link.open("127.0.0.1", server_->port(), {true, "operator", key}, 3000), net::LinkError::kLoginRefused);
+  }
+
+  // By hand: the stored key in place of the client key it is the hash of.
+  const auto stored = Bytes<net::kProofBytes>(entry[4]);
+  net::NetError e = net::NetError::kNone;
+  net::Connection c = net::Connection::connectTo("127.0.0.1", server_->port(), 3000, &e);
+  ASSERT_TRUE(c.isOpen());
+  const auto welcome = net::decodeWelcome(Ask(c, net::encode(net::Hello{})).value_or(net::Message{}));
+  ASSERT_TRUE(welcome);
+  net::Login login{"operator", net::freshNonce()};
+  const auto challenge = net::decodeChallenge(Ask(c, net::encode(login)).value_or(net::Message{}));
+  ASSERT_TRUE(challenge);
+  EXPECT_EQ(challenge->salt, Bytes<net::kSaltBytes>(entry[3]));
+  const auto auth = net::authMessage(welcome->version, login, welcome->nonce, *challenge);
+  const auto signature = vistrel::hmacSha256(stored.data(), stored.size(), auth.data(), auth.size());
+  net::Proof forged;
+  for (std::size_t i = 0; i < forged.proof.size(); ++i) forged.proof[i] = stored[i] ^ signature[i];
+  EXPECT_EQ(RefusalOf(Ask(c, net::encode(forged))), net::kRefusedLogin);
+
+  net::RecorderLink good;
+  ASSERT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  std::vector<std::int32_t> days;
+  EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+}
+
+// A users file of the earlier form (the password's SHA-256 text, which logs
+// in as it stands) is not served: the recorder says which entry and how to
+// write it again, and ends.
+TEST_F(RecorderdTest, AUsersFileOfTheEarlierFormIsRefusedWithHowToWriteItAgain) {
+  const std::string old = machine_->home() + "/users.old";
+  std::ofstream(old) << "# from before\noperator " << digestOf("secret") << "\n";
+  const std::string err = machine_->home() + "/users.old.err";
+  const std::string cmd = std::string(VISTREL_BIN_DIR) + "/recorderd --users " + old + " --drive D --port 0 2> " + err;
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::stringstream said;
+  said << std::ifstream(err).rdbuf();
+  EXPECT_NE(said.str().find("line 2"), std::string::npos) << said.str();
+  EXPECT_NE(said.str().find("--add-user operator"), std::string::npos) << said.str();
+  // Written again by the recorder's own writer, it is served.
+  ASSERT_TRUE(Recorderd::AddUser(std::string(VISTREL_BIN_DIR) + "/recorderd", old, "operator", "secret"));
+  const std::string folder = machine_->home() + "/again";
+  std::filesystem::create_directories(folder);
+  Recorderd again(std::string(VISTREL_BIN_DIR) + "/recorderd", folder, {"--users", old, "--drive", "D"});
+  ASSERT_GT(again.port(), 0) << again.log();
+  net::RecorderLink link;
+  EXPECT_EQ(link.open("127.0.0.1", again.port(), operatorLogin(), 3000), net::LinkError::kNone);
+}
+
+// A wrong password tried again and again from one address is checked no
+// faster than the pace, then locked: the right password too is refused at
+// once while the lock lasts (it is not even checked), and served after it.
+TEST_F(RecorderdTest, AWrongPasswordLoopIsSlowedToThePaceThenLocked) {
+  constexpr int kPaceMs = 200, kLockAfter = 4, kLockSeconds = 2;
+  const std::string folder = machine_->home() + "/guarded";
+  std::filesystem::create_directories(folder);
+  Recorderd guarded(std::string(VISTREL_BIN_DIR) + "/recorderd", folder,
+                    {"--users", machine_->home() + "/users", "--drive", "D", "--login-pace-ms", std::to_string(kPaceMs),
+                     "--lock-after", std::to_string(kLockAfter), "--lock-seconds", std::to_string(kLockSeconds)});
+  ASSERT_GT(guarded.port(), 0) << guarded.log();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (int i = 0; i < kLockAfter; ++i) {
+    SCOPED_TRACE(i);
+    net::RecorderLink link;
+    EXPECT_EQ(link.open("127.0.0.1", guarded.port(), {true, "operator", digestOf("guess" + std::to_string(i))}, 3000),
+              net::LinkError::kLoginRefused);
+    // Each failure after the first was checked a pace after the one before.
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(i * kPaceMs));
+  }
+  const auto locked = Clock::now();
+  // Locked: refused at the id, before any challenge, right password or not.
+  for (const char* id : {"operator", "nobody"}) {
+    SCOPED_TRACE(id);
+    net::NetError e = net::NetError::kNone;
+    net::Connection c = net::Connection::connectTo("127.0.0.1", guarded.port(), 3000, &e);
+    ASSERT_TRUE(c.isOpen());
+    ASSERT_TRUE(Ask(c, net::encode(net::Hello{})));
+    EXPECT_EQ(RefusalOf(Ask(c, net::encode(net::Login{id, net::freshNonce()}))), net::kRefusedLocked);
+  }
+  net::RecorderLink refused;
+  EXPECT_EQ(refused.open("127.0.0.1", guarded.port(), operatorLogin(), 3000), net::LinkError::kLoginRefused);
+  // The good client is served once the lock is over, not before.
+  net::RecorderLink good;
+  net::LinkError result = net::LinkError::kLoginRefused;
+  while (result == net::LinkError::kLoginRefused && Clock::now() - locked < std::chrono::seconds(kLockSeconds + 3)) {
+    result = good.open("127.0.0.1", guarded.port(), operatorLogin(), 3000);
+    if (result != net::LinkError::kNone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(result, net::LinkError::kNone) << guarded.log();
+  EXPECT_GE(Clock::now() - start, std::chrono::seconds(kLockSeconds));
+  std::vector<std::int32_t> days;
+  EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+  const std::string log = guarded.log();
+  EXPECT_NE(log.find("code 6"), std::string::npos) << log;
+  EXPECT_EQ(log.find(digestOf("secret")), std::string::npos);
+}
+
+// 64 connections from the good client's own address that never log in
+// (silent, after the hello, after the login without its proof) hold none
+// of the sessions: the good client logs in beside each lot and is served,
+// and every one of them ends closed within the one second given to log in.
+// Bytes spread out do not buy more time.
+TEST_F(RecorderdTest, IdleConnectionsDoNotKeepAGoodLoginOut) {
+  const std::vector<std::uint8_t> hello = net::encode(net::encode(net::Hello{}));
+  std::vector<std::uint8_t> login = hello;
+  const auto loginBytes = net::encode(net::encode(net::Login{"operator", net::freshNonce()}));
+  login.insert(login.end(), loginBytes.begin(), loginBytes.end());
+  struct Lot {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } const lots[] = {{"silent", {}}, {"hello only", hello}, {"login without its proof", login}};
+  using Clock = std::chrono::steady_clock;
+  for (const Lot& lot : lots) {
+    SCOPED_TRACE(lot.what);
+    const auto start = Clock::now();
+    std::vector<net::Connection> idle;
+    for (int i = 0; i < 64; ++i) {
+      net::NetError e = net::NetError::kNone;
+      idle.push_back(net::Connection::connectTo("127.0.0.1", server_->port(), 3000, &e));
+      ASSERT_TRUE(idle.back().isOpen());
+      if (!lot.bytes.empty()) ::send(idle.back().fd(), lot.bytes.data(), lot.bytes.size(), MSG_NOSIGNAL);
+    }
+    net::RecorderLink good;
+    ASSERT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone) << server_->log();
+    std::vector<std::int32_t> days;
+    EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+    EXPECT_EQ(days.size(), 1u);
+    for (net::Connection& peer : idle) {
+      net::NetError e = net::NetError::kNone;
+      for (int n = 0; n < 4; ++n) {
+        auto m = peer.receive(3000, &e);
+        if (!m) break;
+      }
+      EXPECT_EQ(e, net::NetError::kClosed);
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
+  }
+  // A peer that sends its hello and then its login a byte at a time, each
+  // within the silence a message may keep, is closed at the second all the
+  // same.
+  net::NetError e = net::NetError::kNone;
+  net::Connection slow = net::Connection::connectTo("127.0.0.1", server_->port(), 3000, &e);
+  ASSERT_TRUE(slow.isOpen());
+  const auto start = Clock::now();
+  ::send(slow.fd(), hello.data(), hello.size(), MSG_NOSIGNAL);
+  bool closed = false;
+  for (std::size_t i = 0; i < loginBytes.size() - 1 && !closed; ++i) {
+    ::send(slow.fd(), &loginBytes[i], 1, MSG_NOSIGNAL);
+    auto m = slow.receive(150, &e);
+    closed = !m && e == net::NetError::kClosed;
+  }
+  for (int n = 0; n < 4 && !closed; ++n) closed = !slow.receive(3000, &e) && e == net::NetError::kClosed;
+  EXPECT_TRUE(closed);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  net::RecorderLink good;
+  EXPECT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
 }
 
 // ---- clip copies the recorder builds ------------------------------------------------

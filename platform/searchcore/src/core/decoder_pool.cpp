@@ -1,5 +1,7 @@
 #include "decoder_pool.h"
 
+#include <atomic>
+
 namespace vistrel::searchcore::engine {
 
 DecoderPool::DecoderPool(int threads) {
@@ -18,25 +20,68 @@ DecoderPool::~DecoderPool() {
   for (auto& w : workers_) w->thread.join();
 }
 
+namespace {
+// Jobs kept at most: enough for every camera's pictures in flight.
+constexpr std::size_t kStock = 8 * DecoderPool::kCameras;
+}  // namespace
+
+std::shared_ptr<DecodeJob> DecoderPool::job(int camera) {
+  std::shared_ptr<DecodeJob> job;
+  {
+    std::lock_guard lock(stockMutex_);
+    // Only the stock hands its jobs out, so one held by the stock alone
+    // stays free until it is handed out here.
+    for (std::size_t k = 0; k < stock_.size() && !job; ++k) {
+      std::shared_ptr<DecodeJob>& j = stock_[(stockNext_ + k) % stock_.size()];
+      if (j.use_count() == 1) {
+        // What its last holder did to it comes before what is done now.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        job = j;
+        stockNext_ = (stockNext_ + k + 1) % stock_.size();
+      }
+    }
+    if (!job) {
+      job = std::make_shared<DecodeJob>();
+      if (stock_.size() < kStock) stock_.push_back(job);
+    }
+  }
+  job->camera = camera;
+  job->reset = false;
+  job->payload.clear();
+  job->result = H264Decoder::Result::NoPicture;
+  job->done = false;
+  job->waited = false;
+  return job;
+}
+
 void DecoderPool::submit(std::shared_ptr<DecodeJob> job) {
   const int camera = job->camera & (kCameras - 1);
   Worker& w = *workers_[camera % workers_.size()];
+  bool wake;
   {
     std::lock_guard lock(mutex_);
     w.queue.push_back(std::move(job));
+    wake = w.idle;
+    w.idle = false;
   }
-  w.wake.notify_one();
+  if (wake) w.wake.notify_one();
 }
 
-void DecoderPool::wait(const DecodeJob& job) {
+void DecoderPool::wait(DecodeJob& job) {
   std::unique_lock lock(mutex_);
+  if (job.done) return;
+  job.waited = true;
   done_.wait(lock, [&] { return job.done; });
 }
 
 void DecoderPool::run(Worker& w) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    w.wake.wait(lock, [&] { return stopping_ || !w.queue.empty(); });
+    if (!stopping_ && w.queue.empty()) {
+      w.idle = true;
+      w.wake.wait(lock, [&] { return stopping_ || !w.queue.empty(); });
+      w.idle = false;
+    }
     if (w.queue.empty()) return;  // stopping with nothing left
     std::shared_ptr<DecodeJob> job = std::move(w.queue.front());
     w.queue.pop_front();
@@ -46,7 +91,8 @@ void DecoderPool::run(Worker& w) {
     job->result = dec.decode(job->payload.data(), job->payload.size(), job->picture);
     lock.lock();
     job->done = true;
-    done_.notify_all();
+    if (job->waited) done_.notify_all();
+    job.reset();
   }
 }
 

@@ -24,6 +24,7 @@ struct DecodeJob {
   H264Decoder::Result result = H264Decoder::Result::NoPicture;
   YuvPicture picture;
   bool done = false;
+  bool waited = false;  // someone waits for it: its end wakes them
 };
 
 class DecoderPool {
@@ -36,13 +37,19 @@ class DecoderPool {
   DecoderPool& operator=(const DecoderPool&) = delete;
 
   int threads() const { return static_cast<int>(workers_.size()); }
+  // A job for `camera`, taken from the pool's stock where one is free (no
+  // one holds it any more): its payload and picture keep their buffers, so
+  // decoding allocates and clears nothing once the stock has grown.
+  std::shared_ptr<DecodeJob> job(int camera);
+  // Queues the job; its camera's thread is woken only when it sleeps.
   void submit(std::shared_ptr<DecodeJob> job);
-  void wait(const DecodeJob& job);
+  void wait(DecodeJob& job);
 
  private:
   struct Worker {
     std::deque<std::shared_ptr<DecodeJob>> queue;
     std::condition_variable wake;
+    bool idle = false;
     std::thread thread;
   };
   void run(Worker& w);
@@ -52,6 +59,9 @@ class DecoderPool {
   bool stopping_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::unique_ptr<H264Decoder>> decoders_;  // one per camera
+  std::mutex stockMutex_;
+  std::vector<std::shared_ptr<DecodeJob>> stock_;
+  std::size_t stockNext_ = 0;
 };
 
 }  // namespace vistrel::searchcore::engine

@@ -117,6 +117,11 @@ void Player::stop() {
   continuous_ = false;
 }
 
+void Player::supersedeRuns() {
+  std::lock_guard lock(runMutex_);
+  supersede();
+}
+
 bool Player::playing() const { return continuous_.load(); }
 
 void Player::request(int mode, std::int64_t timeMs, int arg) {
@@ -340,8 +345,7 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
     for (std::size_t i = begin; i <= target && !cancel.cancelled(); ++i) {
       const IndexItem& it = index_[i];
       if (it.camera != item.camera || !isPicture(it.kind)) continue;
-      auto job = std::make_shared<DecodeJob>();
-      job->camera = it.camera;
+      auto job = pool_.job(it.camera);
       job->reset = first;
       first = false;
       if (!readItem(it, job->payload)) {
@@ -400,11 +404,9 @@ void Player::decodeAhead(std::size_t after) {
     }
     // A frame that does not read is left to the step itself, which counts it.
     if (!store_ || !store_->read(it, payload)) break;
-    auto job = std::make_shared<DecodeJob>();
-    job->camera = cam;
+    auto job = pool_.job(cam);
     job->reset = reset;
-    job->payload = std::move(payload);
-    payload = {};
+    job->payload.swap(payload);  // the job's old buffer takes the next read
     pool_.submit(job);
     ahead_.push_back({i, std::move(job)});
     fed[cam] = static_cast<std::int64_t>(i);
@@ -553,8 +555,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
           continue;
         }
         if (!synced[cam]) continue;  // no key picture yet: cannot decode
-        auto job = std::make_shared<DecodeJob>();
-        job->camera = cam;
+        auto job = pool_.job(cam);
         job->reset = fresh[cam] || keyOnly;
         fresh[cam] = false;
         if (!readItem(it, job->payload)) {
@@ -722,8 +723,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
         for (std::size_t k = 0; k < plans.size() && inFlight.size() < window; ++k) {
           Plan& pl = plans[k];
           if (pl.readFailed || pl.submitted >= pl.items.size()) continue;
-          auto job = std::make_shared<DecodeJob>();
-          job->camera = pl.cam;
+          auto job = pool_.job(pl.cam);
           job->reset = pl.submitted == 0;
           if (!readItem(index_[pl.items[pl.submitted]], job->payload)) {
             pl.readFailed = true;  // later pictures cannot decode

@@ -125,6 +125,9 @@ class Player {
   // Starts a request (stops the running one first).
   void request(int mode, std::int64_t timeMs, int arg);
   void stop();  // ends the run and waits for its thread
+  // Ends the running and the queued request without waiting: from its
+  // return on, neither posts another notice (their ends included).
+  void supersedeRuns();
 
   int mode() const { return mode_.load(); }
   bool playing() const;  // continuous play in progress

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <limits>
 
 #include "searchcore/store/bank_store.h"
@@ -159,6 +160,54 @@ std::shared_ptr<const BankStore> BankStore::FromRecords(StoreKind kind, StoreTit
   return store;
 }
 
+namespace {
+
+// What a bank's record says of its index; zero fields say nothing.
+struct BankLimits {
+  std::int32_t firstTime = 0, lastTime = 0;
+  std::uint32_t cameraMask = 0;
+  std::uint64_t dataUsed = 0;
+  int cameraCount = 0;
+};
+
+int CameraCountOf(const std::uint8_t* sys) {
+  const std::uint32_t n = GetLe32(sys + kSysCameraCountOffset);
+  return n >= 1 && n <= static_cast<std::uint32_t>(kMaxCameras) ? static_cast<int>(n) : 0;
+}
+
+BankLimits LimitsOf(const std::uint8_t* recA, int cameraCount) {
+  BankLimits l;
+  l.firstTime = static_cast<std::int32_t>(GetLe32(recA + kRecAFirstTime));
+  l.lastTime = static_cast<std::int32_t>(GetLe32(recA + kRecALastTime));
+  l.cameraMask = GetLe32(recA + kRecACameraMask);
+  l.dataUsed = GetLe32(recA + kRecADataUsed);
+  l.cameraCount = cameraCount;
+  return l;
+}
+
+std::string BankNumberText(std::uint32_t slot) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%05u", static_cast<unsigned>(slot));
+  return text;
+}
+
+// A bank's index contradicts the bank when an entry lies outside what the
+// bank's record and the store say.
+bool IndexContradictsBank(const std::uint8_t* raw, std::uint32_t count, const BankLimits& limits) {
+  const bool timed = limits.firstTime != 0 && limits.lastTime != 0 && limits.firstTime <= limits.lastTime;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const IInxEntry e = IInxEntry::Decode(raw + static_cast<std::size_t>(i) * IInxEntry::kSize);
+    if (timed && (e.time < limits.firstTime || e.time > limits.lastTime)) return true;
+    const int camera = e.GetCamID();
+    if (limits.cameraCount > 0 && camera >= limits.cameraCount) return true;
+    if (limits.cameraMask != 0 && camera < 32 && !(limits.cameraMask >> camera & 1u)) return true;
+    if (limits.dataUsed != 0 && static_cast<std::uint64_t>(e.dataOffset) + IInxEntry::kSize > limits.dataUsed) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 StoreError BankStore::OpenFolder(const std::string& folder) {
   if (!IsFolder(folder)) return StoreError::kNoStore;
   StoreFile diskInfo;
@@ -176,8 +225,11 @@ StoreError BankStore::OpenFolder(const std::string& folder) {
 
   StoreFile sysInfo;
   std::uint8_t sys[kSysInfoSize];
-  if (sysInfo.OpenRead(StoreFilePath(folder, "sysinfo")) && sysInfo.ReadAt(0, sys, sizeof sys))
+  int cameraCount = 0;
+  if (sysInfo.OpenRead(StoreFilePath(folder, "sysinfo")) && sysInfo.ReadAt(0, sys, sizeof sys)) {
     titles_.recorderName = FieldText(sys + kSysNameOffset, kSysNameSize);
+    cameraCount = CameraCountOf(sys);
+  }
 
   for (std::uint64_t slot = 0; slot < slots; ++slot) {
     const std::uint8_t* recA = &table[kDiskInfoHeaderSize + slot * kBankRecordASize];
@@ -204,6 +256,11 @@ StoreError BankStore::OpenFolder(const std::string& folder) {
       continue;
     }
     bank->dataSize = std::min<std::uint64_t>(bank->data.Size(), kDataFileSize);
+    if (IndexContradictsBank(raw.data(), entries, LimitsOf(recA, cameraCount))) {
+      ++skippedBanks_;
+      damagedBanks_.push_back(BankNumberText(static_cast<std::uint32_t>(slot)));
+      continue;
+    }
     const auto position = static_cast<std::uint32_t>(banks_.size());
     banks_.push_back(std::move(bank));
     AddBankEntries(position, raw.data(), entries);
@@ -234,6 +291,12 @@ StoreError BankStore::OpenFiles(const std::vector<std::string>& paths) {
     }
     bank->dataBase = kBankFileDataOffset;
     bank->dataSize = std::min<std::uint64_t>(bank->data.Size() - kBankFileDataOffset, kDataFileSize);
+    if (IndexContradictsBank(raw.data(), entries, LimitsOf(head + kBankFileRecordAOffset, CameraCountOf(head)))) {
+      ++skippedBanks_;
+      const std::size_t cut = path.find_last_of("\\/:");
+      damagedBanks_.push_back(cut == std::string::npos ? path : path.substr(cut + 1));
+      continue;
+    }
     const auto position = static_cast<std::uint32_t>(banks_.size());
     banks_.push_back(std::move(bank));
     AddBankEntries(position, raw.data(), entries);

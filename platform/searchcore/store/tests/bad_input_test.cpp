@@ -88,10 +88,7 @@ TEST_F(BadInput, DamagedIndexEntryIsSkippedAndCounted) {
     st::StoreError code;
   };
   const std::vector<Case> cases = {
-      {"offset past the data file", 5, [](IInxEntry& e) { e.dataOffset = 0x7FFFFFF0u; }, st::StoreError::kEntryPastData},
-      {"payload past the data area", 5, [](IInxEntry& e) { e.dataOffset = st::kDataFileSize - 20; },
-       st::StoreError::kPayloadTooLarge},
-      {"time going back", 15, [](IInxEntry& e) { e.time = kStart - 100; }, st::StoreError::kTimeOutOfOrder},
+      {"time going back", 15, [](IInxEntry& e) { e.time = kStart; }, st::StoreError::kTimeOutOfOrder},
       {"unknown kind", 5, [](IInxEntry& e) { e.kindByte = 0x05; }, st::StoreError::kBadFrameKind},
       {"milliseconds byte beyond 249", 5, [](IInxEntry& e) { e.ticks = 250; }, st::StoreError::kBadFrameKind},
       {"size code without a size", 4, [](IInxEntry& e) { e.sizeCode = 50; }, st::StoreError::kBadPictureSize},
@@ -112,6 +109,94 @@ TEST_F(BadInput, DamagedIndexEntryIsSkippedAndCounted) {
     for (const IInxData& r : store->frames()) EXPECT_EQ(reader.Read(r, &f), st::StoreError::kOk);
     EXPECT_EQ(store->damagedFrames(), 0u);
   }
+}
+
+// An index that contradicts its bank's record has a damaged index: the
+// whole bank is left out and named, and the other bank still reads.
+TEST_F(BadInput, IndexContradictingItsBankLeavesTheBankOutAndNamesIt) {
+  ASSERT_TRUE(SmallStore("D:\\LATER", kStart + 100, kSeconds));
+  const std::string later = machine_.Host('D') + "/LATER/";
+  const std::vector<std::uint8_t> pristineIndex = Bytes("00000.iix", 0, st::kIndexHeadSize + 16 * kEntries);
+  struct Case {
+    const char* name;
+    std::function<void(BadInput&)> damage;
+  };
+  auto entry = [](std::size_t i, std::function<void(IInxEntry&)> change) {
+    return [i, change](BadInput& t) {
+      IInxEntry e = t.Entry(i);
+      change(e);
+      t.SetEntry(i, e, false);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"time before the bank's first", entry(0, [](IInxEntry& e) { e.time = kStart - 100; })},
+      {"time after the bank's last", entry(kEntries - 1, [](IInxEntry& e) { e.time = kStart + kSeconds; })},
+      {"camera beyond the store's count", entry(5, [](IInxEntry& e) { e.SetCamera(14); })},
+      {"frame past the data the bank used", entry(5, [](IInxEntry& e) { e.dataOffset = 0x7FFFFFF0u; })},
+      {"payload past the data area", entry(5, [](IInxEntry& e) { e.dataOffset = st::kDataFileSize - 20; })},
+      {"random bytes over the index", [](BadInput& t) {
+         std::vector<std::uint8_t> noise(16 * kEntries);
+         std::uint32_t x = 12345;
+         for (auto& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+         t.Patch("00000.iix", st::kIndexHeadSize, noise);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Patch("00000.iix", 0, pristineIndex);
+    // Bank 00001 is a good later bank.
+    fs::copy_file(later + "00000.iix", Host("00001.iix"), fs::copy_options::overwrite_existing);
+    fs::copy_file(later + "00000.idt", Host("00001.idt"), fs::copy_options::overwrite_existing);
+    std::vector<std::uint8_t> table = Bytes("diskinfo", 0, 148);
+    std::ifstream in(later + "diskinfo", std::ios::binary);
+    std::vector<std::uint8_t> other(200);
+    in.read(reinterpret_cast<char*>(other.data()), 200);
+    table[8] = 2;
+    table.insert(table.end(), other.begin() + 100, other.begin() + 148);
+    const auto b0 = Bytes("diskinfo", 148, 52);
+    table.insert(table.end(), b0.begin(), b0.end());
+    table.insert(table.end(), other.begin() + 148, other.end());
+    fs::resize_file(Host("diskinfo"), 0);
+    Patch("diskinfo", 0, table);
+
+    c.damage(*this);
+    auto store = OpenOk("D:\\KTBANK");
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->skippedBanks(), 1u);
+    EXPECT_EQ(store->damagedBanks(), std::vector<std::string>{"00000"});
+    ASSERT_EQ(store->frames().size(), kEntries);
+    EXPECT_EQ(store->frames().front().time, kStart + 100);
+    EXPECT_EQ(store->RecordedDays().size(), 1u);
+    st::FrameReader reader(store);
+    st::Frame f;
+    for (const IInxData& r : store->frames()) EXPECT_EQ(reader.Read(r, &f), st::StoreError::kOk);
+  }
+  // The same damage in a bank file of backup media names the file.
+  Patch("00000.iix", 0, pristineIndex);
+  std::vector<std::string> files;
+  ASSERT_TRUE(st::WriteBackupBankFiles("D:\\KTBANK", 'E', "Small Site", &files));
+  ASSERT_EQ(files.size(), 2u);
+  {
+    IInxEntry e;
+    std::shared_ptr<const st::BankStore> pristine;
+    ASSERT_EQ(st::BankStore::OpenBankFiles(files, &pristine), st::StoreError::kOk);
+    ASSERT_TRUE(pristine->damagedBanks().empty());
+    const std::string host = machine_.Host('E') + "/" + files[0].substr(3);
+    std::string path = host;
+    for (char& ch : path) if (ch == '\\') ch = '/';
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    ASSERT_TRUE(f.good()) << path;
+    f.seekp(static_cast<std::streamoff>(st::kBankFileIndexOffset + st::kIndexHeadSize));
+    e.time = kStart - 100;
+    e.kindByte = kFrameKindAudio;
+    const IInxEntry::Bytes b = e.Encoded();
+    f.write(reinterpret_cast<const char*>(b.data()), 16);
+  }
+  std::shared_ptr<const st::BankStore> files2;
+  ASSERT_EQ(st::BankStore::OpenBankFiles(files, &files2), st::StoreError::kOk);
+  ASSERT_EQ(files2->damagedBanks().size(), 1u);
+  EXPECT_EQ(files2->damagedBanks()[0], files[0].substr(files[0].find_last_of('\\') + 1));
+  EXPECT_EQ(files2->frames().size(), kEntries);
 }
 
 TEST_F(BadInput, DamagedFrameIsRefusedAndLaterFramesStillRead) {

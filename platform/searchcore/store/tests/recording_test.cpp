@@ -322,25 +322,29 @@ TEST_F(Recording, PicturesDecodeAndShowTimeHueAndMotion) {
   EXPECT_GT(std::abs(chroma[0].first - chroma[1].first) + std::abs(chroma[0].second - chroma[1].second), 20);
 }
 
-TEST_F(Recording, AudioDecodesToTheCameraTone) {
-  auto store = Disk();
+// Camera `camera`'s audio blocks before `before`, decoded.
+std::vector<short> DecodeAudio(const std::shared_ptr<const st::BankStore>& store, int camera, std::int32_t before) {
   st::FrameReader reader(store);
   void* decoder = vox_g726_CreateObject();
   vox_g726_DecoderInit(decoder, st::kAudioG726Rate);
-  const int camera = 2;
-  std::vector<short> pcm;
-  std::vector<short> block(16000);
+  std::vector<short> pcm, block(16000);
   for (const IInxData& r : store->frames()) {
-    if (r.Kind() != kFrameKindAudio || r.GetCamID() != camera || r.time >= manifest_->clips[0].end) continue;
+    if (r.Kind() != kFrameKindAudio || r.GetCamID() != camera || r.time >= before) continue;
     st::Frame f;
-    ASSERT_EQ(reader.Read(r, &f), st::StoreError::kOk);
     int bytes = 0;
-    ASSERT_TRUE(vox_g726_convert2LinearPCM(decoder, f.data, block.data(), static_cast<int>(f.size), &bytes, 1, false));
+    if (reader.Read(r, &f) != st::StoreError::kOk ||
+        !vox_g726_convert2LinearPCM(decoder, f.data, block.data(), static_cast<int>(f.size), &bytes, 1, false))
+      break;
     pcm.insert(pcm.end(), block.begin(), block.begin() + bytes / 2);
   }
   vox_g726_DestroyObject(decoder);
-  ASSERT_EQ(pcm.size(), 70u * 8000);
-  // After the coder settles: frequency from zero crossings, level from RMS.
+  return pcm;
+}
+
+// After the coder settles (its first second): the tone's frequency from
+// zero crossings, its level from RMS.
+void ExpectTone(const std::vector<short>& pcm, double hz) {
+  ASSERT_GT(pcm.size(), 16000u);
   int crossings = 0;
   double energy = 0;
   for (std::size_t i = 8000; i < pcm.size(); ++i) {
@@ -348,8 +352,15 @@ TEST_F(Recording, AudioDecodesToTheCameraTone) {
     energy += static_cast<double>(pcm[i]) * pcm[i];
   }
   const double seconds = (pcm.size() - 8000) / 8000.0;
-  EXPECT_NEAR(crossings / 2.0 / seconds, 300 + 50 * camera, 4);
+  EXPECT_NEAR(crossings / 2.0 / seconds, hz, 4);
   EXPECT_NEAR(std::sqrt(energy / (pcm.size() - 8000)), 8000 / std::sqrt(2.0), 800);
+}
+
+TEST_F(Recording, AudioDecodesToTheCameraTone) {
+  const int camera = 2;
+  const std::vector<short> pcm = DecodeAudio(Disk(), camera, manifest_->clips[0].end);
+  ASSERT_EQ(pcm.size(), 70u * 8000);
+  ExpectTone(pcm, 300 + 50 * camera);
 }
 
 TEST(RecordingSizes, EveryPictureSizeRecordsAndDecodes) {
@@ -401,12 +412,60 @@ TEST(RecordingCameras, ThirtyTwoCamerasKeepTheirNumbers) {
   EXPECT_EQ(store->titles().cameras[31], m.cameras.at(31).title);
 }
 
+// A long recording made the demo's way: groups of plain pictures written
+// again, the cameras on worker threads, sound on chosen cameras only and
+// motion events of a set length. Every picture still decodes with the bar
+// where its time puts it, and the settled tone still decodes to the tone.
+TEST(RecordingMaker, ReusedGroupsAndChosenSoundRecordWhatTheManifestSays) {
+  Machine machine;
+  st::Manifest m;
+  constexpr int kLength = 200;  // more than one cycle of the bar's groups
+  ASSERT_TRUE(machine.Make("--cameras 3 --size 352x288 --fps 5 --gop 5 --audio on --audio-cameras 2 --motion 2 "
+                           "--motion-length 10 --textin 3 --reuse-groups on --threads 3 --clip 2026-12-07T09:00:00,200",
+                           &m));
+  auto store = OpenOk(m.StoreFolder("KTBANK"));
+  ASSERT_NE(store, nullptr);
+  // Sound on camera 2 alone, every second of the clip.
+  ASSERT_EQ(m.audio.size(), 1u);
+  EXPECT_EQ(m.audio[0].camera, 1);
+  std::map<int, int> blocks;
+  for (const IInxData& r : store->frames())
+    if (r.Kind() == kFrameKindAudio) ++blocks[r.GetCamID()];
+  EXPECT_EQ(blocks, (std::map<int, int>{{1, kLength}}));
+  // Two motion events of 10 s on every camera.
+  ASSERT_EQ(m.motion.size(), 6u);
+  for (const auto& e : m.motion) EXPECT_EQ(e.end - e.start, 10);
+
+  const int w = 352, h = 288;
+  const std::size_t size = w * h * 3 / 2;
+  const auto& clip = m.clips[0];
+  for (int camera = 0; camera < 3; ++camera) {
+    SCOPED_TRACE(camera);
+    int pictures = 0;
+    const auto yuv = DecodeWithFfmpeg(*store, machine.home(), camera, clip.start, clip.end, &pictures);
+    ASSERT_EQ(pictures, kLength * 5);
+    ASSERT_EQ(yuv.size(), size * pictures);
+    for (int k = 0; k < pictures; k += 7) {
+      const std::int64_t ms = static_cast<std::int64_t>(clip.start) * 1000 + k * 1000 / 5;
+      const int bar = static_cast<int>(((ms / 40) * 4) % (w - 8));
+      const std::uint8_t* y = &yuv[size * k];
+      ASSERT_GT(y[10 * w + bar + 4], 200) << "picture " << k;
+      ASSERT_LT(y[10 * w + (bar + w / 2) % (w - 8)], 180) << "picture " << k;
+    }
+  }
+  // The settled tone of camera 2 decodes to its 350 Hz.
+  const std::vector<short> pcm = DecodeAudio(store, 1, clip.end);
+  ASSERT_EQ(pcm.size(), static_cast<std::size_t>(kLength) * 8000);
+  ExpectTone(pcm, 350);
+}
+
 TEST(RecordingMaker, RefusesBadOptions) {
   Machine machine;
   const std::string bin = std::string(VISTREL_BIN_DIR) + "/mkrecording ";
   for (const char* args : {"--cameras 2 --length 5", "--drive D --cameras 33 --length 5", "--drive D --size 100x100 --length 5",
                            "--drive D --clip 1796634000,60 --clip 1796634030,60", "--drive D", "--drive D --fps 0 --length 5",
-                           "--drive D --restore-drive F --length 5"}) {
+                           "--drive D --restore-drive F --length 5", "--drive D --cameras 2 --audio on --audio-cameras 3 --length 5",
+                           "--drive D --reuse-groups maybe --length 5", "--drive D --threads 0 --length 5"}) {
     SCOPED_TRACE(args);
     const std::string cmd = bin + args + " > /dev/null 2>&1";
     EXPECT_NE(std::system(cmd.c_str()), 0);

@@ -53,7 +53,8 @@ class Client {
   //   HANDLE ID LEFT TOP RIGHT BOTTOM visible|hidden enabled|disabled "CLASS" "TEXT"
   // (screen rectangles), then lines indented by two spaces for what a
   // control holds: "row N" and its quoted column texts for list views and
-  // list boxes, "tab N L T R B" and its text for tab controls (screen
+  // list boxes, "tab N L T R B" and its text for tab controls and
+  // "item N L T R B" and its text for a list view's header (screen
   // rectangles), "button N COMMAND L T R B" for toolbars, "selected N" for
   // a list's or a tab control's selection.
   bool controls(std::uint64_t window, std::string& out);

@@ -7,7 +7,9 @@
 // Creates a window of class <class> titled <title>, prints "ready <hwnd>"
 // and runs its message loop. Every message from WM_USER up, and WM_CLOSE, is
 // appended to the log file as "post|send <msg> <wParam> <lParam>"; with
-// "placement", so are WM_ACTIVATEAPP, WM_MOVE and WM_SIZE.
+// "placement", so are WM_ACTIVATEAPP, WM_MOVE and WM_SIZE. Any message the
+// window procedure sees on a thread other than the window's is logged as
+// "elsewhere <msg>".
 // Answers:
 //   0x2914      wParam * 7 + lParam
 //   WM_USER+1   sends WM_USER+2 (0, lParam) to the window in wParam and
@@ -30,6 +32,8 @@ HWND toHwnd(WPARAM v) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const bool placement = msg == WM_ACTIVATEAPP || msg == WM_MOVE || msg == WM_SIZE;
+  if (GetCurrentThreadId() != GetWindowThreadProcessId(hwnd, nullptr))
+    std::ofstream(logPath, std::ios::app) << "elsewhere " << msg << '\n';
   if (msg >= WM_USER || msg == WM_CLOSE || (logPlacement && placement)) {
     std::ofstream(logPath, std::ios::app) << (InSendMessage() ? "send " : "post ") << msg << ' ' << wParam << ' '
                                           << lParam << '\n';

@@ -4,8 +4,19 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "kill_runs.h"
+#include "print_device.h"
 #include "print_support.h"
+#include "win32/machine.h"
+
+namespace vistrel::win32::ctl {
+void installPrintToFilePort();  // the dialogs' port, put back
+}
 
 using namespace vistrel::test;
 using vistrel::win32::kPrintToFilePrinter;
@@ -233,23 +244,46 @@ TEST_F(PrintPdf, TextMeasuresAtThePrintersResolution) {
   DeleteDC(screen);
 }
 
-TEST_F(PrintPdf, WithoutAnOutputNameTheFileGoesToThePrintedFolder) {
-  for (const char* expected : {"C:\\Printed\\Report_1.pdf", "C:\\Printed\\Report_1 (2).pdf"}) {
-    HDC dc = fileDC();
-    // Folder characters in the document name do not make a path.
-    ASSERT_GT(startDoc(dc, "Report/1", nullptr), 0);
-    StartPage(dc);
-    EndPage(dc);
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-    EXPECT_TRUE(fileExists(host(expected))) << expected;
-  }
-  // The output given to CreateDC is used when the document names none.
-  HDC dc = CreateDCA(nullptr, kPrintToFilePrinter, "C:\\given.pdf", nullptr);
-  ASSERT_GT(startDoc(dc, "Given", nullptr), 0);
+// Without an output name the port asks where the document goes and, once
+// it is written, says where; a cancelled question starts no document.
+TEST_F(PrintPdf, WithoutAnOutputNameThePortAsksAndTellsWhereItWrote) {
+  std::vector<std::string> asked, told;
+  std::string answer;
+  vistrel::win32::gdi::setPrintToFilePort({[&](const std::string& document, std::string& path) {
+                                             asked.push_back(document);
+                                             path = answer;
+                                             return !answer.empty();
+                                           },
+                                           [&](const std::string& path) { told.push_back(path); }});
+  answer = "C:\\chosen.pdf";
+  HDC dc = fileDC();
+  ASSERT_GT(startDoc(dc, "Report/1", nullptr), 0);
+  StartPage(dc);
+  EndPage(dc);
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
+  EXPECT_TRUE(fileExists(host("C:\\chosen.pdf")));
+  EXPECT_EQ(asked, std::vector<std::string>{"Report/1"});
+  EXPECT_EQ(told, std::vector<std::string>{"C:\\chosen.pdf"});
+
+  answer.clear();  // the user cancels
+  dc = fileDC();
+  SetLastError(0);
+  EXPECT_EQ(startDoc(dc, "Report/1", nullptr), SP_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+  DeleteDC(dc);
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_FALSE(fileExists(host("C:\\Printed")));
+
+  // The output given to CreateDC is used when the document names none.
+  HDC given = CreateDCA(nullptr, kPrintToFilePrinter, "C:\\given.pdf", nullptr);
+  ASSERT_GT(startDoc(given, "Given", nullptr), 0);
+  ASSERT_GT(EndDoc(given), 0);
+  DeleteDC(given);
   EXPECT_TRUE(fileExists(host("C:\\given.pdf")));
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(told.back(), "C:\\given.pdf");
+  vistrel::win32::ctl::installPrintToFilePort();
 }
 
 TEST_F(PrintPdf, AbortedOrDeletedDocumentsLeaveNoFile) {
@@ -322,3 +356,69 @@ TEST_F(PrintPdf, StartDocFailuresSayWhy) {
 }
 
 }  // namespace
+
+// ---- kills -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kKillPages = 40;
+
+}  // namespace
+
+TEST_F(PrintPdf, KillChildPrintsADocument) {
+  if (!KillRuns::isChild()) GTEST_SKIP() << "the child of KilledPrintsLeaveNoFileOrAWholeOne";
+  HDC dc = fileDC();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(startDoc(dc, "Pages", "D:\\print.pdf"), 0);
+  HFONT body = printerFont("Courier New", 80);
+  HGDIOBJ old = SelectObject(dc, body);
+  TwoColourDib dib(320, 240);
+  for (int p = 0; p < kKillPages; ++p) {
+    ASSERT_GT(StartPage(dc), 0);
+    const std::string line = "Page " + std::to_string(p + 1);
+    TextOutA(dc, 200, 200, line.c_str(), static_cast<int>(line.size()));
+    StretchDIBits(dc, 200, 400, 3200, 2400, 0, 0, 320, 240, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  SelectObject(dc, old);
+  DeleteObject(body);
+  DeleteDC(dc);
+}
+
+// Prints to a file killed at 20 random moments: D:\print.pdf is absent or a
+// whole document of every page, as pdfinfo reads it, and what they left
+// beside it goes at the next print.
+TEST_F(PrintPdf, KilledPrintsLeaveNoFileOrAWholeOne) {
+  VISTREL_NEED_TOOL("pdfinfo");
+  const std::string scratch = host("C:\\") + "/kill", disk = scratch + "/disk";
+  std::filesystem::create_directories(disk);
+  setenv("VISTREL_DRIVE_D", (disk + ", fixed").c_str(), 1);
+  vistrel::win32::resetMachine();
+  KillRuns runs("PrintPdf.KillChildPrintsADocument", scratch);
+  ASSERT_EQ(runs.runWhole(), 0);
+  ASSERT_EQ(pdfInfo(disk + "/print.pdf", "Pages"), std::to_string(kKillPages));
+  int landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    if (i < 10) std::filesystem::remove(disk + "/print.pdf");  // the first ten start with no file, the rest over a whole one
+    landed += runs.runAndKill();
+    if (fileExists(disk + "/print.pdf")) {
+      EXPECT_EQ(pdfInfo(disk + "/print.pdf", "Pages"), std::to_string(kKillPages))
+          << "kill " << i << " after " << runs.lastDelay().count() << " us";
+    }
+  }
+  EXPECT_GT(landed, 0) << "kills land while the document prints";
+  RecordProperty("kills_landed", landed);
+  // The next print removes what killed prints left beside the file, and
+  // keeps what a running process (this one) is writing there.
+  const std::string ended = ".vistrel-print-" + std::to_string(KillRuns::endedProcess()) + "-ended";
+  const std::string running = ".vistrel-print-" + std::to_string(getpid()) + "-running";
+  for (const std::string& name : {ended, running}) std::ofstream(disk + "/" + name) << "%PDF-1.5";
+  ASSERT_EQ(runs.runWhole(), 0);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(disk))
+    if (e.path().filename().string().starts_with(".vistrel-print-")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{running});
+  unsetenv("VISTREL_DRIVE_D");
+  vistrel::win32::resetMachine();
+}

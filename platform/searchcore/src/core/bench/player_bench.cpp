@@ -46,9 +46,9 @@ struct Streams {
   std::shared_ptr<eng::testing::MemoryStore> store = std::make_shared<eng::testing::MemoryStore>();
   eng::testing::TempDir dir;
 
-  Streams() {
+  explicit Streams(int noise) {
     for (int c = 0; c < kCameras; ++c) {
-      auto units = eng::testing::encodeStream(352, 288, kFrames, kGop, c + 1, 48);
+      auto units = eng::testing::encodeStream(352, 288, kFrames, kGop, c + 1, noise);
       std::ofstream f(dir.path() / ("cam" + std::to_string(c) + ".h264"), std::ios::binary);
       for (int n = 0; n < kFrames; ++n) {
         f.write(reinterpret_cast<const char*>(units[n].data()), units[n].size());
@@ -89,9 +89,12 @@ struct Streams {
   }
 };
 
-Streams& streams() {
-  static Streams s;
-  return s;
+// Noisy pictures (a camera's grain of 48 levels) or, with `noise` 1, the
+// clean pictures of a quiet scene.
+Streams& streams(int noise = 48) {
+  static Streams noisy(48);
+  static Streams clean(1);
+  return noise > 1 ? noisy : clean;
 }
 
 using NullOutput = eng::testing::NullPlayOutput;
@@ -128,7 +131,8 @@ double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr) {
 constexpr int kMaxThreads = 4;
 
 void BM_ThreadScaling(benchmark::State& state) {
-  Streams& s = streams();
+  Streams& s = streams(static_cast<int>(state.range(0)));
+  state.SetLabel(state.range(0) > 1 ? "noisy" : "clean");
   double anchor = 0, anchorCpu = 0, ours[kMaxThreads + 1] = {}, cpu[kMaxThreads + 1] = {};
   for (auto _ : state) {
     double ac = 0;
@@ -194,6 +198,6 @@ void BM_QueryPass(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_QueryPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ThreadScaling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ThreadScaling)->Arg(48)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HandOverOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

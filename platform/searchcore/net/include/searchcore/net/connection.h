@@ -35,6 +35,8 @@ class Connection {
   bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   void close();
+  // The peer's address as text ("127.0.0.1"); "" when not connected.
+  std::string peerAddress() const;
   // Wakes a thread blocked in receive() on this connection (it sees kClosed).
   void shutdown();
 

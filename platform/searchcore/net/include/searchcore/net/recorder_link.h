@@ -4,6 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -53,26 +56,82 @@ class ClipBuilder {
   virtual ClipPart Build(const store::BankStore& store, const ClipJob& job) = 0;
 };
 
+// Paces failed logins per user id and per peer address, and locks either
+// for a while after repeated failures. Shared by all sessions of a
+// recorder; thread-safe.
+class LoginGuard {
+ public:
+  struct Pace {
+    int failureGapMs = 1000;  // the least time between two failed checks of an id, or from an address
+    int lockAfter = 5;        // failures in a row that lock the id or the address
+    int lockSeconds = 300;    // how long; failures further apart than this are forgotten
+  };
+  enum class Outcome { kOk, kRefused, kLocked, kNoTurn };
+
+  explicit LoginGuard(Pace pace) : pace_(pace) {}
+  // True when the id or the address is locked now.
+  bool locked(const std::string& userId, const std::string& address);
+  // Waits for the turn of `userId` from `address` (no sooner than the pace
+  // after their last failure; one check of an id or an address at a time),
+  // then runs `check` and counts its result. kNoTurn when the turn would
+  // not come before `deadline` or `stop` was raised meanwhile.
+  Outcome check(const std::string& userId, const std::string& address, std::chrono::steady_clock::time_point deadline,
+                const std::atomic<bool>& stop, const std::function<bool()>& check);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Record {
+    int failures = 0;
+    Clock::time_point lastFailure{}, nextTurn{}, lockedUntil{};
+  };
+  Record& record(std::map<std::string, Record>& table, const std::string& key, Clock::time_point now);
+  void fail(Record& r, Clock::time_point now);
+
+  const Pace pace_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, Record> users_, addresses_;
+};
+
 struct RecorderConfig {
-  // User id -> the password's digest text. Nothing else of a user is kept.
-  std::map<std::string, std::string> users;
+  // User id -> its login verifier. Nothing else of a user is kept.
+  std::map<std::string, LoginVerifier> users;
   bool allowAnonymous = false;
   std::shared_ptr<const store::BankStore> disk, backup;  // either may be null
   std::shared_ptr<ClipBuilder> clips;  // null: clips are not built here
+  // Null: logins are not paced (a recorder of the tests in this process).
+  std::shared_ptr<LoginGuard> guard;
+  // Keys the salt an unknown id is challenged with, so that it stays the
+  // same for the id and tells nothing of which ids exist.
+  std::array<std::uint8_t, kNonceBytes> unknownSaltKey = freshNonce();
 };
 
 // The MD5 digest of a password text (of "" when there is none).
 std::array<std::uint8_t, kPasswordDigestBytes> PasswordDigest(const std::string& text);
 
-// Reads a users file: one "id digest" per line (64 lower-case hexadecimal
+// Reads a users file: one "id scram-sha-256 iterations salt stored-key
+// server-key" per line (the salt 32, the keys 64 lower-case hexadecimal
 // digits); blank lines and lines starting with '#' are skipped. False with a
-// sentence in `why` at the first line that is neither.
-bool ReadUsersFile(const std::string& hostPath, std::map<std::string, std::string>* users, std::string* why);
+// sentence in `why` at the first line that is none of these; an entry of
+// the earlier form ("id digest", which logs in as it stands) is refused
+// with how to write it again.
+bool ReadUsersFile(const std::string& hostPath, std::map<std::string, LoginVerifier>* users, std::string* why);
+
+// Writes the verifier of `userId` for the password text `password` (with a
+// fresh salt) into the users file, in place of any earlier entry of the id,
+// other lines kept; the file is written beside and renamed, readable by
+// its owner only. False with a sentence in `why`.
+bool WriteUserEntry(const std::string& hostPath, const std::string& userId, const std::string& password,
+                    std::uint32_t iterations, std::string* why);
 
 // One connection's state; answers each message in turn.
 class RecorderSession {
  public:
   explicit RecorderSession(const RecorderConfig& config);
+  // Where the peer is, what ends its waits, and when its time to log in
+  // is over (a guard's turn later than that is not waited for).
+  void setPeer(const std::string& address, const std::atomic<bool>* stop,
+               std::chrono::steady_clock::time_point loginDeadline);
   // The answers to `m` (possibly none). `close` is set when the connection
   // must end after they are sent.
   std::vector<Message> handle(const Message& m, bool* close);
@@ -80,7 +139,8 @@ class RecorderSession {
   const std::string& userId() const { return userId_; }
 
  private:
-  enum class State { Hello, Login, Ready };
+  enum class State { Hello, Login, Proof, Ready };
+  std::vector<Message> handleProof(const Message& m, bool* close);
   std::vector<Message> refuse(std::uint16_t code, bool* close);
   const store::BankStore* storeOf(std::uint8_t source) const;
   store::FrameReader* readerOf(std::uint8_t source);
@@ -105,13 +165,30 @@ class RecorderSession {
   ClipCopy clip_;
   State state_ = State::Hello;
   std::array<std::uint8_t, kNonceBytes> nonce_{};
+  std::uint16_t version_ = kVersion;
   std::string userId_;
+  Login login_;
+  Challenge challenge_;
+  const LoginVerifier* verifier_ = nullptr;  // null: an unknown id
+  std::string address_;
+  const std::atomic<bool>* stop_ = nullptr;
+  std::chrono::steady_clock::time_point loginDeadline_ = std::chrono::steady_clock::time_point::max();
   std::unique_ptr<store::FrameReader> diskReader_, backupReader_;
 };
 
-// Serves one connection until it ends, `stop` is raised, or the peer is
-// silent for loginMs before its login succeeded or idleMs after. `log` gets
-// one line per event worth keeping (no secret).
+struct ServeLimits {
+  int loginMs = 5000;  // from the connection to its login
+  int idleMs = 600000;  // silence after the login
+  // Asked once the login succeeded, before it is answered: false refuses
+  // the session as busy.
+  std::function<bool()> admit;
+};
+
+// Serves one connection until it ends, `stop` is raised, the peer has not
+// logged in within loginMs of the start or is silent for idleMs after.
+// `log` gets one line per event worth keeping (no secret).
+void ServeConnection(Connection& connection, const RecorderConfig& config, const ServeLimits& limits,
+                     const std::atomic<bool>& stop, void (*log)(const std::string&));
 void ServeConnection(Connection connection, const RecorderConfig& config, int loginMs, int idleMs,
                      const std::atomic<bool>& stop, void (*log)(const std::string&));
 
@@ -134,11 +211,13 @@ class RecorderLink {
   struct LoginFields {
     bool use = false;     // false: an anonymous session
     std::string userId;   // at most 16 bytes are sent
-    std::string digest;   // the password's digest text
+    std::string digest;   // the password's digest text, the key of the login
   };
 
   ~RecorderLink() { close(); }
   // Connects, agrees on a version and logs in, each step within timeoutMs.
+  // A recorder that does not prove it holds the user's verifier is a bad
+  // answer.
   LinkError open(const std::string& host, int port, const LoginFields& login, int timeoutMs);
   bool isOpen() const;
   // Ends the session; a request running on another thread returns kLost.

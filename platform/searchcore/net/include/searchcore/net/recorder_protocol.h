@@ -1,7 +1,7 @@
 // The recorder protocol: how the search core reads a recorder's store over
 // the network (tools/recorderd serves it).
 //
-// Version 1. TCP; every message, both ways, is
+// Version 2. TCP; every message, both ways, is
 //   u32 length   bytes that follow (2 + payload), 2 .. kMaxMessageBytes
 //   u16 type     one of MessageType
 //   payload      the type's fields, little-endian, packed
@@ -9,19 +9,41 @@
 // the wrong size or a message it does not expect at that point answers
 // Refused (kRefusedBadMessage) when it is the recorder, and closes.
 //
-// Session:
-//   client  Hello     u32 magic "VRP1", u16 lowest version, u16 highest
-//   server  Welcome   u16 version chosen, u8[16] nonce (fresh per connection)
-//        or Refused   u16 kRefusedVersion when no version is shared
-//   client  Login     u8 id length (0-16), id bytes, u8[32] proof
-//   server  LoginOk   (empty)
-//        or Refused   u16 kRefusedLogin / kRefusedAnonymous, then closes
-// The proof is HMAC-SHA-256 keyed by the password's digest text (64
-// lower-case hexadecimal digits, as the site file and the registry keep it)
-// over the nonce followed by the id bytes. Neither the password nor its
-// digest crosses the wire. An empty id with an all-zero proof asks for an
-// anonymous session, which a recorder grants only when told to. Nothing but
-// Hello and Login is answered before the login succeeded.
+// Session (a salted challenge-response login of the SCRAM-SHA-256 kind,
+// RFC 5802/7677, in binary messages):
+//   client  Hello      u32 magic "VRP1", u16 lowest version, u16 highest
+//   server  Welcome    u16 version chosen, u8[16] server nonce (fresh per
+//                      connection)
+//        or Refused    u16 kRefusedVersion when no version is shared
+//   client  Login      u8 id length (0-16), id bytes, u8[16] client nonce
+//   server  Challenge  u8[16] salt, u32 iterations (the user's)
+//        or LoginOk / Refused for an empty id (below)
+//        or Refused    u16 kRefusedLocked, then closes
+//   client  Proof      u8[32] client proof
+//   server  LoginOk    u8[32] server signature
+//        or Refused    u16 kRefusedLogin / kRefusedLocked / kRefusedBusy,
+//                      then closes
+// The password the login is keyed by is the password's digest text (64
+// lower-case hexadecimal digits, as the site file and the registry keep
+// it):
+//   SaltedPassword  = PBKDF2-HMAC-SHA-256(digest text, salt, iterations)
+//   ClientKey       = HMAC(SaltedPassword, "Client Key")
+//   StoredKey       = SHA-256(ClientKey)
+//   ServerKey       = HMAC(SaltedPassword, "Server Key")
+//   AuthMessage     = u16 version, u8 id length, id, client nonce, server
+//                     nonce, salt, u32 iterations
+//   ClientProof     = ClientKey XOR HMAC(StoredKey, AuthMessage)
+//   ServerSignature = HMAC(ServerKey, AuthMessage)
+// The recorder keeps only the salt, the iterations, StoredKey and ServerKey
+// (LoginVerifier): it checks SHA-256(proof XOR HMAC(StoredKey, AuthMessage))
+// against StoredKey, and what it keeps does not log in. The client checks
+// the server signature, so a peer that does not hold the user's keys is
+// not taken for the recorder. Neither the password nor its digest crosses
+// the wire. An unknown id gets a challenge all the same (a salt of its own
+// that stays the same), and is refused at the proof. An empty id asks for
+// an anonymous session: LoginOk with an all-zero signature when the
+// recorder grants them, else Refused kRefusedAnonymous. Nothing but Hello,
+// Login and Proof is answered before the login succeeded.
 //
 // Requests after the login, answered one at a time in the order they came
 // (a client may send the next before the answer to the last arrives):
@@ -86,11 +108,19 @@
 namespace searchcore::net {
 
 constexpr std::uint32_t kMagic = 0x31505256;  // "VRP1"
-constexpr std::uint16_t kVersion = 1;
-constexpr std::uint16_t kLowestVersion = 1;
+// Version 1 keyed its proof by the digest text itself, which the recorder
+// then had to keep as it stands; it is not spoken any more.
+constexpr std::uint16_t kVersion = 2;
+constexpr std::uint16_t kLowestVersion = 2;
 
 constexpr std::size_t kNonceBytes = 16;
 constexpr std::size_t kProofBytes = 32;
+constexpr std::size_t kSaltBytes = 16;
+// The iterations a verifier may take: at least what RFC 7677 asks for; at
+// most what a client computes in well under a second.
+constexpr std::uint32_t kMinIterations = 4096;
+constexpr std::uint32_t kMaxIterations = 1000000;
+constexpr std::uint32_t kDefaultIterations = 10000;
 constexpr std::size_t kMaxUserIdBytes = 16;
 constexpr std::size_t kMaxTitleBytes = 255;
 constexpr std::size_t kCameras = 32;
@@ -109,6 +139,8 @@ enum class MessageType : std::uint16_t {
   Login = 3,
   LoginOk = 4,
   Refused = 5,
+  Challenge = 6,
+  Proof = 7,
   Info = 16,
   InfoReply = 17,
   Dates = 18,
@@ -136,6 +168,7 @@ enum RefusedCode : std::uint16_t {
   kRefusedAnonymous = 3,  // this recorder wants a login
   kRefusedBadMessage = 4,
   kRefusedBusy = 5,
+  kRefusedLocked = 6,  // too many failed logins of the id or from the address: later
 };
 
 enum Status : std::uint8_t {
@@ -186,7 +219,17 @@ struct Welcome {
 };
 struct Login {
   std::string userId;  // at most kMaxUserIdBytes
+  std::array<std::uint8_t, kNonceBytes> nonce{};
+};
+struct Challenge {
+  std::array<std::uint8_t, kSaltBytes> salt{};
+  std::uint32_t iterations = kDefaultIterations;
+};
+struct Proof {
   std::array<std::uint8_t, kProofBytes> proof{};
+};
+struct LoginOk {
+  std::array<std::uint8_t, kProofBytes> signature{};
 };
 struct Refused {
   std::uint16_t code = kRefusedBadMessage;
@@ -263,7 +306,9 @@ struct ClipDataReply {
 Message encode(const Hello& v);
 Message encode(const Welcome& v);
 Message encode(const Login& v);
-Message encodeLoginOk();
+Message encode(const Challenge& v);
+Message encode(const Proof& v);
+Message encode(const LoginOk& v);
 Message encode(const Refused& v);
 Message encodeInfo(const SourceRequest& v);
 Message encode(const DatesRequest& v);
@@ -291,6 +336,9 @@ Message encodeClipCancelled();
 std::optional<Hello> decodeHello(const Message& m);
 std::optional<Welcome> decodeWelcome(const Message& m);
 std::optional<Login> decodeLogin(const Message& m);
+std::optional<Challenge> decodeChallenge(const Message& m);
+std::optional<Proof> decodeProof(const Message& m);
+std::optional<LoginOk> decodeLoginOk(const Message& m);
 std::optional<Refused> decodeRefused(const Message& m);
 std::optional<SourceRequest> decodeInfo(const Message& m);
 std::optional<DatesRequest> decodeDates(const Message& m);
@@ -307,17 +355,44 @@ std::optional<ClipSizeReply> decodeClipSizeReply(const Message& m);
 std::optional<ClipPasswordRequest> decodeClipPassword(const Message& m);
 std::optional<ClipDataRequest> decodeClipData(const Message& m);
 std::optional<ClipDataReply> decodeClipDataReply(const Message& m);
-// The empty messages (LoginOk, Bye, ClipSize, ClipCancel, ClipCancelled):
+// The empty messages (Bye, ClipSize, ClipCancel, ClipCancelled):
 // true when `m` is of `type` and carries nothing.
 bool isEmptyMessage(const Message& m, MessageType type);
 
-// The login proof of `userId` for `nonce`, keyed by the digest text.
-std::array<std::uint8_t, kProofBytes> loginProof(const std::string& digestText,
-                                                 const std::array<std::uint8_t, kNonceBytes>& nonce,
-                                                 const std::string& userId);
+// What a recorder keeps of a user: enough to check a login, not to make one.
+struct LoginVerifier {
+  std::array<std::uint8_t, kSaltBytes> salt{};
+  std::uint32_t iterations = kDefaultIterations;
+  std::array<std::uint8_t, kProofBytes> storedKey{}, serverKey{};
+};
+
+// The verifier of a digest text under `salt`.
+LoginVerifier makeVerifier(const std::string& digestText, const std::array<std::uint8_t, kSaltBytes>& salt,
+                           std::uint32_t iterations = kDefaultIterations);
+
+// The bytes both sides sign: the version, the id, both nonces and the
+// challenge.
+std::vector<std::uint8_t> authMessage(std::uint16_t version, const Login& login,
+                                      const std::array<std::uint8_t, kNonceBytes>& serverNonce,
+                                      const Challenge& challenge);
+
+// The client's side: the proof and the signature it expects back, from the
+// digest text (SaltedPassword computed once for both).
+struct ClientProof {
+  std::array<std::uint8_t, kProofBytes> proof{}, serverSignature{};
+};
+ClientProof clientProof(const std::string& digestText, const Challenge& challenge,
+                        const std::vector<std::uint8_t>& auth);
+
+// The recorder's side: true when `proof` was made from the verifier's
+// digest text; `serverSignature` then receives what the client expects.
+bool checkProof(const LoginVerifier& verifier, const std::vector<std::uint8_t>& auth,
+                const std::array<std::uint8_t, kProofBytes>& proof,
+                std::array<std::uint8_t, kProofBytes>* serverSignature);
+
 bool proofsEqual(const std::array<std::uint8_t, kProofBytes>& a, const std::array<std::uint8_t, kProofBytes>& b);
 
-// A fresh nonce from the system's random source.
+// A fresh nonce (or salt) from the system's random source.
 std::array<std::uint8_t, kNonceBytes> freshNonce();
 
 }  // namespace searchcore::net

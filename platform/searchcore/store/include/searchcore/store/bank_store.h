@@ -19,6 +19,13 @@
 // counted at opening; a damaged frame is refused by FrameReader::Read with
 // its StoreError and counted, and the frames after it still read.
 //
+// A bank whose index contradicts the bank's own record (an entry's time
+// outside the bank's first and last time, a camera beyond the store's
+// camera count or outside the bank's camera mask, a frame starting past the
+// data the bank used) has a damaged index: none of its entries can be
+// trusted, so the whole bank is left out, counted and named in
+// damagedBanks(); the other banks read as usual.
+//
 // Error codes (the values are stable; the core passes them on as the code
 // of its error notice):
 //   0  kOk
@@ -178,6 +185,9 @@ class BankStore {
 
   // Damage found at opening.
   std::uint32_t skippedBanks() const { return skippedBanks_; }
+  // The banks left out for a damaged index, in bank order: a store
+  // folder's bank as its file number ("00003"), a bank file by its name.
+  const std::vector<std::string>& damagedBanks() const { return damagedBanks_; }
   std::uint32_t skippedEntries() const { return skippedEntries_; }
   // Count per code of the entries skipped at opening.
   std::uint32_t skippedEntries(StoreError code) const;
@@ -203,6 +213,7 @@ class BankStore {
   std::array<std::pair<std::int32_t, std::int32_t>, kMaxCameras> periods_{};
   std::array<bool, kMaxCameras> hasPictures_{};
   std::uint32_t skippedBanks_ = 0;
+  std::vector<std::string> damagedBanks_;
   std::uint32_t skippedEntries_ = 0;
   std::array<std::uint32_t, 20> skippedByCode_{};
   mutable std::atomic<std::uint64_t> damagedFrames_{0};

@@ -91,13 +91,19 @@ struct Moment {
 // The program on a recording, its main window found and LOCAL pressed.
 class Player {
  public:
-  Player(const Recording& recording, const Skin& skin = kSkin, const std::string& folder = VISTREL_BIN_DIR,
+  // `edition`: another edition's resource library beside the program; empty
+  // for the build's own.
+  Player(const Recording& recording, const Skin& skin = kSkin, const std::string& edition = {},
          std::vector<std::string> env = {})
-      : folder_(folder), skin_(skin) {
+      : skin_(skin) {
     env.push_back("VISTREL_DRIVE_C=" + recording.drive);
     env.push_back("TZ=UTC");
-    program_ = std::make_unique<vistrel::test::DeskProgram>(std::string(VISTREL_BIN_DIR) + "/Vistrel",
-                                                            std::vector<std::string>{}, env);
+    std::string program = std::string(VISTREL_BIN_DIR) + "/Vistrel";
+    if (!edition.empty()) {
+      edition_ = std::make_unique<program_test::EditionProgram>(edition);
+      program = edition_->program;
+    }
+    program_ = std::make_unique<vistrel::test::DeskProgram>(program, std::vector<std::string>{}, env);
   }
   vistrel::test::DeskProgram& program() { return *program_; }
   // Screenshots come from this X display instead of the program's desktop.
@@ -161,27 +167,33 @@ class Player {
   bool pickMinute(int row, int minutesBack, int camera = -1) {
     const int y = skin_.recList.top + row * kRowHeight + kRowHeight / 2;
     if (!click({skin_.camList, y})) return false;
-    // The selected camera comes up alone at the day's last image first.
+    // The selected camera comes up alone and plays from the cursor, the
+    // day's last image, to the end of the recording: up to a second of
+    // pictures. The record list takes no press while pictures play, so the
+    // pick waits until the tile stands.
     const Area t = tile(1, 0);
     if (!vistrel::test::eventually([&] { return showsCamera(now().shot, t, camera < 0 ? row : camera); }))
       return false;
-    // The first row's camera may show there before the program has taken
-    // the camera list's click, whose move to the day's last image can then
-    // come after the pick on a busy machine: the pick counts once the tile
-    // has left that image and stays away from it; else it is made again.
+    long last = -1;
+    const bool stands = vistrel::test::eventually([&] {
+      const long a = stamp(now().shot, t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      last = stamp(now().shot, t);
+      return a >= 0 && a == last;
+    });
+    if (!stands) return false;
+    // Every pick of these runs lies seconds before the cursor; the play
+    // from the cursor moves the tile by less than one. A press the program
+    // did not take is made again.
+    auto away = [&] {
+      const long v = stamp(now().shot, t);
+      const long back = ((last - v) % (1L << 20) + (1L << 20)) % (1L << 20);
+      return v >= 0 && back >= 50 && back < (1L << 19);
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
-      const Shot before = now().shot;
-      const int x = cursorX(before);
-      const long last = stamp(before, t);
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const int x = cursorX(now().shot);
       if (x < 0 || !click({x - minutesBack, y})) return false;
-      auto away = [&] {
-        const long v = stamp(now().shot, t);
-        return v >= 0 && v != last;
-      };
-      if (!vistrel::test::eventually(away)) continue;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      if (away()) return true;
+      if (vistrel::test::eventually(away)) return true;
     }
     return false;
   }
@@ -235,10 +247,14 @@ class Player {
   }
 
  private:
-  std::string folder_;
   const Skin& skin_;
   std::string xDisplay_;
-  program_test::InBinFolder in_{folder_};
+  std::string saw_;
+  bool said(const std::string& what) {
+    saw_ = what;
+    return false;
+  }
+  std::unique_ptr<program_test::EditionProgram> edition_;
   std::unique_ptr<vistrel::test::DeskProgram> program_;
   int left_ = 0, top_ = 0;
 };
@@ -425,11 +441,15 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
   {
     SCOPED_TRACE("FF, FF again, BACK, RW");
     const Area t = p.tile(1, 0);
+    // Fast play shows key pictures only, one every 2 s of recording here:
+    // over one second of FF a tile's stamp moves by 2 s steps, which made 4x
+    // read anywhere from 2x to 6x and 8x no faster than it. Two seconds keep
+    // that within one step either way.
     auto measure = [&](Point button) {
       EXPECT_TRUE(p.click(button));
       pause(300);
       const Moment a = p.now();
-      pause(1000);
+      pause(2000);
       const Moment b = p.now();
       return Player::rate(a, b, t);
     };
@@ -470,10 +490,9 @@ TEST(PlaybackPlay, SixteenTilesPlayToTheDaysEnd) {
   const Area controls[] = {{907, 236, 941, 270}, {946, 236, 980, 270}};
   const Moment stopped = p.now();
   ASSERT_TRUE(p.click(kPlay));
-  pause(500);
-  const Moment playing = p.now();
   const Area play = p.area(controls[0]);
-  EXPECT_GT(playing.shot.differences(stopped.shot, play.left, play.top, play.right, play.bottom), 0)
+  EXPECT_TRUE(vistrel::test::eventually(
+      [&] { return p.now().shot.differences(stopped.shot, play.left, play.top, play.right, play.bottom) > 0; }))
       << "PLAY is not shown down";
   expectTilesPlay(p, grid(p, 4, 4));
   for (int i = 4; i < 16; ++i) EXPECT_EQ(Player::stamp(p.now().shot, p.tile(4, i)), -1) << "tile " << i;
@@ -502,7 +521,7 @@ TEST(PlaybackPlay, SixteenTilesPlayToTheDaysEnd) {
 TEST(PlaybackPlay, SixteenAndThirtySixTilesOfThirtyTwoCameras) {
   Recording rec("--cameras 32 --clip 2026-12-07T09:00:30,40 --size 176x144 --fps 4 --gop 8");
   ASSERT_TRUE(rec.error.empty()) << rec.error;
-  Player p(rec, kSkin32, std::string(VISTREL_BIN_DIR) + "/../editions/ORNO32CH");
+  Player p(rec, kSkin32, "ORNO32CH");
   ASSERT_TRUE(p.openLocal()) << p.err();
   // The text-in window stands over the view's right part: TEXT on the tool
   // panel hides it, then the play panel comes back.
@@ -557,7 +576,7 @@ TEST(PlaybackPlay, OneCameraUnderXWithSdl) {
   Recording rec("--cameras 4 --clip 2026-12-07T09:00:00,90 --size 352x288 --fps 5 --gop 10 --audio on");
   ASSERT_TRUE(rec.error.empty()) << rec.error;
   const std::string pcm = rec.scratch.path() + "/sound.raw";
-  Player p(rec, kSkin, VISTREL_BIN_DIR,
+  Player p(rec, kSkin, {},
            {"DISPLAY=" + x.display(), "VISTREL_DESKTOP=sdl", "VISTREL_SCREEN=1280x1024x32", "SDL_AUDIODRIVER=disk",
             "SDL_DISKAUDIOFILE=" + pcm});
   p.shootX(x.display());

@@ -1,3 +1,0 @@
-#include "site_list.h"
-
-CList<__site> g_siteList(10);
