@@ -18,7 +18,9 @@
 // A peer has --login-seconds (5) from its connection to log in; a peer that
 // has not logged in holds none of the 16 sessions of logged-in users, and
 // at most --logins-per-address (8) of them are kept from one address (64 in
-// all): a newer one closes the oldest. A logged-in peer may stay silent for
+// all): a newer one closes the one that has said least, the oldest of those
+// (peers that reconnect and stay silent cannot push out a peer that is in
+// the middle of its login). A logged-in peer may stay silent for
 // --idle-seconds (600) before it is closed. Failed logins of one id or from
 // one address are checked no faster than one per --login-pace-ms (1000),
 // and --lock-after (5) of them in a row lock the id and the address for
@@ -80,7 +82,7 @@ constexpr char kUsage[] =
     "  --login-seconds N       time from a connection to its login (default 5)\n"
     "  --idle-seconds N        silence a logged-in session may keep (default 600)\n"
     "  --logins-per-address N  connections not logged in kept from one address; a newer one\n"
-    "                          closes the oldest (default 8; 64 in all; 16 logged-in sessions)\n"
+    "                          closes the one that said least (default 8; 64 in all; 16 logged-in sessions)\n"
     "  --login-pace-ms N       least time between failed logins of an id or from an address\n"
     "                          (default 1000; 0 none)\n"
     "  --lock-after N          failed logins in a row that lock the id and the address (default 5)\n"
@@ -276,6 +278,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false}, done{false};
     std::mutex state;  // guards loggedIn against being closed as pending
     bool loggedIn = false;
+    std::atomic<int> heard{0};  // whole messages before the login
   };
   std::list<Session> sessions;  // oldest first
   std::atomic<int> loggedIn{0};
@@ -296,21 +299,35 @@ int main(int argc, char** argv) {
     });
     if (!c.isOpen()) continue;
     const std::string address = c.peerAddress();
-    // The oldest pending connection of the address, or of all, makes room.
+    // A pending connection of the address, or of all, makes room: the one
+    // that has said least (whole messages read, then bytes not read yet, as
+    // a busy machine may not have read a login that came), the oldest of
+    // those.
+    struct Pending {
+      Session* session;
+      int said;
+    };
     auto pending = [&](const std::string* from) {
-      std::vector<Session*> list;
+      std::vector<Pending> list;
       for (Session& s : sessions) {
         std::lock_guard lock(s.state);
-        if (!s.loggedIn && !s.stop.load() && (!from || s.address == *from)) list.push_back(&s);
+        if (!s.loggedIn && !s.stop.load() && (!from || s.address == *from))
+          list.push_back({&s, 2 * s.heard.load() + (s.connection.bytesWaiting() > 0 ? 1 : 0)});
       }
       return list;
     };
+    auto quietest = [](const std::vector<Pending>& list) {
+      const Pending* q = &list.front();
+      for (const Pending& p : list)
+        if (p.said < q->said) q = &p;
+      return q->session;
+    };
     if (auto same = pending(&address); same.size() >= static_cast<std::size_t>(perAddress)) {
-      closePending(*same.front());
-      logLine("closed the oldest connection of " + address + " still to log in");
+      closePending(*quietest(same));
+      logLine("closed a connection of " + address + " still to log in");
     } else if (auto all = pending(nullptr); all.size() >= kMaxPending) {
-      closePending(*all.front());
-      logLine("closed the oldest connection still to log in");
+      closePending(*quietest(all));
+      logLine("closed a connection still to log in");
     }
     Session& s = sessions.emplace_back();
     s.connection = std::move(c);
@@ -318,6 +335,7 @@ int main(int argc, char** argv) {
     net::ServeLimits limits;
     limits.loginMs = loginSeconds * 1000;
     limits.idleMs = idleSeconds * 1000;
+    limits.heard = [&s] { s.heard.fetch_add(1); };
     limits.admit = [&s, &loggedIn] {
       std::lock_guard lock(s.state);
       if (s.stop.load()) return false;

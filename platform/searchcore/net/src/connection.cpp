@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,6 +92,12 @@ Connection Connection::connectTo(const std::string& host, int port, int timeoutM
   }
   freeaddrinfo(found);
   return Connection();
+}
+
+int Connection::bytesWaiting() const {
+  int n = 0;
+  if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &n) != 0) return 0;
+  return n;
 }
 
 std::string Connection::peerAddress() const {

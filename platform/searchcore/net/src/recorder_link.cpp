@@ -570,6 +570,7 @@ void ServeConnection(Connection& connection, const RecorderConfig& config, const
       if (e == NetError::kBroken) connection.send(encode(Refused{kRefusedBadMessage}));
       return;
     }
+    if (!wasLoggedIn && limits.heard) limits.heard();
     bool close = false;
     std::vector<Message> answers = session.handle(*m, &close);
     if (!wasLoggedIn && session.loggedIn()) {
@@ -623,16 +624,25 @@ LinkError RecorderLink::open(const std::string& host, int port, const LoginField
   std::lock_guard lock(mutex_);
   closing_ = false;
   NetError e = NetError::kNone;
-  connection_ = Connection::connectTo(host, port, timeoutMs, &e);
-  if (!connection_.isOpen()) return fromNet(e);
-  wakeFd_ = connection_.fd();
   auto fail = [this](LinkError error) {
     drop();
     return error;
   };
-  if (!connection_.send(encode(Hello{}), &e)) return fail(fromNet(e));
-  auto answer = connection_.receive(timeoutMs, &e);
-  if (!answer) return fail(e == NetError::kClosed ? LinkError::kLost : fromNet(e));
+  // A recorder crowded with connections that have not logged in closes one
+  // of them to make room, and a connection whose hello it has not read yet
+  // looks like those: closed before its hello is answered, it connects once
+  // more.
+  std::optional<Message> answer;
+  for (int attempt = 0; attempt < 2 && !answer && !closing_; ++attempt) {
+    connection_ = Connection::connectTo(host, port, timeoutMs, &e);
+    if (!connection_.isOpen()) return fromNet(e);
+    wakeFd_ = connection_.fd();
+    if (!connection_.send(encode(Hello{}), &e)) return fail(fromNet(e));
+    answer = connection_.receive(timeoutMs, &e);
+    if (!answer && e != NetError::kClosed) return fail(fromNet(e));
+    if (!answer) drop();
+  }
+  if (!answer) return LinkError::kLost;
   if (const auto refused = decodeRefused(*answer))
     return fail(refused->code == kRefusedVersion ? LinkError::kVersion : LinkError::kBadAnswer);
   const auto welcome = decodeWelcome(*answer);

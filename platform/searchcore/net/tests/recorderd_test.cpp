@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -525,6 +526,55 @@ TEST_F(RecorderdTest, IdleConnectionsDoNotKeepAGoodLoginOut) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
   net::RecorderLink good;
   EXPECT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+}
+
+// Twenty peers of the good client's own address that reconnect the moment
+// they are closed and then say nothing (or half a hello): each new one makes
+// the recorder close a pending connection of that address, and that is
+// never the good client in the middle of its login.
+TEST_F(RecorderdTest, SilentPeersReconnectingAtOnceDoNotKeepAGoodLoginOut) {
+  // The default five seconds to log in: the peers are closed only to make
+  // room, and a busy machine's slow login is not cut off.
+  Recorderd server(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home(),
+                   {"--users", machine_->home() + "/users", "--drive", "D", "--backup-drive", "F"});
+  ASSERT_GT(server.port(), 0) << server.log();
+  auto halfHello = net::encode(net::encode(net::Hello{}));
+  halfHello.resize(halfHello.size() - 3);
+  std::atomic<bool> done{false};
+  std::atomic<int> reconnects{0};
+  std::vector<std::thread> peers;
+  for (int i = 0; i < 20; ++i) {
+    peers.emplace_back([&, i] {
+      while (!done.load()) {
+        net::NetError e = net::NetError::kNone;
+        net::Connection c = net::Connection::connectTo("127.0.0.1", server.port(), 3000, &e);
+        if (!c.isOpen()) continue;
+        if (i % 2) ::send(c.fd(), halfHello.data(), halfHello.size(), MSG_NOSIGNAL);
+        while (!done.load() && c.receive(100, &e)) {
+        }
+        while (!done.load() && e == net::NetError::kTimedOut) c.receive(100, &e);
+        reconnects.fetch_add(1);
+      }
+    });
+  }
+  int good = 0;
+  std::string failed;
+  for (int i = 0; i < 6; ++i) {
+    net::RecorderLink link;
+    const net::LinkError opened = link.open("127.0.0.1", server.port(), operatorLogin(), 3000);
+    std::vector<std::int32_t> days;
+    const net::LinkError asked = opened == net::LinkError::kNone ? link.dates(net::kSourceDisk, 0, &days) : opened;
+    if (asked == net::LinkError::kNone) {
+      ++good;
+    } else {
+      failed += " login " + std::to_string(i) + (opened == asked ? " opening: " : " asking: ") +
+                std::to_string(static_cast<int>(asked));
+    }
+  }
+  done = true;
+  for (std::thread& t : peers) t.join();
+  EXPECT_EQ(good, 6) << failed;
+  EXPECT_GT(reconnects.load(), 20) << "the peers were never closed to make room";
 }
 
 // ---- clip copies the recorder builds ------------------------------------------------

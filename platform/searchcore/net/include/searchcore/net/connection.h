@@ -39,6 +39,8 @@ class Connection {
   std::string peerAddress() const;
   // Wakes a thread blocked in receive() on this connection (it sees kClosed).
   void shutdown();
+  // Bytes the peer sent that no receive() has read yet.
+  int bytesWaiting() const;
 
   bool send(const Message& m, NetError* error = nullptr);
   // Several messages in one write.

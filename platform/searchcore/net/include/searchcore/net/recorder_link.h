@@ -182,6 +182,8 @@ struct ServeLimits {
   // Asked once the login succeeded, before it is answered: false refuses
   // the session as busy.
   std::function<bool()> admit;
+  // Told of each whole message a peer sends before it has logged in.
+  std::function<void()> heard;
 };
 
 // Serves one connection until it ends, `stop` is raised, the peer has not
