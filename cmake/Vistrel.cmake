@@ -1,8 +1,25 @@
-# Test programs read the test framework from a precompiled header of their
-# own (cmake/test_pch.h): it is most of what a test file costs to compile.
-option(VISTREL_TEST_PCH "Compile the test framework's headers once per test program" ON)
+# Test programs read the test framework from one precompiled header
+# (cmake/test_pch.h), made once for all of them by the small program
+# vistrel_test_pch with the test programs' own options: parsing the framework
+# is most of what a test file costs to compile, and a header of its own per
+# test program cost as much again as the files of the smaller ones.
+option(VISTREL_TEST_PCH "Compile the test framework's headers once for every test program" ON)
 
-# vistrel_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# The test programs' own code: line tables only (function names and lines
+# for a failure's stack) and light optimisation, which together cost about
+# half of what -O2 -g does to compile the test framework's templates; the
+# code under test keeps its full debug information and -O2. A test program
+# that reads its own locals and parameters back (FULL_DEBUG) keeps full
+# debug information and the optimisation of the code under test, and a
+# precompiled header of its own: the compiler does not take the shared one,
+# made with line tables only, into such a compilation.
+function(vistrel_test_options name)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -g1 -O1)
+  endif()
+endfunction()
+
+# vistrel_test(<name> [FULL_DEBUG] SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 # One GoogleTest executable; every test case becomes its own CTest test,
 # carrying LABELS when given, bounded by five minutes, or by
 # VISTREL_TSAN_TEST_TIMEOUT seconds in the ThreadSanitizer build, where
@@ -14,20 +31,37 @@ else()
   set(VISTREL_TEST_TIMEOUT 300)
 endif()
 function(vistrel_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "FULL_DEBUG" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vistrel_testmain vistrel_testsupport GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # Test code carries line tables only (function names and lines for a
-  # failure's stack), which halves what the test framework's templates cost
-  # to compile and link; the code under test keeps its full debug
-  # information. A test program that reads its own locals asks for it back
-  # with vistrel_test_full_debug_info.
-  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${name} PRIVATE -g1)
+  if(T_FULL_DEBUG)
+    target_compile_options(${name} PRIVATE -g -O2)
+    if(VISTREL_TEST_PCH)
+      target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
+    endif()
+  else()
+    vistrel_test_options(${name})
   endif()
-  if(VISTREL_TEST_PCH)
-    target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
+  if(VISTREL_TEST_PCH AND NOT T_FULL_DEBUG)
+    if(NOT TARGET vistrel_test_pch)
+      # Its one file is empty; the test main comes from vistrel_testmain.
+      file(WRITE ${CMAKE_BINARY_DIR}/vistrel_test_pch.cpp "")
+      add_executable(vistrel_test_pch ${CMAKE_BINARY_DIR}/vistrel_test_pch.cpp)
+      target_link_libraries(vistrel_test_pch PRIVATE vistrel_testmain vistrel_testsupport GTest::gtest GTest::gmock
+                                                     Threads::Threads)
+      set_target_properties(vistrel_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      vistrel_test_options(vistrel_test_pch)
+      target_precompile_headers(vistrel_test_pch PRIVATE
+                                "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
+    endif()
+    target_precompile_headers(${name} REUSE_FROM vistrel_test_pch)
+    # The header is C++ only: C files of a test program go without it.
+    foreach(f IN LISTS T_SOURCES)
+      if(f MATCHES "\\.c$")
+        set_source_files_properties(${f} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
   endif()
   # The test cases are listed when the tests run, not after each link, so a
   # busy machine's slow listing cannot fail the build. Each property carries
@@ -36,12 +70,6 @@ function(vistrel_test name)
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VISTREL_DESKTOP=headless" ENVIRONMENT_MODIFICATION "TZ=set:UTC" TIMEOUT ${VISTREL_TEST_TIMEOUT}
                LABELS "${T_LABELS}")
-endfunction()
-
-# vistrel_test_full_debug_info(<name>): the test program's own code with full
-# debug information (its tests read their locals and parameters back).
-function(vistrel_test_full_debug_info name)
-  target_compile_options(${name} PRIVATE -g)
 endfunction()
 
 # The runs of the whole program (each starts Vistrel as its own process on a

@@ -5,8 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 cores=$(nproc)
-# The in-process tests, as many at a time as there are cores.
-ctest --test-dir build -j"$cores" --output-on-failure -LE program
+# The in-process tests: each keeps about half a core busy on the whole
+# (many wait on a window, a timer or another process), so on a machine of
+# few cores twice as many run at a time as there are cores, up to eight.
+jobs=$(( cores * 2 ))
+limit=$(( cores > 8 ? cores : 8 ))
+(( jobs <= limit )) || jobs=$limit
+ctest --test-dir build -j"$jobs" --output-on-failure -LE program
 # The runs of the whole program (label "program": each starts Vistrel on a
 # desktop of its own and drives it from outside) come after the rest, a
 # third of the cores' worth at a time: each program runs several threads of
