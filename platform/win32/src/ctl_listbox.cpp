@@ -38,6 +38,7 @@ struct ListBox {
   HFONT font = nullptr;
   bool focus = false;
   bool tracking = false;
+  bool pressChanged = false;  // the press being tracked changed the selection
   bool redraw = true;
   bool wantsBar = false;  // made with WS_VSCROLL: the bar shows while needed
   HWND combo = nullptr;   // LBS_COMBOBOX: the combo box it drops from
@@ -346,7 +347,9 @@ void mouseSelect(HWND h, ListBox& b, int index, WPARAM keys, bool down) {
   } else {
     changed = selectSingle(h, b, index);
   }
-  if (changed) userChanged(h, b);
+  if (!changed) return;
+  b.pressChanged = true;
+  userChanged(h, b);
 }
 
 LRESULT onKey(HWND h, ListBox& b, WPARAM vk) {
@@ -639,6 +642,7 @@ LRESULT listProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         notify(h, LBN_DBLCLK);
         return 0;
       }
+      b.pressChanged = false;
       mouseSelect(h, b, i, w, true);
       b.tracking = true;
       if (!inCombo(style)) SetCapture(h);
@@ -677,6 +681,10 @@ LRESULT listProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       if (b.tracking) {
         b.tracking = false;
         if (GetCapture() == h) ReleaseCapture();
+        // A click tells the parent of the selection even when it stays
+        // as it was, as on Windows: a click on the selected row of a list
+        // is a choice of it again.
+        if (!b.pressChanged && n > 0) userChanged(h, b);
       }
       return 0;
     }

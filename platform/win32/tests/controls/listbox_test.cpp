@@ -166,6 +166,36 @@ TEST_F(ControlsList, KeysAndMouseSelectAndNotify) {
   EXPECT_EQ(codes.back(), LBN_DBLCLK);
 }
 
+// Every click on a row tells the parent once, also a click on the row that
+// is already selected: that is how a list whose program selected a row
+// itself (a bookmark just added) has the row chosen.
+TEST_F(ControlsList, EveryClickOnARowNotifiesOnce) {
+  HWND l = list(LBS_NOTIFY);
+  for (const char* s : {"alpha", "beta"}) add(l, s);
+  SendMessageA(l, LB_SETCURSEL, 1, 0);
+  RECT first{}, second{};
+  SendMessageA(l, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessageA(l, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  auto selChanges = [] {
+    int n = 0;
+    for (WORD code : commands(20)) n += code == LBN_SELCHANGE;
+    return n;
+  };
+  const struct {
+    const char* what;
+    const RECT& row;
+    int selected;
+  } clicks[] = {{"the selected row", second, 1}, {"another row", first, 0}, {"that row again", first, 0}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.what);
+    notes().clear();
+    click(l, 10, c.row.top + 2);
+    click(parent_, 300, 250);  // no double click with the next one
+    EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), c.selected);
+    EXPECT_EQ(selChanges(), 1);
+  }
+}
+
 TEST_F(ControlsList, MultipleAndExtendedSelection) {
   HWND m = list(LBS_MULTIPLESEL);
   for (const char* s : {"a", "b", "c", "d"}) add(m, s);
