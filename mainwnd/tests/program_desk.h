@@ -13,11 +13,13 @@
 #include <functional>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desk_program.h"
@@ -57,30 +59,43 @@ inline std::filesystem::path settingsFile(const std::string& home) {
   return folder / "Vistrel.ssc";
 }
 
+// While it lives, this process works on the machine at `home`: its
+// registry, its desktop bus.
+class OnMachine {
+ public:
+  explicit OnMachine(const std::string& home) {
+    const char* own = std::getenv("VISTREL_HOME");
+    had_ = own != nullptr;
+    if (own) saved_ = own;
+    setenv("VISTREL_HOME", home.c_str(), 1);
+    vistrel::win32::resetMachine();
+  }
+  ~OnMachine() {
+    if (had_)
+      setenv("VISTREL_HOME", saved_.c_str(), 1);
+    else
+      unsetenv("VISTREL_HOME");
+    vistrel::win32::resetMachine();
+  }
+  OnMachine(const OnMachine&) = delete;
+  OnMachine& operator=(const OnMachine&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
 // Runs `write` on the registry key `key` of HKEY_LOCAL_MACHINE of the
 // machine at `home` (made when missing), e.g. to set the machine up before a
 // program starts on it: a machine without a registry is installed first, as
 // the program would find it. False when the key could not be opened.
 inline bool writeMachineRegistry(const std::string& home, const char* key, const std::function<void(IRegistry&)>& write) {
-  const char* own = std::getenv("VISTREL_HOME");
-  const std::string saved = own ? own : "";
-  setenv("VISTREL_HOME", home.c_str(), 1);
-  vistrel::win32::resetMachine();
-  bool opened = false;
-  {
-    IRegistry registry(0, true);
-    opened = registry.Open(HKEY_LOCAL_MACHINE, key, true);
-    if (opened) {
-      write(registry);
-      registry.Close();
-    }
-  }
-  if (own)
-    setenv("VISTREL_HOME", saved.c_str(), 1);
-  else
-    unsetenv("VISTREL_HOME");
-  vistrel::win32::resetMachine();
-  return opened;
+  OnMachine on(home);
+  IRegistry registry(0, true);
+  if (!registry.Open(HKEY_LOCAL_MACHINE, key, true)) return false;
+  write(registry);
+  registry.Close();
+  return true;
 }
 
 // The program installed with another edition's resource library: a folder of
@@ -307,5 +322,224 @@ inline std::vector<double> wavSamples(const std::string& path, int& rate) {
     out.push_back(static_cast<std::int16_t>(u16(i)));
   return out;
 }
+
+// ---- The program on a recording of the test's own -------------------------------------
+
+// Points of the main window's skin, relative to its top-left corner.
+struct Point {
+  int x, y;
+};
+constexpr Point kLocal{807, 361}, kScreenMode{713, 81};
+constexpr Point kRw{807, 253}, kBack{846, 253}, kStop{885, 253}, kPlay{924, 253}, kFf{963, 253};
+constexpr Point kPrev{846, 292}, kNext{924, 292};
+// A point of the window's own ground, where a click does nothing.
+constexpr Point kBackground{20, 300};
+struct Area {
+  int left, top, right, bottom;
+};
+constexpr Area kMainClock{800, 190, 960, 224}, kTableClock{60, 597, 160, 621};
+constexpr int kRowHeight = 20;
+
+// What the tests find in a skin: the default one's below.
+struct Skin {
+  Point local;
+  Area mainClock, view;
+  Area recList;  // one 20-pixel row per camera
+  int camList;   // the camera list's column left of the record list
+  Point play;
+};
+constexpr Skin kSkin{kLocal, kMainClock, {44, 46, 684, 526}, {171, 632, 719, 712}, 110, kPlay};
+// A recording of the test's own on drive C:, made by mkrecording.
+struct Recording {
+  vistrel::test::TempHome scratch;
+  std::string drive = scratch.path() + "/drive_c";
+  std::string error;
+  explicit Recording(const std::string& arguments) {
+    std::filesystem::create_directories(drive);
+    const std::string command = "env VISTREL_DRIVE_C='" + drive + "' TZ=UTC '" + VISTREL_BIN_DIR +
+                                "/mkrecording' --drive C --stamp on " + arguments + " >'" + scratch.path() +
+                                "/mk.txt' 2>&1";
+    if (std::system(command.c_str()) != 0) error = slurp(scratch.path() + "/mk.txt");
+  }
+};
+
+// One screenshot and when it was taken.
+struct Moment {
+  Shot shot;
+  std::chrono::steady_clock::time_point at;
+};
+
+// The program on a recording, its main window found and LOCAL pressed.
+class Player {
+ public:
+  // `edition`: another edition's resource library beside the program; empty
+  // for the build's own.
+  Player(const Recording& recording, const Skin& skin = kSkin, const std::string& edition = {},
+         std::vector<std::string> env = {})
+      : skin_(skin) {
+    env.push_back("VISTREL_DRIVE_C=" + recording.drive);
+    env.push_back("TZ=UTC");
+    std::string program = std::string(VISTREL_BIN_DIR) + "/Vistrel";
+    if (!edition.empty()) {
+      edition_ = std::make_unique<EditionProgram>(edition);
+      program = edition_->program;
+    }
+    program_ = std::make_unique<vistrel::test::DeskProgram>(program, std::vector<std::string>{}, env);
+  }
+  vistrel::test::DeskProgram& program() { return *program_; }
+  // Screenshots come from this X display instead of the program's desktop.
+  void shootX(const std::string& display) { xDisplay_ = display; }
+  std::string err() { return slurp(program_->file("program.err")); }
+
+  // Waits for the main window and opens the local source at the newest
+  // day's last image.
+  bool openLocal() {
+    if (!program_->waitForWindow("Vistrel", 20000) || !mainWindowOrigin(*program_, left_, top_))
+      return false;
+    click(skin_.local);
+    const Area clock = area(skin_.mainClock);
+    const Area middle = tile(1, 0);
+    // The splash, on top for the first seconds, would stand over the tiles
+    // the screenshots read.
+    return vistrel::test::eventually(
+               [&] {
+                 Moment m = now();
+                 return m.shot.colours(clock.left, clock.top, clock.right, clock.bottom) >= 3 &&
+                        m.shot.at((middle.left + middle.right) / 2, middle.top + 150) != 0;
+               },
+               std::chrono::seconds(15)) &&
+           program_test::waitForSplashToGo(*program_);
+  }
+
+  bool click(Point p) { return program_->desk({"click", std::to_string(left_ + p.x), std::to_string(top_ + p.y)}).code == 0; }
+
+  Moment now() {
+    Moment m;
+    const std::chrono::steady_clock::time_point before = std::chrono::steady_clock::now();
+    const std::string file = program_->file("shot.png");
+    if (!xDisplay_.empty()) {
+      // The X server's own picture of its screen.
+      const std::string command = "import -display " + xDisplay_ + " -window root '" + file + "' 2>/dev/null";
+      if (std::system(command.c_str()) == 0) m.shot.load(file);
+    } else if (program_->desk({"shot", file}).code == 0) {
+      m.shot.load(file);
+    }
+    m.at = before + (std::chrono::steady_clock::now() - before) / 2;
+    // The last screenshot stays for a developer who asks for them.
+    if (const std::string kept = vistrel::test::shotPath("playback_play_last"); !kept.empty())
+      std::filesystem::copy_file(program_->file("shot.png"), kept, std::filesystem::copy_options::overwrite_existing);
+    return m;
+  }
+
+  // The red time cursor of the record list: its column, -1 when not seen.
+  int cursorX(const Shot& s) const {
+    const Area list = area(skin_.recList);
+    const int y = list.top + kRowHeight / 2;
+    for (int x = list.right - 1; x >= list.left; --x) {
+      const std::uint32_t p = s.at(x, y);
+      if ((p >> 16) > 150 && ((p >> 8) & 255) < 90 && (p & 255) < 90) return x - left_;
+    }
+    return -1;
+  }
+
+  // Selects the camera of the `row`-th row shown in the camera list beside
+  // the record list (`camera`, the row's own by default), then picks the
+  // time `minutesBack` minutes before the cursor in its row.
+  bool pickMinute(int row, int minutesBack, int camera = -1) {
+    const int y = skin_.recList.top + row * kRowHeight + kRowHeight / 2;
+    if (!click({skin_.camList, y})) return false;
+    // The selected camera comes up alone and plays from the cursor, the
+    // day's last image, to the end of the recording: up to a second of
+    // pictures. The record list takes no press while pictures play, so the
+    // pick waits until the tile stands.
+    const Area t = tile(1, 0);
+    if (!vistrel::test::eventually([&] { return showsCamera(now().shot, t, camera < 0 ? row : camera); }))
+      return false;
+    const long last = standing(t);
+    if (last < 0) return false;
+    // Every pick of these runs lies seconds before the cursor; the play
+    // from the cursor moves the tile by less than one. A press the program
+    // did not take is made again.
+    auto away = [&] {
+      const long v = stamp(now().shot, t);
+      const long back = ((last - v) % (1L << 20) + (1L << 20)) % (1L << 20);
+      return v >= 0 && back >= 50 && back < (1L << 19);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int x = cursorX(now().shot);
+      if (x < 0 || !click({x - minutesBack, y})) return false;
+      if (vistrel::test::eventually(away)) return true;
+    }
+    return false;
+  }
+
+  // The time of the picture tile `t` shows once it stands for most of a
+  // second; -1 when it shows no stamped picture or does not stand.
+  long standing(const Area& t) {
+    long last = -1;
+    const bool stands = vistrel::test::eventually([&] {
+      const long a = stamp(now().shot, t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      last = stamp(now().shot, t);
+      return a >= 0 && a == last;
+    });
+    return stands ? last : -1;
+  }
+
+  // The screen rectangle of tile `index` in an n x n layout.
+  Area tile(int n, int index) const {
+    const Area& v = skin_.view;
+    const int w = (v.right - v.left) / n, h = (v.bottom - v.top) / n;
+    const int l = left_ + v.left + (index % n) * w, t = top_ + v.top + (index / n) * h;
+    return {l, t, l + w, t + h};
+  }
+  // The view is an n x n layout: the grey line between tiles stands left
+  // of every n-th of the view's width, and not at the half of that (which
+  // a layout of 2n would have).
+  bool isLayout(const Shot& s, int n) const {
+    auto line = [&](int x) {
+      for (int dx = -2; dx <= 2; ++dx)
+        if (s.at(left_ + skin_.view.left + x + dx, top_ + skin_.view.top + 12) == 0xC0C0C0) return true;
+      return false;
+    };
+    const int w = skin_.view.right - skin_.view.left;
+    return (n == 1 || line(w / n)) && !line(w / (2 * n));
+  }
+  // Presses `button` (SCREENMODE by default, which cycles) until the view
+  // is an n x n layout.
+  bool layout(int n, Point button = kScreenMode) {
+    for (int i = 0; i < 5; ++i) {
+      if (isLayout(now().shot, n)) return true;
+      if (!click(button)) return false;
+      vistrel::test::eventually([&] { return !isLayout(now().shot, n); }, std::chrono::milliseconds(300));
+    }
+    return isLayout(now().shot, n);
+  }
+  Area area(const Area& a) const { return {left_ + a.left, top_ + a.top, left_ + a.right, top_ + a.bottom}; }
+
+  // The time a tile's picture carries, in tenths of a second modulo 2^20;
+  // -1 when the tile shows no stamped picture.
+  static long stamp(const Shot& s, const Area& t) { return pictureStamp(s, t.left, t.top, t.right, t.bottom); }
+  // The tile's picture shows camera `camera`'s colour above its band.
+  static bool showsCamera(const Shot& s, const Area& t, int camera) {
+    const int w = t.right - t.left, h = t.bottom - t.top;
+    return near(s.at(t.left + w * 3 / 4, t.top + h * 3 / 8), cameraRgb(camera));
+  }
+
+  // Seconds of recording that passed between two moments in a tile, per
+  // second of real time.
+  static double rate(const Moment& a, const Moment& b, const Area& t) {
+    const long sa = stamp(a.shot, t), sb = stamp(b.shot, t);
+    const double seconds = std::chrono::duration<double>(b.at - a.at).count();
+    return (sb - sa) / 10.0 / seconds;
+  }
+
+ private:
+  const Skin& skin_;
+  std::string xDisplay_;
+  std::unique_ptr<EditionProgram> edition_;
+  std::unique_ptr<vistrel::test::DeskProgram> program_;
+  int left_ = 0, top_ = 0;
+};
 
 }  // namespace program_test
