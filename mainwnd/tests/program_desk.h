@@ -28,6 +28,7 @@
 #include "test_home.h"
 #include "tools/mkrecording/content.h"
 #include "win32/machine.h"
+#include "win32/user.h"
 
 namespace program_test {
 
@@ -96,6 +97,20 @@ inline bool writeMachineRegistry(const std::string& home, const char* key, const
   write(registry);
   registry.Close();
   return true;
+}
+
+// Posts a window message to the program's window `handle` (as a `windows`
+// listing gives it), as another program on its desktop does: a remote
+// control's receiver, a host program. This process joins the program's
+// desktop bus for the post. False when the post did not go.
+inline bool postToProgram(const vistrel::test::DeskProgram& program, const std::string& handle, UINT msg,
+                          WPARAM wParam, LPARAM lParam) {
+  std::string home = program.home();
+  for (const std::string& e : program.environment())
+    if (e.rfind("VISTREL_HOME=", 0) == 0) home = e.substr(13);
+  OnMachine on(home);
+  const auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(handle.c_str(), nullptr, 16)));
+  return hwnd && PostMessageA(hwnd, msg, wParam, lParam);
 }
 
 // The program installed with another edition's resource library: a folder of
