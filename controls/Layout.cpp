@@ -120,7 +120,9 @@ void LayoutQ7(bool id) {
   Put(14, {id ? Rgb(0, 0, 0) : Rgb(56, 101, 146)});
   if (id) Put(75, {Rgb(255, 255, 255), Rgb(255, 255, 255)});
   Put(135, {43, 46, 683, 526});
-  Put(139, {745, 60, 895, 172});
+  // The single view is 160 x 120, a size the display layer makes its
+  // surface for.
+  Put(139, {745, 60, 905, 180});
   Put(143, {785, 180, 945, 224});
   if (id) Put(147, {730, 247, 992, 322});
   else Put(147, {730, 246, 992, 321});

@@ -207,6 +207,12 @@ TEST(Layout, EveryLayoutKeepsItsRelationsAndItsControlsInside) {
     if (Shown(151, tools))
       for (int p = 253; p < 273; p += 2) ExpectPosInside(p, tools, "tool panel");
     if (Shown(155, pano)) ExpectPosInside(283, pano, "panoramic");
+    // The single view is out of sight or of a size the display layer makes
+    // its surface for (160 x 120 or 120 x 90); for any other the display,
+    // and with it the program, cannot start.
+    const int w = m[141] - m[139], h = m[142] - m[140];
+    const bool absent = m[139] < 0 || m[140] < 0 || m[141] < 0 || m[142] < 0;
+    EXPECT_TRUE(absent || (w == 160 && h == 120) || (w == 120 && h == 90)) << "single view " << w << " x " << h;
   }
 }
 
