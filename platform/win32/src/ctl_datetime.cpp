@@ -446,7 +446,12 @@ LRESULT dateTimeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case VK_ADD: s.typed.clear(); stepField(h, s, 1); break;
         case VK_DOWN:
         case VK_SUBTRACT: s.typed.clear(); stepField(h, s, -1); break;
-        case VK_HOME: moveField(s, -static_cast<int>(s.fields.size()) - 1); moveField(s, 1); cc::invalidate(h); break;
+        case VK_HOME:
+          // The first field: the search starts before it.
+          s.field = -1;
+          moveField(s, 1);
+          cc::invalidate(h);
+          break;
         case VK_SPACE: toggleNone(h, s); break;
         default: break;
       }

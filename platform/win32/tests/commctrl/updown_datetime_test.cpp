@@ -214,6 +214,12 @@ TEST_F(CommCtrlDateTime, KeysEditFieldsAndEveryChangeIsReported) {
   wheel(p.x, p.y, WHEEL_DELTA);
   pump();
   EXPECT_EQ(look(dt), "2025-12-10 00:00");
+
+  // Home goes back to the first field, the year.
+  key(VK_RIGHT);
+  key(VK_HOME);
+  key(VK_UP);
+  EXPECT_EQ(look(dt), "2026-12-10 00:00");
 }
 
 }  // namespace
