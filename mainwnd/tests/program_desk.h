@@ -392,14 +392,17 @@ class Player {
   Player(const Recording& recording, const Skin& skin = kSkin, const std::string& edition = {},
          std::vector<std::string> env = {})
       : skin_(skin) {
-    env.push_back("VISTREL_DRIVE_C=" + recording.drive);
-    env.push_back("TZ=UTC");
     std::string program = std::string(VISTREL_BIN_DIR) + "/Vistrel";
     if (!edition.empty()) {
       edition_ = std::make_unique<EditionProgram>(edition);
       program = edition_->program;
     }
-    program_ = std::make_unique<vistrel::test::DeskProgram>(program, std::vector<std::string>{}, env);
+    start(recording, program, std::move(env));
+  }
+  // The program as `installed` holds it, with what the test laid beside it.
+  Player(const Recording& recording, const Skin& skin, const EditionProgram& installed, std::vector<std::string> env)
+      : skin_(skin) {
+    start(recording, installed.program, std::move(env));
   }
   vistrel::test::DeskProgram& program() { return *program_; }
   // Screenshots come from this X display instead of the program's desktop.
@@ -550,6 +553,12 @@ class Player {
   }
 
  private:
+  void start(const Recording& recording, const std::string& program, std::vector<std::string> env) {
+    env.push_back("VISTREL_DRIVE_C=" + recording.drive);
+    env.push_back("TZ=UTC");
+    program_ = std::make_unique<vistrel::test::DeskProgram>(program, std::vector<std::string>{}, env);
+  }
+
   const Skin& skin_;
   std::string xDisplay_;
   std::unique_ptr<EditionProgram> edition_;
