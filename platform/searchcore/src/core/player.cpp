@@ -276,13 +276,17 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
     }
     case 5:
     case 9: {
-      // First / last picture of every visible camera, in time order.
+      // First / last picture of every visible camera, in time order. The
+      // first is the camera's first key picture: pictures before it cannot
+      // be decoded (a span whose earlier part was left out, such as a
+      // damaged bank, can start inside a group of pictures).
       std::vector<std::size_t> picks;
       std::array<bool, 32> seen{};
       if (mode == 5) {
         for (std::size_t i = 0; i < index_.size(); ++i) {
           const IndexItem& it = index_[i];
-          if (isPicture(it.kind) && isVisible(it.camera) && !seen[it.camera]) seen[it.camera] = true, picks.push_back(i);
+          if (it.kind == ItemKind::KeyPicture && isVisible(it.camera) && !seen[it.camera])
+            seen[it.camera] = true, picks.push_back(i);
         }
       } else {
         for (std::size_t i = index_.size(); i-- > 0;) {

@@ -12,7 +12,8 @@
 //   1 back: backward at the recorded pace.
 //   2 stop: ends the run; nothing is posted.
 //   5 first / 9 last: the first / last picture of each visible camera of the
-//     loaded span, then the run stops.
+//     loaded span, then the run stops; the first is the camera's first key
+//     picture, the first that decodes.
 //   8 next / 6 previous: one picture after / before the current position
 //     (delivered with step form 3 / 4).
 //   10, 11 (time + 59 s), 12, 14: play forward from a time.

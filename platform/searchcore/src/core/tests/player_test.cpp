@@ -547,6 +547,24 @@ std::vector<std::int64_t> visibleTimes(const Recording& rec, const std::set<int>
   return t;
 }
 
+// A span that starts inside a group of pictures (its earlier part left out,
+// as a damaged bank is): FIRST shows each camera's first key picture, the
+// first one that decodes.
+TEST(Player, FirstOfASpanStartingInsideAGroupIsEachCamerasFirstKeyPicture) {
+  Recording rec(2, 20, 8, 30);
+  std::erase_if(rec.index, [](const IndexItem& it) { return it.timeMs - kBase - it.camera < 3 * 1000 / 30; });
+  Rig rig(rec);
+  rig.player->request(5, 0, 0);
+  ASSERT_TRUE(waitPictures(*rig.out, 2));
+  const auto got = rig.out->pictures();
+  ASSERT_EQ(got.size(), 2u);
+  for (const Event& e : got) {
+    SCOPED_TRACE(e.camera);
+    EXPECT_EQ(e.timeMs, kBase + 8 * 1000 / 30 + e.camera);
+    EXPECT_EQ(e.hash, rec.refHashes[e.camera][8]);
+  }
+}
+
 TEST(Player, QueryStepsDecodedAheadAreTheRecordedPictures) {
   // Two cameras, groups of 4, stepped as a find-all steps them, with turns
   // that make the pictures decoded ahead go unused.
