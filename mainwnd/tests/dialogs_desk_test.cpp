@@ -17,13 +17,11 @@
 
 namespace fs = std::filesystem;
 using program_test::ListedControl;
-using program_test::Shot;
 using program_test::slurp;
 
 namespace {
 
-constexpr int kBackupCommand = 13, kRefreshCommand = 14, kSetupCommand = 15;
-constexpr int kSettingsTabs = 5100;
+constexpr int kRefreshCommand = 14;
 
 std::string buildFolder() { return fs::path(VISTREL_BIN_DIR).parent_path().string(); }
 
@@ -60,20 +58,7 @@ struct DemoProgram {
     auto button = control(main, command);
     return button && click(button->r);
   }
-  Shot shot() const {
-    Shot s;
-    if (program->desk({"shot", program->file("shot.png")}).code == 0) s.load(program->file("shot.png"));
-    return s;
-  }
 };
-
-// Pixels of the rectangle dark enough to be a control's text or mark.
-int inkIn(const Shot& s, const std::array<int, 4>& r) {
-  int n = 0;
-  for (std::uint32_t p : s.area(r[0], r[1], r[2], r[3]))
-    if (((p >> 16) & 255) < 64 && ((p >> 8) & 255) < 64 && (p & 255) < 64) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -81,33 +66,12 @@ TEST(SettingsOnTheDesk, EachTabShowsItsPageWithItsControlsDrawn) {
   DemoProgram demo("[General]\nAutoLoad=0\n");
   std::string why;
   ASSERT_TRUE(demo.ready(why)) << why;
-  ASSERT_TRUE(demo.press(kSetupCommand));
+  ASSERT_TRUE(demo.press(program_test::kSetupCommand));
   std::string settings;
   ASSERT_TRUE(vistrel::test::eventually(
       [&] { return !(settings = program_test::shownHandle(*demo.program, "Settings")).empty(); }))
       << demo.program->desk({"windows"}).out << demo.err();
-  const auto tabs = demo.control(settings, kSettingsTabs);
-  ASSERT_TRUE(tabs);
-  ASSERT_EQ(tabs->tabs.size(), 3u);
-  // A control of each page that lies inside the tab's display area: the
-  // general page's automatic loading box, the network page's LAN box and
-  // the version page's product name.
-  const struct {
-    const char* page;
-    int control;
-  } pages[] = {{"General", 2509}, {"Network", 2607}, {"Version", 3751}};
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(pages[i].page);
-    ASSERT_TRUE(demo.click(tabs->tabs[static_cast<std::size_t>(i)]));
-    std::optional<ListedControl> probe;
-    ASSERT_TRUE(vistrel::test::eventually([&] { return (probe = demo.control(settings, pages[i].control)).has_value(); }))
-        << "control " << pages[i].control << " is not shown";
-    int ink = 0;
-    const bool drawn = vistrel::test::eventually([&] { return (ink = inkIn(demo.shot(), probe->r)) >= 10; });
-    EXPECT_TRUE(drawn) << "control " << pages[i].control << " \"" << probe->text << "\" at " << probe->r[0] << ","
-                       << probe->r[1] << " shows " << ink << " dark pixels";
-    if (!drawn) demo.program->desk({"shot", vistrel::test::shotPath(std::string("settings_") + pages[i].page + ".png")});
-  }
+  EXPECT_EQ(program_test::settingsPagesShown(*demo.program, settings), "");
   EXPECT_EQ(demo.program->desk({"key", "Escape"}).code, 0);
   EXPECT_TRUE(vistrel::test::eventually([&] { return program_test::shownHandle(*demo.program, "Settings").empty(); }));
 }
@@ -131,16 +95,7 @@ TEST(BackupChooserOnTheDesk, EnterTakesTheMediaOnThisComputer) {
     DemoProgram demo(c.settings, {"VISTREL_DRIVE_F=" + store + ", removable, label=BACKUP"});
     std::string why;
     ASSERT_TRUE(demo.ready(why)) << why;
-    ASSERT_TRUE(demo.press(kBackupCommand));
-    std::string chooser;
-    ASSERT_TRUE(vistrel::test::eventually([&] { return !(chooser = program_test::shownHandle(*demo.program, "")).empty(); }))
-        << demo.program->desk({"windows"}).out;
-    // What Enter chooses is the checked one of the two choices.
-    const auto first = demo.control(chooser, 8201);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(demo.program->desk({"key", "Return"}).code, 0);
-    ASSERT_TRUE(vistrel::test::eventually([&] { return program_test::shownHandle(*demo.program, "").empty(); }))
-        << "the chooser stays open";
+    ASSERT_EQ(program_test::backupByEnter(*demo.program, demo.main), "");
     if (std::string(c.settings).find("BackupDrive") == std::string::npos) {
       EXPECT_TRUE(vistrel::test::eventually([&] { return demo.err().find("No backup drive is set.") != std::string::npos; }))
           << demo.program->desk({"windows"}).out << demo.err();

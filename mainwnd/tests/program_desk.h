@@ -252,6 +252,72 @@ inline std::string shownHandle(const vistrel::test::DeskProgram& program, const 
   return {};
 }
 
+// What the program shows now; an empty shot when none came.
+inline Shot screenOf(const vistrel::test::DeskProgram& program) {
+  Shot s;
+  if (program.desk({"shot", program.file("shot.png")}).code == 0) s.load(program.file("shot.png"));
+  return s;
+}
+
+// Pixels of the rectangle dark enough to be a control's text or mark.
+inline int inkIn(const Shot& s, const std::array<int, 4>& r) {
+  int n = 0;
+  for (std::uint32_t p : s.area(r[0], r[1], r[2], r[3]))
+    if (((p >> 16) & 255) < 64 && ((p >> 8) & 255) < 64 && (p & 255) < 64) ++n;
+  return n;
+}
+
+// The main window's buttons SETUP and BACKUP, and the tab control of the
+// Settings dialog SETUP opens.
+constexpr int kBackupCommand = 13, kSetupCommand = 15, kSettingsTabs = 5100;
+
+// Each of the three tabs of the Settings dialog `settings`, clicked, shows
+// its page with a control of the page drawn inside the tab's display area:
+// the General page's automatic loading box, the Network page's LAN box and
+// the Version page's product name. Empty when all did, else what the pages
+// showed (a page drawn blank is kept as a screenshot for a developer who
+// asks for them); the last page stays shown.
+inline std::string settingsPagesShown(const vistrel::test::DeskProgram& program, const std::string& settings) {
+  const auto tabs = shownControl(program, settings, kSettingsTabs);
+  if (!tabs || tabs->tabs.size() != 3) return "the Settings dialog has not its three tabs";
+  const struct {
+    const char* page;
+    int control;
+  } pages[] = {{"General", 2509}, {"Network", 2607}, {"Version", 3751}};
+  std::string why;
+  for (std::size_t i = 0; i < std::size(pages); ++i) {
+    const std::string page = pages[i].page, control = std::to_string(pages[i].control);
+    if (!clickMiddle(program, tabs->tabs[i])) return page + ": its tab takes no click";
+    std::optional<ListedControl> probe;
+    if (!vistrel::test::eventually([&] { return (probe = shownControl(program, settings, pages[i].control)).has_value(); })) {
+      why += page + ": control " + control + " is not shown\n";
+      continue;
+    }
+    int ink = 0;
+    if (!vistrel::test::eventually([&] { return (ink = inkIn(screenOf(program), probe->r)) >= 10; })) {
+      why += page + ": control " + control + " \"" + probe->text + "\" at " + std::to_string(probe->r[0]) + "," +
+             std::to_string(probe->r[1]) + " shows " + std::to_string(ink) + " dark pixels\n";
+      program.desk({"shot", vistrel::test::shotPath("settings_" + page)});
+    }
+  }
+  return why;
+}
+
+// BACKUP on the main window `main`, then Enter on the chooser it opens,
+// which takes its checked choice, the backup media on this computer (with
+// no remote site set). Empty once the chooser has gone, else what failed.
+inline std::string backupByEnter(const vistrel::test::DeskProgram& program, const std::string& main) {
+  const auto button = shownControl(program, main, kBackupCommand);
+  if (!button || !clickMiddle(program, button->r)) return "no BACKUP to press";
+  std::string chooser;
+  if (!vistrel::test::eventually([&] { return !(chooser = shownHandle(program, "")).empty(); }))
+    return "no chooser:\n" + program.desk({"windows"}).out;
+  if (!shownControl(program, chooser, 8201)) return "the chooser shows no first choice";
+  if (program.desk({"key", "Return"}).code != 0) return "Enter";
+  if (!vistrel::test::eventually([&] { return shownHandle(program, "").empty(); })) return "the chooser stays open";
+  return {};
+}
+
 // The first file of that name below the folders; empty when none is.
 inline std::string findFile(const std::vector<std::string>& roots, const std::string& name) {
   namespace fs = std::filesystem;
