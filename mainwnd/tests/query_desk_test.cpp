@@ -40,7 +40,8 @@ constexpr int kLocalX = 807, kLocalY = 361, kCamListX = 110, kRecListTop = 632, 
 constexpr int kStopId = 63, kQueryId = 70;
 
 // Controls of the search dialog.
-constexpr int kLastDay = 0x8CE, kFindAll = 0x100D, kResults = 0x1011, kTabs = 0x1013, kViewId = 100;
+constexpr int kLastDay = 0x8CE, kLastMonth = 0x8CB, kFindAll = 0x100D, kResults = 0x1011, kTabs = 0x1013, kViewId = 100;
+constexpr int kCountLabel = 0x1010, kMotionKind = 0x1326;
 constexpr int kCameraText = 0x1005, kToolBarDraw = 4300, kToolBarErase = 4301, kReferenceMode = 4308;
 constexpr int kTextInKeyword = 2214, kAllCameras = 2236, kFirstColumn = 7065, kFindNext = 0x100E, kClearList = 0x1012;
 constexpr int kFloatingText = 2210;
@@ -289,6 +290,18 @@ class SearchOnTheDesk : public ::testing::Test {
     for (const auto& c : desk_->controls(search_))
       if (c.visible && c.cls == "ToolbarWindow32" && c.buttons.count(command)) return desk_->click(c.buttons.at(command));
     return false;
+  }
+
+  // Shows the search dialog's event-kind page.
+  void openEventPage() {
+    auto tabs = desk_->control(search_, kTabs);
+    ASSERT_TRUE(tabs && tabs->tabs.size() >= 2);
+    ASSERT_TRUE(desk_->click(tabs->tabs[1]));
+  }
+  // Clicks the dialog's control `id` once it is shown.
+  bool choose(int id) {
+    std::optional<Control> c;
+    return vistrel::test::eventually([&] { return (c = desk_->control(search_, id)).has_value(); }) && desk_->click(c->r);
   }
 
   // How often the program said that a run reached the end of the period.
@@ -651,6 +664,13 @@ std::vector<std::pair<int, std::string>> eventRows(const searchcore::store::Mani
   return out;
 }
 
+// The rows of an event-kind search: each row's time of day and kinds.
+std::vector<std::pair<int, std::string>> timesAndKinds(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::pair<int, std::string>> out;
+  for (const auto& r : rows) out.emplace_back(r.size() > 2 ? secondOfDay(r[1]) : -1, r.size() > 2 ? r[2] : "?");
+  return out;
+}
+
 TEST_F(SearchOnTheDesk, EventKindFindAllListsWhereEachKindSetStarts) {
   StartFolder start;
   const Scene scene("--cameras 4 --start 2026-12-07T09:00:00 --length 60");
@@ -658,25 +678,57 @@ TEST_F(SearchOnTheDesk, EventKindFindAllListsWhereEachKindSetStarts) {
   constexpr int kCamera = 2;
   open(scene, kCamera);
   if (HasFatalFailure()) return;
-  auto tabs = desk_->control(search_, kTabs);
-  ASSERT_TRUE(tabs && tabs->tabs.size() >= 2);
-  ASSERT_TRUE(desk_->click(tabs->tabs[1]));
+  openEventPage();
+  if (HasFatalFailure()) return;
   struct Case {
     int radio, mask;
   };
   for (const Case& c : {Case{0x1327, 0x20}, Case{0x1325, 0x6f0}, Case{0x1369, 0x280}}) {
     SCOPED_TRACE(c.mask);
-    std::optional<Control> radio;
-    ASSERT_TRUE(vistrel::test::eventually([&] { return (radio = desk_->control(search_, c.radio)).has_value(); }));
-    ASSERT_TRUE(desk_->click(radio->r));
-    const auto rows = findAll();
-    std::vector<std::pair<int, std::string>> got;
-    for (const auto& r : rows) got.emplace_back(r.size() > 2 ? secondOfDay(r[1]) : -1, r.size() > 2 ? r[2] : "?");
+    ASSERT_TRUE(choose(c.radio));
+    const auto got = timesAndKinds(findAll());
     const auto wanted = eventRows(scene.manifest, kCamera, c.mask);
     EXPECT_FALSE(wanted.empty());
     EXPECT_EQ(got, wanted);
     EXPECT_LT(runTime_, 30s);
   }
+  EXPECT_TRUE(program_->running());
+}
+
+// "Last month" seen from the newest day runs from the first of its month:
+// a motion search lists the motion of every recorded day of that period,
+// not only the loaded day's, and none of the month before; the count the
+// dialog shows is the rows it lists.
+TEST_F(SearchOnTheDesk, LastMonthListsTheMotionOfEveryDayOfThePeriod) {
+  StartFolder start;
+  // A minute on each of four days, each at an hour of its own so that a
+  // row's time of day tells its day; the first day lies in November.
+  const Scene scene(
+      "--cameras 4 --clip 2026-11-30T08:00:00,60 --clip 2026-12-02T09:00:00,60 --clip 2026-12-07T10:00:00,60"
+      " --clip 2026-12-10T11:00:00,60");
+  ASSERT_TRUE(scene.error.empty()) << scene.error;
+  ASSERT_EQ(scene.manifest.clips.size(), 4u);
+  constexpr int kCamera = 2;
+  open(scene, kCamera);
+  if (HasFatalFailure()) return;
+  openEventPage();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(choose(kMotionKind));
+  ASSERT_TRUE(choose(kLastMonth));
+  const auto rows = findAll();
+  const auto got = timesAndKinds(rows);
+  // The period's days: the recording without its November day.
+  searchcore::store::Manifest period = scene.manifest;
+  period.clips.erase(period.clips.begin());
+  EXPECT_EQ(got, eventRows(period, kCamera, 0x10));
+  for (const auto& clip : period.clips) {
+    int listed = 0;
+    for (const auto& [second, kind] : got) listed += second >= secondOfDay(clip.start) && second < secondOfDay(clip.end);
+    EXPECT_GT(listed, 0) << "no row of the day at " << clip.start;
+  }
+  auto count = desk_->control(search_, kCountLabel);
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->text, "Results (" + std::to_string(rows.size()) + ")");
   EXPECT_TRUE(program_->running());
 }
 
