@@ -1,9 +1,13 @@
 // The program started headless on a recorder disk of two banks whose first
 // bank's index has random bytes over its first 64 KiB: LOCAL tells the user
-// which bank is damaged, and the newest day, held by the good bank, still
-// shows its picture and plays.
+// which bank is damaged, and the newest day, whose last minutes the good
+// bank holds, still shows its last picture; FIRST goes to the first picture
+// of the good bank's part of the day and PLAY plays on from there. Every
+// picture carries its time (mkrecording --stamp on), so a screenshot tells
+// which picture is shown.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,13 +20,13 @@
 #include "test_home.h"
 
 namespace fs = std::filesystem;
-using program_test::mainWindowOrigin;
-using program_test::Shot;
 using program_test::slurp;
 
 namespace {
 // 2026-12-08 09:00:00 and 2026-12-09 09:00:00 UTC.
 constexpr long kFirstDay = 1796720400, kSecondDay = kFirstDay + 86400;
+// The main window's LOCAL, PLAY and FIRST, and its picture view.
+constexpr int kLocal = 11, kPlay = 64, kFirst = 66, kView = 100;
 }  // namespace
 
 TEST(DamagedIndexProgram, LocalNamesTheDamagedBankAndTheGoodBankStillPlays) {
@@ -34,7 +38,7 @@ TEST(DamagedIndexProgram, LocalNamesTheDamagedBankAndTheGoodBankStillPlays) {
   // second bank.
   const std::string make = std::string(VISTREL_BIN_DIR) + "/mkrecording";
   ASSERT_EQ(std::system(("VISTREL_HOME='" + std::string(work.path()) + "/home' VISTREL_DRIVE_C='" + drive.string() +
-                         "' TZ=UTC " + make + " --drive C --cameras 2 --size 176x144 --fps 30 --gop 30 --reuse-groups on" +
+                         "' TZ=UTC " + make + " --drive C --cameras 2 --size 176x144 --fps 30 --gop 30 --stamp on" +
                          " --clip " + std::to_string(kFirstDay) + ",1200 --clip " + std::to_string(kSecondDay) +
                          ",1200 --site Lab > /dev/null 2>&1")
                             .c_str()),
@@ -53,10 +57,15 @@ TEST(DamagedIndexProgram, LocalNamesTheDamagedBankAndTheGoodBankStillPlays) {
   vistrel::test::DeskProgram program(std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
                                      {"VISTREL_DRIVE_C=" + drive.string(), "TZ=UTC", "VISTREL_DEBUG=1"});
   ASSERT_TRUE(program.waitForWindow("Vistrel", 20000)) << slurp(program.file("program.err"));
-  int left = 0, top = 0;
-  ASSERT_TRUE(mainWindowOrigin(program, left, top));
   ASSERT_TRUE(program_test::waitForSplashToGo(program));
-  ASSERT_EQ(program.desk({"click", std::to_string(left + 807), std::to_string(top + 361)}).code, 0);
+  const std::string main = program_test::shownHandle(program, "Vistrel");
+  const auto view = program_test::shownControl(program, main, kView);
+  ASSERT_TRUE(view);
+  auto press = [&](int id) {
+    const auto button = program_test::shownControl(program, main, id);
+    return button && program_test::clickMiddle(program, button->r);
+  };
+  ASSERT_TRUE(press(kLocal));
 
   // The headless desk answers message boxes itself and logs them.
   const std::string told = "The recording data is damaged. (Bank 00000)";
@@ -64,27 +73,32 @@ TEST(DamagedIndexProgram, LocalNamesTheDamagedBankAndTheGoodBankStillPlays) {
                                         std::chrono::seconds(20)))
       << slurp(program.file("program.err"));
 
-  // The newest day's last picture reaches the screen in a camera's colour,
-  // not the black of an empty view (three points, as the moving bar may
-  // cover one).
-  Shot shot;
-  const int viewY = top + 290;
-  std::uint32_t seen = 0;
-  auto pictureShown = [&] {
-    for (int x : {left + 323, left + 363, left + 403}) {
-      if (x >= shot.width || viewY >= shot.height) return false;
-      seen = shot.rgb[viewY * shot.width + x];
-      if (program_test::near(seen, program_test::cameraRgb(0)) || program_test::near(seen, program_test::cameraRgb(1)))
-        return true;
-    }
-    return false;
+  // What the view shows: the time of its picture, in tenths of a second
+  // after the second day's recording began (-1: no stamped picture).
+  const long dayStart = static_cast<long>(mkrec::StampValue(std::int64_t{kSecondDay} * 1000));
+  auto shownTime = [&] {
+    const long stamp = program_test::pictureStamp(program_test::screenOf(program), view->r[0], view->r[1], view->r[2],
+                                                  view->r[3]);
+    return stamp < 0 ? -1 : (stamp - dayStart + (1L << mkrec::kStampBits)) % (1L << mkrec::kStampBits);
   };
-  const bool shown = vistrel::test::eventually(
-      [&] {
-        return program.desk({"shot", program.file("shot.png")}).code == 0 && shot.load(program.file("shot.png")) &&
-               pictureShown();
-      },
-      std::chrono::seconds(20));
-  EXPECT_TRUE(shown) << "the video area shows " << std::hex << seen << "\n" << slurp(program.file("program.err"));
+  // The newest day opens at its last picture (30 a second for 20 minutes).
+  constexpr long kLastPicture = 11999;
+  long shown = -1;
+  EXPECT_TRUE(vistrel::test::eventually([&] { return (shown = shownTime()) == kLastPicture; }, std::chrono::seconds(20)))
+      << "the view shows " << shown << "\n" << slurp(program.file("program.err"));
+
+  // FIRST: the day's first picture that can be shown, in the good bank (the
+  // day's first minutes lay in the damaged one).
+  ASSERT_TRUE(press(kFirst));
+  EXPECT_TRUE(vistrel::test::eventually([&] { return (shown = shownTime()) > 0 && shown < kLastPicture; }))
+      << "after FIRST the view shows " << shown << "\n" << slurp(program.file("program.err"));
+  const long first = shown;
+
+  // PLAY: the pictures move on from there.
+  ASSERT_TRUE(press(kPlay));
+  long later = -1;
+  EXPECT_TRUE(vistrel::test::eventually([&] { return (later = shownTime()) > first; }))
+      << "the view stays at " << later << " after PLAY from " << first;
+  EXPECT_TRUE(vistrel::test::eventually([&] { return shownTime() > later; })) << "the view stops at " << later;
   EXPECT_TRUE(program.running());
 }
