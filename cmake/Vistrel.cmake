@@ -1,9 +1,10 @@
 # Test programs read the test framework from one precompiled header
 # (cmake/test_pch.h), made once for all of them by the small program
-# vistrel_test_pch with the test programs' own options: parsing the framework
+# vistrel_test_pch (tests/support) with the test programs' own options: parsing the framework
 # is most of what a test file costs to compile, and a header of its own per
 # test program cost as much again as the files of the smaller ones.
 option(VISTREL_TEST_PCH "Compile the test framework's headers once for every test program" ON)
+set(VISTREL_TEST_PCH_HEADER "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
 
 # The test programs' own code: line tables only (function names and lines
 # for a failure's stack) and light optimisation, which together cost about
@@ -38,30 +39,20 @@ function(vistrel_test name)
   if(T_FULL_DEBUG)
     target_compile_options(${name} PRIVATE -g -O2)
     if(VISTREL_TEST_PCH)
-      target_precompile_headers(${name} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
+      target_precompile_headers(${name} PRIVATE ${VISTREL_TEST_PCH_HEADER})
     endif()
   else()
     vistrel_test_options(${name})
-  endif()
-  if(VISTREL_TEST_PCH AND NOT T_FULL_DEBUG)
-    if(NOT TARGET vistrel_test_pch)
-      # Its one file is empty; the test main comes from vistrel_testmain.
-      file(WRITE ${CMAKE_BINARY_DIR}/vistrel_test_pch.cpp "")
-      add_executable(vistrel_test_pch ${CMAKE_BINARY_DIR}/vistrel_test_pch.cpp)
-      target_link_libraries(vistrel_test_pch PRIVATE vistrel_testmain vistrel_testsupport GTest::gtest GTest::gmock
-                                                     Threads::Threads)
-      set_target_properties(vistrel_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-      vistrel_test_options(vistrel_test_pch)
-      target_precompile_headers(vistrel_test_pch PRIVATE
-                                "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
+    if(VISTREL_TEST_PCH)
+      # The header made once by vistrel_test_pch (tests/support).
+      target_precompile_headers(${name} REUSE_FROM vistrel_test_pch)
+      # The header is C++ only: C files of a test program go without it.
+      foreach(f IN LISTS T_SOURCES)
+        if(f MATCHES "\\.c$")
+          set_source_files_properties(${f} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endforeach()
     endif()
-    target_precompile_headers(${name} REUSE_FROM vistrel_test_pch)
-    # The header is C++ only: C files of a test program go without it.
-    foreach(f IN LISTS T_SOURCES)
-      if(f MATCHES "\\.c$")
-        set_source_files_properties(${f} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-    endforeach()
   endif()
   # The test cases are listed when the tests run, not after each link, so a
   # busy machine's slow listing cannot fail the build. Each property carries
