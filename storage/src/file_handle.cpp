@@ -76,6 +76,10 @@ bool PFileHandle::read(void* buffer, std::uint32_t length) {
   return transfer(length, [&] { return file_->read(position_, length, buffer, directReads_ ? PFile::bypassCache : 0); });
 }
 
+bool PFileHandle::readUncached(void* buffer, std::uint32_t length) {
+  return transfer(length, [&] { return file_->read(position_, length, buffer, PFile::bypassCache); });
+}
+
 bool PFileHandle::write(const void* buffer, std::uint32_t length, bool append) {
   return transfer(length, [&] { return file_->write(position_, length, buffer, append ? PFile::sequential : 0); });
 }

@@ -1,5 +1,6 @@
 #include "orno/frame_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "le_fields.h"
@@ -29,6 +30,10 @@ bool FrameReader::openFiles(Bank* bank) {
 void FrameReader::closeFiles() {
   index_.close();
   data_.close();
+  dropAhead();
+  ahead_.reset();
+  aheadCapacity_ = 0;
+  readEnd_ = noReadEnd;
 }
 
 bool FrameReader::hangOn(Bank* bank, bool fromStart) {
@@ -114,8 +119,13 @@ bool FrameReader::readData(std::uint8_t* buffer, std::uint32_t capacity) {
   backup_ = current_;
   current_.dataDamaged = 0;
   FrameRecord stored;
-  bool ok = data_.seek(PFileHandle::fromStart, backup_.dataPosition) && stored.readFrom(data_, buffer, capacity) &&
-            stored.equals(backup_);
+  // The window serves readers that use the read cache and read payloads; a
+  // reader without the cache reads every field from the file, as asked.
+  const bool throughWindow = buffer && (data_.mode() & PFileHandle::modeReadCache);
+  bool ok = throughWindow ? readStored(backup_.dataPosition, stored, buffer, capacity)
+                          : data_.seek(PFileHandle::fromStart, backup_.dataPosition) &&
+                                stored.readFrom(data_, buffer, capacity);
+  ok = ok && stored.equals(backup_);
   if (ok && checkFingerprints && buffer && (stored.flags & FrameHeader::flagFingerprint))
     ok = IFingerPrint::matches(buffer, stored.payloadSize, stored.fingerprint);
   if (ok) {
@@ -130,6 +140,78 @@ bool FrameReader::readData(std::uint8_t* buffer, std::uint32_t capacity) {
   current_.dataDamaged = 1;
   current_.payload = buffer;
   return false;
+}
+
+bool FrameReader::readStored(std::uint32_t at, FrameRecord& stored, std::uint8_t* buffer, std::uint32_t capacity) {
+  std::uint8_t head[FrameHeader::storedSize + FrameRecord::pictureFields];
+  if (!fetch(at, FrameHeader::storedSize, head)) return false;
+  stored.decode(head);
+  if (capacity < stored.payloadSize) return false;
+  stored.payload = buffer;
+  std::uint64_t next = std::uint64_t{at} + FrameHeader::storedSize;
+  if (stored.kind != FrameHeader::kindText) {
+    if (!fetch(next, FrameRecord::pictureFields, head + FrameHeader::storedSize)) return false;
+    stored.decodePictureFields(head + FrameHeader::storedSize);
+    next += FrameRecord::pictureFields;
+  }
+  if (stored.payloadSize && !fetch(next, stored.payloadSize, buffer)) return false;
+  next += stored.payloadSize;
+  return !(stored.flags & FrameHeader::flagFingerprint) ||
+         fetch(next, FrameRecord::fingerprintSize, stored.fingerprint);
+}
+
+bool FrameReader::fetch(std::uint64_t at, std::uint32_t n, std::uint8_t* to) {
+  data_.setLastError(PFileHandle::errorNone);
+  if (at + n > data_.size()) {
+    data_.setLastError(PFileHandle::errorRange);
+    return false;
+  }
+  if (aheadLength_ && aheadWrites_ != data_.file()->writeCount()) dropAhead();
+  while (n) {
+    if (at >= aheadAt_ && at < std::uint64_t{aheadAt_} + aheadLength_) {
+      const auto offset = static_cast<std::uint32_t>(at - aheadAt_);
+      const std::uint32_t take = std::min(n, aheadLength_ - offset);
+      std::memcpy(to, ahead_.get() + offset, take);
+      at += take;
+      to += take;
+      n -= take;
+      continue;
+    }
+    if (n >= directLimit) {
+      if (!data_.seek(PFileHandle::fromStart, static_cast<std::uint32_t>(at)) || !data_.readUncached(to, n))
+        return false;
+      readEnd_ = at + n;
+      return true;
+    }
+    if (!refill(static_cast<std::uint32_t>(at))) return false;
+  }
+  return true;
+}
+
+bool FrameReader::refill(std::uint32_t at) {
+  // Going on from the window's end: a longer window from there. Going on
+  // from a payload read into the caller's buffer: a first window from there
+  // (the next record's head and the start of its payload). After a jump:
+  // the 16 KB block that holds the byte, as the read cache would.
+  const bool continuing = at == readEnd_;
+  const bool onward = continuing && aheadLength_ && at == aheadAt_ + aheadLength_;
+  const std::uint32_t start = continuing ? at : at - at % aheadFirst;
+  const std::uint32_t wanted = onward ? std::min(aheadLength_ * 2, aheadLimit) : aheadFirst;
+  const std::uint32_t length = std::min(std::max(wanted, aheadFirst), data_.size() - start);
+  dropAhead();
+  if (length > aheadCapacity_) {
+    const std::uint32_t capacity = std::max(length, std::min(aheadCapacity_ * 2, aheadLimit));
+    ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    aheadCapacity_ = capacity;
+  }
+  // The count taken before the read: a write while it runs drops the window.
+  const std::uint32_t writes = data_.file()->writeCount();
+  if (!data_.seek(PFileHandle::fromStart, start) || !data_.readUncached(ahead_.get(), length)) return false;
+  aheadAt_ = start;
+  aheadLength_ = length;
+  aheadWrites_ = writes;
+  readEnd_ = std::uint64_t{start} + length;
+  return true;
 }
 
 bool FrameReader::entryBounds(std::uint32_t& lo, std::uint32_t& hi) {

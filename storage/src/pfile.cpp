@@ -345,6 +345,7 @@ bool PFile::read(std::uint32_t position, std::uint32_t length, void* buffer, std
 bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buffer, std::uint32_t flags) {
   std::lock_guard<Mutex> guard(ioLock_);
   if (!handler_ || !inFile(position, length)) return false;
+  writeCount_.fetch_add(1, std::memory_order_acq_rel);
   if (!readBlock_ && !writeBlock_) return handler_->write(buffer, baseOffset_ + position, length) == length;
 
   const auto* source = static_cast<const std::uint8_t*>(buffer);

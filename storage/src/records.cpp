@@ -79,9 +79,13 @@ bool FrameHeader::writeTo(PFileHandle& handle) const {
 bool FrameHeader::readFrom(PFileHandle& handle) {
   std::uint8_t bytes[storedSize];
   if (!handle.read(bytes, storedSize)) return false;
-  MemoryStream stream(bytes, storedSize);
-  deserialize(stream);
+  decode(bytes);
   return true;
+}
+
+void FrameHeader::decode(const std::uint8_t* bytes) {
+  MemoryStream stream(const_cast<std::uint8_t*>(bytes), storedSize);
+  deserialize(stream);
 }
 
 void FrameHeader::assign(const FrameHeader& other) {
@@ -153,11 +157,7 @@ bool FrameRecord::readFrom(PFileHandle& handle, std::uint8_t* buffer, std::uint3
   if (kind != kindText) {
     std::uint8_t fields[pictureFields];
     if (!handle.read(fields, pictureFields)) return false;
-    MemoryStream stream(fields, pictureFields);
-    getU16(stream, width);
-    getU16(stream, height);
-    stream.read(title, storedTitle);
-    title[storedTitle] = '\0';
+    decodePictureFields(fields);
   }
   const bool withFingerprint = (flags & flagFingerprint) != 0;
   if (buffer) {
@@ -171,6 +171,14 @@ bool FrameRecord::readFrom(PFileHandle& handle, std::uint8_t* buffer, std::uint3
     return false;
   }
   return skip == 0 || handle.seek(PFileHandle::forward, static_cast<std::uint32_t>(skip));
+}
+
+void FrameRecord::decodePictureFields(const std::uint8_t* bytes) {
+  MemoryStream stream(const_cast<std::uint8_t*>(bytes), pictureFields);
+  getU16(stream, width);
+  getU16(stream, height);
+  stream.read(title, storedTitle);
+  title[storedTitle] = '\0';
 }
 
 void FrameRecord::assign(const FrameRecord& other) {

@@ -186,23 +186,13 @@ class BankStorageTest : public PoolTest {
   // per-camera bank gets one segment over all its entries.
   Orno::Bank* frameBank(Orno::Partition* partition, std::uint8_t type, const std::vector<Orno::RecordKey>& keys,
                         std::uint32_t payloadSize = 100) {
+    return frameBank(partition, type, keys, std::vector<std::uint32_t>(keys.size(), payloadSize));
+  }
+  // The same with a payload size per frame.
+  Orno::Bank* frameBank(Orno::Partition* partition, std::uint8_t type, const std::vector<Orno::RecordKey>& keys,
+                        const std::vector<std::uint32_t>& sizes) {
     Orno::Bank* bank = takeBank();
-    std::unique_ptr<Orno::FrameWriter> writer;
-    if (Orno::isCameraFrameType(type)) {
-      writer = std::make_unique<CameraFrameWriter>(type - Orno::recordCameraFrames);
-    } else {
-      writer = std::make_unique<Orno::FrameWriterForTimeLapse>();
-      writer->startTimeLapse();
-    }
-    EXPECT_TRUE(writer->hangOnAt(partition, bank));
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      payloads.push_back(pattern(payloadSize, static_cast<std::uint32_t>(payloads.size())));
-      Orno::FrameRecord r = frame(Orno::FrameHeader::kindVideo, 1, keys[i], payloads.back());
-      r.frameNumber = static_cast<std::uint32_t>(i);
-      EXPECT_TRUE(writer->write(r, 0));
-    }
-    EXPECT_TRUE(writer->sync(true));
-    writer->hangOff();
+    writeFrames(partition, bank, type, keys, sizes);
     if (type != Orno::recordTimeLapse && !Orno::isCameraFrameType(type)) {
       // A bank of another frame type: written as time-lapse, then retyped.
       partition->removeBank(bank);
@@ -212,6 +202,28 @@ class BankStorageTest : public PoolTest {
     }
     if (Orno::isCameraFrameType(type)) setSegments(bank, {{0, bank->indexUsed - 32}});
     return bank;
+  }
+  // Frames at the keys with the payload sizes, after what the bank holds, in
+  // one writer session; frame numbers go on from the bank's entries.
+  void writeFrames(Orno::Partition* partition, Orno::Bank* bank, std::uint8_t type,
+                   const std::vector<Orno::RecordKey>& keys, const std::vector<std::uint32_t>& sizes) {
+    std::unique_ptr<Orno::FrameWriter> writer;
+    if (Orno::isCameraFrameType(type)) {
+      writer = std::make_unique<CameraFrameWriter>(type - Orno::recordCameraFrames);
+    } else {
+      writer = std::make_unique<Orno::FrameWriterForTimeLapse>();
+      writer->startTimeLapse();
+    }
+    EXPECT_TRUE(writer->hangOnAt(partition, bank));
+    const std::uint32_t first = bank->indexUsed / Orno::FrameHeader::storedSize;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      payloads.push_back(pattern(sizes[i], static_cast<std::uint32_t>(payloads.size())));
+      Orno::FrameRecord r = frame(Orno::FrameHeader::kindVideo, 1, keys[i], payloads.back());
+      r.frameNumber = first + static_cast<std::uint32_t>(i);
+      EXPECT_TRUE(writer->write(r, 0));
+    }
+    EXPECT_TRUE(writer->sync(true));
+    writer->hangOff();
   }
   // A record-time index bank holding the hours in order, the blocks back to
   // back in the data file; the bank ends at `lastKey`.

@@ -49,6 +49,9 @@ class PFileHandle {
   // Transfers at the position, which advances on success. A transfer that
   // would pass the end of the logical file fails with error 3.
   bool read(void* buffer, std::uint32_t length);
+  // As read, but never through the read cache block (a pending write block
+  // is still read from): for a caller that keeps read-ahead of its own.
+  bool readUncached(void* buffer, std::uint32_t length);
   // `append`: the bytes extend what was written so far.
   bool write(const void* buffer, std::uint32_t length, bool append);
   // Never reaches the end: a position equal to the size is refused.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "orno/bank_reader.h"
 #include "orno/records.h"
@@ -55,6 +56,16 @@ class FrameReader : public BankReader {
   // When set (the default), readData checks the fingerprint of every
   // fingerprinted record it reads with a buffer.
   bool checkFingerprints = true;
+  // With the read cache (readCache), readData reads frame.dat through a
+  // read-ahead window of the reader's own: 16 KB after a jump, doubling up
+  // to aheadLimit while the reader goes forward, so that a run of records
+  // costs one system read per window. A payload part of directLimit bytes
+  // or more that the window does not hold goes straight into the caller's
+  // buffer. The window is dropped when anything writes frame.dat through
+  // this process's file layer after it was read.
+  static constexpr std::uint32_t aheadFirst = 16384;
+  static constexpr std::uint32_t aheadLimit = 262144;
+  static constexpr std::uint32_t directLimit = 131072;
   virtual void savePosition() { savedPosition_ = position_; }
   virtual FrameRecord* restorePosition();
 
@@ -74,6 +85,28 @@ class FrameReader : public BankReader {
   FrameRecord current_;
   FrameRecord backup_;
   std::uint32_t savedPosition_ = 0;
+
+ private:
+  // The stored record at `at` of frame.dat through the window, the payload
+  // into the buffer; fails as FrameRecord::readFrom does.
+  bool readStored(std::uint32_t at, FrameRecord& stored, std::uint8_t* buffer, std::uint32_t capacity);
+  // Copies n bytes of frame.dat at `at`: from the window, refilled as
+  // needed, or straight from the file for a long part. Bytes past the end of
+  // frame.dat fail with error 3 before anything is copied.
+  bool fetch(std::uint64_t at, std::uint32_t n, std::uint8_t* to);
+  // Reads the window that holds byte `at`.
+  bool refill(std::uint32_t at);
+  void dropAhead() { aheadLength_ = 0; }
+
+  std::unique_ptr<std::uint8_t[]> ahead_;
+  std::uint32_t aheadCapacity_ = 0;
+  std::uint32_t aheadAt_ = 0;      // offset in frame.dat of the window's first byte
+  std::uint32_t aheadLength_ = 0;  // 0: no window
+  std::uint32_t aheadWrites_ = 0;  // the file's write count when it was read
+  // Where the last read of frame.dat through the window ended: a read that
+  // starts there needs no seek of the file.
+  static constexpr std::uint64_t noReadEnd = ~std::uint64_t{0};
+  std::uint64_t readEnd_ = noReadEnd;
 };
 
 // One stretch of live entries of a per-camera ring bank.

@@ -7,6 +7,7 @@
 // file's end, so no transfer reaches the next logical file of the disk.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -123,6 +124,9 @@ class PFile {
   FileHandler* handler() const { return handler_; }
   std::int32_t openCount();
   PFileHandle* writer();
+  // Moves on with every write through the file, so that a reader holding a
+  // copy of the file's bytes can tell that they may be stale.
+  std::uint32_t writeCount() const { return writeCount_.load(std::memory_order_acquire); }
   const CacheBlock* readBlock() const { return readBlock_; }
   const CacheBlock* writeBlock() const { return writeBlock_; }
 
@@ -152,6 +156,7 @@ class PFile {
   std::int32_t readBlockUsers_ = 0;
   CacheBlock* writeBlock_ = nullptr;
   std::int32_t writeBlockUsers_ = 0;
+  std::atomic<std::uint32_t> writeCount_{0};
 };
 
 }  // namespace Orno

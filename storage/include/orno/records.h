@@ -38,6 +38,8 @@ struct FrameHeader {
   bool deserialize(Stream& stream);
   bool writeTo(PFileHandle& handle) const;  // append hint true
   bool readFrom(PFileHandle& handle);
+  // Takes the fields from the 32 stored bytes.
+  void decode(const std::uint8_t* bytes);
   // Every field but the three trailing reserved bytes (and not the mark).
   void assign(const FrameHeader& other);
   // Compares every stored field but the three trailing reserved bytes.
@@ -70,6 +72,10 @@ struct FrameRecord : FrameHeader {
   void clear();
   // 32 + (35 unless text) + payload + (32 with a fingerprint).
   std::uint64_t storedSize() const;
+  // The stored bytes in front of the payload: 32, and 35 more unless text.
+  std::uint32_t headSize() const { return FrameHeader::storedSize + (kind != kindText ? pictureFields : 0); }
+  // Takes width, height and title from the 35 stored picture field bytes.
+  void decodePictureFields(const std::uint8_t* bytes);
   // Writes the stored record at the handle's position (append hint true).
   bool writeTo(PFileHandle& handle) const;
   // Reads the header; on success width, height, title, payload and
