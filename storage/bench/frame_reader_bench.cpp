@@ -1,15 +1,18 @@
 // The frame reader walking a time-lapse bank and reading every record whole
 // (fingerprints checked) beside plain sequential reads of the same bytes in
 // the same pieces: the index entries from one stream, the records from
-// another.
+// another; BM_FrameReaderVsPlain runs both in turns and prints their ratio.
 //
 //   VISTREL_BENCH_READER_BYTES  bytes of records in the bank (default 256 MiB)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -168,6 +171,43 @@ struct Bench {
   bool ok = false;
 };
 
+// One walk of the bank with the frame reader, every record read whole; the
+// number of records read.
+std::uint32_t readerPass(const Bench& b, std::vector<std::uint8_t>& buffer, bool readCache, bool checkFingerprints) {
+  Orno::FrameReader reader;
+  reader.readCache = readCache;
+  reader.checkFingerprints = checkFingerprints;
+  std::uint32_t read = 0;
+  if (reader.hangOn(b.frames, true))
+    for (Orno::FrameRecord* r = reader.current(); r; r = reader.moveToNext()) {
+      if (!reader.readData(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) break;
+      ++read;
+    }
+  reader.hangOff();
+  benchmark::DoNotOptimize(buffer.data());
+  return read;
+}
+
+// The same bytes in the same pieces with buffered reads of the file: the
+// index entries from one stream, the records from another.
+bool plainPass(const Bench& b, std::vector<std::uint8_t>& buffer) {
+  std::uint8_t entry[32], head[32 + 35], fingerprint[32];
+  std::FILE* index = std::fopen(b.host.c_str(), "rb");
+  std::FILE* data = std::fopen(b.host.c_str(), "rb");
+  bool ok = index && data && std::fseek(data, static_cast<long>(b.storage->indexFileSize()), SEEK_SET) == 0;
+  for (std::uint32_t i = ok ? b.count : 0; i; --i) {
+    std::fread(entry, 1, sizeof entry, index);
+    std::fread(head, 1, 32, data);
+    std::fread(head + 32, 1, 35, data);
+    std::fread(buffer.data(), 1, buffer.size(), data);
+    std::fread(fingerprint, 1, sizeof fingerprint, data);
+  }
+  if (index) std::fclose(index);
+  if (data) std::fclose(data);
+  benchmark::DoNotOptimize(buffer.data());
+  return ok;
+}
+
 void frameReader(benchmark::State& state, bool readCache, bool checkFingerprints) {
   Bench b(static_cast<std::uint32_t>(state.range(0)), readerBytes());
   if (!b.ok) {
@@ -176,21 +216,10 @@ void frameReader(benchmark::State& state, bool readCache, bool checkFingerprints
   }
   std::vector<std::uint8_t> buffer(b.payload.size());
   for (auto _ : state) {
-    Orno::FrameReader reader;
-    reader.readCache = readCache;
-    reader.checkFingerprints = checkFingerprints;
-    std::uint32_t read = 0;
-    if (reader.hangOn(b.frames, true))
-      for (Orno::FrameRecord* r = reader.current(); r; r = reader.moveToNext()) {
-        if (!reader.readData(buffer.data(), static_cast<std::uint32_t>(buffer.size()))) break;
-        ++read;
-      }
-    reader.hangOff();
-    if (read != b.count) {
+    if (readerPass(b, buffer, readCache, checkFingerprints) != b.count) {
       state.SkipWithError("read failed");
       return;
     }
-    benchmark::DoNotOptimize(buffer.data());
   }
   state.SetBytesProcessed(state.iterations() * b.bytes());
 }
@@ -202,27 +231,56 @@ void plainReads(benchmark::State& state) {
     return;
   }
   std::vector<std::uint8_t> buffer(b.payload.size());
-  std::uint8_t entry[32], head[32 + 35], fingerprint[32];
-  const long dataStart = static_cast<long>(b.storage->indexFileSize());
   for (auto _ : state) {
-    std::FILE* index = std::fopen(b.host.c_str(), "rb");
-    std::FILE* data = std::fopen(b.host.c_str(), "rb");
-    if (!index || !data || std::fseek(data, dataStart, SEEK_SET) != 0) {
+    if (!plainPass(b, buffer)) {
       state.SkipWithError("fopen failed");
       return;
     }
-    for (std::uint32_t i = b.count; i; --i) {
-      std::fread(entry, 1, sizeof entry, index);
-      std::fread(head, 1, 32, data);
-      std::fread(head + 32, 1, 35, data);
-      std::fread(buffer.data(), 1, buffer.size(), data);
-      std::fread(fingerprint, 1, sizeof fingerprint, data);
-    }
-    std::fclose(index);
-    std::fclose(data);
-    benchmark::DoNotOptimize(buffer.data());
   }
   state.SetBytesProcessed(state.iterations() * b.bytes());
+}
+
+// Checked reads against plain buffered reads of the same bank, a pass of
+// each per iteration in turns, so that both see the same machine. Reports
+// the checked reader's throughput over the plain reads' (above 1 the reader
+// is faster): vs_plain over their total times, vs_plain_best over each
+// kind's fastest pass, and vs_plain_cpu over the processor time they took,
+// which time given to other programs on a busy machine does not count in.
+void BM_FrameReaderVsPlain(benchmark::State& state) {
+  Bench b(static_cast<std::uint32_t>(state.range(0)), readerBytes());
+  if (!b.ok) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  std::vector<std::uint8_t> buffer(b.payload.size());
+  using Clock = std::chrono::steady_clock;
+  Clock::duration reader{}, plain{}, fastestReader = Clock::duration::max(), fastestPlain = Clock::duration::max();
+  std::clock_t readerCpu = 0, plainCpu = 0;
+  for (auto _ : state) {
+    const std::clock_t c0 = std::clock();
+    const Clock::time_point t0 = Clock::now();
+    const bool plainOk = plainPass(b, buffer);
+    const std::clock_t c1 = std::clock();
+    const Clock::time_point t1 = Clock::now();
+    const bool readerOk = readerPass(b, buffer, true, true) == b.count;
+    const std::clock_t c2 = std::clock();
+    const Clock::time_point t2 = Clock::now();
+    if (!plainOk || !readerOk) {
+      state.SkipWithError("read failed");
+      return;
+    }
+    plain += t1 - t0;
+    reader += t2 - t1;
+    fastestPlain = std::min(fastestPlain, t1 - t0);
+    fastestReader = std::min(fastestReader, t2 - t1);
+    plainCpu += c1 - c0;
+    readerCpu += c2 - c1;
+  }
+  state.counters["vs_plain"] = static_cast<double>(plain.count()) / static_cast<double>(reader.count());
+  state.counters["vs_plain_best"] =
+      static_cast<double>(fastestPlain.count()) / static_cast<double>(fastestReader.count());
+  state.counters["vs_plain_cpu"] = static_cast<double>(plainCpu) / static_cast<double>(std::max<std::clock_t>(readerCpu, 1));
+  state.SetBytesProcessed(state.iterations() * 2 * b.bytes());
 }
 
 // As readers come (read cache, fingerprints checked), without the check (a
@@ -247,4 +305,5 @@ BENCHMARK(BM_FrameReaderRead)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmar
 BENCHMARK(BM_FrameReaderReadUnchecked)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameReaderReadUncached)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameReaderPlainRead)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameReaderVsPlain)->Arg(4096)->Arg(65536)->Arg(262144)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FingerprintCheck)->Arg(900)->Arg(4096)->Arg(262144);

@@ -190,14 +190,16 @@ bool FrameReader::fetch(std::uint64_t at, std::uint32_t n, std::uint8_t* to) {
 
 bool FrameReader::refill(std::uint32_t at) {
   // Going on from the window's end: a longer window from there. Going on
-  // from a payload read into the caller's buffer: a first window from there
-  // (the next record's head and the start of its payload). After a jump:
-  // the 16 KB block that holds the byte, as the read cache would.
+  // from a payload read into the caller's buffer: a short window from there,
+  // for the fingerprint and the next record's head, so that little of the
+  // next payload is copied twice. After a jump: the 16 KB block that holds
+  // the byte, as the read cache would.
   const bool continuing = at == readEnd_;
   const bool onward = continuing && aheadLength_ && at == aheadAt_ + aheadLength_;
   const std::uint32_t start = continuing ? at : at - at % aheadFirst;
-  const std::uint32_t wanted = onward ? std::min(aheadLength_ * 2, aheadLimit) : aheadFirst;
-  const std::uint32_t length = std::min(std::max(wanted, aheadFirst), data_.size() - start);
+  const std::uint32_t wanted =
+      onward ? std::min(aheadLength_ * 2, aheadLimit) : continuing ? aheadAfterDirect : aheadFirst;
+  const std::uint32_t length = std::min(wanted, data_.size() - start);
   dropAhead();
   if (length > aheadCapacity_) {
     const std::uint32_t capacity = std::max(length, std::min(aheadCapacity_ * 2, aheadLimit));

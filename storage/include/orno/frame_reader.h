@@ -57,13 +57,15 @@ class FrameReader : public BankReader {
   // fingerprinted record it reads with a buffer.
   bool checkFingerprints = true;
   // With the read cache (readCache), readData reads frame.dat through a
-  // read-ahead window of the reader's own: 16 KB after a jump, doubling up
-  // to aheadLimit while the reader goes forward, so that a run of records
-  // costs one system read per window. A payload part of directLimit bytes
+  // read-ahead window of the reader's own: 16 KB after a jump (4 KB after a
+  // payload read straight into the caller's buffer), doubling up to
+  // aheadLimit while the reader goes forward, so that a run of records costs
+  // one system read per window. A payload part of directLimit bytes
   // or more that the window does not hold goes straight into the caller's
   // buffer. The window is dropped when anything writes frame.dat through
   // this process's file layer after it was read.
   static constexpr std::uint32_t aheadFirst = 16384;
+  static constexpr std::uint32_t aheadAfterDirect = 4096;
   static constexpr std::uint32_t aheadLimit = 262144;
   static constexpr std::uint32_t directLimit = 131072;
   virtual void savePosition() { savedPosition_ = position_; }
