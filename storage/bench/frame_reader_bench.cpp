@@ -208,36 +208,36 @@ bool plainPass(const Bench& b, std::vector<std::uint8_t>& buffer) {
   return ok;
 }
 
-void frameReader(benchmark::State& state, bool readCache, bool checkFingerprints) {
-  Bench b(static_cast<std::uint32_t>(state.range(0)), readerBytes());
-  if (!b.ok) {
+// The bank of the benchmark's payload size; null, the benchmark skipped,
+// when it could not be made.
+std::unique_ptr<Bench> makeBench(benchmark::State& state) {
+  auto b = std::make_unique<Bench>(static_cast<std::uint32_t>(state.range(0)), readerBytes());
+  if (!b->ok) {
     state.SkipWithError("set-up failed");
-    return;
+    b.reset();
   }
-  std::vector<std::uint8_t> buffer(b.payload.size());
+  return b;
+}
+
+// One pass (bank, buffer) -> whether it read everything, per iteration.
+template <class Pass>
+void passes(benchmark::State& state, Pass pass) {
+  const std::unique_ptr<Bench> b = makeBench(state);
+  if (!b) return;
+  std::vector<std::uint8_t> buffer(b->payload.size());
   for (auto _ : state) {
-    if (readerPass(b, buffer, readCache, checkFingerprints) != b.count) {
+    if (!pass(*b, buffer)) {
       state.SkipWithError("read failed");
       return;
     }
   }
-  state.SetBytesProcessed(state.iterations() * b.bytes());
+  state.SetBytesProcessed(state.iterations() * b->bytes());
 }
 
-void plainReads(benchmark::State& state) {
-  Bench b(static_cast<std::uint32_t>(state.range(0)), readerBytes());
-  if (!b.ok) {
-    state.SkipWithError("set-up failed");
-    return;
-  }
-  std::vector<std::uint8_t> buffer(b.payload.size());
-  for (auto _ : state) {
-    if (!plainPass(b, buffer)) {
-      state.SkipWithError("fopen failed");
-      return;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * b.bytes());
+void frameReader(benchmark::State& state, bool readCache, bool checkFingerprints) {
+  passes(state, [&](const Bench& b, std::vector<std::uint8_t>& buffer) {
+    return readerPass(b, buffer, readCache, checkFingerprints) == b.count;
+  });
 }
 
 // Checked reads against plain buffered reads of the same bank, a pass of
@@ -247,11 +247,9 @@ void plainReads(benchmark::State& state) {
 // kind's fastest pass, and vs_plain_cpu over the processor time they took,
 // which time given to other programs on a busy machine does not count in.
 void BM_FrameReaderVsPlain(benchmark::State& state) {
-  Bench b(static_cast<std::uint32_t>(state.range(0)), readerBytes());
-  if (!b.ok) {
-    state.SkipWithError("set-up failed");
-    return;
-  }
+  const std::unique_ptr<Bench> bench = makeBench(state);
+  if (!bench) return;
+  const Bench& b = *bench;
   std::vector<std::uint8_t> buffer(b.payload.size());
   using Clock = std::chrono::steady_clock;
   Clock::duration reader{}, plain{}, fastestReader = Clock::duration::max(), fastestPlain = Clock::duration::max();
@@ -288,7 +286,7 @@ void BM_FrameReaderVsPlain(benchmark::State& state) {
 void BM_FrameReaderRead(benchmark::State& state) { frameReader(state, true, true); }
 void BM_FrameReaderReadUnchecked(benchmark::State& state) { frameReader(state, true, false); }
 void BM_FrameReaderReadUncached(benchmark::State& state) { frameReader(state, false, true); }
-void BM_FrameReaderPlainRead(benchmark::State& state) { plainReads(state); }
+void BM_FrameReaderPlainRead(benchmark::State& state) { passes(state, plainPass); }
 
 // The check a checked read adds per frame, alone.
 void BM_FingerprintCheck(benchmark::State& state) {

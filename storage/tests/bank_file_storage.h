@@ -90,6 +90,12 @@ inline Orno::RecordKey keyAt(int hour, int minute, int second, int ms = 0) {
   return Orno::RecordKey(0, Orno::packDateTime(2024, 5, 1, hour, minute, second),
                          86400000u + static_cast<std::uint32_t>(((hour * 60 + minute) * 60 + second) * 1000 + ms));
 }
+// One key a second, the seconds [from, to] counted from the hour's start.
+inline std::vector<Orno::RecordKey> secondKeys(int hour, int from, int to) {
+  std::vector<Orno::RecordKey> keys;
+  for (int s = from; s <= to; ++s) keys.push_back(keyAt(hour, s / 60, s % 60));
+  return keys;
+}
 inline Orno::RecordKey hourKey(int hour) {
   return Orno::RecordKey(0, Orno::packDateTime(2024, 5, 1, hour, 0, 0), 0);
 }

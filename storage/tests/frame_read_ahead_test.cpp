@@ -20,12 +20,7 @@ using Orno::RecordKey;
 namespace {
 
 RecordKey sec(int s) { return keyAt(11, s / 60, s % 60); }
-
-std::vector<RecordKey> keys(int from, int count) {
-  std::vector<RecordKey> k;
-  for (int i = 0; i < count; ++i) k.push_back(sec(from + i));
-  return k;
-}
+std::vector<RecordKey> keys(int from, int count) { return secondKeys(11, from, from + count - 1); }
 
 constexpr std::uint32_t dataSize = 2u << 20;
 constexpr std::uint8_t untouched = 0xCD;

@@ -20,11 +20,7 @@ using Orno::RecordKey;
 namespace {
 
 RecordKey sec(int s) { return keyAt(10, s / 60, s % 60); }
-std::vector<RecordKey> secs(int from, int to) {
-  std::vector<RecordKey> keys;
-  for (int s = from; s <= to; ++s) keys.push_back(sec(s));
-  return keys;
-}
+std::vector<RecordKey> secs(int from, int to) { return secondKeys(10, from, to); }
 
 class StorageTrim : public BankStorageTest {
  protected:
