@@ -18,6 +18,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Vistrel: %s (set VISTREL_HOME to a folder you can write).\n", why.c_str());
     return 1;
   }
+  // A backup drive the installation cannot take ends the run before the
+  // home is installed with it.
+  if (std::string letter, why; !vistrel::win32::installedBackupDrive(letter, why)) {
+    std::fprintf(stderr, "Vistrel: %s.\n", why.c_str());
+    return 1;
+  }
   // The application object lives in the program library with the other
   // objects of static lifetime; asking for it links them in.
   ProgramApplication();

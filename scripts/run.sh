@@ -6,7 +6,10 @@ bash scripts/build.sh
 # The demo recording (made by the build) is the recorder disk on drive C:,
 # the program's default local source, unless the caller maps C: elsewhere.
 export VISTREL_DRIVE_C="${VISTREL_DRIVE_C:-$PWD/build/demo/drive_c}"
-# The demo's backup store is removable drive F:, the backup drive to choose
-# on the General page of SETUP.
+# The demo's backup store is removable drive F:, and a machine home made by
+# this run is installed with F: as its backup drive, so BACKUP opens it at
+# once; a home that exists keeps its registry, and SETUP's General page
+# chooses another drive.
 export VISTREL_DRIVE_F="${VISTREL_DRIVE_F-$PWD/build/demo/restore, removable, label=BACKUP}"
+export VISTREL_BACKUP_DRIVE="${VISTREL_BACKUP_DRIVE-F}"
 exec build/bin/Vistrel "$@"

@@ -58,24 +58,29 @@ bool hasUntitledWindow(const vistrel::test::DeskProgram& p) {
 
 }  // namespace
 
-TEST(ProgramStart, UnusableMachineHomeIsReportedAndFails) {
+TEST(ProgramStart, UnusableMachineHomeOrBackupDriveIsReportedAndFails) {
   vistrel::test::TempHome scratch;
   const std::string file = scratch.path() + "/plain-file";
   std::ofstream(file) << "not a folder";
+  const std::string fresh = scratch.path() + "/fresh";
   struct Case {
     std::string home;
+    std::string settings;
     std::string says;
   } cases[] = {
-      {file, "is not a folder"},
-      {file + "/below", "cannot be made"},
+      {file, "", "is not a folder"},
+      {file + "/below", "", "cannot be made"},
+      // A fresh home is not installed with a backup drive it cannot take.
+      {fresh, "VISTREL_BACKUP_DRIVE=FG", "VISTREL_BACKUP_DRIVE \"FG\" is not a drive letter"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.home);
-    Outcome r = runIn(VISTREL_BIN_DIR, vistrelBin(), "VISTREL_HOME='" + c.home + "'", scratch.path());
+    Outcome r = runIn(VISTREL_BIN_DIR, vistrelBin(), "VISTREL_HOME='" + c.home + "' " + c.settings, scratch.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(file + "/below"));
+  EXPECT_FALSE(fs::exists(fresh + "/registry"));
 }
 
 TEST(ProgramStart, FailuresShowOneBoxAndExitNonZero) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/AppVersion.h"
@@ -15,6 +16,7 @@
 #include "mmsystem.h"
 #include "scripted_dialog.h"
 #include "test_home.h"
+#include "win32/machine.h"
 #include "win32/paths.h"
 
 namespace {
@@ -123,6 +125,36 @@ TEST(SetupDialog, OkStoresWhatWasTypedAndTicked) {
     EXPECT_FALSE(out.PlayAllFrame);
     EXPECT_STREQ(out.LocalDrive.GetString(), "d");
     EXPECT_EQ(std::string(out.IPAddress[0].GetString()), sixty.substr(0, 50));
+}
+
+// The General page's drive boxes open on the drives the settings hold, and
+// a drive chosen in the backup drive box is the backup drive (and the
+// restore drive, which follows it) once OK is pressed.
+TEST(SetupDialog, ABackupDriveChosenOnTheGeneralPageIsStored) {
+    ResourceHome res;
+    std::filesystem::create_directories(res.home.path() + "/stick");
+    std::ofstream(res.home.path() + "/machine.ini") << "[drives]\nF = stick, removable, label=BACKUP\n";
+    vistrel::win32::resetMachine();
+    g_appVersion.m_bSeparateRestoreDrive = false;
+    CSearchSetup settings;
+    ScriptedRun<CSetupDlg> dlg(nullptr);
+    dlg.LoadPages(settings);
+    dlg.steps.push_back([&](auto& d) {
+        CDriveComboBox& box = d.m_generalPage.m_backupDriveCombo;
+        EXPECT_EQ(box.GetCurSel(), -1);  // no backup drive yet
+        int stick = -1;
+        for (int i = 0; i < box.GetCount(); ++i)
+            if (box.GetDriveRoot(i) == "F:\\") stick = i;
+        EXPECT_GE(stick, 0) << "no F: in the backup drive box";
+        box.SetCurSel(stick);
+        vistrel::test::clickCentre(d.GetDlgItem(IDOK)->m_hWnd);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    CSearchSetup out = settings;
+    dlg.StorePages(out);
+    EXPECT_STREQ(out.BackupDrive.GetString(), "F");
+    EXPECT_STREQ(out.RestoreDrive.GetString(), "F");
+    EXPECT_STREQ(out.LocalDrive.GetString(), "C");
 }
 
 TEST(SetupDialog, CancelEndsWithoutStoring) {

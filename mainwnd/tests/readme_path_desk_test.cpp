@@ -1,9 +1,10 @@
 // A new user's first hour as the README tells it, in one run: the program
 // started from the source root (as scripts/run.sh starts it) on a fresh
-// machine with the run command's drives, the demo recording as C: and its
-// restored backup store as removable drive F:, both copied for the run so
-// that nothing a user keeps changes. LOCAL, a click on the day map, PLAY,
-// SAVE, SETUP's pages and BACKUP.
+// machine with the run command's set-up: the demo recording as C:, its
+// restored backup store as removable drive F: and F: as the backup drive the
+// fresh machine is installed with; both drives copied for the run so that
+// nothing a user keeps changes. LOCAL, a click on the day map, PLAY, SAVE,
+// SETUP's pages and BACKUP, which opens F: with no choice made first.
 //
 // The demo's pictures carry no time a screenshot could read, so the played
 // time is read from the main clock: the clock draws its time and date with
@@ -170,7 +171,8 @@ TEST(ReadmePathOnTheDesk, StartLocalPlaySaveSetupAndBackupOnACopyOfTheDemo) {
   vistrel::test::DeskProgram program(
       std::string(VISTREL_BIN_DIR) + "/Vistrel", {},
       {"VISTREL_DRIVE_C=" + (copy / "drive_c").string(),
-       "VISTREL_DRIVE_F=" + (copy / "restore").string() + ", removable, label=BACKUP", "TZ=UTC", "VISTREL_DEBUG=1"});
+       "VISTREL_DRIVE_F=" + (copy / "restore").string() + ", removable, label=BACKUP", "VISTREL_BACKUP_DRIVE=F",
+       "TZ=UTC", "VISTREL_DEBUG=1"});
   auto err = [&] { return slurp(program.file("program.err")); };
   auto control = [&](const std::string& window, int id) { return program_test::shownControl(program, window, id); };
   auto press = [&](const std::string& window, int id) {
@@ -256,9 +258,8 @@ TEST(ReadmePathOnTheDesk, StartLocalPlaySaveSetupAndBackupOnACopyOfTheDemo) {
     return save && save->enabled;
   })) << "SAVE is not enabled";
 
-  // SETUP: each Settings page shows its controls; F: is chosen as the
-  // backup drive on the General page (typing the first letter of its name
-  // in the drive box's list) and OK keeps it.
+  // SETUP: each Settings page shows its controls, and the General page's
+  // backup drive box shows F:, the drive the machine was installed with.
   ASSERT_TRUE(press(main, program_test::kSetupCommand));
   std::string settings;
   ASSERT_TRUE(vistrel::test::eventually([&] { return !(settings = program_test::shownHandle(program, "Settings")).empty(); }))
@@ -267,26 +268,17 @@ TEST(ReadmePathOnTheDesk, StartLocalPlaySaveSetupAndBackupOnACopyOfTheDemo) {
   const auto tabs = control(settings, program_test::kSettingsTabs);
   ASSERT_TRUE(tabs && !tabs->tabs.empty());
   ASSERT_TRUE(program_test::clickMiddle(program, tabs->tabs[0]));
-  auto driveBox = [&]() -> std::optional<ListedControl> {
-    for (const auto& c : program_test::listedControls(program, settings))
-      if (c.id == kBackupDrive && c.visible && c.cls == "COMBOBOX") return c;
-    return std::nullopt;
-  };
   std::optional<ListedControl> box;
-  ASSERT_TRUE(vistrel::test::eventually([&] { return (box = driveBox()).has_value(); })) << "no backup drive box";
-  ASSERT_TRUE(program_test::clickMiddle(program, box->r));
-  ASSERT_TRUE(vistrel::test::eventually(
-      [&] { return program.desk({"windows"}).out.find(" visible \"ComboLBox\"") != std::string::npos; }))
-      << "the drive box's list does not open";
-  ASSERT_EQ(program.desk({"text", "B"}).code, 0);
-  ASSERT_EQ(program.desk({"key", "Return"}).code, 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return (box = driveBox()) && box->text == "BACKUP (F:)"; }))
-      << "the backup drive box shows \"" << (box ? box->text : "") << "\"";
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    for (const auto& c : program_test::listedControls(program, settings))
+      if (c.id == kBackupDrive && c.visible && c.cls == "COMBOBOX") box = c;
+    return box && box->text == "BACKUP (F:)";
+  })) << "the backup drive box shows \"" << (box ? box->text : "") << "\"";
   ASSERT_TRUE(press(settings, IDOK));
   ASSERT_TRUE(vistrel::test::eventually([&] { return program_test::shownHandle(program, "Settings").empty(); }));
 
-  // BACKUP opens the backup store on F:: its newest day at its last
-  // picture, where the clock stood a minute after the picked time.
+  // BACKUP, then Enter in its chooser, opens the backup store on F:: its
+  // newest day at its last picture.
   ASSERT_EQ(program_test::backupByEnter(program, main), "");
   ASSERT_TRUE(vistrel::test::eventually(
       [&] { return (shown = clockIn(program_test::screenOf(program), last - 60, last)) == last; },

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "win32/machine.h"
@@ -26,6 +28,21 @@ bool homeUsable(std::string& why) {
     why = "the machine home " + home + " cannot be written: " + std::strerror(errno);
     return false;
   }
+  return true;
+}
+
+bool installedBackupDrive(std::string& letter, std::string& why) {
+  letter.clear();
+  const char* set = std::getenv("VISTREL_BACKUP_DRIVE");
+  if (!set || !*set) return true;
+  const std::string value(set);
+  const bool sound = std::isalpha(static_cast<unsigned char>(value[0])) &&
+                     (value.size() == 1 || (value.size() == 2 && value[1] == ':'));
+  if (!sound) {
+    why = "VISTREL_BACKUP_DRIVE \"" + value + "\" is not a drive letter (such as F)";
+    return false;
+  }
+  letter.assign(1, static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))));
   return true;
 }
 

@@ -644,32 +644,41 @@ Hives& hives() {
 }
 
 // What an installation of the program leaves on a machine: the values of
-// HKEY_LOCAL_MACHINE below and the machine's folders (win32/machine.h).
-struct InstalledValue {
-  const char* key;
-  const char* name;
-  DWORD value;
-};
-constexpr InstalledValue kInstalledValues[] = {
-    // Saving clips and stills from the local source is allowed, as the
-    // program itself leaves it at every shut-down.
-    {"Software\\ORNO", "ClipAuth", 1},
-};
+// HKEY_LOCAL_MACHINE "Software\ORNO" below and the machine's folders
+// (win32/machine.h).
 constexpr const char* kInstalledFolders[] = {"ProgramData", "ProgramData/Vistrel", "Documents"};
 
-void addInstalled(Tree& tree, const InstalledValue& installed) {
-  std::vector<std::string> names;
-  for (std::string_view path = installed.key; !path.empty();) {
-    const std::size_t cut = path.find('\\');
-    names.emplace_back(path.substr(0, cut));
-    path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
-  }
-  bool created = false;
+Value dwordValue(const char* name, DWORD value) {
   Value v;
-  v.name = installed.name;
+  v.name = name;
   v.type = 4;  // REG_DWORD
-  le_append32(v.data, installed.value);
-  tree[ensureKey(tree, "", names, created)].values.push_back(std::move(v));
+  le_append32(v.data, value);
+  return v;
+}
+
+Value textValue(const char* name, const std::string& text) {
+  Value v;
+  v.name = name;
+  v.type = 1;  // REG_SZ, stored with its closing zero
+  v.data.assign(text.begin(), text.end());
+  v.data.push_back(0);
+  return v;
+}
+
+std::vector<Value> installedValues() {
+  std::vector<Value> values;
+  // Saving clips and stills from the local source is allowed, as the
+  // program itself leaves it at every shut-down.
+  values.push_back(dwordValue("ClipAuth", 1));
+  // No "InstallPath": the program makes the install folder its current
+  // folder after every save dialog, so a home that named the program's own
+  // folder would send the next save dialog, and the query files, there. An
+  // unreadable value leaves the current folder where it is.
+  // The backup drive the installation was given; the settings' own
+  // "BackupDrive" (SETUP's General page) takes its place once chosen.
+  std::string letter, why;
+  if (installedBackupDrive(letter, why) && !letter.empty()) values.push_back(textValue("Backup Drive", letter));
+  return values;
 }
 
 // A home whose registry was never written is a fresh machine: it is made an
@@ -688,8 +697,9 @@ void installFreshMachine(const std::string& home, const std::string& registryDir
   bool written = false;
   {
     Hive machine(staging + "/" + rootName(1) + ".hive");
-    written = machine.modify([](Tree& tree, bool& changed) {
-      for (const InstalledValue& v : kInstalledValues) addInstalled(tree, v);
+    written = machine.modify([values = installedValues()](Tree& tree, bool& changed) {
+      bool created = false;
+      tree[ensureKey(tree, "", {"Software", "ORNO"}, created)].values = values;
       changed = true;
       return static_cast<LONG>(ERROR_SUCCESS);
     }) == ERROR_SUCCESS;

@@ -79,33 +79,72 @@ TEST(Machine, HomeFoldersAndFilesArePrivate) {
 }
 
 // A fresh home is an installed machine: the registry values and folders an
-// installation leaves. A home whose registry exists keeps what it holds.
+// installation leaves, with the backup drive it was given, but no install
+// folder (the save dialogs would follow it). A home whose registry exists
+// keeps what it holds.
 TEST(Machine, AFreshHomeIsAnInstalledMachine) {
   vistrel::test::TempHome outer;
   const std::string home = outer.path() + "/fresh";
   setenv("VISTREL_HOME", home.c_str(), 1);
+  setenv("VISTREL_BACKUP_DRIVE", "f:", 1);
+  struct Unset {
+    ~Unset() { unsetenv("VISTREL_BACKUP_DRIVE"); }
+  } unset;
   w::resetMachine();
-  auto clipAuth = [](DWORD& value) {
+  // The value's type and bytes (a text without its closing zero); type 0
+  // when it cannot be read.
+  auto value = [](const char* name, std::string& bytes) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ORNO", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    DWORD type = 0, size = sizeof value;
-    const LONG r = RegQueryValueExA(key, "ClipAuth", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ORNO", 0, KEY_READ, &key) != ERROR_SUCCESS) return DWORD{0};
+    char data[512] = {};
+    DWORD type = 0, size = sizeof data;
+    const LONG r = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
     RegCloseKey(key);
-    return r == ERROR_SUCCESS && type == REG_DWORD;
+    if (r != ERROR_SUCCESS) return DWORD{0};
+    bytes.assign(data, type == REG_SZ && size > 0 ? size - 1 : size);
+    return type;
   };
-  DWORD value = 0;
-  ASSERT_TRUE(clipAuth(value));
-  EXPECT_EQ(value, 1u);
-  for (const char* folder : {"/ProgramData/Vistrel", "/Documents"})
-    EXPECT_TRUE(std::filesystem::is_directory(home + folder)) << folder;
+  std::string bytes;
+  ASSERT_EQ(value("ClipAuth", bytes), DWORD{REG_DWORD});
+  EXPECT_EQ(bytes, std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(value("InstallPath", bytes), DWORD{0});
+  ASSERT_EQ(value("Backup Drive", bytes), DWORD{REG_SZ});
+  EXPECT_EQ(bytes, "F");
+  for (const char* made : {"/ProgramData/Vistrel", "/Documents"})
+    EXPECT_TRUE(std::filesystem::is_directory(home + made)) << made;
 
-  // The user's own change stands: the machine is installed once.
+  // The user's own changes stand: the machine is installed once.
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ORNO", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteValueA(key, "ClipAuth"), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Backup Drive", 0, REG_SZ, reinterpret_cast<const BYTE*>("E"), 2), ERROR_SUCCESS);
   RegCloseKey(key);
   w::resetMachine();
-  EXPECT_FALSE(clipAuth(value));
+  EXPECT_EQ(value("ClipAuth", bytes), DWORD{0});
+  ASSERT_EQ(value("Backup Drive", bytes), DWORD{REG_SZ});
+  EXPECT_EQ(bytes, "E");
   for (const auto& entry : std::filesystem::directory_iterator(home))
     EXPECT_EQ(entry.path().filename().string().find("registry.install"), std::string::npos) << entry.path();
+}
+
+// The backup drive an installation is given: one letter, a colon may follow;
+// anything else is refused with the reason.
+TEST(Machine, InstalledBackupDriveTakesOneLetter) {
+  struct Case {
+    const char* set;  // nullptr: unset
+    bool sound;
+    const char* letter;
+  } cases[] = {
+      {nullptr, true, ""}, {"", true, ""},      {"F", true, "F"},    {"e:", true, "E"},
+      {"FG", false, ""},   {"1", false, ""},    {"F:\\", false, ""}, {":", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set ? c.set : "(unset)");
+    c.set ? setenv("VISTREL_BACKUP_DRIVE", c.set, 1) : unsetenv("VISTREL_BACKUP_DRIVE");
+    std::string letter = "x", why;
+    EXPECT_EQ(w::installedBackupDrive(letter, why), c.sound);
+    EXPECT_EQ(letter, c.letter);
+    EXPECT_EQ(why.empty(), c.sound) << why;
+  }
+  unsetenv("VISTREL_BACKUP_DRIVE");
 }

@@ -24,5 +24,6 @@ inline HRESULT SHGetFolderPath(HWND owner, int folder, HANDLE token, DWORD flags
 
 // A home whose registry does not exist yet is an installed machine from its
 // first use: its registry starts with the values an installation of the
-// program leaves (HKEY_LOCAL_MACHINE "Software\ORNO" "ClipAuth" = 1), and
+// program leaves (HKEY_LOCAL_MACHINE "Software\ORNO": "ClipAuth" = 1 and
+// the "Backup Drive" it was given), and
 // the folders ProgramData, ProgramData/Vistrel and Documents are made.
