@@ -21,8 +21,12 @@ DecoderPool::~DecoderPool() {
 }
 
 namespace {
-// Jobs kept at most: enough for every camera's pictures in flight.
-constexpr std::size_t kStock = 8 * DecoderPool::kCameras;
+// Jobs kept at most: enough for every camera's pictures in flight and for
+// the pictures backward play and steps hold in their jobs (backward play
+// holds a group of pictures per camera). The stock grows only while every
+// job it has is in use, so what it keeps is the most that was in use at
+// once, which the backward budget bounds.
+constexpr std::size_t kStock = 128 * DecoderPool::kCameras;
 }  // namespace
 
 std::shared_ptr<DecodeJob> DecoderPool::job(int camera) {

@@ -14,6 +14,11 @@ struct H264Decoder::Impl {
   AVCodecContext* ctx = nullptr;
   AVPacket* pkt = nullptr;
   AVFrame* frame = nullptr;
+  // The unit being decoded, in a buffer kept from unit to unit: libavcodec
+  // takes a counted reference to it instead of copying the unit into a
+  // buffer of its own, so feeding a unit allocates nothing once the buffer
+  // has grown to the stream's largest unit.
+  AVBufferRef* unit = nullptr;
 
   Impl() {
     av_log_set_level(AV_LOG_QUIET);
@@ -33,6 +38,7 @@ struct H264Decoder::Impl {
     frame = av_frame_alloc();
   }
   ~Impl() {
+    av_buffer_unref(&unit);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&ctx);
@@ -54,11 +60,23 @@ static void copyPlane(std::uint8_t* dst, int dstW, int h, const std::uint8_t* sr
 
 H264Decoder::Result H264Decoder::decode(const std::uint8_t* data, std::size_t size, YuvPicture& out) {
   if (!ok() || !data || size == 0 || size > (1u << 26)) return Result::Error;
-  // libavcodec reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end.
-  if (av_new_packet(impl_->pkt, static_cast<int>(size)) < 0) return Result::Error;
-  std::memcpy(impl_->pkt->data, data, size);
-  int rc = avcodec_send_packet(impl_->ctx, impl_->pkt);
-  av_packet_unref(impl_->pkt);
+  // libavcodec reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end,
+  // which must be zero. A buffer libavcodec still holds (it let go of the
+  // last unit on an error path) is left to it and a fresh one made.
+  AVBufferRef*& unit = impl_->unit;
+  const std::size_t padded = size + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (unit && (!av_buffer_is_writable(unit) || unit->size < padded)) av_buffer_unref(&unit);
+  if (!unit && !(unit = av_buffer_alloc(padded + padded / 2))) return Result::Error;
+  std::memcpy(unit->data, data, size);
+  std::memset(unit->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  AVPacket* pkt = impl_->pkt;
+  pkt->buf = unit;  // lent: libavcodec refers to it, the decoder keeps it
+  pkt->data = unit->data;
+  pkt->size = static_cast<int>(size);
+  int rc = avcodec_send_packet(impl_->ctx, pkt);
+  pkt->buf = nullptr;
+  pkt->data = nullptr;
+  pkt->size = 0;
   if (rc < 0 && rc != AVERROR(EAGAIN)) return Result::Error;
   Result result = Result::NoPicture;
   // Take every picture the unit gave; the last one is the unit's.

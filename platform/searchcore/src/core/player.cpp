@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kWindowPerThread = 6;
 
+// What a picture delivered without decoding carries.
+const YuvPicture kNoPicture;
+
 }  // namespace
 
 Player::Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock) : pool_(pool), out_(out), clock_(clock) {
@@ -312,7 +315,9 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
 // Decodes the target's group of pictures up to it and hands it over.
 bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   const IndexItem& item = index_[target];
-  YuvPicture last;
+  // The job that decoded the target: its picture is handed over from the
+  // job itself, which stays out of the pool's stock until it is let go.
+  std::shared_ptr<DecodeJob> last;
   bool have = false;
   if (decode.load() && !ahead_.empty() && ahead_.front().idx == target) {
     // Decoded ahead while the main window looked at the last picture.
@@ -326,7 +331,7 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
       return false;
     }
     stepDecoded_[item.camera & 31] = static_cast<std::int64_t>(target);
-    last = std::move(a.job->picture);
+    last = std::move(a.job);
     have = true;
   } else if (decode.load()) {
     dropAhead();
@@ -360,7 +365,7 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
       pool_.wait(*job);
       if (job->result == H264Decoder::Result::Picture) {
         if (i == target) {
-          last = std::move(job->picture);
+          last = std::move(job);
           have = true;
         }
       } else if (job->result == H264Decoder::Result::Error) {
@@ -374,7 +379,7 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   if (have && aheadWanted_ && stepForm != 4) decodeAhead(target);
   positionIdx_ = static_cast<std::int64_t>(target);
   positionMs_ = item.timeMs;
-  if (!out_.picture(item, last, stepForm, cancel)) return false;
+  if (!out_.picture(item, last ? last->picture : kNoPicture, stepForm, cancel)) return false;
   ++stats.delivered;
   return true;
 }
@@ -607,9 +612,8 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
       if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
       positionIdx_ = static_cast<std::int64_t>(p.idx);
       positionMs_ = it.timeMs;
-      static const YuvPicture none;
       // Moving play draws each picture into its camera's tile: the forward step form.
-      if (!out_.picture(it, p.job ? p.job->picture : none, 3, cancel)) break;
+      if (!out_.picture(it, p.job ? p.job->picture : kNoPicture, 3, cancel)) break;
       ++stats.delivered;
     } else if (it.kind == ItemKind::Audio) {
       if (!audioOn.load() || !isVisible(it.camera)) continue;
@@ -640,10 +644,13 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
 
 void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel) {
   // Per visible camera: the decoded pictures kept of its current group, the
-  // latest last, and the index where its next earlier group ends.
+  // latest last, and the index where its next earlier group ends. A kept
+  // picture stays in the job that decoded it (null: decoding is off), out
+  // of the pool's stock until it has been shown or dropped.
   struct Decoded {
     std::size_t idx;
-    YuvPicture pic;
+    std::shared_ptr<DecodeJob> job;
+    std::size_t bytes() const { return job ? job->picture.data.size() : 0; }
   };
   struct Cam {
     std::vector<Decoded> stack;
@@ -705,7 +712,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
         plan.items.push_back(i);
       }
       if (!decoding) {
-        for (std::size_t i : plan.items) cam.stack.push_back({i, {}});
+        for (std::size_t i : plan.items) cam.stack.push_back({i, nullptr});
         continue;
       }
       plans.push_back(std::move(plan));
@@ -761,9 +768,10 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
         ++stats.skippedMemory;
         continue;
       }
-      held += f.job->picture.data.size();
+      Decoded kept{pl.items[f.pos], std::move(f.job)};
+      held += kept.bytes();
       noteHeld();
-      cams[pl.cam].stack.push_back({pl.items[f.pos], std::move(f.job->picture)});
+      cams[pl.cam].stack.push_back(std::move(kept));
     }
   };
 
@@ -781,7 +789,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
     if (best < 0) break;
     Decoded d = std::move(cams[best].stack.back());
     cams[best].stack.pop_back();
-    held -= d.pic.data.size();
+    held -= d.bytes();
     const IndexItem& it = index_[d.idx];
     if (!isVisible(best)) continue;
     if (skipCount[best]++ % (std::clamp(skip.load(), 0, 10) + 1) != 0) continue;
@@ -801,7 +809,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
     if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
     positionIdx_ = static_cast<std::int64_t>(d.idx);
     positionMs_ = it.timeMs;
-    if (!out_.picture(it, d.pic, 4, cancel)) break;  // backward step form
+    if (!out_.picture(it, d.job ? d.job->picture : kNoPicture, 4, cancel)) break;  // backward step form
     ++stats.delivered;
   }
   if (!cancel.cancelled()) {

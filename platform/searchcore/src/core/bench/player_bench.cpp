@@ -1,15 +1,21 @@
-// Playback at full speed: 16 CIF cameras at 30 pictures/s (5 s each, camera
-// noise in every picture), read, decoded, handed to an output that returns
-// at once, against ffmpeg -threads 1 decoding the same H.264 streams to
-// nothing.
+// Playback at full speed: 16 CIF cameras at 30 pictures/s (5 s each), read,
+// decoded, handed to an output that returns at once, against ffmpeg
+// -threads 1 decoding the same H.264 streams to nothing. Two kinds of
+// pictures: "noisy" (camera noise in every picture) and "scene" (the
+// recording maker's own scenes, as in the demo recording: each camera's
+// colour, the moving bar and now and then a motion event's square,
+// encoded by the maker's encoder).
 //
 // BM_ThreadScaling measures, in every iteration, the anchor and then the
-// whole day with 1, 2, 3 and 4 decoder threads back to back, so a load that
+// whole day with 1, 2 and 4 decoder threads back to back, so a load that
 // other programs put on the machine weighs on all of them alike. Run it with
 // --benchmark_repetitions=N and read the median row. Counters:
 //   speedup_N          time with 1 thread / time with N threads
 //   per_thread_vs_ffmpeg_N  ffmpeg time / (time with N threads x N)
 //   cpu_vs_ffmpeg_N    ffmpeg processor time / ours with N threads
+// BM_PlayOnly plays the day without the anchor (for strace or heaptrack
+// runs, which would otherwise count ffmpeg too); news_per_picture counts the
+// program's own allocations (operator new) during the play.
 // BM_HandOverOnly plays without decoding: the cost of reading and handing
 // over alone.
 // BM_QueryPass runs a query's find-all over one camera of the 16 as the
@@ -21,6 +27,7 @@
 //   picture_pass_vs_decoding  picture pass time / decoding time
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +36,46 @@
 #include <fstream>
 #include <mutex>
 
+#include <new>
+#include <stdexcept>
+
 #include <sys/resource.h>
 
+#include "content.h"
 #include "h264_fixture.h"
 #include "player.h"
 #include "query_pass_fixture.h"
+#include "searchcore/store/h264_encoder.h"
+
+// Every allocation of the program's own code (libavcodec allocates through
+// malloc and is not counted).
+namespace {
+std::atomic<std::uint64_t> gNews{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t al = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+// g++ sees free() under operator delete as a mismatch once inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace eng = vistrel::searchcore::engine;
 
@@ -41,14 +83,36 @@ namespace {
 
 constexpr int kCameras = 16, kFrames = 150, kGop = 30;
 
+enum class Pictures { Noisy, Scene };
+
+// Camera `c`'s day of the recording maker's scenes: its colour and the
+// moving bar, with a motion event's square one second in five.
+std::vector<std::vector<std::uint8_t>> sceneStream(int c) {
+  std::string error;
+  auto enc = searchcore::store::H264Encoder::Create(352, 288, 30, kGop, &error);
+  if (!enc) throw std::runtime_error(error);
+  std::vector<std::vector<std::uint8_t>> units(kFrames);
+  std::vector<std::uint8_t> picture;
+  int motionStep = 0;
+  for (int n = 0; n < kFrames; ++n) {
+    const std::int64_t ms = 1'700'000'000'000 + n * 1000 / 30;
+    const bool motion = (n / 30 + c) % 5 == 0;
+    mkrec::DrawPicture(c, 352, 288, ms, motion ? motionStep++ : -1, &picture);
+    bool key = false;
+    if (!enc->Encode(picture.data(), &units[n], &key) || key != (n % kGop == 0))
+      throw std::runtime_error("the scene's encoder failed");
+  }
+  return units;
+}
+
 struct Streams {
   std::vector<eng::IndexItem> index;
   std::shared_ptr<eng::testing::MemoryStore> store = std::make_shared<eng::testing::MemoryStore>();
   eng::testing::TempDir dir;
 
-  explicit Streams(int noise) {
+  explicit Streams(Pictures kind) {
     for (int c = 0; c < kCameras; ++c) {
-      auto units = eng::testing::encodeStream(352, 288, kFrames, kGop, c + 1, noise);
+      auto units = kind == Pictures::Scene ? sceneStream(c) : eng::testing::encodeStream(352, 288, kFrames, kGop, c + 1, 48);
       std::ofstream f(dir.path() / ("cam" + std::to_string(c) + ".h264"), std::ios::binary);
       for (int n = 0; n < kFrames; ++n) {
         f.write(reinterpret_cast<const char*>(units[n].data()), units[n].size());
@@ -89,13 +153,13 @@ struct Streams {
   }
 };
 
-// Noisy pictures (a camera's grain of 48 levels) or, with `noise` 1, the
-// clean pictures of a quiet scene.
-Streams& streams(int noise = 48) {
-  static Streams noisy(48);
-  static Streams clean(1);
-  return noise > 1 ? noisy : clean;
+// Noisy pictures (a camera's grain of 48 levels) or the maker's scenes.
+Streams& streams(Pictures kind = Pictures::Noisy) {
+  static Streams noisy(Pictures::Noisy);
+  static Streams scene(Pictures::Scene);
+  return kind == Pictures::Noisy ? noisy : scene;
 }
+const char* labelOf(std::int64_t arg) { return arg == 0 ? "noisy" : "scene"; }
 
 using NullOutput = eng::testing::NullPlayOutput;
 
@@ -105,9 +169,9 @@ double cpuSeconds() {
   return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// Plays the whole day once at maximum speed; its wall time in seconds.
-double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr) {
-  eng::DecoderPool pool(threads);
+// Plays the whole day once at maximum speed on `pool`; its wall time in
+// seconds.
+double playDay(Streams& s, eng::DecoderPool& pool, bool decode, double* cpu = nullptr, int mode = 4) {
   eng::SteadyClock clock;
   NullOutput out;
   eng::Player player(pool, out, clock);
@@ -118,7 +182,7 @@ double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr) {
   player.load(s.index, s.store);
   const double c0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
-  player.request(4, 0, 0);
+  player.request(mode, 0, 0);
   {
     std::unique_lock lock(out.m);
     out.cv.wait(lock, [&] { return out.done; });
@@ -128,18 +192,25 @@ double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr) {
   return secs;
 }
 
+// The same on a pool of its own.
+double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr) {
+  eng::DecoderPool pool(threads);
+  return playDay(s, pool, decode, cpu);
+}
+
+constexpr int kThreads[] = {1, 2, 4};
 constexpr int kMaxThreads = 4;
 
 void BM_ThreadScaling(benchmark::State& state) {
-  Streams& s = streams(static_cast<int>(state.range(0)));
-  state.SetLabel(state.range(0) > 1 ? "noisy" : "clean");
+  Streams& s = streams(static_cast<Pictures>(state.range(0)));
+  state.SetLabel(labelOf(state.range(0)));
   double anchor = 0, anchorCpu = 0, ours[kMaxThreads + 1] = {}, cpu[kMaxThreads + 1] = {};
   for (auto _ : state) {
     double ac = 0;
     anchor += s.ffmpegSeconds(&ac);
     anchorCpu += ac;
     double first = 0;
-    for (int t = 1; t <= kMaxThreads; ++t) {
+    for (int t : kThreads) {
       double c = 0;
       const double secs = playDay(s, t, true, &c);
       if (t == 1) first = secs;
@@ -150,7 +221,7 @@ void BM_ThreadScaling(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ffmpeg_s"] = anchor / n;
-  for (int t = 1; t <= kMaxThreads; ++t) {
+  for (int t : kThreads) {
     const std::string k = std::to_string(t);
     state.counters["speedup_" + k] = ours[1] / ours[t];
     state.counters["per_thread_vs_ffmpeg_" + k] = anchor / (ours[t] * t);
@@ -160,6 +231,23 @@ void BM_ThreadScaling(benchmark::State& state) {
     state.counters["cpu_vs_ffmpeg_" + k] = anchorCpu / cpu[t];
   }
   state.counters["pictures_per_s_1"] = kCameras * kFrames / (ours[1] / n);
+}
+
+void BM_PlayOnly(benchmark::State& state) {
+  Streams& s = streams(static_cast<Pictures>(state.range(0)));
+  const int threads = static_cast<int>(state.range(1));
+  const int mode = static_cast<int>(state.range(2));
+  state.SetLabel(std::string(labelOf(state.range(0))) + (mode == 0 ? " backward" : " forward"));
+  eng::DecoderPool pool(threads);
+  playDay(s, pool, true, nullptr, mode);  // the pool's stock and buffers grow once
+  std::uint64_t news = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = gNews.load();
+    state.SetIterationTime(playDay(s, pool, true, nullptr, mode));
+    news += gNews.load() - before;
+  }
+  const double pictures = static_cast<double>(kCameras) * kFrames * static_cast<double>(state.iterations());
+  state.counters["news_per_picture"] = static_cast<double>(news) / pictures;
 }
 
 void BM_HandOverOnly(benchmark::State& state) {
@@ -183,14 +271,20 @@ void BM_QueryPass(benchmark::State& state) {
   auto& s = queryStreams();
   double anchor = 0, eventPass = 0, picturePass = 0;
   int pictures = 0;
+  std::uint64_t news = 0;
   for (auto _ : state) {
     anchor += s.decodeCamera();
     const double e = eng::testing::queryPass(s, false, &pictures);
     eventPass += e;
+    const std::uint64_t before = gNews.load();
     picturePass += eng::testing::queryPass(s, true, &pictures);
+    news += gNews.load() - before;
     state.SetIterationTime(e);
   }
   state.counters["pictures"] = pictures;
+  // The picture pass's own allocations per step (its pool and player
+  // included).
+  state.counters["news_per_step"] = static_cast<double>(news) / (pictures * static_cast<double>(state.iterations()));
   state.counters["event_pass_speedup"] = anchor / eventPass;
   state.counters["picture_pass_vs_decoding"] = picturePass / anchor;
 }
@@ -198,6 +292,8 @@ void BM_QueryPass(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_QueryPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ThreadScaling)->Arg(48)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ThreadScaling)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Fast forward (4) and rewind (0), every picture, as fast as the output takes them.
+BENCHMARK(BM_PlayOnly)->ArgsProduct({{0, 1}, {1, 2, 4}, {4, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HandOverOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

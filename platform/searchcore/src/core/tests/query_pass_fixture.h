@@ -110,12 +110,13 @@ inline double queryPass(QueryStreams& s, bool decode, int* pictures,
   const auto t0 = std::chrono::steady_clock::now();
   player.request(12, 0, 0);
   int seen = 0;
+  YuvPicture pic;
   for (;;) {
     std::unique_lock lock(out.m);
     out.cv.wait(lock, [&] { return out.done || out.pictures > seen; });
     if (out.done) break;
     seen = out.pictures;
-    YuvPicture pic = std::move(out.last);
+    std::swap(pic, out.last);  // both keep their buffers from step to step
     const IndexItem item = out.lastItem;
     lock.unlock();
     if (test) test(item, pic);
