@@ -12,11 +12,13 @@ DecoderPool::DecoderPool(int threads) {
 }
 
 DecoderPool::~DecoderPool() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  for (auto& w : workers_) {
+    {
+      std::lock_guard lock(w->mutex);
+      w->stopping = true;
+    }
+    w->wake.notify_all();
   }
-  for (auto& w : workers_) w->wake.notify_all();
   for (auto& w : workers_) w->thread.join();
 }
 
@@ -53,50 +55,59 @@ std::shared_ptr<DecodeJob> DecoderPool::job(int camera) {
   job->reset = false;
   job->payload.clear();
   job->result = H264Decoder::Result::NoPicture;
-  job->done = false;
-  job->waited = false;
+  job->state.store(DecodeJob::kQueued, std::memory_order_relaxed);
   return job;
 }
 
-void DecoderPool::submit(std::shared_ptr<DecodeJob> job) {
-  const int camera = job->camera & (kCameras - 1);
-  Worker& w = *workers_[camera % workers_.size()];
+void DecoderPool::submit(std::shared_ptr<DecodeJob> job, bool streaming) {
+  Worker& w = workerOf(*job);
   bool wake;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(w.mutex);
     w.queue.push_back(std::move(job));
-    wake = w.idle;
-    w.idle = false;
+    wake = w.idle && (!streaming || w.queue.size() >= kWakeBatch);
+    if (wake) w.idle = false;
   }
   if (wake) w.wake.notify_one();
 }
 
 void DecoderPool::wait(DecodeJob& job) {
-  std::unique_lock lock(mutex_);
-  if (job.done) return;
-  job.waited = true;
-  done_.wait(lock, [&] { return job.done; });
+  int s = DecodeJob::kQueued;
+  if (!job.state.compare_exchange_strong(s, DecodeJob::kWaited, std::memory_order_acquire) &&
+      s == DecodeJob::kDone)
+    return;
+  // The job may wait in the queue of a thread left asleep by streaming
+  // submits.
+  Worker& w = workerOf(job);
+  bool wake;
+  {
+    std::lock_guard lock(w.mutex);
+    wake = w.idle && !w.queue.empty();
+    if (wake) w.idle = false;
+  }
+  if (wake) w.wake.notify_one();
+  while (job.state.load(std::memory_order_acquire) != DecodeJob::kDone)
+    job.state.wait(DecodeJob::kWaited, std::memory_order_acquire);
 }
 
 void DecoderPool::run(Worker& w) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(w.mutex);
   for (;;) {
-    if (!stopping_ && w.queue.empty()) {
+    if (!w.stopping && w.queue.empty()) {
       w.idle = true;
-      w.wake.wait(lock, [&] { return stopping_ || !w.queue.empty(); });
+      w.wake.wait(lock, [&] { return w.stopping || !w.queue.empty(); });
       w.idle = false;
     }
     if (w.queue.empty()) return;  // stopping with nothing left
-    std::shared_ptr<DecodeJob> job = std::move(w.queue.front());
-    w.queue.pop_front();
+    std::shared_ptr<DecodeJob> job = w.queue.take_front();
     lock.unlock();
     H264Decoder& dec = *decoders_[job->camera & (kCameras - 1)];
     if (job->reset) dec.reset();
     job->result = dec.decode(job->payload.data(), job->payload.size(), job->picture);
-    lock.lock();
-    job->done = true;
-    if (job->waited) done_.notify_all();
+    if (job->state.exchange(DecodeJob::kDone, std::memory_order_acq_rel) == DecodeJob::kWaited)
+      job->state.notify_all();
     job.reset();
+    lock.lock();
   }
 }
 

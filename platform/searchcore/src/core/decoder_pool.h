@@ -3,9 +3,9 @@
 // cameras decode at once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,6 +13,7 @@
 
 #include "frames.h"
 #include "h264_decoder.h"
+#include "ring.h"
 
 namespace vistrel::searchcore::engine {
 
@@ -23,8 +24,12 @@ struct DecodeJob {
   // Filled by the pool.
   H264Decoder::Result result = H264Decoder::Result::NoPicture;
   YuvPicture picture;
-  bool done = false;
-  bool waited = false;  // someone waits for it: its end wakes them
+  // Where the job stands: kQueued, kWaited (queued, and someone waits for
+  // it) or kDone. A waiter sleeps on the word itself, and the thread tells
+  // it only when it said it waits: the job's end wakes no one else, takes
+  // no lock, and makes no system call when no one waits.
+  static constexpr int kQueued = 0, kWaited = 1, kDone = 2;
+  std::atomic<int> state{kQueued};
 };
 
 class DecoderPool {
@@ -38,25 +43,37 @@ class DecoderPool {
 
   int threads() const { return static_cast<int>(workers_.size()); }
   // A job for `camera`, taken from the pool's stock where one is free (no
-  // one holds it any more): its payload and picture keep their buffers, so
-  // decoding allocates and clears nothing once the stock has grown.
+  // one holds it any more, so a job that still shows or keeps a picture is
+  // never handed out again): its payload and picture keep their buffers,
+  // so decoding allocates and clears nothing once the stock has grown.
   std::shared_ptr<DecodeJob> job(int camera);
-  // Queues the job; its camera's thread is woken only when it sleeps.
-  void submit(std::shared_ptr<DecodeJob> job);
+  // Queues the job; its camera's thread is woken only when it sleeps. With
+  // `streaming` the submitter keeps more than kWakeBatch jobs per thread in
+  // flight and queues more as it takes them back: a sleeping thread is then
+  // woken once kWakeBatch jobs wait for it, or when one of them is waited
+  // for, so a thread that decodes faster than the submitter reads wakes
+  // once per few pictures rather than for each.
+  void submit(std::shared_ptr<DecodeJob> job, bool streaming = false);
+  static constexpr std::size_t kWakeBatch = 3;
   void wait(DecodeJob& job);
 
  private:
+  // A thread with its own lock, so that threads and the submitter meet only
+  // over one thread's queue: a lock that all of them shared would make them
+  // wake each other on every hand-over. A job's end takes no lock.
   struct Worker {
-    std::deque<std::shared_ptr<DecodeJob>> queue;
-    std::condition_variable wake;
+    std::mutex mutex;
+    Ring<std::shared_ptr<DecodeJob>> queue;  // under mutex
+    std::condition_variable wake;  // the thread sleeps on it
     bool idle = false;
+    bool stopping = false;
     std::thread thread;
   };
+  Worker& workerOf(const DecodeJob& job) {
+    return *workers_[(job.camera & (kCameras - 1)) % workers_.size()];
+  }
   void run(Worker& w);
 
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool stopping_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::unique_ptr<H264Decoder>> decoders_;  // one per camera
   std::mutex stockMutex_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 
 #include "audio_decoders.h"
 
@@ -11,6 +10,7 @@ namespace vistrel::searchcore::engine {
 namespace {
 
 constexpr std::size_t kWindowPerThread = 6;
+static_assert(kWindowPerThread > DecoderPool::kWakeBatch, "streaming submits keep more than a wake batch in flight");
 
 // What a picture delivered without decoding carries.
 const YuvPicture kNoPicture;
@@ -321,8 +321,7 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   bool have = false;
   if (decode.load() && !ahead_.empty() && ahead_.front().idx == target) {
     // Decoded ahead while the main window looked at the last picture.
-    Ahead a = std::move(ahead_.front());
-    ahead_.pop_front();
+    Ahead a = ahead_.take_front();
     pool_.wait(*a.job);
     if (a.job->result != H264Decoder::Result::Picture) {
       if (a.job->result == H264Decoder::Result::Error) ++stats.damaged;
@@ -387,13 +386,12 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
 void Player::decodeAhead(std::size_t after) {
   // Where each camera's decoder will stand once what is queued is decoded.
   std::array<std::int64_t, 32> fed = stepDecoded_;
-  for (const Ahead& a : ahead_) fed[index_[a.idx].camera & 31] = static_cast<std::int64_t>(a.idx);
+  for (std::size_t k = 0; k < ahead_.size(); ++k) fed[index_[ahead_[k].idx].camera & 31] = static_cast<std::int64_t>(ahead_[k].idx);
   // Bounds on the look (the next pictures of a visible camera are normally
   // a few items away).
   constexpr std::size_t kLook = 4096;
   std::size_t i = ahead_.empty() ? after + 1 : ahead_.back().idx + 1;
   const std::size_t end = std::min(index_.size(), i + kLook);
-  std::vector<std::uint8_t> payload;
   for (; i < end && ahead_.size() < kAheadPictures; ++i) {
     const IndexItem& it = index_[i];
     const int cam = it.camera & 31;
@@ -411,11 +409,11 @@ void Player::decodeAhead(std::size_t after) {
         }
       if (between) break;
     }
-    // A frame that does not read is left to the step itself, which counts it.
-    if (!store_ || !store_->read(it, payload)) break;
+    // A frame that does not read is left to the step itself, which counts
+    // it (the job goes back to the stock unused).
     auto job = pool_.job(cam);
+    if (!store_ || !store_->read(it, job->payload)) break;
     job->reset = reset;
-    job->payload.swap(payload);  // the job's old buffer takes the next read
     pool_.submit(job);
     ahead_.push_back({i, std::move(job)});
     fed[cam] = static_cast<std::int64_t>(i);
@@ -428,7 +426,8 @@ void Player::dropAhead() {
   // one of them decoded.
   std::array<bool, 32> ok{}, touched{};
   std::array<std::int64_t, 32> lastIdx{};
-  for (Ahead& a : ahead_) {
+  for (std::size_t k = 0; k < ahead_.size(); ++k) {
+    const Ahead& a = ahead_[k];
     pool_.wait(*a.job);
     const int cam = a.job->camera & 31;
     if (!touched[cam]) ok[cam] = true;
@@ -529,7 +528,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
     std::shared_ptr<DecodeJob> job;  // null: nothing decoded
     bool show;
   };
-  std::deque<Pending> pending;
+  Ring<Pending> pending;
   const std::size_t window = kWindowPerThread * pool_.threads() + 2;
   std::array<bool, 32> synced{};
   std::array<bool, 32> fresh;
@@ -571,7 +570,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
           synced[cam] = false;  // wait for the next key picture
           continue;
         }
-        pool_.submit(job);
+        pool_.submit(job, true);  // the window keeps every thread fed
         pending.push_back({i, std::move(job), show});
       } else if (i >= from && (it.kind == ItemKind::Audio || it.kind == ItemKind::TextIn)) {
         if (scale < 0) continue;  // fast play carries no audio or text
@@ -579,8 +578,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
       }
     }
     if (pending.empty()) break;
-    Pending p = std::move(pending.front());
-    pending.pop_front();
+    Pending p = pending.take_front();
     const IndexItem& it = index_[p.idx];
     if (p.job) {
       pool_.wait(*p.job);
@@ -634,8 +632,8 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
     }
   }
   // Let queued decoding finish before the pool's cameras are reused.
-  for (auto& p : pending)
-    if (p.job) pool_.wait(*p.job);
+  for (std::size_t k = 0; k < pending.size(); ++k)
+    if (pending[k].job) pool_.wait(*pending[k].job);
   if (!cancel.cancelled()) {
     positionIdx_ = static_cast<std::int64_t>(index_.size());  // past the end: back play starts at the last
     out_.ended(true, cancel);
@@ -669,16 +667,26 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
 
   // Fills every empty camera with its previous group. The cameras' groups
   // decode together (the pool runs cameras in parallel), at most `window`
-  // pictures ahead of the one being kept or dropped.
+  // pictures ahead of the one being kept or dropped. A camera's plan and
+  // the queue of pictures in flight are kept from group to group, so that
+  // going on to the next group allocates nothing.
+  struct Plan {
+    std::vector<std::size_t> items;  // the group's pictures, in order
+    std::size_t submitted = 0;
+    bool readFailed = false;
+    std::size_t stride = 0;  // keep every stride-th picture counted from the last; 0: not known yet
+  };
+  std::array<Plan, 32> plans;
+  std::vector<int> planned;  // the cameras being filled, in order
+  planned.reserve(32);
+  struct InFlight {
+    int cam;
+    std::size_t pos;
+    std::shared_ptr<DecodeJob> job;
+  };
+  Ring<InFlight> inFlight;
   auto refill = [&] {
-    struct Plan {
-      int cam;
-      std::vector<std::size_t> items;  // the group's pictures, in order
-      std::size_t submitted = 0;
-      bool readFailed = false;
-      std::size_t stride = 0;  // keep every stride-th picture counted from the last; 0: not known yet
-    };
-    std::vector<Plan> plans;
+    planned.clear();
     int holding = 0;  // cameras whose pictures share the budget
     for (int c = 0; c < 32; ++c) {
       Cam& cam = cams[c];
@@ -704,7 +712,11 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
         continue;
       }
       cam.bound = key;
-      Plan plan{c, {}};
+      Plan& plan = plans[c];
+      plan.items.clear();
+      plan.submitted = 0;
+      plan.readFailed = false;
+      plan.stride = 0;
       for (std::size_t i = key; i <= last; ++i) {
         const IndexItem& it = index_[i];
         if (it.camera != c || !isPicture(it.kind)) continue;
@@ -715,44 +727,38 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
         for (std::size_t i : plan.items) cam.stack.push_back({i, nullptr});
         continue;
       }
-      plans.push_back(std::move(plan));
+      planned.push_back(c);
     }
-    if (plans.empty()) return;
+    if (planned.empty()) return;
     const std::size_t share = backwardBudgetBytes.load() / static_cast<std::size_t>(std::max(holding, 1));
-
-    struct InFlight {
-      std::size_t plan, pos;
-      std::shared_ptr<DecodeJob> job;
-    };
-    std::deque<InFlight> inFlight;
     const std::size_t window = kWindowPerThread * pool_.threads() + 2;
     auto submitMore = [&] {
       // One picture of each camera in turn, so every decoder thread has work.
       bool added = true;
       while (added && inFlight.size() < window) {
         added = false;
-        for (std::size_t k = 0; k < plans.size() && inFlight.size() < window; ++k) {
-          Plan& pl = plans[k];
+        for (std::size_t k = 0; k < planned.size() && inFlight.size() < window; ++k) {
+          const int c = planned[k];
+          Plan& pl = plans[c];
           if (pl.readFailed || pl.submitted >= pl.items.size()) continue;
-          auto job = pool_.job(pl.cam);
+          auto job = pool_.job(c);
           job->reset = pl.submitted == 0;
           if (!readItem(index_[pl.items[pl.submitted]], job->payload)) {
             pl.readFailed = true;  // later pictures cannot decode
             continue;
           }
-          pool_.submit(job);
-          inFlight.push_back({k, pl.submitted++, std::move(job)});
+          pool_.submit(job, true);
+          inFlight.push_back({c, pl.submitted++, std::move(job)});
           added = true;
         }
       }
     };
     submitMore();
     while (!inFlight.empty()) {
-      InFlight f = std::move(inFlight.front());
-      inFlight.pop_front();
+      InFlight f = inFlight.take_front();
       pool_.wait(*f.job);
       if (!cancel.cancelled()) submitMore();
-      Plan& pl = plans[f.plan];
+      Plan& pl = plans[f.cam];
       if (f.job->result == H264Decoder::Result::Error) {
         ++stats.damaged;
         continue;
@@ -771,7 +777,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
       Decoded kept{pl.items[f.pos], std::move(f.job)};
       held += kept.bytes();
       noteHeld();
-      cams[pl.cam].stack.push_back(std::move(kept));
+      cams[f.cam].stack.push_back(std::move(kept));
     }
   };
 

@@ -56,7 +56,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -65,6 +64,7 @@
 #include "decoder_pool.h"
 #include "frames.h"
 #include "play_clock.h"
+#include "ring.h"
 
 namespace vistrel::searchcore::engine {
 
@@ -242,7 +242,7 @@ class Player {
     std::size_t idx;
     std::shared_ptr<DecodeJob> job;
   };
-  std::deque<Ahead> ahead_;
+  Ring<Ahead> ahead_;
   bool aheadWanted_ = false;  // the running request steps forward in a query
   void decodeAhead(std::size_t after);
   void dropAhead();
