@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "h264_decoder.h"
 #include "h264_fixture.h"
@@ -562,6 +563,62 @@ TEST(Player, FirstOfASpanStartingInsideAGroupIsEachCamerasFirstKeyPicture) {
     SCOPED_TRACE(e.camera);
     EXPECT_EQ(e.timeMs, kBase + 8 * 1000 / 30 + e.camera);
     EXPECT_EQ(e.hash, rec.refHashes[e.camera][8]);
+  }
+}
+
+TEST(Player, APictureSizeThatChangesMidStreamShowsRightPlayingBothWaysAndStepping) {
+  // One camera whose recording changes size twice (176x144, 352x288,
+  // 176x144; ten pictures each in groups of five): jobs that held pictures
+  // of one size decode pictures of the other.
+  Recording rec(0, 0, 5, 30);
+  rec.refHashes.resize(1);
+  std::vector<std::vector<std::uint8_t>> units;
+  for (auto [w, h, seed] : {std::tuple{176, 144, 1}, {352, 288, 2}, {176, 144, 3}})
+    for (auto& u : testing::encodeStream(w, h, 10, 5, seed)) units.push_back(std::move(u));
+  H264Decoder dec;
+  for (int n = 0; n < 30; ++n) {
+    YuvPicture p;
+    ASSERT_EQ(dec.decode(units[n].data(), units[n].size(), p), H264Decoder::Result::Picture);
+    ASSERT_EQ(p.width, n / 10 == 1 ? 352 : 176);
+    rec.refHashes[0].push_back(hashOf(p));
+    IndexItem it;
+    it.timeMs = kBase + n * 1000 / 30;
+    it.kind = n % 5 == 0 ? ItemKind::KeyPicture : ItemKind::Picture;
+    it.handle = rec.store->add(std::move(units[n]));
+    rec.index.push_back(it);
+  }
+  auto frameOf = [](const Event& e) { return static_cast<int>(std::lround((e.timeMs - kBase) * 30 / 1000.0)); };
+  for (int mode : {3, 1}) {
+    SCOPED_TRACE(mode == 3 ? "forward" : "backward");
+    Rig rig(rec, 3);
+    rig.player->request(mode, 0, 0);
+    ASSERT_TRUE(rig.out->waitEnds(1));
+    const auto pics = rig.out->pictures();
+    ASSERT_EQ(pics.size(), 30u);
+    for (std::size_t k = 0; k < pics.size(); ++k) {
+      EXPECT_EQ(frameOf(pics[k]), mode == 3 ? static_cast<int>(k) : 29 - static_cast<int>(k));
+      EXPECT_EQ(pics[k].hash, rec.ref(pics[k])) << "picture " << k;
+    }
+  }
+  // Every step forward from the first picture to the last, and back; in a
+  // query the forward steps are decoded ahead.
+  for (bool query : {false, true}) {
+    SCOPED_TRACE(query ? "query steps" : "steps");
+    Rig rig(rec, 3);
+    rig.player->queryMode = query;
+    rig.player->request(5, 0, 0);
+    std::size_t n = 1;
+    ASSERT_TRUE(waitPictures(*rig.out, n));
+    for (int k = 0; k < 2 * 29; ++k) {
+      rig.player->request(k < 29 ? 8 : 6, 0, 0);
+      ASSERT_TRUE(waitPictures(*rig.out, ++n));
+    }
+    const auto steps = rig.out->pictures();
+    ASSERT_EQ(steps.size(), n);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      EXPECT_EQ(frameOf(steps[k]), k <= 29 ? static_cast<int>(k) : 58 - static_cast<int>(k));
+      EXPECT_EQ(steps[k].hash, rec.ref(steps[k])) << "step " << k;
+    }
   }
 }
 
