@@ -446,6 +446,16 @@ TEST(Player, SlowMainWindowMakesPicturesSkippedNeverAudio) {
   for (std::size_t i = 1; i < pics.size(); ++i) EXPECT_LE(pics[i - 1].timeMs, pics[i].timeMs);
 }
 
+// Waits until `n` pictures came.
+bool waitPictures(RecordingOutput& out, std::size_t n) {
+  std::unique_lock lock(out.m);
+  return out.cv.wait_for(lock, 10s, [&] {
+    std::size_t k = 0;
+    for (auto& e : out.events) k += e.kind == 'p';
+    return k >= n;
+  });
+}
+
 TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   Recording rec(2, 60, 10, 30);
   auto slow = std::make_unique<SlowOutput>();
@@ -453,10 +463,17 @@ TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   Rig rig(rec, 2, true, std::move(slow));
   rig.player->request(3, 0, 0);
   EXPECT_TRUE(rig.player->playing());  // from the request on
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(waitPictures(*rig.out, 3));
   const std::int64_t from = kBase + 1500;
   rig.player->request(12, from, 0);  // replaces the first run, which posts no end
-  std::this_thread::sleep_for(50ms);
+  {
+    // Stopped while the second run plays.
+    std::unique_lock lock(rig.out->m);
+    ASSERT_TRUE(rig.out->cv.wait_for(lock, 10s, [&] {
+      return std::any_of(rig.out->events.begin(), rig.out->events.end(),
+                         [&](const Event& e) { return e.kind == 'p' && e.timeMs >= from; });
+    }));
+  }
   auto t0 = std::chrono::steady_clock::now();
   rig.player->stop();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
@@ -528,16 +545,6 @@ class GateOutput : public RecordingOutput {
   bool open = false;
   int waiting = 0;
 };
-
-// Waits until `n` pictures came.
-bool waitPictures(RecordingOutput& out, std::size_t n) {
-  std::unique_lock lock(out.m);
-  return out.cv.wait_for(lock, 10s, [&] {
-    std::size_t k = 0;
-    for (auto& e : out.events) k += e.kind == 'p';
-    return k >= n;
-  });
-}
 
 // Every visible camera's pictures at or after `from`, in the order query
 // steps meet them.
