@@ -503,6 +503,7 @@ void IDDraw::OnTimer(UINT timerId, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
 void IDDraw::SetRects(const RECT& mainView, const RECT& subView) {
   m_rcMain = mainView;
   m_rcSub = subView;
+  m_nDirty = 1;  // the next tick shows the view where it now lies
   if (IsGdiMode() && m_pOwner) {
     RECT w{};
     m_pOwner->GetWindowRect(&w);
@@ -513,6 +514,7 @@ void IDDraw::SetRects(const RECT& mainView, const RECT& subView) {
 
 void IDDraw::SetMainRect(const RECT& mainView) {
   m_rcMain = mainView;
+  m_nDirty = 1;
   if (IsGdiMode() && m_pOwner) {
     RECT w{};
     m_pOwner->GetWindowRect(&w);
@@ -524,6 +526,7 @@ void IDDraw::ReleaseBuffers(bool keepBackingImage) {
   m_nDirty = 0;
   StopTimer();
   CSingleLock lock(&m_lock, TRUE);
+  m_bLayersShown = false;  // surfaces made anew show everything again
   for (BYTE** p : {&m_pPixels, &m_pShadow, &m_pCutout, &m_pSmallShadow}) {
     ippsFree(*p);
     *p = nullptr;

@@ -26,6 +26,11 @@
 //   being drawn is never copied half written.
 // - A word outside the mode table is read as its low byte (bits above the
 //   overlay nibble are dropped), a negative word as 4.
+// - The present timer shows the composition only when something in it
+//   changed since the tick that showed it last: a picture in the backing
+//   image, or the pixels of the main, OSD or privacy surface (their
+//   uniqueness values). A screen of still pictures costs no copy and no blit;
+//   a busy or lost surface still leaves the picture pending for the next tick.
 #pragma once
 
 #include <atomic>
@@ -175,4 +180,14 @@ class IDDraw {
   int SubWidth() const { return m_rcSub.right - m_rcSub.left; }
   int SubHeight() const { return m_rcSub.bottom - m_rcSub.top; }
   void ScaleMainSource(RECT& r) const;
+  // The uniqueness values of the main, OSD and privacy surfaces now.
+  struct LayerValues {
+    DWORD main = 0, osd = 0, privacy = 0;
+    bool operator==(const LayerValues&) const = default;
+  };
+  LayerValues CurrentLayers() const;
+  // What the last present showed (under m_lock); `m_bLayersShown` is false
+  // until a present showed anything.
+  LayerValues m_shownLayers;
+  bool m_bLayersShown = false;
 };

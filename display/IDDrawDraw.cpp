@@ -575,6 +575,7 @@ void IDDraw::SetStretch(bool on) {
   // The present timer reads the flag when it scales the main surface.
   CSingleLock lock(&m_lock, TRUE);
   if (!IsGdiMode()) {
+    if (on != m_bStretch) m_nDirty = 1;  // the next tick shows the new scale
     m_bStretch = on;
     return;
   }
@@ -594,6 +595,14 @@ void IDDraw::SetStretch(bool on) {
   m_bStretch = on;
 }
 
+IDDraw::LayerValues IDDraw::CurrentLayers() const {
+  LayerValues v;
+  if (m_pMain) m_pMain->GetUniquenessValue(&v.main);
+  if (m_pOSD) m_pOSD->GetUniquenessValue(&v.osd);
+  if (m_pPrivacy) m_pPrivacy->GetUniquenessValue(&v.privacy);
+  return v;
+}
+
 void IDDraw::PresentYV12(bool force) {
   // The copy runs under the lock as well, so that a frame being drawn into
   // the backing image is never copied half written.
@@ -602,6 +611,9 @@ void IDDraw::PresentYV12(bool force) {
   if (!force) {
     LONG expected = 1;
     copy = m_nDirty.compare_exchange_strong(expected, 0);
+    // Nothing new in the backing image and no layer touched since the last
+    // present: the screen already shows all of it.
+    if (!copy && m_bLayersShown && CurrentLayers() == m_shownLayers) return;
   }
   if (copy && m_pMain) {
     DDSURFACEDESC2 desc;
@@ -639,8 +651,12 @@ void IDDraw::PresentYV12(bool force) {
     }
     m_pMain->Unlock(nullptr);
   }
+  // Read before the blits: a layer drawn while they run is shown next tick.
+  const LayerValues layers = CurrentLayers();
   if (force) {
     Present();
+    m_shownLayers = layers;
+    m_bLayersShown = true;
     return;
   }
   // A tick that finds a surface busy skips what it cannot blit and leaves
@@ -650,5 +666,10 @@ void IDDraw::PresentYV12(bool force) {
   t_tickBusy = false;
   Present();
   t_tickPresent = false;
-  if (t_tickBusy) m_nDirty = 1;
+  if (t_tickBusy) {
+    m_nDirty = 1;
+    return;
+  }
+  m_shownLayers = layers;
+  m_bLayersShown = true;
 }

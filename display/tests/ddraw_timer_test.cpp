@@ -89,6 +89,55 @@ TEST_F(Timer, LostMainSurfaceAsksForAPaint) {
   EXPECT_TRUE(waitFor([&] { return channelDiff(shown(), bt601(81, 90, 240)) <= 3; }, 2000));
 }
 
+// A still screen costs the timer nothing: once shown, ticks blit nothing
+// (the temp surface the present composes in stays untouched) until a
+// layer changes, and then a change of the OSD or of the privacy layer shows
+// by itself, as a new picture does.
+TEST_F(Timer, StillScreenIsPresentedOnlyWhenALayerChanges) {
+  ASSERT_TRUE(make(4));
+  ASSERT_TRUE(waitFor([&] { return dd->m_nDirty.load() == 0; }, 2000));
+  auto composed = [&] {
+    DWORD v = 0;
+    dd->m_pTemp->GetUniquenessValue(&v);
+    return v;
+  };
+  // A tick of our own shows whatever is still pending; then ticks find
+  // nothing to show.
+  dd->PresentYV12(false);
+  const DWORD still = composed();
+  for (int i = 0; i < 3; ++i) dd->PresentYV12(false);
+  EXPECT_EQ(composed(), still) << "a tick presented an unchanged screen";
+
+  const struct {
+    const char* layer;
+    IDirectDrawSurface7* surface;
+    RECT area;
+    COLORREF colour;
+  } changes[] = {{"OSD", dd->m_pOSD, {100, 100, 200, 200}, RGB(255, 0, 0)},
+                 {"privacy", dd->m_pPrivacy, {300, 100, 400, 200}, RGB(0, 0, 255)}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.layer);
+    HDC dc = nullptr;
+    ASSERT_EQ(c.surface->GetDC(&dc), DD_OK);
+    HBRUSH brush = CreateSolidBrush(c.colour);
+    ::FillRect(dc, &c.area, brush);
+    DeleteObject(brush);
+    ASSERT_EQ(c.surface->ReleaseDC(dc), DD_OK);
+    const std::uint32_t rgb = (GetRValue(c.colour) << 16) | (GetGValue(c.colour) << 8) | GetBValue(c.colour);
+    EXPECT_TRUE(waitFor(
+        [&] {
+          shoot();
+          return at(kX + c.area.left + 50, kY + c.area.top + 50) == rgb;
+        },
+        2000))
+        << "the timer does not show the changed layer";
+    // Shown: the next ticks have nothing to do again.
+    const DWORD shown = composed();
+    dd->PresentYV12(false);
+    EXPECT_EQ(composed(), shown);
+  }
+}
+
 // The UI thread draws while the timer copies and presents: every shown
 // picture is one whole frame (the two halves of the view agree).
 TEST_F(Timer, DrawingDuringPresentsIsClean) {

@@ -277,6 +277,10 @@ struct IDirectDrawSurface7 : IUnknown {
   virtual HRESULT GetPixelFormat(LPDDPIXELFORMAT format) = 0;
   virtual HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) = 0;
   virtual HRESULT GetClipper(LPDIRECTDRAWCLIPPER* clipper) = 0;
+  // A value that changes whenever the surface's pixels may have changed (an
+  // Unlock, a ReleaseDC, a blit or fill into it, a Restore), so that a
+  // caller can tell whether what it showed last is still current.
+  virtual HRESULT GetUniquenessValue(LPDWORD value) = 0;
   virtual HRESULT IsLost() = 0;
   // The whole surface is locked; a rectangle (RGB and YUY2 surfaces) only
   // moves lpSurface to its top-left pixel.

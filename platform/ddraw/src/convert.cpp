@@ -96,6 +96,22 @@ void rgb32RowToRgb24(const std::uint32_t* __restrict in, std::uint8_t* __restric
   }
 }
 
+void keyedRowRgb32(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int width, std::uint32_t low,
+                   std::uint32_t high) {
+  // Every pixel is read and written, so the loop has no branch and the
+  // vectoriser makes it compares and blends.
+  if (low > high) {
+    for (int x = 0; x < width; ++x) out[x] = in[x];
+    return;
+  }
+  const std::uint32_t span = high - low;
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t p = in[x];
+    const bool key = ((p & 0xFFFFFFu) - low) <= span;
+    out[x] = key ? out[x] : p;
+  }
+}
+
 void yv12ToRgb32(const std::uint8_t* y, int yPitch, const std::uint8_t* v, const std::uint8_t* u, int cPitch,
                  std::uint8_t* dst, int dstPitch, int width, int height) {
   // Two rows share a chroma row: one kernel call each pair.

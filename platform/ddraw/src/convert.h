@@ -19,6 +19,9 @@ void yuv420RowToRgb32(const std::uint8_t* y, const std::uint8_t* u, const std::u
 void yuy2RowToRgb32(const std::uint8_t* yuy2, std::uint32_t* out, int width);
 void rgb24RowToRgb32(const std::uint8_t* bgr, std::uint32_t* out, int width);
 void rgb32RowToRgb24(const std::uint32_t* in, std::uint8_t* bgr, int width);
+// A keyed row: each pixel of `in` whose colour (the low 24 bits) lies
+// outside [low, high] replaces the pixel of `out`; key pixels leave it.
+void keyedRowRgb32(const std::uint32_t* in, std::uint32_t* out, int width, std::uint32_t low, std::uint32_t high);
 
 // A whole YV12 picture into 32-bit pixels: planes Y (yPitch), V and U
 // (cPitch), output rows dstPitch bytes apart.

@@ -236,8 +236,7 @@ void blitRgb(const View& dst, const RECT& d, const RECT& clip, const View& src, 
     if (dst.format == Format::RGB32) {
       auto* o = reinterpret_cast<std::uint32_t*>(drow) + c.left;
       if (key) {
-        for (int i = 0; i < n; ++i)
-          if (!key->match(line[i])) o[i] = line[i];
+        keyedRowRgb32(line, o, n, key->low, key->high);
       } else {
         std::memcpy(o, line, static_cast<size_t>(n) * 4);
       }
@@ -484,6 +483,12 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     return lost_ ? DDERR_SURFACELOST : DD_OK;
   }
 
+  HRESULT GetUniquenessValue(LPDWORD value) override {
+    if (value == nullptr) return DDERR_INVALIDPARAMS;
+    *value = uniqueness_.load(std::memory_order_acquire);
+    return DD_OK;
+  }
+
   HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event) override {
     if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
     if (rect && (format_ == Format::YV12 || !validRect(*rect) || !insideOf(*rect, width_, height_)))
@@ -513,6 +518,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     if (!lost_) return DD_OK;
     if (!(currentMode() == device_->mode)) return DDERR_WRONGMODE;
     lost_ = false;
+    uniqueness_.fetch_add(1, std::memory_order_acq_rel);
     return DD_OK;
   }
 
@@ -657,6 +663,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
   }
   // Pixels changed: an overlay shows them.
   void changed() {
+    uniqueness_.fetch_add(1, std::memory_order_acq_rel);
     if (caps_ & DDSCAPS_OVERLAY) refreshOverlay();
   }
 
@@ -787,6 +794,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
   bool locked_ = false;
   std::thread::id locker_;
   bool lost_ = false;
+  std::atomic<DWORD> uniqueness_{1};
   std::vector<HDC> dcs_;
   Clipper* clipper_ = nullptr;
   bool hasSrcKey_ = false, hasDestOverlayKey_ = false;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "ddraw_support.h"
@@ -322,6 +324,84 @@ TEST_F(DirectDrawSurfaces, DeviceContextDrawsIntoTheSurface) {
   });
   DeleteObject(red);
   EXPECT_EQ(yv12->GetDC(&dc), DDERR_CANTCREATEDC);
+}
+
+}  // namespace
+
+namespace {
+
+// The uniqueness value moves with every change of the pixels (unlock, DC
+// release, blit or fill into the surface, restore) and stays while the
+// surface is only read or described.
+TEST_F(DirectDrawSurfaces, UniquenessValueMovesWithThePixels) {
+  auto* s = create(withRgb(request(8, 8), 32));
+  auto* other = create(withRgb(request(8, 8), 32));
+  auto value = [](IDirectDrawSurface7* x) {
+    DWORD v = 0;
+    EXPECT_EQ(x->GetUniquenessValue(&v), DD_OK);
+    return v;
+  };
+  EXPECT_EQ(s->GetUniquenessValue(nullptr), DDERR_INVALIDPARAMS);
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  HDC dc = nullptr;
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool moves;
+  } cases[] = {
+      {"lock and unlock", [&] { withLock(s, [](DDSURFACEDESC2&) {}); }, true},
+      {"fill", [&] { ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK); }, true},
+      {"blit into it", [&] { ASSERT_EQ(s->Blt(nullptr, other, nullptr, DDBLT_WAIT, nullptr), DD_OK); }, true},
+      {"DC released", [&] {
+         ASSERT_EQ(s->GetDC(&dc), DD_OK);
+         ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+       }, true},
+      {"blit from it", [&] { ASSERT_EQ(other->Blt(nullptr, s, nullptr, DDBLT_WAIT, nullptr), DD_OK); }, false},
+      {"described", [&] {
+         DDSURFACEDESC2 d = emptyDesc();
+         ASSERT_EQ(s->GetSurfaceDesc(&d), DD_OK);
+       }, false},
+      {"refused blit", [&] {
+         RECT outside{4, 4, 9, 8};
+         ASSERT_EQ(s->Blt(&outside, other, nullptr, 0, nullptr), DDERR_INVALIDRECT);
+       }, false},
+  };
+  for (const auto& c : cases) {
+    const DWORD before = value(s);
+    c.act();
+    EXPECT_EQ(value(s) != before, c.moves) << c.what;
+  }
+}
+
+// Keyed blits with a key range: every colour inside the range (both ends
+// included) leaves the destination, every other is copied; a range whose low
+// end lies above its high end keys nothing.
+TEST_F(DirectDrawSurfaces, KeyRangesLeaveOnlyTheirColours) {
+  constexpr int kW = 37;  // not a multiple of any vector width
+  auto* src = create(withRgb(request(kW, 1), 32));
+  auto* dst = create(withRgb(request(kW, 1), 32));
+  const std::uint32_t colours[] = {0x000FF, 0x00100, 0x00101, 0x001FF, 0x00200, 0x00201, 0xFF000100, 0xFFFFFF};
+  withLock(src, [&](DDSURFACEDESC2& d) {
+    for (int x = 0; x < kW; ++x)
+      static_cast<std::uint32_t*>(d.lpSurface)[x] = colours[static_cast<std::size_t>(x) % std::size(colours)];
+  });
+  const DDCOLORKEY ranges[] = {{0x000100, 0x000100}, {0x000100, 0x000200}, {0x000200, 0x000100}};
+  for (const DDCOLORKEY& key : ranges) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0x123456;
+    ASSERT_EQ(dst->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    fx.ddckSrcColorkey = key;
+    ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &fx), DD_OK);
+    for (int x = 0; x < kW; ++x) {
+      const std::uint32_t c = colours[static_cast<std::size_t>(x) % std::size(colours)];
+      const std::uint32_t rgb = c & 0xFFFFFF;
+      const bool keyed = rgb >= key.dwColorSpaceLowValue && rgb <= key.dwColorSpaceHighValue;
+      EXPECT_EQ(pixel32(dst, x, 0), keyed ? 0x123456u : rgb)
+          << "pixel " << x << " key " << std::hex << key.dwColorSpaceLowValue << ".." << key.dwColorSpaceHighValue;
+    }
+  }
 }
 
 }  // namespace
