@@ -282,6 +282,29 @@ void MemsetAnchor(benchmark::State& s) {
   }
 }
 
+// ---- scaling into a tile of a 6 x 6 view: to about 0.3 of the size, nearest ----
+
+void ResizeTileOurs(benchmark::State& s) {
+  Frame f(W(s), H(s));
+  const int dw = even(f.w * 3 / 10), dh = even(f.h * 3 / 10);
+  Frame d(dw, dh);
+  for (auto _ : s) {
+    ImageResizeI420(d.data.data(), f.data.data(), IPPI_INTER_NN, {dw, dh}, {0, 0, dw, dh}, {f.w, f.h},
+                    {0, 0, f.w, f.h});
+    benchmark::ClobberMemory();
+  }
+}
+void ResizeTileAnchor(benchmark::State& s) {
+  Frame f(W(s), H(s));
+  const int dw = even(f.w * 3 / 10), dh = even(f.h * 3 / 10);
+  Frame d(dw, dh);
+  for (auto _ : s) {
+    libyuv::I420Scale(f.y(), f.w, f.u(), f.w / 2, f.v(), f.w / 2, f.w, f.h, d.y(), dw, d.u(), dw / 2,
+                      d.v(), dw / 2, dw, dh, libyuv::kFilterNone);
+    benchmark::ClobberMemory();
+  }
+}
+
 struct Pair {
   const char* name;
   void (*ours)(benchmark::State&);
@@ -295,6 +318,7 @@ const Pair kPairs[] = {
     {"PackI420ToYUY2", PackOurs, PackAnchor},
     {"ImageResizeI420", ResizeOurs, ResizeAnchor},
     {"ImageResizeBGR", ResizeBgrOurs, ResizeBgrAnchor},
+    {"ImageResizeI420 tile", ResizeTileOurs, ResizeTileAnchor},
     {"ImageCopyI420InOut", CopyInOutOurs, CopyInOutAnchor},
     {"ImageBlurI420", FilterOurs<&ImageBlurI420>, BlurAnchor},
     {"ImageSharpenI420", FilterOurs<&ImageSharpenI420>, BlurAnchor},

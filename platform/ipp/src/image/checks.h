@@ -36,6 +36,14 @@ void setAvx512vbmiKernels(bool on);
 bool scaleRgb24Bilinear(const Ipp8u* src, int srcStep, int sw, int sh, Ipp8u* dst, int dstStep,
                         int dw, int dh);
 
+// Nearest-neighbour scaling of one plane of sw x sh into dw x dh with the
+// bytes of libyuv's unfiltered plane scaler, for the steps it runs in plain
+// C (see scale_point.cpp); false, with nothing written, for the steps it has
+// its own rows for. Source rows below `rowsWithRowBelow` have a whole row of
+// the image after them (a gather may read a few bytes past their end).
+bool scalePlanePoint(const Ipp8u* src, int srcStep, int sw, int sh, int rowsWithRowBelow, Ipp8u* dst, int dstStep,
+                     int dw, int dh);
+
 // The aligned allocator behind ippsMalloc_8u / ippsFree.
 Ipp8u* allocate(std::size_t len);
 void release(void* ptr);

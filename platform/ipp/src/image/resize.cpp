@@ -1,7 +1,9 @@
 // Resizing with the square-pixel model (see ippi.h). Two roads:
 // - when the source region maps exactly onto the destination region (the
 //   shifts and factors of the usual "rectangle into rectangle" call) with
-//   nearest or linear interpolation, libyuv's scalers do the work;
+//   nearest or linear interpolation, libyuv's scalers do the work (the
+//   nearest steps libyuv does byte by byte go through our gathering rows,
+//   which give the same bytes);
 // - otherwise a separable two-pass resampler: a vertical pass into one row of
 //   floats over the source region's columns, then the horizontal taps.
 #include <algorithm>
@@ -125,6 +127,10 @@ IppStatus resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcR
     const Ipp8u* s = pSrc + static_cast<std::ptrdiff_t>(sy0) * srcStep + sx0 * nch;
     Ipp8u* d = pDst + static_cast<std::ptrdiff_t>(dy0) * dstStep + dx0 * nch;
     if (nch == 1) {
+      // libyuv's unfiltered scale of arbitrary steps is a plain byte loop:
+      // those steps take the gathering rows, with the same bytes.
+      if (nt == 1 && vistrel::ipp::scalePlanePoint(s, srcStep, sw, sh, srcSize.height - 1 - sy0, d, dstStep, dw, dh))
+        return ippStsNoErr;
       libyuv::ScalePlane(s, srcStep, sw, sh, d, dstStep, dw, dh, mode);
       return ippStsNoErr;
     }
