@@ -114,13 +114,13 @@ inline bool postToProgram(const vistrel::test::DeskProgram& program, const std::
 }
 
 // The program installed with another edition's resource library: a folder of
-// its own holding the program (a link to the build's, else a copy) and the
-// edition's files beside it, as the program finds its libraries beside
-// itself first.
+// its own holding the program (a link to the build's, or to `from` when
+// given, else a copy) and the edition's files beside it, as the program
+// finds its libraries beside itself first.
 struct EditionProgram {
   std::filesystem::path folder;
   std::string program;
-  explicit EditionProgram(const std::string& edition) {
+  explicit EditionProgram(const std::string& edition, const std::string& from = {}) {
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "vistrel-edition-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -130,8 +130,9 @@ struct EditionProgram {
       fs::create_symlink(entry.path(), folder / entry.path().filename());
     program = (folder / "Vistrel").string();
     std::error_code linked;
-    fs::create_hard_link(bin / "Vistrel", program, linked);
-    if (linked) fs::copy_file(bin / "Vistrel", program);
+    const fs::path original = from.empty() ? bin / "Vistrel" : fs::path(from);
+    fs::create_hard_link(original, program, linked);
+    if (linked) fs::copy_file(original, program);
   }
   ~EditionProgram() {
     std::error_code ec;
