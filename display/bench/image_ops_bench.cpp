@@ -119,27 +119,29 @@ void PackAnchor(benchmark::State& s) {
   }
 }
 
-// ---- scaling: to three quarters of the size, linear ----------------------------
+// ---- scaling: to three quarters of the size, linear; into a tile of a 6 x 6
+// view (about 0.3 of the size), nearest ----------------------------------------
 
 int even(int v) { return v & ~1; }
 
+template <int kNum, int kDen, int kIpp, libyuv::FilterMode kLibyuv>
 void ResizeOurs(benchmark::State& s) {
   Frame f(W(s), H(s));
-  const int dw = even(f.w * 3 / 4), dh = even(f.h * 3 / 4);
+  const int dw = even(f.w * kNum / kDen), dh = even(f.h * kNum / kDen);
   Frame d(dw, dh);
   for (auto _ : s) {
-    ImageResizeI420(d.data.data(), f.data.data(), IPPI_INTER_LINEAR, {dw, dh}, {0, 0, dw, dh},
-                    {f.w, f.h}, {0, 0, f.w, f.h});
+    ImageResizeI420(d.data.data(), f.data.data(), kIpp, {dw, dh}, {0, 0, dw, dh}, {f.w, f.h}, {0, 0, f.w, f.h});
     benchmark::ClobberMemory();
   }
 }
+template <int kNum, int kDen, int kIpp, libyuv::FilterMode kLibyuv>
 void ResizeAnchor(benchmark::State& s) {
   Frame f(W(s), H(s));
-  const int dw = even(f.w * 3 / 4), dh = even(f.h * 3 / 4);
+  const int dw = even(f.w * kNum / kDen), dh = even(f.h * kNum / kDen);
   Frame d(dw, dh);
   for (auto _ : s) {
     libyuv::I420Scale(f.y(), f.w, f.u(), f.w / 2, f.v(), f.w / 2, f.w, f.h, d.y(), dw, d.u(), dw / 2,
-                      d.v(), dw / 2, dw, dh, libyuv::kFilterBilinear);
+                      d.v(), dw / 2, dw, dh, kLibyuv);
     benchmark::ClobberMemory();
   }
 }
@@ -282,29 +284,6 @@ void MemsetAnchor(benchmark::State& s) {
   }
 }
 
-// ---- scaling into a tile of a 6 x 6 view: to about 0.3 of the size, nearest ----
-
-void ResizeTileOurs(benchmark::State& s) {
-  Frame f(W(s), H(s));
-  const int dw = even(f.w * 3 / 10), dh = even(f.h * 3 / 10);
-  Frame d(dw, dh);
-  for (auto _ : s) {
-    ImageResizeI420(d.data.data(), f.data.data(), IPPI_INTER_NN, {dw, dh}, {0, 0, dw, dh}, {f.w, f.h},
-                    {0, 0, f.w, f.h});
-    benchmark::ClobberMemory();
-  }
-}
-void ResizeTileAnchor(benchmark::State& s) {
-  Frame f(W(s), H(s));
-  const int dw = even(f.w * 3 / 10), dh = even(f.h * 3 / 10);
-  Frame d(dw, dh);
-  for (auto _ : s) {
-    libyuv::I420Scale(f.y(), f.w, f.u(), f.w / 2, f.v(), f.w / 2, f.w, f.h, d.y(), dw, d.u(), dw / 2,
-                      d.v(), dw / 2, dw, dh, libyuv::kFilterNone);
-    benchmark::ClobberMemory();
-  }
-}
-
 struct Pair {
   const char* name;
   void (*ours)(benchmark::State&);
@@ -316,9 +295,11 @@ const Pair kPairs[] = {
     {"ImageI420ToRGB32", ToRgb32Ours, ToRgb32Anchor},
     {"ImageBGRToI420", FromBgrOurs, FromBgrAnchor},
     {"PackI420ToYUY2", PackOurs, PackAnchor},
-    {"ImageResizeI420", ResizeOurs, ResizeAnchor},
+    {"ImageResizeI420", ResizeOurs<3, 4, IPPI_INTER_LINEAR, libyuv::kFilterBilinear>,
+     ResizeAnchor<3, 4, IPPI_INTER_LINEAR, libyuv::kFilterBilinear>},
     {"ImageResizeBGR", ResizeBgrOurs, ResizeBgrAnchor},
-    {"ImageResizeI420 tile", ResizeTileOurs, ResizeTileAnchor},
+    {"ImageResizeI420 tile", ResizeOurs<3, 10, IPPI_INTER_NN, libyuv::kFilterNone>,
+     ResizeAnchor<3, 10, IPPI_INTER_NN, libyuv::kFilterNone>},
     {"ImageCopyI420InOut", CopyInOutOurs, CopyInOutAnchor},
     {"ImageBlurI420", FilterOurs<&ImageBlurI420>, BlurAnchor},
     {"ImageSharpenI420", FilterOurs<&ImageSharpenI420>, BlurAnchor},

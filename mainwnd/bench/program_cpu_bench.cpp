@@ -12,14 +12,12 @@
 // a comparison with an earlier build); by default the build's own.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,35 +28,31 @@
 namespace {
 
 using program_test::Area;
+using program_test::kLayout4x4;
+using program_test::kLayout6x6;
+using program_test::kSkin32;
 using program_test::Player;
 using program_test::Point;
 using program_test::Recording;
-using program_test::Skin;
-
-// The 32-channel skin's points (as the playback runs find them).
-constexpr Skin kSkin32{{846, 116}, {830, 150, 1010, 190}, {12, 11, 812, 611}, {201, 663, 752, 743}, 150, {960, 243}};
-constexpr Point kLayout4x4{925, 31}, kLayout6x6{953, 31};
 // A point of the window's ground below the play panel: the mouse rests
 // there while the program is measured, not on the button it pressed last.
 constexpr Point kGround{970, 560};
 constexpr int kViewWidth = 800, kViewHeight = 600, kPictureRate = 30;
 constexpr auto kWindow = std::chrono::seconds(10);
 
-// CPU seconds (user and system, every thread) the process has used.
+// CPU seconds the process's threads have run, from the scheduler's own
+// account of each thread (in nanoseconds; the tick-based times of
+// /proc/PID/stat miss or double the many short runs of a quiet program).
 double processCpu(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which is in parentheses and may hold spaces.
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
+  namespace fs = std::filesystem;
+  double seconds = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long ns = 0;
+    if (in >> ns) seconds += static_cast<double>(ns) / 1e9;
   }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return seconds;
 }
 
 // The program's CPU per second of wall time over the measuring window.

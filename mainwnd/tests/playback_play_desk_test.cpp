@@ -51,11 +51,11 @@ using program_test::Point;
 using program_test::Recording;
 using program_test::Skin;
 
-// What the tests find at other places in the 32-channel skin.
-constexpr Skin kSkin32{{846, 116}, {830, 150, 1010, 190}, {12, 11, 812, 611}, {201, 663, 752, 743}, 150, {960, 243}};
-// The 32-channel edition's layout buttons 4 x 4 and 6 x 6.
-constexpr Point kLayout4x4{925, 31}, kLayout6x6{953, 31};
-// Its panel tabs TOOLS and PLAY, and TEXT on the tool panel.
+using program_test::kLayout4x4;
+using program_test::kLayout6x6;
+using program_test::kSkin32;
+
+// The 32-channel skin's panel tabs TOOLS and PLAY, and TEXT on the tool panel.
 constexpr Point kToolMode{931, 206}, kPlayMode{870, 206}, kToolText{985, 297};
 
 using program_test::cameraRgb;

@@ -431,6 +431,10 @@ struct Skin {
   Point play;
 };
 constexpr Skin kSkin{kLocal, kMainClock, {44, 46, 684, 526}, {171, 632, 719, 712}, 110, kPlay};
+// The same places in the 32-channel skin, and its layout buttons 4 x 4 and
+// 6 x 6.
+constexpr Skin kSkin32{{846, 116}, {830, 150, 1010, 190}, {12, 11, 812, 611}, {201, 663, 752, 743}, 150, {960, 243}};
+constexpr Point kLayout4x4{925, 31}, kLayout6x6{953, 31};
 // A recording of the test's own on drive C:, made by mkrecording.
 struct Recording {
   vistrel::test::TempHome scratch;

@@ -194,6 +194,9 @@ void blitRgb(const View& dst, const RECT& d, const RECT& clip, const View& src, 
       map[x - c.left] = static_cast<int>((2LL * (x - d.left) + 1) * sw / (2LL * dw));
   }
   std::vector<std::uint32_t> out(static_cast<size_t>(c.right - c.left));
+  // Keyed and 24-bit writes read 32-bit source rows in place unless the
+  // source is the destination itself.
+  const bool direct = src.format == Format::RGB32 && src.bits != dst.bits;
   int converted = -1;  // the source row now in srow (rows repeat when enlarging)
   for (int y = c.top; y < c.bottom; ++y) {
     const int sy = s.top + static_cast<int>((2LL * (y - d.top) + 1) * sh / (2LL * dh));
@@ -222,7 +225,10 @@ void blitRgb(const View& dst, const RECT& d, const RECT& clip, const View& src, 
       continue;
     }
     const std::uint32_t* line;
-    if (sameSize) {
+    if (sameSize && direct) {
+      // A 32-bit source of another surface is read where it lies.
+      line = reinterpret_cast<const std::uint32_t*>(src.row(sy)) + s.left + (c.left - d.left);
+    } else if (sameSize) {
       sourceRow(src, sy, s.left + (c.left - d.left), s.left + (c.right - d.left), out.data());
       line = out.data();
     } else {
