@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <vector>
 #include <thread>
 
 #include "ddraw_support.h"
@@ -381,6 +382,7 @@ TEST_F(DirectDrawSurfaces, KeyRangesLeaveOnlyTheirColours) {
   constexpr int kW = 37;  // not a multiple of any vector width
   auto* src = create(withRgb(request(kW, 1), 32));
   auto* dst = create(withRgb(request(kW, 1), 32));
+  auto* dst24 = create(withRgb(request(kW, 1), 24));
   const std::uint32_t colours[] = {0x000FF, 0x00100, 0x00101, 0x001FF, 0x00200, 0x00201, 0xFF000100, 0xFFFFFF};
   withLock(src, [&](DDSURFACEDESC2& d) {
     for (int x = 0; x < kW; ++x)
@@ -394,12 +396,24 @@ TEST_F(DirectDrawSurfaces, KeyRangesLeaveOnlyTheirColours) {
     ASSERT_EQ(dst->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
     fx.ddckSrcColorkey = key;
     ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &fx), DD_OK);
+    // The same blit onto a 24-bit surface filled with the same colour.
+    fx.dwFillColor = 0x123456;
+    ASSERT_EQ(dst24->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    ASSERT_EQ(dst24->Blt(nullptr, src, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &fx), DD_OK);
+    std::vector<std::uint32_t> shown24(kW);
+    withLock(dst24, [&](DDSURFACEDESC2& d) {
+      const auto* b = static_cast<const std::uint8_t*>(d.lpSurface);
+      for (int x = 0; x < kW; ++x)
+        shown24[static_cast<std::size_t>(x)] = b[3 * x] | (b[3 * x + 1] << 8) | (b[3 * x + 2] << 16);
+    });
     for (int x = 0; x < kW; ++x) {
       const std::uint32_t c = colours[static_cast<std::size_t>(x) % std::size(colours)];
       const std::uint32_t rgb = c & 0xFFFFFF;
       const bool keyed = rgb >= key.dwColorSpaceLowValue && rgb <= key.dwColorSpaceHighValue;
-      EXPECT_EQ(pixel32(dst, x, 0), keyed ? 0x123456u : rgb)
+      const std::uint32_t want = keyed ? 0x123456u : rgb;
+      EXPECT_EQ(pixel32(dst, x, 0), want)
           << "pixel " << x << " key " << std::hex << key.dwColorSpaceLowValue << ".." << key.dwColorSpaceHighValue;
+      EXPECT_EQ(shown24[static_cast<std::size_t>(x)], want) << "24-bit pixel " << x;
     }
   }
 }
