@@ -310,16 +310,16 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
   // Looks at the report as fast as the desk answers until the run has
   // listed both steps.
   std::vector<Look> looks;
-  bool progressWhileRunning = false, checkedProgress = false;
+  // The progress window shows from the run's start to its end; on a busy
+  // machine the rows can all be listed before a look sees the first of
+  // them, so every look until the run has listed both steps asks for it.
+  bool progressWhileRunning = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(activation - nowSeconds()) +
                      vistrel::test::scaledWait(std::chrono::seconds(30));
   while (std::chrono::steady_clock::now() < until) {
     Look look{std::chrono::steady_clock::now(), child(*program, report, kReportList).rows};
     const bool listed = look.rows.size() >= total;
-    if (!look.rows.empty() && !checkedProgress) {
-      checkedProgress = true;
-      progressWhileRunning = progressShown(*program);
-    }
+    if (!listed && !progressWhileRunning) progressWhileRunning = progressShown(*program);
     looks.push_back(std::move(look));
     if (listed) break;
     std::this_thread::sleep_for(10ms);
