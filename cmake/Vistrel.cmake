@@ -43,13 +43,33 @@ function(vistrel_test name)
     endif()
   else()
     vistrel_test_options(${name})
+    # The test files of a program compile in batches, eight to a unit: a
+    # test file's own code is small beside the framework's templates and the
+    # headers it shares with its neighbours, which a batch instantiates once.
+    # (g++ takes a batched file for a header, and would warn of every test
+    # whose fixture lies in the file's unnamed namespace.)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+    # A test file keeps its own code in a namespace named after the file, so
+    # that in a batch its helpers neither meet nor silently outbid a
+    # neighbour's or a shared header's of the same name. Other sources of a
+    # test program (the library files and fixtures it compiles in) have their
+    # names at file scope and go alone.
+    foreach(f IN LISTS T_SOURCES)
+      if(NOT f MATCHES "_test\\.cpp$")
+        set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
     if(VISTREL_TEST_PCH)
       # The header made once by vistrel_test_pch (tests/support).
       target_precompile_headers(${name} REUSE_FROM vistrel_test_pch)
-      # The header is C++ only: C files of a test program go without it.
+      # The header is C++ only: C files of a test program go without it,
+      # each on its own (a batch of C files would be given the header).
       foreach(f IN LISTS T_SOURCES)
         if(f MATCHES "\\.c$")
-          set_source_files_properties(${f} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+          set_source_files_properties(${f} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
       endforeach()
     endif()

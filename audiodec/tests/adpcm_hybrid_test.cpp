@@ -7,6 +7,8 @@
 
 #include "adpcm_hybrid.h"
 
+namespace adpcm_hybrid_test {
+
 namespace {
 
 using vox::ADPCM_Hybrid;
@@ -104,3 +106,5 @@ TEST(AdpcmHybrid, SetFormatIgnoresWidthsWithoutTables) {
 }
 
 }  // namespace
+
+}  // namespace adpcm_hybrid_test

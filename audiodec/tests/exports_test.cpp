@@ -10,6 +10,8 @@
 
 #include "test_home.h"
 
+namespace exports_test {
+
 namespace {
 
 const std::string kLibrary = std::string(VISTREL_LIB_DIR) + "/libvox_g726.so";
@@ -64,3 +66,5 @@ TEST(VoxG726Library, NeedsOnlySystemLibraries) {
 }
 
 }  // namespace
+
+}  // namespace exports_test

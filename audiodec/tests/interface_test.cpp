@@ -10,6 +10,8 @@
 #include "reference.h"
 #include "vox_g726.h"
 
+namespace interface_test {
+
 namespace {
 
 using vox::test::packLsbFirst;
@@ -382,3 +384,5 @@ TEST(VoxG726, G711MatchesReferenceForAllCodesOfBothLaws) {
 }
 
 }  // namespace
+
+}  // namespace interface_test

@@ -15,6 +15,8 @@
 #include "test_home.h"
 #include "vox_g726.h"
 
+namespace vox_decode_test {
+
 namespace {
 
 const std::string kProgram = std::string(VISTREL_BIN_DIR) + "/vox_decode";
@@ -185,3 +187,5 @@ TEST(VoxDecode, RefusesBadUseWithoutLeavingAFile) {
 }
 
 }  // namespace
+
+}  // namespace vox_decode_test

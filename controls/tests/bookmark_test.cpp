@@ -15,6 +15,8 @@
 
 #include "controls_support.h"
 
+namespace bookmark_test {
+
 using namespace controls_test;
 
 namespace {
@@ -285,3 +287,5 @@ TEST_F(BookmarkTest, HeldScrollButtonScrollsOncePerRepeatAndNotAtRelease) {
   EXPECT_EQ(press(0), 4);  // a wheel step (count 0, nothing held)
   EXPECT_EQ(panel->m_list.GetCurSel(), -1);
 }
+
+}  // namespace bookmark_test

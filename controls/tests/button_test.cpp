@@ -2,6 +2,8 @@
 
 #include "controls_support.h"
 
+namespace button_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -235,3 +237,5 @@ TEST_F(Button, HoverLookFollowsTheCursor) {
   Run(50);
   EXPECT_EQ(Look(), kUpLook);
 }
+
+}  // namespace button_test

@@ -8,6 +8,8 @@
 #include "tests/support/test_home.h"
 #include "tests/support/xvfb.h"
 
+namespace calendar_sdl_test {
+
 TEST(CalendarSdl, DaysClickedThroughSdlAsHeadless) {
   vistrel::test::TempHome home;
   const std::string probe = vistrel::test::testProgram("calendar_sdl_probe");
@@ -21,3 +23,5 @@ TEST(CalendarSdl, DaysClickedThroughSdlAsHeadless) {
                                            " VISTREL_DESKTOP=sdl VISTREL_SCREEN=1280x1024x32 SDL_AUDIODRIVER=dummy " + probe);
   EXPECT_EQ(sdl, headless);
 }
+
+}  // namespace calendar_sdl_test

@@ -9,6 +9,8 @@
 
 #include "controls_support.h"
 
+namespace calendar_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -293,3 +295,5 @@ TEST_F(CalendarTest, EditionLooksAndSelector) {
   cal.EnableWindow(FALSE);
   EXPECT_FALSE(cal.m_btnSelector.IsWindowEnabled());
 }
+
+}  // namespace calendar_test

@@ -5,6 +5,8 @@
 
 #include "controls_support.h"
 
+namespace camlist_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -234,3 +236,5 @@ TEST_F(CamListTest, DoubleClickDroppedWhileTheCorePlaysInEveryEdition) {
   for (const auto& g : host.Commands()) dblclk += HIWORD(g.wParam) == LBN_DBLCLK;
   EXPECT_EQ(dblclk, 1);
 }
+
+}  // namespace camlist_test

@@ -6,6 +6,8 @@
 #include "controls_support.h"
 #include "scripted_dialog.h"
 
+namespace clock_window_test {
+
 using namespace controls_test;
 
 namespace {
@@ -117,3 +119,5 @@ TEST_F(ClockWindows, ClickRunsTheFormatDialogAndOkTellsTheMainWindow) {
 }
 
 }  // namespace
+
+}  // namespace clock_window_test

@@ -3,6 +3,8 @@
 
 #include "controls_support.h"
 
+namespace cover_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -120,3 +122,5 @@ TEST_F(Cover, StaysRightAboveTheMainWindowAndNeverTakesTheActivation) {
   EXPECT_FALSE(cover.IsCovered());
   EXPECT_EQ(GetActiveWindow(), main.m_hWnd);
 }
+
+}  // namespace cover_test

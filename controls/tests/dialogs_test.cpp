@@ -9,6 +9,8 @@
 #include "controls_support.h"
 #include "win32/process.h"
 
+namespace dialogs_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -172,3 +174,5 @@ TEST_F(Dialogs, VersionPageShowsProductVersionAndNotice) {
   EXPECT_EQ(CPropertiesPage::NoticeText("%s %d %n", 2026), "%s 2026 %n");
   g_appVersion.m_strProduct = g_appVersion.m_strVersion = g_appVersion.m_strCopyright = "";
 }
+
+}  // namespace dialogs_test

@@ -8,6 +8,8 @@
 
 #include "controls_support.h"
 
+namespace goto_dlg_test {
+
 using namespace controls_test;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(GoTo, PickerFollowsTheUsersClock) {
     EXPECT_EQ(dlg.m_time.GetTime(), Local(2009, 3, 15) + 14 * 3600 + 5 * 60 + 9);
   }
 }
+
+}  // namespace goto_dlg_test

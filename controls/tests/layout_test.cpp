@@ -9,6 +9,8 @@
 
 #include <afxwin.h>
 
+namespace layout_test {
+
 namespace {
 
 void Fresh(int layoutId, bool oem1012 = false, bool posButton = false) {
@@ -230,3 +232,5 @@ TEST(Layout, TheBoldFaceExistsAndIsHeavier) {
   dc.SelectObject(old);
   EXPECT_GT(heavy.cx, plain.cx);
 }
+
+}  // namespace layout_test

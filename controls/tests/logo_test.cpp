@@ -9,6 +9,8 @@
 #include "win32/files.h"
 #include "win32/paths.h"
 
+namespace logo_test {
+
 using namespace controls_test;
 using vistrel::test::AviTestSpec;
 
@@ -198,3 +200,5 @@ TEST_F(Logo, PositionFile) {
     EXPECT_EQ(at.y, c.at.y) << (c.text ? c.text : "missing");
   }
 }
+
+}  // namespace logo_test

@@ -15,6 +15,8 @@
 #include "controls_support.h"
 #include "fake_panel_host.h"
 
+namespace play_panel_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -606,3 +608,5 @@ TEST_F(PlayPanelTest, DockedPanelEditionHasNoSpeedCycle) {
   EXPECT_EQ(Button(kIdFF).GetToolTipText(), "Fast forward");
   EXPECT_EQ(panel.m_nLastMode, kPlayStop);
 }
+
+}  // namespace play_panel_test

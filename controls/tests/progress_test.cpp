@@ -2,6 +2,8 @@
 
 #include "controls_support.h"
 
+namespace progress_test {
+
 using namespace controls_test;
 
 namespace {
@@ -72,3 +74,5 @@ TEST_F(Progress, HidingResetsAndAQuickShowIsUndone) {
   Run(1500);
   EXPECT_TRUE(bar.IsWindowVisible());
 }
+
+}  // namespace progress_test

@@ -8,6 +8,8 @@
 #include "controls_support.h"
 #include "searchcore/FakeSearchCore.h"
 
+namespace rec_list_test {
+
 using controls_test::ControlsTest;
 using controls_test::Inject;
 using controls_test::Pump;
@@ -310,3 +312,5 @@ TEST_F(RecListTest, RightClickZoomsOnlyWhereTheEditionZooms) {
 }
 
 }  // namespace
+
+}  // namespace rec_list_test

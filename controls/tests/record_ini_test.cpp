@@ -9,6 +9,8 @@
 #include "win32/files.h"
 #include "win32/profile.h"
 
+namespace record_ini_test {
+
 namespace {
 
 void SetOem(DWORD code, DWORD flag) {
@@ -63,3 +65,5 @@ TEST(RecordIni, InstallFolderOfOem1006) {
   SetInstallPath("C:\\Rec\\" + std::string(300, 'a'));
   EXPECT_EQ(Port(), 0u);
 }
+
+}  // namespace record_ini_test

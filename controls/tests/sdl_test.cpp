@@ -9,6 +9,8 @@
 #include "tests/support/test_home.h"
 #include "tests/support/xvfb.h"
 
+namespace sdl_test {
+
 namespace {
 
 // The thumb moves from 0 to 9 ((101 x 1) / 11) with the click.
@@ -32,3 +34,5 @@ TEST(ControlsSdl, ButtonAndSliderClickedThroughSdlAsHeadless) {
                             probe);
   EXPECT_EQ(sdl, headless);
 }
+
+}  // namespace sdl_test

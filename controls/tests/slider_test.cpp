@@ -4,6 +4,8 @@
 
 #include "controls_support.h"
 
+namespace slider_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -212,3 +214,5 @@ TEST_F(Slider, TrackPieceComesFromTheMainWindowOrTheDockedLayout) {
                                            g_layoutMetrics[118]));
   app.m_pMainWnd = nullptr;
 }
+
+}  // namespace slider_test

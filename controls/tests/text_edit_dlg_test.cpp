@@ -5,6 +5,8 @@
 #include "controls/TextInQueryEditDlg.h"
 #include "controls_support.h"
 
+namespace text_edit_dlg_test {
+
 using namespace controls_test;
 
 namespace {
@@ -76,3 +78,5 @@ TEST_F(TextEdit, EmptyTextRefusedUnlessAllowed) {
   CTextInQueryEditDlg cancelled;
   EXPECT_EQ(Run(cancelled, {[&] { PostMessageA(Active(), WM_COMMAND, IDCANCEL, 0); }}), IDCANCEL);
 }
+
+}  // namespace text_edit_dlg_test

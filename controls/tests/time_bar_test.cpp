@@ -8,6 +8,8 @@
 #include "controls/Layout.h"
 #include "controls/TimeBar.h"
 
+namespace time_bar_test {
+
 namespace {
 
 void Scale(int perMinute, int zoomBase = 4) {
@@ -92,3 +94,5 @@ TEST(SearchClock, PlacementPerEdition) {
 }
 
 }  // namespace
+
+}  // namespace time_bar_test

@@ -8,6 +8,8 @@
 #include "controls/Layout.h"
 #include "controls/TimeScale.h"
 
+namespace time_scale_test {
+
 namespace {
 
 struct Views : ITimeScaleViews {
@@ -138,3 +140,5 @@ TEST(TimeScale, TimeLapseDayIs3600PositionsUntilZoomed) {
 }
 
 }  // namespace
+
+}  // namespace time_scale_test

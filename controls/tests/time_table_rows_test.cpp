@@ -5,6 +5,8 @@
 #include "controls/TimeTableRows.h"
 #include "searchcore/ISearchCore.h"
 
+namespace time_table_rows_test {
+
 namespace {
 
 TEST(TimeTableRows, RecordedRowsSumSignedBytesPerRowLength) {
@@ -66,3 +68,5 @@ TEST(TimeTableRows, CameraChoice) {
 }
 
 }  // namespace
+
+}  // namespace time_table_rows_test

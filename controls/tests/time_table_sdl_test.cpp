@@ -8,6 +8,8 @@
 #include "tests/support/test_home.h"
 #include "tests/support/xvfb.h"
 
+namespace time_table_sdl_test {
+
 TEST(TimeTableSdl, ClickedThroughSdlAsHeadless) {
   vistrel::test::TempHome home;
   const std::string probe = vistrel::test::testProgram("time_table_sdl_probe");
@@ -25,3 +27,5 @@ TEST(TimeTableSdl, ClickedThroughSdlAsHeadless) {
                                            probe);
   EXPECT_EQ(sdl, headless);
 }
+
+}  // namespace time_table_sdl_test

@@ -13,6 +13,8 @@
 #include "time_table_layout.h"
 #include "searchcore/FakeSearchCore.h"
 
+namespace time_table_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -525,3 +527,5 @@ TEST_F(TimeTableDlgTest, DraggedByItsBackgroundAndByThePanel) {
 }
 
 }  // namespace
+
+}  // namespace time_table_test

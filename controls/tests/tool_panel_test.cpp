@@ -4,6 +4,8 @@
 
 #include "controls_support.h"
 
+namespace tool_panel_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -112,3 +114,5 @@ TEST_F(Tools, ClicksAreSentOnToTheMainWindow) {
   EXPECT_EQ(panel.m_btnText.GetCheck(), 1);
   EXPECT_EQ(host.Commands().back().wParam, 33u);
 }
+
+}  // namespace tool_panel_test

@@ -4,6 +4,8 @@
 
 #include "controls_support.h"
 
+namespace transparent_test {
+
 using namespace controls_test;
 
 namespace {
@@ -119,3 +121,5 @@ TEST_F(SeeThrough, TwoLineLabelCutsAtTenCharacters) {
   EXPECT_EQ(YellowRows(label, 0, 12), 0);
   EXPECT_GT(YellowRows(label, 12, 60), oneLine);  // a second line below
 }
+
+}  // namespace transparent_test

@@ -4,6 +4,8 @@
 
 #include "controls_support.h"
 
+namespace working_test {
+
 using namespace controls_test;
 using vistrel::desktop::InputEvent;
 
@@ -105,3 +107,5 @@ TEST_F(Working, MessagesAreShownAsFormattedAndCutBetweenCharacters) {
   dlg.SetMessage("x%s", long_text.c_str());  // 1 + 3 x 84 = 253 bytes
   EXPECT_EQ(std::string(dlg.GetMessage()), "x" + long_text.substr(0, 252));
 }
+
+}  // namespace working_test

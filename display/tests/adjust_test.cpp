@@ -6,6 +6,8 @@
 
 #include "manager_fixture.h"
 
+namespace adjust_test {
+
 namespace {
 
 using namespace display_test;
@@ -190,3 +192,5 @@ TEST_F(Adjust, NothingBeforeAFrameOrOutsideScreenModeZero) {
 }
 
 }  // namespace
+
+}  // namespace adjust_test

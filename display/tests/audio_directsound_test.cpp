@@ -16,6 +16,8 @@
 #include "display/SoundDevice.h"
 #include "windows.h"
 
+namespace audio_directsound_test {
+
 namespace {
 
 using vistrel::desktop::desktop;
@@ -347,3 +349,5 @@ TEST_F(DirectSoundTest, SoundDeviceProbeAsksTheAudioPlayersDevice) {
 }
 
 }  // namespace
+
+}  // namespace audio_directsound_test

@@ -17,6 +17,8 @@
 #include "searchcore/FakeSearchCore.h"
 #include "windows.h"
 
+namespace audio_out_test {
+
 namespace {
 
 using vistrel::desktop::desktop;
@@ -372,3 +374,5 @@ TEST_F(AudioOutTest, WithoutASoundDeviceTheProblemShowsOncePerOpenAndTheLoopIdle
 }
 
 }  // namespace
+
+}  // namespace audio_out_test

@@ -4,6 +4,8 @@
 
 #include "display_fixture.h"
 
+namespace ddraw_draw_test {
+
 namespace {
 
 using namespace display_test;
@@ -268,3 +270,5 @@ TEST_F(Draw, GdiPathPresentsThroughDrawDib) {
 }
 
 }  // namespace
+
+}  // namespace ddraw_draw_test

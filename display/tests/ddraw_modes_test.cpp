@@ -7,6 +7,8 @@
 #include "controls/Layout.h"
 #include "display_fixture.h"
 
+namespace ddraw_modes_test {
+
 namespace {
 
 using namespace display_test;
@@ -229,3 +231,5 @@ TEST_F(Modes, ModeChangeRaisesAndRecreateBringsThePictureBack) {
 }
 
 }  // namespace
+
+}  // namespace ddraw_modes_test

@@ -5,6 +5,8 @@
 
 #include "display_fixture.h"
 
+namespace ddraw_timer_test {
+
 namespace {
 
 using namespace display_test;
@@ -163,3 +165,5 @@ TEST_F(Timer, DrawingDuringPresentsIsClean) {
 }
 
 }  // namespace
+
+}  // namespace ddraw_timer_test

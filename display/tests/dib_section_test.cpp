@@ -14,6 +14,8 @@
 #include "win32/print.h"
 #include "windows.h"
 
+namespace dib_section_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -236,3 +238,5 @@ TEST_F(DibSection, DrawOntoThePdfPrinter) {
 }
 
 }  // namespace
+
+}  // namespace dib_section_test

@@ -6,6 +6,8 @@
 #include "manager_fixture.h"
 #include "searchcore/IRegistry.h"
 
+namespace display_test {
+
 namespace {
 
 using namespace display_test;
@@ -333,3 +335,5 @@ TEST_F(Manager, ScreenModeAndSequence) {
 }
 
 }  // namespace
+
+}  // namespace display_test

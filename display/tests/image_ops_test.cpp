@@ -14,6 +14,8 @@
 
 #include "windows.h"
 
+namespace image_ops_test {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -505,3 +507,5 @@ TEST(ImageBadInput, RectanglesPartlyOutsideAreCut) {
 }
 
 }  // namespace
+
+}  // namespace image_ops_test

@@ -4,6 +4,8 @@
 #include "display/SoundDevice.h"
 #include "mmsystem.h"
 
+namespace sound_device_test {
+
 namespace {
 
 using vistrel::mmsystem::testing::WaveOutState;
@@ -25,3 +27,5 @@ TEST(SoundDevice, PresentBusyAbsentAndWithoutDirectSound) {
 }
 
 }  // namespace
+
+}  // namespace sound_device_test

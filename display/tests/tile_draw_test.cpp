@@ -9,6 +9,8 @@
 
 #include "ipp/ippi.h"
 
+namespace tile_draw_test {
+
 namespace {
 
 // A frame whose every byte tells its plane and row: plane * 64 + row % 64.
@@ -146,3 +148,5 @@ TEST(TileDraw, MarginBandsTouchTheTile) {
     EXPECT_EQ(b[i].bottom, want[i].bottom) << i;
   }
 }
+
+}  // namespace tile_draw_test

@@ -11,6 +11,8 @@
 #include "tests/support/test_home.h"
 #include "win32/profile.h"
 
+namespace tile_layout_test {
+
 namespace {
 
 struct Layout {
@@ -333,3 +335,5 @@ TEST(CameraTextColors, FromRecordIniWithWhiteDefaults) {
   EXPECT_EQ(ClampCameraCount(0), 1);
   EXPECT_EQ(ClampCameraCount(-3), 1);
 }
+
+}  // namespace tile_layout_test

@@ -6,6 +6,8 @@
 #include "export/AudioSideWriter.h"
 #include "export_support.h"
 
+namespace audio_side_writer_test {
+
 using namespace exporttest;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(SideWriter, ALongPathStillGetsItsSideFile) {
 }
 
 }  // namespace
+
+}  // namespace audio_side_writer_test

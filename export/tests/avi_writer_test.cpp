@@ -13,6 +13,8 @@
 #include "kill_runs.h"
 #include "win32/machine.h"
 
+namespace avi_writer_test {
+
 using namespace exporttest;
 
 namespace {
@@ -355,3 +357,5 @@ TEST_F(AviWriter, KilledExportsLeaveNoVideoOrAWholeOne) {
   EXPECT_EQ(left, 0u) << "what the killed exports left was removed";
   clearDriveD();
 }
+
+}  // namespace avi_writer_test

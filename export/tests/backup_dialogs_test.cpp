@@ -11,6 +11,8 @@
 #include "scripted_dialog.h"
 #include "win32/user.h"
 
+namespace backup_dialogs_test {
+
 using namespace exporttest;
 using namespace banktest;
 
@@ -550,3 +552,5 @@ TEST_F(JobList, AStopKeepsTheDialogOpenAndHandsNoTarget) {
 }
 
 }  // namespace
+
+}  // namespace backup_dialogs_test

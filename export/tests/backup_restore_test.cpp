@@ -16,6 +16,8 @@
 #include "le_fields.h"
 #include "win32/machine.h"
 
+namespace backup_restore_test {
+
 using namespace exporttest;
 using namespace banktest;
 
@@ -357,3 +359,5 @@ TEST_F(Restore, AFullDiskSaysSoAndFreesWhatItWrote) {
 }
 
 }  // namespace
+
+}  // namespace backup_restore_test

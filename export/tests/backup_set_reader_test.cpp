@@ -9,6 +9,8 @@
 #include "bank_files.h"
 #include "export_support.h"
 
+namespace backup_set_reader_test {
+
 using namespace exporttest;
 using namespace banktest;
 
@@ -126,3 +128,5 @@ TEST_F(BackupSets, CartridgeJobsSpanFolders) {
 }
 
 }  // namespace
+
+}  // namespace backup_set_reader_test

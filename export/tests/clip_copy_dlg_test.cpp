@@ -15,6 +15,8 @@
 #include "test_home.h"
 #include "win32/user.h"
 
+namespace clip_copy_dlg_test {
+
 namespace {
 
 using vistrel::test::ScriptedRun;
@@ -361,3 +363,5 @@ TEST_F(ClipCopyDialog, PasswordEntriesMustMatchExactlyAndAFirstCancelTurnsTheOpt
 }
 
 }  // namespace
+
+}  // namespace clip_copy_dlg_test

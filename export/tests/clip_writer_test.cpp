@@ -34,6 +34,8 @@
 #include "win32/machine.h"
 #include "win32/user.h"
 
+namespace clip_writer_test {
+
 namespace w32 = vistrel::win32;
 using exporttest::host;
 using exporttest::readHost;
@@ -949,3 +951,5 @@ TEST_F(ClipWriterTest, KilledCopiesLeaveNoClipOrAWholeOne) {
   EXPECT_EQ(left, 0u) << "what the killed copies left was removed";
   ::unsetenv("VISTREL_DRIVE_D");
 }
+
+}  // namespace clip_writer_test

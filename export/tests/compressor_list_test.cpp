@@ -5,6 +5,8 @@
 
 #include "export/CompressorList.h"
 
+namespace compressor_list_test {
+
 using Orno::savevideo::_codec_Info;
 using Orno::savevideo::CodecInfoManager;
 namespace vt = vistrel::vfw::testing;
@@ -86,3 +88,5 @@ TEST(CompressorList, BuiltInTableOffersCinepakFirst) {
 }
 
 }  // namespace
+
+}  // namespace compressor_list_test

@@ -17,6 +17,8 @@
 #include "scripted_dialog.h"
 #include "resource_home.h"
 
+namespace export_log_test {
+
 namespace fs = std::filesystem;
 using exportlog::Record;
 
@@ -297,3 +299,5 @@ TEST_F(ExportLogFile, KilledAppendsLeaveAWholeLog) {
   unsetenv("VISTREL_DRIVE_D");
   vistrel::win32::resetMachine();
 }
+
+}  // namespace export_log_test

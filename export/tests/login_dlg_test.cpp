@@ -13,6 +13,8 @@
 #include "scripted_dialog.h"
 #include "test_home.h"
 
+namespace login_dlg_test {
+
 namespace {
 
 using vistrel::test::ScriptedRun;
@@ -204,3 +206,5 @@ TEST(LoginDialog, KeyboardsGetTheFieldCutToTheirLimitAndGiveBackOnlyOnOk) {
     }
   }
 }
+
+}  // namespace login_dlg_test

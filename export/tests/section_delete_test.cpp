@@ -15,6 +15,8 @@
 #include "searchcore/store/manifest.h"
 #include "win32/user.h"
 
+namespace section_delete_test {
+
 namespace {
 
 TEST(SectionDeletion, RequestsAreCheckedBeforeTheCore) {
@@ -287,3 +289,5 @@ TEST_F(SectionDeletionRun, ABankTheRecorderHoldsStaysAndTheUserIsTold) {
 }
 
 }  // namespace
+
+}  // namespace section_delete_test

@@ -11,6 +11,8 @@
 #include "export_support.h"
 #include "kill_runs.h"
 
+namespace still_export_test {
+
 using namespace exporttest;
 
 namespace {
@@ -81,3 +83,5 @@ TEST_F(StillFiles, KilledSavesLeaveNoStillOrAWholeOne) {
 }
 
 }  // namespace
+
+}  // namespace still_export_test

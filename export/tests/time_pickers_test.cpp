@@ -13,6 +13,8 @@
 #include "local_time.h"
 #include "scripted_dialog.h"
 
+namespace time_pickers_test {
+
 using namespace exporttest;
 
 namespace {
@@ -75,3 +77,5 @@ TEST_F(TimePickers, TheSectionDeletionFollowsTheUsersTimeStyle) {
 }
 
 }  // namespace
+
+}  // namespace time_pickers_test

@@ -13,6 +13,8 @@
 #include "export/SaveVideoDlg.h"
 #include "export_support.h"
 
+namespace video_export_codecs_test {
+
 using namespace exporttest;
 
 namespace {
@@ -241,3 +243,5 @@ TEST_F(ExportCodecs, MergeProgressShowsInTheDialogAndStopRemovesEveryFile) {
 }
 
 }  // namespace
+
+}  // namespace video_export_codecs_test

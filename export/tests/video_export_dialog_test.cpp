@@ -9,6 +9,8 @@
 #include "scripted_dialog.h"
 #include "win32/paths.h"
 
+namespace video_export_dialog_test {
+
 using namespace exporttest;
 
 namespace {
@@ -89,3 +91,5 @@ TEST_F(ExportDialog, TheDiscOptionNeedsAConfiguredPresentAndAllowedBurner) {
 }
 
 }  // namespace
+
+}  // namespace video_export_dialog_test

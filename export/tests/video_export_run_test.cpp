@@ -8,6 +8,8 @@
 #include "export/SaveVideoDlg.h"
 #include "export_support.h"
 
+namespace video_export_run_test {
+
 using namespace exporttest;
 
 namespace {
@@ -207,3 +209,5 @@ TEST_F(ExportRun, BurnerStatusDeletesOnlyTheHandedFile) {
 }
 
 }  // namespace
+
+}  // namespace video_export_run_test

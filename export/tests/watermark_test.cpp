@@ -10,6 +10,8 @@
 
 #include "win32/user.h"
 
+namespace watermark_test {
+
 namespace {
 
 std::vector<uint8_t> RandomPicture(int w, int h, unsigned seed) {
@@ -155,3 +157,5 @@ TEST(Watermark, APictureTooNarrowStopsAtTheFirstCoincidingOneWithError) {
       EXPECT_EQ(p[(static_cast<size_t>(pl.row) * w + pl.column) * 3] & 1, 0) << x << " " << b;
     }
 }
+
+}  // namespace watermark_test

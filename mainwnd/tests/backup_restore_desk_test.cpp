@@ -31,6 +31,8 @@
 #include "tools/mkrecording/content.h"
 #include "win32/machine.h"
 
+namespace backup_restore_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::Shot;
 using program_test::slurp;
@@ -230,3 +232,5 @@ TEST(BackupOnTheDesk, RestoreFromTheMediaThenPlayTheRestoredStore) {
     fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
   EXPECT_TRUE(program.running()) << err();
 }
+
+}  // namespace backup_restore_desk_test

@@ -16,6 +16,8 @@
 #include "program_desk.h"
 #include "tools/mkrecording/content.h"
 
+namespace bookmark_desk_test {
+
 using program_test::ListedControl;
 using program_test::Player;
 
@@ -107,3 +109,5 @@ TEST(BookmarksOnTheDesk, AMarkedPictureComesBackFromTheListAndStaysInTheFile) {
   EXPECT_TRUE(marked >= stamp && marked - stamp < 10) << "the file's time " << time << " against the picture's "
                                                       << marked;
 }
+
+}  // namespace bookmark_desk_test

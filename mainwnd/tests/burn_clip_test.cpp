@@ -20,6 +20,8 @@
 #include "scripted_dialog.h"
 #include <afxresstring.h>
 
+namespace burn_clip_test {
+
 namespace fs = std::filesystem;
 using burn_test::Burner;
 using burn_test::Disc;
@@ -269,3 +271,5 @@ TEST_F(ClipBurn, AFailedBurnKeepsTheClipAndSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace burn_clip_test

@@ -23,6 +23,8 @@
 #include "test_home.h"
 #include "win32/machine.h"
 
+namespace burn_desk_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -180,3 +182,5 @@ TEST(BurnerOnTheDesk, SavesBurnerChoiceStartsKilnexOnce) {
   // The burner would outlive the program.
   for (int pid : BurnersStartedBy(program.pid())) ::kill(pid, SIGTERM);
 }
+
+}  // namespace burn_desk_test

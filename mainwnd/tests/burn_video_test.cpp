@@ -19,6 +19,8 @@
 #include "scripted_dialog.h"
 #include <afxresstring.h>
 
+namespace burn_video_test {
+
 namespace fs = std::filesystem;
 using burn_test::Burner;
 using burn_test::Disc;
@@ -327,3 +329,5 @@ TEST_F(VideoBurn, TheTargetDialogListsTheCdromDrivesAndComposesThePath) {
 }
 
 }  // namespace
+
+}  // namespace burn_video_test

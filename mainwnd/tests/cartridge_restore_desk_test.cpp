@@ -30,6 +30,8 @@
 #include "test_home.h"
 #include "win32/machine.h"
 
+namespace cartridge_restore_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::slurp;
 
@@ -211,3 +213,5 @@ TEST(CartridgeOnTheDesk, RestoreAJobFromTheLastPageStampsBothBanksFromTheRestore
   EXPECT_EQ(static_cast<LONG>(le_get32(iix2.data() + backupstore::kIndexHeadBytes)), restoreTime);
   EXPECT_TRUE(program.running()) << err();
 }
+
+}  // namespace cartridge_restore_desk_test

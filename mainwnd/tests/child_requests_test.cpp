@@ -7,6 +7,8 @@
 #include "main_window_fixture.h"
 #include "win32/user.h"
 
+namespace child_requests_test {
+
 using namespace mainwnd_test;
 using vistrel::test::LocalTime;
 
@@ -202,3 +204,5 @@ TEST_F(MainWindowTest, TheThirtyThreeTileLayoutIsNeverLaidOutAgainForACamera) {
     EXPECT_EQ(dlg->m_timeTable.GetSelectedCamera(), camera);
   }
 }
+
+}  // namespace child_requests_test

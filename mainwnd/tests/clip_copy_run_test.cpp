@@ -24,6 +24,8 @@
 #include "win32/paths.h"
 #include "win32/user.h"
 
+namespace clip_copy_run_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -198,3 +200,5 @@ TEST_F(ClipCopyRun, AtThePartLimitNoKeepsOneFileEndingBeforeTheFrame) {
   EXPECT_GT(listed, 0) << ::testing::PrintToString(boxes) << " limit " << limit;
   EXPECT_LT(listed, pictures);
 }
+
+}  // namespace clip_copy_run_test

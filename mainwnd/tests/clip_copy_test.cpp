@@ -14,6 +14,8 @@
 #include "search_limit.h"
 #include "searchcore/IRegistry.h"
 
+namespace clip_copy_test {
+
 using playback_test::PlaybackTest;
 
 namespace {
@@ -495,3 +497,5 @@ TEST_F(ClipCopyTest, TheBurnersSizeAnswersDecideWhetherTheCopyGoesOn) {
   burner::g_settleMs = savedSettle;
   g_appVersion.m_bBurnerAvailable = savedAvailable;
 }
+
+}  // namespace clip_copy_test

@@ -16,6 +16,8 @@
 
 #include "clip_desk.h"
 
+namespace clip_desk_test {
+
 using namespace clip_desk;
 
 TEST(ClipOnTheDesk, SaveClipOfFourCamerasHoldsWhatWasRecordedBehindThePlayer) {
@@ -148,3 +150,5 @@ TEST(ClipOnTheDesk, PasswordSetInTheProgramIsAskedByThePlayerAndAWrongOneRefused
   }
   EXPECT_TRUE(run.program.running());
 }
+
+}  // namespace clip_desk_test

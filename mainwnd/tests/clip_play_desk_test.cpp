@@ -27,6 +27,8 @@
 #include "orno/records.h"
 #include "tools/mkrecording/content.h"
 
+namespace clip_play_desk_test {
+
 using namespace clip_desk;
 
 namespace {
@@ -255,3 +257,5 @@ TEST(ClipPlayOnTheDesk, DamagedCopiesOfTheClipAreRefusedWithTheirReasonListedOrP
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("the file cannot be read"), std::string::npos) << missing.err;
 }
+
+}  // namespace clip_play_desk_test

@@ -7,6 +7,8 @@
 #include "display/Views.h"
 #include "searchcore/Transaction.h"
 
+namespace commands_test {
+
 using namespace mainwnd_test;
 
 namespace {
@@ -315,3 +317,5 @@ TEST_F(Commands, SourceChangeForgetsTheReceivedPicture) {
 }
 
 }  // namespace
+
+}  // namespace commands_test

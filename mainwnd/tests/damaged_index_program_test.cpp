@@ -19,6 +19,8 @@
 #include "program_desk.h"
 #include "test_home.h"
 
+namespace damaged_index_program_test {
+
 namespace fs = std::filesystem;
 using program_test::slurp;
 
@@ -102,3 +104,5 @@ TEST(DamagedIndexProgram, LocalNamesTheDamagedBankAndTheGoodBankStillPlays) {
   EXPECT_TRUE(vistrel::test::eventually([&] { return shownTime() > later; })) << "the view stops at " << later;
   EXPECT_TRUE(program.running());
 }
+
+}  // namespace damaged_index_program_test

@@ -7,6 +7,8 @@
 #include "test_home.h"
 #include "win32/machine.h"
 
+namespace devices_test {
+
 namespace {
 
 void devices(const vistrel::test::TempHome& home, const std::string& section) {
@@ -44,3 +46,5 @@ TEST(Devices, DisplayAdapterModels) {
 }
 
 }  // namespace
+
+}  // namespace devices_test

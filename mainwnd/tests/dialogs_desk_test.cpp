@@ -15,6 +15,8 @@
 #include "desk_program.h"
 #include "program_desk.h"
 
+namespace dialogs_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::ListedControl;
 using program_test::slurp;
@@ -113,3 +115,5 @@ TEST(BackupChooserOnTheDesk, EnterTakesTheMediaOnThisComputer) {
     EXPECT_EQ(listing.find("Login"), std::string::npos) << listing;
   }
 }
+
+}  // namespace dialogs_desk_test

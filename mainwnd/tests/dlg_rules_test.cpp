@@ -2,6 +2,8 @@
 
 #include "mainwnd/VistrelDlgRules.h"
 
+namespace dlg_rules_test {
+
 namespace {
 
 TEST(DlgRules, HostFormatCodeFollowsDateAndClock) {
@@ -59,3 +61,5 @@ TEST(DlgRules, SameDayQueryResultModeAndArgument) {
 }
 
 }  // namespace
+
+}  // namespace dlg_rules_test

@@ -7,6 +7,8 @@
 
 #include "desktop/desktop.h"
 
+namespace exit_test {
+
 using namespace mainwnd_test;
 
 namespace {
@@ -263,3 +265,5 @@ TEST_F(Exit, PlacementFollowsTheEdition) {
 }
 
 }  // namespace
+
+}  // namespace exit_test

@@ -21,6 +21,8 @@
 #include "test_home.h"
 #include <windows.h>
 
+namespace export_log_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::slurp;
 
@@ -151,3 +153,5 @@ TEST(ExportLogOnTheDesk, AStillSavedUnderTheShellIsListedByTheViewerOfTheGeneral
   EXPECT_EQ(fs::file_size(machine + "/drive_c/PEM-Series/extsave.slg"), 8u + 36u);
   EXPECT_TRUE(program.running());
 }
+
+}  // namespace export_log_desk_test

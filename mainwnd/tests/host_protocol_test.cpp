@@ -4,6 +4,8 @@
 #include "searchcore/Resolution.h"
 #include "win32/winsock.h"
 
+namespace host_protocol_test {
+
 using namespace mainwnd_test;
 
 namespace {
@@ -179,3 +181,5 @@ TEST_F(HostProtocol, AVanishedHostAndIgnoredMessagesChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace host_protocol_test

@@ -2,6 +2,8 @@
 #include "display/Views.h"
 #include "main_window_fixture.h"
 
+namespace layout_test {
+
 using namespace mainwnd_test;
 
 TEST_F(MainWindowTest, ScreenModeCyclesByEdition) {
@@ -153,3 +155,5 @@ TEST_F(MainWindowTest, FullScreenHidesTheControlsAndTheirWayBack) {
   EXPECT_TRUE(Enabled(dlg->m_btnFullScreen));
   EXPECT_TRUE(Enabled(dlg->m_btnLocal));
 }
+
+}  // namespace layout_test

@@ -11,6 +11,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace main_window_test {
+
 namespace {
 
 struct ResourceHome {
@@ -96,3 +98,5 @@ TEST(MainWindow, FirstValues) {
   EXPECT_EQ(dlg.m_hWnd, nullptr) << "construction makes no window";
   EXPECT_EQ(dlg.GetSkinBackground(), &dlg.m_bmpBackground);
 }
+
+}  // namespace main_window_test

@@ -6,6 +6,8 @@
 #include "display/AudioOut.h"
 #include "display/DirectSound.h"
 
+namespace playback_audio_test {
+
 using namespace playback_test;
 using searchcore::FakeSearchCore;
 
@@ -96,3 +98,5 @@ TEST_F(AudioRoad, CoreAudioOnlyForOneShownCamera) {
   dlg->UpdateAudio();
   EXPECT_FALSE(core->audioOn());
 }
+
+}  // namespace playback_audio_test

@@ -4,6 +4,8 @@
 
 #include "mainwnd/PlaybackRules.h"
 
+namespace playback_core_test {
+
 using namespace playback_test;
 using searchcore::FakeSearchCore;
 
@@ -245,3 +247,5 @@ TEST_F(CoreNotices, EndOfPlaybackByFormAndRequest) {
   EXPECT_EQ(core->countOf("GetLastRecTime"), 1);
   EXPECT_EQ(dlg->m_timeTable.m_cursorTime.GetTime(), last);
 }
+
+}  // namespace playback_core_test

@@ -7,6 +7,8 @@
 
 #include "mainwnd/PlaybackRules.h"
 
+namespace playback_goto_test {
+
 using namespace playback_test;
 using searchcore::FakeSearchCore;
 
@@ -158,3 +160,5 @@ TEST_F(GotoRequests, EmptyDateListIsReportedAndANonEmptyOneSelectsNothingItself)
   EXPECT_EQ(vistrel::win32::messageBoxes().size(), 1u);
   EXPECT_EQ(dlg->m_nConnected, 2);
 }
+
+}  // namespace playback_goto_test

@@ -22,6 +22,8 @@
 #include "tools/mkrecording/content.h"
 #include "xvfb.h"
 
+namespace playback_play_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::Shot;
 using program_test::slurp;
@@ -420,3 +422,5 @@ TEST(PlaybackPlay, OneCameraUnderXWithSdl) {
   EXPECT_GT(toneShare(samples, rate, mkrec::ToneHz(0)), 0.3);
   EXPECT_TRUE(p.program().running()) << p.err();
 }
+
+}  // namespace playback_play_desk_test

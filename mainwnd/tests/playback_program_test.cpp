@@ -9,6 +9,8 @@
 #include "desk_program.h"
 #include "program_desk.h"
 
+namespace playback_program_test {
+
 namespace fs = std::filesystem;
 using program_test::mainWindowOrigin;
 using program_test::Shot;
@@ -56,3 +58,5 @@ TEST(PlaybackProgram, LocalOpensTheNewestDayAtItsLastImage) {
   EXPECT_TRUE(shown) << slurp(program.file("program.err"));
   EXPECT_TRUE(program.running());
 }
+
+}  // namespace playback_program_test

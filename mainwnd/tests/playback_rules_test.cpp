@@ -20,6 +20,8 @@
 #include "win32/kernel.h"
 #include "win32/resource.h"
 
+namespace playback_rules_test {
+
 using namespace playback;
 using searchcore::FakeSearchCore;
 
@@ -552,3 +554,5 @@ TEST(PlaybackRules, ScheduledQueryActivationByTimeOfDay) {
   EXPECT_EQ(today.GetHour(), 14);
   EXPECT_EQ(today.GetSecond(), 15);
 }
+
+}  // namespace playback_rules_test

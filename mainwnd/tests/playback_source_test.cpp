@@ -10,6 +10,8 @@
 #include "win32/kernel.h"
 #include "win32/registry.h"
 
+namespace playback_source_test {
+
 using namespace playback;
 using searchcore::FakeSearchCore;
 
@@ -81,3 +83,5 @@ TEST(PlaybackSource, RecordingDatesAreAskedSevenTimesAtMost) {
   EXPECT_EQ(GetTickCount() - start, 600u);
   vistrel::win32::setClock(previous);
 }
+
+}  // namespace playback_source_test

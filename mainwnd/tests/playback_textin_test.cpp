@@ -14,6 +14,8 @@
 #include "win32/resource.h"
 #include "win32/user.h"
 
+namespace playback_textin_test {
+
 namespace {
 
 // A transaction of `events` at `time` with key `key`.
@@ -141,3 +143,5 @@ TEST_F(TextInStep, LinesAreCutAndCamerasOutsideTheArraysIgnored) {
   ShowReadyTransaction(window, -1, 1000);
   EXPECT_EQ(window.GetText(), "kept\r\n");
 }
+
+}  // namespace playback_textin_test

@@ -8,6 +8,8 @@
 #include "searchcore/IRegistry.h"
 #include "store_fixture.h"
 
+namespace playback_timer_test {
+
 using namespace playback_test;
 using searchcore::FakeSearchCore;
 
@@ -279,3 +281,5 @@ TEST_F(MainTimer, RefreshReopensTheSourceAndKeepsTheCamera) {
   EXPECT_EQ(core->countOf("ReqRecDates"), 1);
   EXPECT_EQ(dlg->m_nRefreshCamera, -1);  // the time table's selected row
 }
+
+}  // namespace playback_timer_test

@@ -21,6 +21,8 @@
 #include "program_desk.h"
 #include "test_home.h"
 
+namespace print_program_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -233,3 +235,5 @@ TEST_F(PrintProgram, TheTransactionReportPrintsItsHeaderPage) {
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   EXPECT_TRUE(program->running());
 }
+
+}  // namespace print_program_test

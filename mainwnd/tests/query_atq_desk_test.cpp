@@ -27,6 +27,8 @@
 #include "searchcore/store/manifest.h"
 #include "test_home.h"
 
+namespace query_atq_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::slurp;
 using namespace std::chrono_literals;
@@ -390,3 +392,5 @@ TEST(AtqOnTheDesk, StepsOverThePreviousDayAndTodayEachFindTheirDaysReceipts) {
 }
 
 }  // namespace
+
+}  // namespace query_atq_desk_test

@@ -24,6 +24,8 @@
 #include "test_home.h"
 #include "tools/mkrecording/content.h"
 
+namespace query_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::Shot;
 using program_test::slurp;
@@ -733,3 +735,5 @@ TEST_F(SearchOnTheDesk, LastMonthListsTheMotionOfEveryDayOfThePeriod) {
 }
 
 }  // namespace
+
+}  // namespace query_desk_test

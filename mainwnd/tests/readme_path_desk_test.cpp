@@ -33,6 +33,8 @@
 #include "searchcore/store/manifest.h"
 #include "test_home.h"
 
+namespace readme_path_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::ListedControl;
 using program_test::Shot;
@@ -287,3 +289,5 @@ TEST(ReadmePathOnTheDesk, StartLocalPlaySaveSetupAndBackupOnACopyOfTheDemo) {
   EXPECT_EQ(err().find("MessageBox"), std::string::npos) << err();
   EXPECT_TRUE(program.running());
 }
+
+}  // namespace readme_path_desk_test

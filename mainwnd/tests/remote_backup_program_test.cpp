@@ -24,6 +24,8 @@
 #define SITES_TEST_DATA ""
 #include "../../sites/tests/site_dialogs_fixture.h"
 
+namespace remote_backup_program_test {
+
 namespace fs = std::filesystem;
 using program_test::slurp;
 
@@ -154,3 +156,5 @@ TEST(RemoteBackupProgram, TheChosenSiteLogsInWithItsStoredLoginAndSaveCopiesItsB
   EXPECT_EQ(recorder.log().find("could not be built"), std::string::npos) << recorder.log();
   EXPECT_TRUE(program.running());
 }
+
+}  // namespace remote_backup_program_test

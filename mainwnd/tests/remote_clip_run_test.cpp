@@ -28,6 +28,8 @@
 #include "win32/paths.h"
 #include "win32/user.h"
 
+namespace remote_clip_run_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -270,3 +272,5 @@ TEST_F(RemoteClipRun, ARecorderSetToBuildNoClipsGivesWaySilentlyToTheCopyThrough
   EXPECT_EQ(boxes, (std::vector<std::string>{"The clip copy has finished."}));
   ExpectClipListing("F:\\through.exe", built.out);
 }
+
+}  // namespace remote_clip_run_test

@@ -12,6 +12,8 @@
 #include "export/SaveReelbox.h"
 #include "searchcore/net/clip_area.h"
 
+namespace remote_clip_test {
+
 using namespace playback_test;
 namespace net = searchcore::net;
 
@@ -404,3 +406,4 @@ TEST_F(RemoteClip, TheRecorderNameProposesTheFileNameWithoutFolderCharacters) {
   ExpectIdle();
 }
 
+}  // namespace remote_clip_test

@@ -19,6 +19,8 @@
 #include "program_desk.h"
 #include "tools/mkrecording/content.h"
 
+namespace remote_keys_desk_test {
+
 using program_test::Moment;
 using program_test::Player;
 using program_test::Recording;
@@ -162,3 +164,5 @@ TEST(RemoteKeysOnTheDesk, EachKindOfKeyDoesWhatItsControlDoes) {
     EXPECT_NE(p.err().find("Do you want to quit Vistrel?"), std::string::npos) << p.err();
   }
 }
+
+}  // namespace remote_keys_desk_test

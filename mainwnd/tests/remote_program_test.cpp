@@ -25,6 +25,8 @@
 #define SITES_TEST_DATA ""
 #include "../../sites/tests/site_dialogs_fixture.h"
 
+namespace remote_program_test {
+
 namespace fs = std::filesystem;
 using program_test::Shot;
 using program_test::slurp;
@@ -240,3 +242,5 @@ TEST(RemoteProgram, SiteListLoginThenCalendarDayMapAdvancingTilesAndASilentRefre
   EXPECT_EQ(log.find("secret"), std::string::npos);
   EXPECT_EQ(log.find(Digest("secret")), std::string::npos);
 }
+
+}  // namespace remote_program_test

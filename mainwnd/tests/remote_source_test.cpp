@@ -19,6 +19,8 @@
 #define SITES_TEST_DATA ""
 #include "../../sites/tests/site_dialogs_fixture.h"
 
+namespace remote_source_test {
+
 using namespace mainwnd_test;
 
 namespace {
@@ -227,3 +229,5 @@ TEST_F(RemoteSource, AClipCopyFromARecorderThatBuildsNoClipsGoesThroughTheCoreWi
   dlg->m_chooseClipFile = nullptr;
   clipDlg.DestroyWindow();
 }
+
+}  // namespace remote_source_test

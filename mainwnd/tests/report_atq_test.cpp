@@ -12,6 +12,8 @@
 #include "query/TextInQueryFiles.h"
 #include "query/tests/print_support.h"
 
+namespace report_atq_test {
+
 using namespace mainwnd_test;
 
 namespace {
@@ -121,3 +123,5 @@ TEST_F(ReportAfterAtq, TheRunFillsTheReportAndItPrintsOnSeveralPages) {
 }
 
 }  // namespace
+
+}  // namespace report_atq_test

@@ -2,6 +2,8 @@
 // threads and the recorder's programs.
 #include "main_window_support.h"
 
+namespace requests_test {
+
 using namespace mainwnd_test;
 
 namespace {
@@ -333,3 +335,5 @@ TEST_F(Requests, AnAtqRunStartsUnlessAClipCopyRuns) {
 }
 
 }  // namespace
+
+}  // namespace requests_test

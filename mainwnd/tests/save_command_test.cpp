@@ -20,6 +20,8 @@
 #include "search_limit.h"
 #include "searchcore/IRegistry.h"
 
+namespace save_command_test {
+
 namespace fs = std::filesystem;
 using playback_test::PlaybackTest;
 using Kind = CSaveTypeDlg::Kind;
@@ -632,3 +634,5 @@ TEST_F(SaveCommand, VideoExportStartNeedsPicturesAndKeepsToTheSearchLimit) {
 }
 
 }  // namespace
+
+}  // namespace save_command_test

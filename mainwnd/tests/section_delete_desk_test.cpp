@@ -21,6 +21,8 @@
 #include "test_home.h"
 #include "tools/mkrecording/content.h"
 
+namespace section_delete_desk_test {
+
 using program_test::Player;
 
 namespace {
@@ -173,3 +175,5 @@ TEST(SectionDeletionOnTheDesk, ADeletedMinuteNoLongerPlaysAndTheRestStillDoes) {
   EXPECT_TRUE(at >= 600 && at < 1200) << at;
   EXPECT_TRUE(program.running()) << err();
 }
+
+}  // namespace section_delete_desk_test

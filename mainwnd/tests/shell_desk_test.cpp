@@ -17,6 +17,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace shell_desk_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -190,3 +192,5 @@ TEST(ShellOnTheDesk, SplashThenTheSkinnedWindowBesideASecondScreen) {
 }
 
 }  // namespace
+
+}  // namespace shell_desk_test

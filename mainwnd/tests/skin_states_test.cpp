@@ -7,6 +7,8 @@
 #include "../../controls/tests/skin_bitmaps.h"
 #include "main_window_fixture.h"
 
+namespace skin_states_test {
+
 using namespace mainwnd_test;
 
 namespace {
@@ -354,3 +356,5 @@ TEST_F(MainWindowTest, FullScreenErasesNothing) {
   EXPECT_NE(dc.GetPixel(1, 1), RGB(10, 20, 30)) << "the background is painted";
   dc.SelectObject(old);
 }
+
+}  // namespace skin_states_test

@@ -18,6 +18,8 @@
 #define SITES_TEST_DATA ""
 #include "../../sites/tests/site_dialogs_fixture.h"
 
+namespace sources_test {
+
 using namespace playback;
 using namespace playback_test;
 using sitetest::SiteSpec;
@@ -693,3 +695,5 @@ TEST_F(Sources, SelectCameraShowsItsPageAndTellsTheCore) {
   EXPECT_EQ(std::find(on.begin(), on.end(), 0), on.end());
   EXPECT_EQ(core->countOf("VisibleOffCam"), 16);
 }
+
+}  // namespace sources_test

@@ -14,6 +14,8 @@
 #include "display/AudioOut.h"
 #include "win32/system.h"
 
+namespace start_test {
+
 using namespace mainwnd_test;
 
 TEST(DecoderThreads, HalvedBesideTheShellAndNeverNone) {
@@ -289,3 +291,5 @@ TEST_F(MainWindowTest, F1BringsTheHelpForwardWhenTheHelpFileReads) {
   }
   SetFileAttributesA("C:\\help.chm", FILE_ATTRIBUTE_NORMAL);
 }
+
+}  // namespace start_test

@@ -23,6 +23,8 @@
 #include "save_desk.h"
 #include "test_home.h"
 
+namespace stills_desk_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -112,3 +114,5 @@ TEST(StillsOnTheDesk, SaveOffersTheStillAndSavesTheTypedNameAsJpegAndBmp) {
       << "the BMP is the same picture, its mark intact";
   EXPECT_TRUE(program.running());
 }
+
+}  // namespace stills_desk_test

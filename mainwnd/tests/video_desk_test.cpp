@@ -36,6 +36,8 @@
 #include "vox_g726.h"
 #include "win32/machine.h"
 
+namespace video_desk_test {
+
 namespace fs = std::filesystem;
 using program_test::slurp;
 
@@ -541,3 +543,5 @@ INSTANTIATE_TEST_SUITE_P(Compressors, VideoCodecOnTheDesk,
                          [](const ::testing::TestParamInfo<Compressor>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+}  // namespace video_desk_test

@@ -1,6 +1,8 @@
 // Ademco domes and VCLTP (2-byte frames: +17; 3-byte frames: +18).
 #include "driver_table.h"
 
+namespace ademco_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -68,3 +70,5 @@ TEST_F(PtzAdemco, Factory) {
 }
 
 }  // namespace
+
+}  // namespace ademco_test

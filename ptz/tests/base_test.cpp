@@ -7,6 +7,8 @@
 #include "drivers/pelco_d.h"
 #include "ptz_support.h"
 
+namespace base_test {
+
 namespace {
 
 using ptz_test::RecordedLine;
@@ -251,3 +253,5 @@ TEST(PtzFactory, IdsAndConstructorValues) {
 }
 
 }  // namespace
+
+}  // namespace base_test

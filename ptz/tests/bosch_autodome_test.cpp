@@ -2,6 +2,8 @@
 // +22).
 #include "driver_table.h"
 
+namespace bosch_autodome_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -82,3 +84,5 @@ TEST_F(PtzBosch, Factory) {
 }
 
 }  // namespace
+
+}  // namespace bosch_autodome_test

@@ -1,6 +1,8 @@
 // The Canon VC-C4 and VC-C50i (digit frames: +22; three-digit values: +24).
 #include "driver_table.h"
 
+namespace canon_vc_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -200,3 +202,5 @@ TEST(PtzCanonFactory, Capabilities) {
 }
 
 }  // namespace
+
+}  // namespace canon_vc_test

@@ -7,6 +7,8 @@
 #include "catalogue.h"
 #include "ptz_support.h"
 
+namespace catalogue_sweep_test {
+
 namespace {
 
 using ptz_test::Channels;
@@ -63,3 +65,5 @@ TEST_F(PtzCatalogueHost, EveryEntryIsListedAndDriven) {
 }
 
 }  // namespace
+
+}  // namespace catalogue_sweep_test

@@ -9,6 +9,8 @@
 #include "factory.h"
 #include "ptz_support.h"
 
+namespace channel_test {
+
 namespace {
 
 using ptz_test::Channels;
@@ -484,3 +486,5 @@ TEST_F(PtzChannel, WorkersOfAnArrayLeftAtUnloadAreStoppedAndJoined) {
 }
 
 }  // namespace
+
+}  // namespace channel_test

@@ -1,6 +1,8 @@
 // The Checkpoint Systems E/RS (ASCII lines; pause 15 ms + one per byte).
 #include "driver_table.h"
 
+namespace checkpoint_ers_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -94,3 +96,5 @@ TEST_F(PtzCheckpoint, Factory) {
 }
 
 }  // namespace
+
+}  // namespace checkpoint_ers_test

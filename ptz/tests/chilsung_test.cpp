@@ -1,6 +1,8 @@
 // The Chilsung CRD-J6416 (7-byte set/release frames: +22).
 #include "driver_table.h"
 
+namespace chilsung_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -59,3 +61,5 @@ TEST_F(PtzChilsung, Factory) {
 }
 
 }  // namespace
+
+}  // namespace chilsung_test

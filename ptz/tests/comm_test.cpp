@@ -3,6 +3,8 @@
 // override and the overlapped way of working.
 #include "ptz_support.h"
 
+namespace comm_test {
+
 namespace {
 
 using Event = ptz::testing::CommRecorder::Event;
@@ -209,3 +211,5 @@ TEST(PtzComm, SetPortReopensInTheSameMode) {
 }
 
 }  // namespace
+
+}  // namespace comm_test

@@ -1,6 +1,8 @@
 // The CRX-1401 receiver (6-byte frames with a sum: +21).
 #include "driver_table.h"
 
+namespace crx_1401_test {
+
 namespace {
 
 class PtzCrx1401 : public ptz_test::DriverTable {};
@@ -52,3 +54,5 @@ TEST_F(PtzCrx1401, Factory) {
 }
 
 }  // namespace
+
+}  // namespace crx_1401_test

@@ -2,6 +2,8 @@
 // per byte sent).
 #include "driver_table.h"
 
+namespace dennard2060_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -98,3 +100,5 @@ TEST_F(PtzDennard, Factory) {
 }
 
 }  // namespace
+
+}  // namespace dennard2060_test

@@ -4,6 +4,8 @@
 
 #include "driver_table.h"
 
+namespace dongyang_drx500_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -94,3 +96,5 @@ TEST_F(PtzDongyangDRX, Factory) {
 }
 
 }  // namespace
+
+}  // namespace dongyang_drx500_test

@@ -5,6 +5,8 @@
 #include "driver_table.h"
 #include "hex_frame.h"
 
+namespace dongyang_text_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -164,3 +166,5 @@ TEST(PtzDongyangFactory, Answers) {
 }
 
 }  // namespace
+
+}  // namespace dongyang_text_test

@@ -4,6 +4,8 @@
 
 #include "driver_table.h"
 
+namespace dynacolor_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -78,3 +80,5 @@ TEST_F(PtzDynaColor, MenuMode) {
 TEST_F(PtzDynaColor, Factory) { ptz_test::CheckFactory({{26, "DrPTZ_DynaColor", 4, 0, "Speed Menu"}}); }
 
 }  // namespace
+
+}  // namespace dynacolor_test

@@ -4,6 +4,8 @@
 #include "fixed_answers.h"
 #include "hex_frame.h"
 
+namespace elmo_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -211,3 +213,5 @@ TEST_F(PtzElmo, Factory) {
 }
 
 }  // namespace
+
+}  // namespace elmo_test

@@ -5,6 +5,8 @@
 #include "driver_table.h"
 #include "fixed_answers.h"
 
+namespace ernitec_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -85,3 +87,5 @@ TEST(PtzErnitecFactory, Answers) {
 }
 
 }  // namespace
+
+}  // namespace ernitec_test

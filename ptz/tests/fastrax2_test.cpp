@@ -2,6 +2,8 @@
 // at 9600 baud hold RTS for 12 ms and the port for 10 ms more: +22.
 #include "driver_table.h"
 
+namespace fastrax2_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -122,3 +124,5 @@ TEST_F(PtzFastrax2, Factory) {
 }
 
 }  // namespace
+
+}  // namespace fastrax2_test

@@ -4,6 +4,8 @@
 #include "driver_table.h"
 #include "drivers/hitron_fastrax_iie.h"
 
+namespace fastrax_iie_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -159,3 +161,5 @@ TEST_F(PtzFastraxIIE, Factory) {
 }
 
 }  // namespace
+
+}  // namespace fastrax_iie_test

@@ -4,6 +4,8 @@
 
 #include "driver_table.h"
 
+namespace fine_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -87,3 +89,5 @@ TEST_F(PtzFine, OutputState) {
 TEST_F(PtzFine, Factory) { ptz_test::CheckFactory({{7, "DrPTZ_Fine", 7, 0, "AutoPan Camera Pump Light Aux"}}); }
 
 }  // namespace
+
+}  // namespace fine_test

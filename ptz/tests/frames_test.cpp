@@ -7,6 +7,8 @@
 
 #include "ptz_support.h"
 
+namespace frames_test {
+
 namespace {
 
 using ptz_test::Channels;
@@ -236,3 +238,5 @@ TEST_F(PtzFrames, MakerReceiver) {
 }
 
 }  // namespace
+
+}  // namespace frames_test

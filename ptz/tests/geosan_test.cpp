@@ -5,6 +5,8 @@
 #include "driver_table.h"
 #include "fixed_answers.h"
 
+namespace geosan_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -77,3 +79,5 @@ TEST_F(PtzGeosan, Addresses) {
 TEST(PtzGeosanFactory, Answers) { ptz_test::CheckFixedFactory({{56, "DrPTZ_GRX_1000A", 7, 16, 500, ""}}); }
 
 }  // namespace
+
+}  // namespace geosan_test

@@ -4,6 +4,8 @@
 #include "fixed_answers.h"
 #include "hex_frame.h"
 
+namespace gsp_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -117,3 +119,5 @@ TEST(PtzGspFactory, Answers) {
 }
 
 }  // namespace
+
+}  // namespace gsp_test

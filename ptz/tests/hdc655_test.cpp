@@ -4,6 +4,8 @@
 #include "driver_table.h"
 #include "drivers/hdc655.h"
 
+namespace hdc655_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -115,3 +117,5 @@ TEST_F(PtzHDC655, Factory) {
 }
 
 }  // namespace
+
+}  // namespace hdc655_test

@@ -2,6 +2,8 @@
 // at 9600 baud hold RTS for 13 ms and the port for 10 ms more: +23.
 #include "driver_table.h"
 
+namespace hitron_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -126,3 +128,5 @@ TEST_F(PtzHitron, Factory) {
 }
 
 }  // namespace
+
+}  // namespace hitron_test

@@ -3,6 +3,8 @@
 // cameras (8-byte frames: +23).
 #include "driver_table.h"
 
+namespace honeywell_gsp_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -163,3 +165,5 @@ TEST_F(PtzHoneywellGRU, Factory) {
 }
 
 }  // namespace
+
+}  // namespace honeywell_gsp_test

@@ -12,6 +12,8 @@
 
 #include "ptz_support.h"
 
+namespace host_test {
+
 extern char** environ;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(PtzHost, ExitWithChannelsStillRunningIsClean) {
 }
 
 }  // namespace
+
+}  // namespace host_test

@@ -3,6 +3,8 @@
 #include "driver_table.h"
 #include "drivers/interm_vrx2201.h"
 
+namespace ikegami_interm_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -187,3 +189,5 @@ TEST_F(PtzInterM, Factory) {
 }
 
 }  // namespace
+
+}  // namespace ikegami_interm_test

@@ -12,6 +12,8 @@
 
 #include "ptz_support.h"
 
+namespace ikegami_pty_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -123,3 +125,5 @@ TEST(PtzIkegamiPty, InitialisedAndDrivenOnAPseudoTerminal) {
 }
 
 }  // namespace
+
+}  // namespace ikegami_pty_test

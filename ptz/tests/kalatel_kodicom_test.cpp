@@ -2,6 +2,8 @@
 // and the Kodicom KRE-301/302 (9-byte frames with a 16-bit sum: +24).
 #include "driver_table.h"
 
+namespace kalatel_kodicom_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -180,3 +182,5 @@ TEST_F(PtzKodicom, Factory) {
 }
 
 }  // namespace
+
+}  // namespace kalatel_kodicom_test

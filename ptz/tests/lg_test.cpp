@@ -2,6 +2,8 @@
 // E5 frames: +23).
 #include "driver_table.h"
 
+namespace lg_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -124,3 +126,5 @@ TEST_F(PtzLGSpeedDome, Factory) {
 }
 
 }  // namespace
+
+}  // namespace lg_test

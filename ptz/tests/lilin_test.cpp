@@ -3,6 +3,8 @@
 // hold RTS for 8 ms and the port for 10 ms more: +18.
 #include "fixed_repeat.h"
 
+namespace lilin_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -114,3 +116,5 @@ TEST_F(PtzLilin, PresetNumber) {
 TEST_F(PtzLilin, Factory) { ptz_test::CheckFactoryFixedRepeat({{19, "DrPTZ_Lilin", 7, 180, "Speed Origin"}}); }
 
 }  // namespace
+
+}  // namespace lilin_test

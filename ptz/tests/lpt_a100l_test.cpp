@@ -3,6 +3,8 @@
 // for 10 ms more: +21.
 #include "fixed_repeat.h"
 
+namespace lpt_a100l_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -67,3 +69,5 @@ TEST_F(PtzLptA100L, Factory) {
 }
 
 }  // namespace
+
+}  // namespace lpt_a100l_test

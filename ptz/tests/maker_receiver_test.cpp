@@ -3,6 +3,8 @@
 #include "drivers/orno1.h"
 #include "ptz_support.h"
 
+namespace maker_receiver_test {
+
 namespace {
 
 using ptz_test::RecordedLine;
@@ -138,3 +140,5 @@ TEST_F(PtzMakerRecoveryChannel, NoSensorReadWhileTheLinkIsBad) {
 }
 
 }  // namespace
+
+}  // namespace maker_receiver_test

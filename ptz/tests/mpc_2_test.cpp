@@ -2,6 +2,8 @@
 // baud hold RTS for 10 ms and the port for 10 ms more (+20), 4 bytes +19.
 #include "driver_table.h"
 
+namespace mpc_2_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -67,3 +69,5 @@ TEST_F(PtzMpc2, SpeedDigits) {
 TEST_F(PtzMpc2, Factory) { ptz_test::CheckFactory({{55, "DrPTZ_MPC_2", 8, 0, "Speed"}}); }
 
 }  // namespace
+
+}  // namespace mpc_2_test

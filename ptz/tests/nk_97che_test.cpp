@@ -2,6 +2,8 @@
 // baud hold RTS for 13 ms and the port for 10 ms more: +23.
 #include "driver_table.h"
 
+namespace nk_97che_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -55,3 +57,5 @@ TEST_F(PtzNk97che, Factory) {
 }
 
 }  // namespace
+
+}  // namespace nk_97che_test

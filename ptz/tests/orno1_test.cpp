@@ -3,6 +3,8 @@
 #include "drivers/orno1.h"
 #include "ptz_support.h"
 
+namespace orno1_test {
+
 namespace {
 
 using ptz_test::RecordedLine;
@@ -185,3 +187,5 @@ TEST(PtzSpectra, AddressBelowOneSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace orno1_test

@@ -2,6 +2,8 @@
 // check. 6 bytes at 9600 baud: +21.
 #include "fixed_repeat.h"
 
+namespace orx_1000_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -69,3 +71,5 @@ TEST_F(PtzOrx1000, Factory) {
 }
 
 }  // namespace
+
+}  // namespace orx_1000_test

@@ -5,6 +5,8 @@
 #include "drivers/panasonic_matrix.h"
 #include "fixed_repeat.h"
 
+namespace panasonic_matrix_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -151,3 +153,5 @@ TEST_F(PtzPanasonicMatrix, LogonCode) {
 TEST_F(PtzPanasonicMatrix, Factory) { ptz_test::CheckFactoryFixedRepeat({{1, "DrPTZ_Panasonic1", 7, 2000, ""}}); }
 
 }  // namespace
+
+}  // namespace panasonic_matrix_test

@@ -4,6 +4,8 @@
 // bytes: +27).
 #include "fixed_repeat.h"
 
+namespace panasonic_wv_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -190,3 +192,5 @@ TEST_F(PtzPanasonicWv, Factory) {
 }
 
 }  // namespace
+
+}  // namespace panasonic_wv_test

@@ -2,6 +2,8 @@
 // check = sum AND 7F. 7 bytes at 9600 baud: +22.
 #include "driver_table.h"
 
+namespace philips_dome_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -53,3 +55,5 @@ TEST_F(PtzPhilips, Addresses) {
 TEST_F(PtzPhilips, Factory) { ptz_test::CheckFactory({{10, "DrPTZ_PhilipsDome", 7, 0, ""}}); }
 
 }  // namespace
+
+}  // namespace philips_dome_test

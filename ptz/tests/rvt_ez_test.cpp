@@ -3,6 +3,8 @@
 #include "drivers/rvt_ez.h"
 #include "fixed_repeat.h"
 
+namespace rvt_ez_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -182,3 +184,5 @@ TEST_F(PtzRvtEz, Factory) {
 }
 
 }  // namespace
+
+}  // namespace rvt_ez_test

@@ -4,6 +4,8 @@
 #include "driver_table.h"
 #include "drivers/samsung_dome.h"
 
+namespace samsung_dome_test {
+
 namespace {
 
 class PtzSamsungDome : public ptz_test::DriverTable {};
@@ -116,3 +118,5 @@ TEST_F(PtzSamsungDome, Factory) {
 }
 
 }  // namespace
+
+}  // namespace samsung_dome_test

@@ -3,6 +3,8 @@
 // 95 ms.
 #include "driver_table.h"
 
+namespace samsung_ventra_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -93,3 +95,5 @@ TEST_F(PtzSamsungVentra, Factory) {
 }
 
 }  // namespace
+
+}  // namespace samsung_ventra_test

@@ -4,6 +4,8 @@
 // before it and is not shown.
 #include "driver_table.h"
 
+namespace samsung_zoom_test {
+
 namespace {
 
 class PtzSamsungZoom : public ptz_test::DriverTable {};
@@ -101,3 +103,5 @@ TEST_F(PtzSamsungZoom, Factory) {
 }
 
 }  // namespace
+
+}  // namespace samsung_zoom_test

@@ -3,6 +3,8 @@
 // follow the last frame of a bracket.
 #include "driver_table.h"
 
+namespace sensormatic_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -83,3 +85,5 @@ TEST_F(PtzSensormatic, Factory) {
 }
 
 }  // namespace
+
+}  // namespace sensormatic_test

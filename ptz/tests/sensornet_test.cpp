@@ -5,6 +5,8 @@
 #include "driver_table.h"
 #include "drivers/sensornet_adtt16.h"
 
+namespace sensornet_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -71,3 +73,5 @@ TEST_F(PtzSensornet, Factory) {
 }
 
 }  // namespace
+
+}  // namespace sensornet_test

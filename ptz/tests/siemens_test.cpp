@@ -3,6 +3,8 @@
 // 10 ms). SCU: two-byte frames (+17) and six-byte preset frames (+21).
 #include "driver_table.h"
 
+namespace siemens_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -111,3 +113,5 @@ TEST_F(PtzSiemens, Factory) {
 }
 
 }  // namespace
+
+}  // namespace siemens_test

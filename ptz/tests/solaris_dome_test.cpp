@@ -2,6 +2,8 @@
 // pattern frames: +21).
 #include "driver_table.h"
 
+namespace solaris_dome_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -71,3 +73,5 @@ TEST_F(PtzSolaris, Factory) {
 }
 
 }  // namespace
+
+}  // namespace solaris_dome_test

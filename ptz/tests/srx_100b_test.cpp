@@ -2,6 +2,8 @@
 // 9600 baud, then the port's 10 ms: +26).
 #include "driver_table.h"
 
+namespace srx_100b_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -65,3 +67,5 @@ TEST_F(PtzSrx100b, Factory) {
 }
 
 }  // namespace
+
+}  // namespace srx_100b_test

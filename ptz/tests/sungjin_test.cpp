@@ -2,6 +2,8 @@
 // baud, then the port's 10 ms: +20), preset and switch frames of 6 (+21).
 #include "driver_table.h"
 
+namespace sungjin_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -71,3 +73,5 @@ TEST_F(PtzSungJin, Factory) {
 }
 
 }  // namespace
+
+}  // namespace sungjin_test

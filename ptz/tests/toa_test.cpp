@@ -2,6 +2,8 @@
 // port's 10 ms: +22) and the menu mode.
 #include "fixed_repeat.h"
 
+namespace toa_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -110,3 +112,5 @@ TEST_F(PtzToa, Factory) {
 }
 
 }  // namespace
+
+}  // namespace toa_test

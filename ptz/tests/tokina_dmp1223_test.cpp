@@ -1,6 +1,8 @@
 // The Tokina DMP-1223 (Inter-M frames with a focus-mode frame first: +21).
 #include "driver_table.h"
 
+namespace tokina_dmp1223_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -66,3 +68,5 @@ TEST_F(PtzTokina, LinearSpeedScale) {
 TEST_F(PtzTokina, Factory) { ptz_test::CheckFactory({{46, "DrPTZ_DMP1223", 7, 0, "Speed"}}); }
 
 }  // namespace
+
+}  // namespace tokina_dmp1223_test

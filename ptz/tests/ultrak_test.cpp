@@ -4,6 +4,8 @@
 #include "drivers/ultrak_kd6.h"
 #include "fixed_repeat.h"
 
+namespace ultrak_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -127,3 +129,5 @@ TEST_F(PtzUltrak, Factory) {
 }
 
 }  // namespace
+
+}  // namespace ultrak_test

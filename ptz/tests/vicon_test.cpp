@@ -3,6 +3,8 @@
 // not set them.
 #include "driver_table.h"
 
+namespace vicon_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -105,3 +107,5 @@ TEST_F(PtzVicon, Headers) {
 TEST_F(PtzVicon, Factory) { ptz_test::CheckFactory({{36, "DrPTZ_Vicon", 7, 1, "AutoPan Speed Aux"}}); }
 
 }  // namespace
+
+}  // namespace vicon_test

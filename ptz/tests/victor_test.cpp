@@ -4,6 +4,8 @@
 #include "driver_table.h"
 #include "drivers/victor_tk_s576.h"
 
+namespace victor_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -93,3 +95,5 @@ TEST_F(PtzVictor, Reusable) {
 TEST_F(PtzVictor, Factory) { ptz_test::CheckFactory({{24, "DrPTZ_VictorTK_S576", 7, 0, "Speed"}}); }
 
 }  // namespace
+
+}  // namespace victor_test

@@ -2,6 +2,8 @@
 // 12-byte lens frames: +27).
 #include "driver_table.h"
 
+namespace vision360_test {
+
 namespace {
 
 using ptz_test::Frames;
@@ -70,3 +72,5 @@ TEST_F(Ptz360Vision, Factory) {
 }
 
 }  // namespace
+
+}  // namespace vision360_test

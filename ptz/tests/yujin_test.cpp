@@ -2,6 +2,8 @@
 // baud hold RTS for 18 ms and the port for 10 ms more: +28.
 #include "driver_table.h"
 
+namespace yujin_test {
+
 namespace {
 
 using ptz_test::CallRow;
@@ -63,3 +65,5 @@ TEST_F(PtzYujin, Factory) {
 }
 
 }  // namespace
+
+}  // namespace yujin_test

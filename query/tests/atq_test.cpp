@@ -19,6 +19,8 @@
 #include "tests/support/test_home.h"
 #include "win32/user.h"
 
+namespace atq_test {
+
 namespace {
 
 using searchcore::FakeSearchCore;
@@ -205,3 +207,5 @@ TEST_F(Atq, AStepMatchesWithItsConditionsAndReadsTheTotalAfterTheKeyword) {
   EXPECT_FALSE(atq_.ExtractTotal(&sale.osd, amount));
   EXPECT_EQ(amount, 0.0);
 }
+
+}  // namespace atq_test

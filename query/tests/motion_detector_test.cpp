@@ -5,6 +5,8 @@
 
 #include "query/SensorMotion.h"
 
+namespace motion_detector_test {
+
 namespace {
 
 using Plane = std::vector<BYTE>;
@@ -239,3 +241,5 @@ TEST(MotionCluster, FindAddMerge) {
 }
 
 }  // namespace
+
+}  // namespace motion_detector_test

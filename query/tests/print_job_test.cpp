@@ -7,6 +7,8 @@
 #include "query/tests/print_support.h"
 #include "win32/system.h"
 
+namespace print_job_test {
+
 namespace {
 
 using print_test::DialogScript;
@@ -144,3 +146,5 @@ TEST_F(PrintJobRun, MinimumPageAboveMaximumRaisesTheMaximum) {
 }
 
 }  // namespace
+
+}  // namespace print_job_test

@@ -23,6 +23,8 @@
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/resource_home.h"
 
+namespace print_picture_test {
+
 namespace {
 
 using print_test::callsStarting;
@@ -409,3 +411,5 @@ TEST_F(PicturePrint, CheckBoxSitsLeftOfOkAndIsRememberedOnlyAfterOk) {
 }
 
 }  // namespace
+
+}  // namespace print_picture_test

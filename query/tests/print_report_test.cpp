@@ -15,6 +15,8 @@
 #include "searchcore/Transaction.h"
 #include "tests/support/resource_home.h"
 
+namespace print_report_test {
+
 namespace {
 
 using print_test::callsStarting;
@@ -303,3 +305,5 @@ TEST_F(Report, PrintButtonPrintsThroughTheDialogIntoAPdf) {
 }
 
 }  // namespace
+
+}  // namespace print_report_test

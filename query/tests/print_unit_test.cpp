@@ -11,6 +11,8 @@
 #include "query/PrintUnit.h"
 #include "query/tests/print_support.h"
 
+namespace print_unit_test {
+
 namespace {
 
 using print_test::callsStarting;
@@ -316,3 +318,5 @@ TEST_F(PrintUnitTest, IndexTreesCollectCopiesAndPrintWithLeaders) {
 }
 
 }  // namespace
+
+}  // namespace print_unit_test

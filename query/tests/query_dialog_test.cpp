@@ -19,6 +19,8 @@
 #include "desktop/desktop.h"
 #include "win32/user.h"
 
+namespace query_dialog_test {
+
 namespace {
 
 using searchcore::FakeSearchCore;
@@ -465,3 +467,5 @@ TEST_F(QueryDialog, TheScreenShowsTheAreaTheRowsAndTheReceipt) {
   if (const std::string path = vistrel::test::shotPath("query_floating_window"); !path.empty())
     dt::desktop().saveScreenPng(path);
 }
+
+}  // namespace query_dialog_test

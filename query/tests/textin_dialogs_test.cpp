@@ -29,6 +29,8 @@
 #include "win32/profile.h"
 #include "win32/user.h"
 
+namespace textin_dialogs_test {
+
 namespace {
 
 using query_test::Bytes;
@@ -350,3 +352,5 @@ TEST_F(TextInDialogs, ScheduledQuerySetupStoresTheTimeOfDayAndTheTexts) {
 }
 
 }  // namespace
+
+}  // namespace textin_dialogs_test

@@ -13,6 +13,8 @@
 #include "query/tests/query_file_bytes.h"
 #include "test_home.h"
 
+namespace textin_files_test {
+
 namespace {
 
 using query_test::Bytes;
@@ -218,3 +220,5 @@ TEST_F(QueryFiles, DamagedCriteriaKeepNamesReadBefore) {
 }
 
 }  // namespace
+
+}  // namespace textin_files_test

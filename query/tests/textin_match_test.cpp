@@ -9,6 +9,8 @@
 #include "query/tests/textin_block.h"
 #include "query/tests/textin_rows.h"
 
+namespace textin_match_test {
+
 namespace {
 
 using searchcore::OSDData;
@@ -160,3 +162,5 @@ TEST(TextInRecord, RoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace textin_match_test

@@ -9,6 +9,8 @@
 #include "win32/user.h"
 #include "query/tests/page_host.h"
 
+namespace textin_page_test {
+
 namespace {
 
 using Host = query_test::PageHost;
@@ -132,3 +134,5 @@ TEST_F(TextInPage, EditionsWithoutTheScheduledQueryHideItsButtons) {
   EXPECT_FALSE(page_.GetDlgItem(7073)->IsWindowVisible());
   EXPECT_FALSE(page_.GetDlgItem(7074)->IsWindowVisible());
 }
+
+}  // namespace textin_page_test

@@ -13,6 +13,8 @@
 #include "query/tests/textin_rows.h"
 #include "tools/mkrecording/content.h"
 
+namespace textin_scene_test {
+
 namespace {
 
 struct SceneReceipt {
@@ -137,3 +139,5 @@ TEST(TextInScene, EachQueryMatchesExactlyTheReceiptsItNames) {
 }
 
 }  // namespace
+
+}  // namespace textin_scene_test

@@ -13,6 +13,8 @@
 #include "win32/resource.h"
 #include "win32/user.h"
 
+namespace textin_window_test {
+
 namespace {
 
 class TextInWindow : public ::testing::Test {
@@ -129,3 +131,5 @@ TEST_F(TextInWindow, FixedPitchFaceByLanguage) {
   CTextInFloatingDlg korean;
   EXPECT_FALSE(korean.GetFontFace().IsEmpty());
 }
+
+}  // namespace textin_window_test

@@ -12,6 +12,8 @@
 #include "win32/controls.h"
 #include "win32/dialog.h"
 
+namespace res_dialogs_test {
+
 namespace {
 
 using vistrel::res::test::ResLibraries;
@@ -201,3 +203,5 @@ TEST_F(ResLibraries, EveryTemplateOfTheLibraryIsOneTheProgramUses) {
 }
 
 }  // namespace
+
+}  // namespace res_dialogs_test

@@ -8,6 +8,8 @@
 
 #include "res_support.h"
 
+namespace res_formats_test {
+
 namespace {
 
 using vistrel::res::test::ResLibraries;
@@ -90,3 +92,5 @@ TEST_F(ResLibraries, EventTimeFormatIsADateFormat) {
 }
 
 }  // namespace
+
+}  // namespace res_formats_test

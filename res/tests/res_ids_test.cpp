@@ -8,6 +8,8 @@
 #include "win32/dialog.h"
 #include "win32/gdi.h"
 
+namespace res_ids_test {
+
 namespace {
 
 using vistrel::res::test::ResLibraries;
@@ -177,3 +179,5 @@ TEST(ResLibraryFolder, AnotherFolderHasNoResourceLibrary) {
 }
 
 }  // namespace
+
+}  // namespace res_ids_test

@@ -4,6 +4,8 @@
 
 #include "res_support.h"
 
+namespace res_skin_test {
+
 namespace {
 
 using vistrel::res::test::Bmp;
@@ -123,3 +125,5 @@ TEST_F(ResLibraries, IconsAndCursorsHaveAlphaAndTheirSizes) {
 }
 
 }  // namespace
+
+}  // namespace res_skin_test

@@ -9,6 +9,8 @@
 #include "archive_helpers.h"
 #include "z8archive.h"
 
+namespace archive_test {
+
 using namespace Orno;
 
 using namespace sitearchive_test;
@@ -340,3 +342,5 @@ TEST(SiteArchiveFormat, DeepNestingIsBounded) {
 }
 
 }  // namespace
+
+}  // namespace archive_test

@@ -16,6 +16,8 @@
 #include "onvif.h"
 #include "z8archive.h"
 
+namespace cameras_test {
+
 using namespace Orno;
 using namespace sitearchive_test;
 
@@ -342,3 +344,5 @@ TEST(SiteArchiveOnvif, LargeCollectionsAreGrouped) {
 }
 
 }  // namespace
+
+}  // namespace cameras_test

@@ -14,6 +14,8 @@
 #include "factories.h"
 #include "seed_archives.h"
 
+namespace catalogue_sweep_test {
+
 using namespace Orno;
 using namespace sitearchive_test;
 
@@ -164,3 +166,5 @@ TEST(SiteArchiveCatalogueSweep, SeedArchivesDecode) {
 }
 
 }  // namespace
+
+}  // namespace catalogue_sweep_test

@@ -14,6 +14,8 @@
 #include "factories.h"
 #include "z8archive.h"
 
+namespace decoders_test {
+
 using namespace Orno;
 using namespace sitearchive_test;
 
@@ -157,3 +159,5 @@ TEST(SiteArchiveDecoders, KeyboardCatalogue) {
 }
 
 }  // namespace
+
+}  // namespace decoders_test

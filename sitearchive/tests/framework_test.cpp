@@ -10,6 +10,8 @@
 #include "z8object.h"
 #include "z8stream.h"
 
+namespace framework_test {
+
 using namespace Orno;
 
 using sitearchive_test::rangeError;
@@ -267,3 +269,5 @@ TEST(SiteArchiveCommand, StatusesReported) {
 }
 
 }  // namespace
+
+}  // namespace framework_test

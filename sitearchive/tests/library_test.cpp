@@ -15,6 +15,8 @@
 #include "orno_siteArchive.h"
 #include "test_home.h"
 
+namespace library_test {
+
 namespace {
 
 const std::string kLibrary = std::string(VISTREL_LIB_DIR) + "/liborno_siteArchive.so";
@@ -166,3 +168,5 @@ TEST(SiteArchiveLibrary, HostProgramInC) {
 }
 
 }  // namespace
+
+}  // namespace library_test

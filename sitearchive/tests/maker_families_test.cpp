@@ -27,6 +27,8 @@
 #include "sitedecode.h"
 #include "woltra.h"
 
+namespace maker_families_test {
+
 using namespace Orno;
 using namespace sitearchive_test;
 
@@ -598,3 +600,5 @@ TEST(SiteArchiveMakerFamilies, SeedArchivesDecode) {
 }
 
 }  // namespace
+
+}  // namespace maker_families_test

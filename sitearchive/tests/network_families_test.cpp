@@ -15,6 +15,8 @@
 #include "kupral_zulvet.h"
 #include "virdos_hurval.h"
 
+namespace network_families_test {
+
 using namespace Orno;
 using namespace sitearchive_test;
 
@@ -353,3 +355,5 @@ TEST(SiteArchiveKupralZulvet, CorrectionsAfterRead) {
 }
 
 }  // namespace
+
+}  // namespace network_families_test

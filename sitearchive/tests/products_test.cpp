@@ -13,6 +13,8 @@
 #include "archive_helpers.h"
 #include "z8archive.h"
 
+namespace products_test {
+
 using namespace Orno;
 using namespace Orno::Z8ProductInfoCaps;
 
@@ -561,3 +563,5 @@ TEST(SiteArchiveRecorders, SearchFlagIsSetAfterEveryRead) {
 }
 
 }  // namespace
+
+}  // namespace products_test

@@ -20,6 +20,8 @@
 #include "tirmox_tanseb.h"
 #include "vuskel.h"
 
+namespace recorder_lines_test {
+
 using namespace Orno;
 using namespace sitearchive_test;
 
@@ -427,3 +429,5 @@ TEST(SiteArchiveRecorderLines, SeedArchivesDecode) {
 }
 
 }  // namespace
+
+}  // namespace recorder_lines_test

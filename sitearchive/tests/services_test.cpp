@@ -12,6 +12,8 @@
 #include "services.h"
 #include "z8archive.h"
 
+namespace services_test {
+
 using namespace Orno;
 using namespace sitearchive_test;
 
@@ -250,3 +252,5 @@ TEST(SiteArchiveComponents, DefaultsAndStoredData) {
 }
 
 }  // namespace
+
+}  // namespace services_test

@@ -22,6 +22,8 @@
 #include "siteobject.h"
 #include "windows.h"
 
+namespace sitearchive_test {
+
 using namespace Orno;
 using sitearchive_test::item;
 using sitearchive_test::put32;
@@ -560,3 +562,5 @@ TEST(SiteArchiveInterface, EncodingsOfManyObjectsRunOneAtATime) {
 }
 
 }  // namespace
+
+}  // namespace sitearchive_test

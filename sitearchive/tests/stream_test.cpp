@@ -9,6 +9,8 @@
 #include "z8archive.h"
 #include "z8stream.h"
 
+namespace stream_test {
+
 using namespace Orno;
 
 using sitearchive_test::rangeError;
@@ -177,3 +179,5 @@ TEST(SiteArchiveStream, OwnSerialisedForms) {
 }
 
 }  // namespace
+
+}  // namespace stream_test

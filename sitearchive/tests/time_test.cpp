@@ -5,6 +5,8 @@
 #include "z8archive.h"
 #include "z8time.h"
 
+namespace time_test {
+
 using namespace Orno;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(SiteArchiveTime, SerialisedForms) {
 }
 
 }  // namespace
+
+}  // namespace time_test

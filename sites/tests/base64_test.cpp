@@ -6,6 +6,8 @@
 
 #include "site_config_reader.h"
 
+namespace base64_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -85,3 +87,5 @@ TEST(SitesBase64, RefusesDamagedTextAndOverlongResultsWritingNothing) {
 }
 
 }  // namespace
+
+}  // namespace base64_test

@@ -4,6 +4,8 @@
 #include "site_config_reader.h"
 #include "site_test_util.h"
 
+namespace gzip_file_test {
+
 namespace {
 
 using sitetest::Bytes;
@@ -118,3 +120,5 @@ TEST(SitesGzipFile, ContentPastTheLimitIsCorrupt) {
 }
 
 }  // namespace
+
+}  // namespace gzip_file_test

@@ -10,6 +10,8 @@
 #include "site_config_reader.h"
 #include "site_test_util.h"
 
+namespace site_config_reader_test {
+
 namespace {
 
 using sitetest::Bytes;
@@ -523,3 +525,5 @@ TEST(SitesConfigReader, ReaderReleasesEverythingAndTakesBackItsOle) {
 }
 
 }  // namespace
+
+}  // namespace site_config_reader_test

@@ -15,6 +15,8 @@
 #include "win32/commctrl.h"
 #include "win32/user.h"
 
+namespace site_dialogs_test {
+
 namespace {
 
 using sitetest::SiteSpec;
@@ -485,3 +487,5 @@ TEST(RemoteBackupChooser, NoEntriesLeaveOnlyTheMediaOnThisComputer) {
     EXPECT_TRUE(gate.Choice().address.IsEmpty());
   }
 }
+
+}  // namespace site_dialogs_test

@@ -12,6 +12,8 @@
 #include "site_file.h"
 #include "site_test_util.h"
 
+namespace site_file_test {
+
 namespace {
 
 using sitetest::Bytes;
@@ -244,3 +246,5 @@ TEST(SitesLoader, EveryFileGivesAListOrNothingButNeverFails) {
 }
 
 }  // namespace
+
+}  // namespace site_file_test

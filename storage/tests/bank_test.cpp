@@ -12,6 +12,8 @@
 #include "orno/stream.h"
 #include "storage_fixture.h"
 
+namespace bank_test {
+
 using Orno::Bank;
 using Orno::Partition;
 using Orno::RecordKey;
@@ -205,3 +207,5 @@ TEST(StorageFjordDisk, PlacesFilesThroughItsStorageAndOwnsItsManager) {
 }
 
 }  // namespace
+
+}  // namespace bank_test

@@ -16,6 +16,8 @@
 #include "storage_fixture.h"
 #include "test_storage.h"
 
+namespace bank_writer_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::IFingerPrint;
@@ -244,3 +246,5 @@ TEST(StorageFingerprint, SampledDigestEqualsTheDigestOfTheGatheredBytes) {
 }
 
 }  // namespace
+
+}  // namespace bank_writer_test

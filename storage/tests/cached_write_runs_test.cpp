@@ -10,6 +10,8 @@
 
 #include "storage_fixture.h"
 
+namespace cached_write_runs_test {
+
 using namespace storage_test;
 using Orno::PFileHandle;
 
@@ -214,3 +216,5 @@ TEST_F(StorageCachedWriteRuns, AFailedGatheredWriteFailsTheCallThatMakesIt) {
 }
 
 }  // namespace
+
+}  // namespace cached_write_runs_test

@@ -12,6 +12,8 @@
 #include "orno/file_handle.h"
 #include "orno/file_pool.h"
 
+namespace clip_copy_storage_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::ClipCopyFileSizes;
@@ -306,3 +308,5 @@ TEST_F(StorageClipCopy, CreateReportsEveryFailureAndUndoesItself) {
 }
 
 }  // namespace
+
+}  // namespace clip_copy_storage_test

@@ -12,6 +12,8 @@
 #include "win32/kernel.h"
 #include "win32/machine.h"
 
+namespace file_handler_test {
+
 using namespace storage_test;
 namespace fs = std::filesystem;
 
@@ -216,3 +218,5 @@ TEST_F(StorageRawDrive, LowerCaseNameIsNotTakenForARawDrive) {
 }
 
 }  // namespace
+
+}  // namespace file_handler_test

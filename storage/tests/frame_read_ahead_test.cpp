@@ -11,6 +11,8 @@
 #include "bank_file_storage.h"
 #include "orno/frame_reader.h"
 
+namespace frame_read_ahead_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::FrameReader;
@@ -158,3 +160,5 @@ TEST_F(FrameReadAhead, CutAndWronglyFingerprintedRecordsAreRefusedWithOrWithoutT
 }
 
 }  // namespace
+
+}  // namespace frame_read_ahead_test

@@ -15,6 +15,8 @@
 #include "orno/exception.h"
 #include "orno/frame_reader.h"
 
+namespace frame_reader_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::FrameReader;
@@ -321,3 +323,5 @@ TEST_F(StorageFrameReader, SegmentWriteWaitsForAnotherWriterOnlySoLong) {
 }
 
 }  // namespace
+
+}  // namespace frame_reader_test

@@ -8,6 +8,8 @@
 
 #include "storage_fixture.h"
 
+namespace logical_file_test {
+
 using namespace storage_test;
 using Orno::PFileHandle;
 
@@ -407,3 +409,5 @@ TEST_F(StoragePool, FreshPoolHandsOutInItsOrder) {
 }
 
 }  // namespace
+
+}  // namespace logical_file_test

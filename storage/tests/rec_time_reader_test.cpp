@@ -10,6 +10,8 @@
 #include "orno/exception.h"
 #include "orno/rec_time_reader.h"
 
+namespace rec_time_reader_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::RecHour::Index;
@@ -158,3 +160,5 @@ TEST_F(StorageRecTimeReader, DamagedEntriesAndBlocksAreMarkedAndOtherBanksRefuse
 }
 
 }  // namespace
+
+}  // namespace rec_time_reader_test

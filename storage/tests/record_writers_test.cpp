@@ -16,6 +16,8 @@
 #include "storage_fixture.h"
 #include "test_storage.h"
 
+namespace record_writers_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::ClipRecord;
@@ -343,3 +345,5 @@ TEST_F(StorageRecordWriters, FailedFrameWriteMarksTheBankAndKeepsItsLastRecord) 
 }
 
 }  // namespace
+
+}  // namespace record_writers_test

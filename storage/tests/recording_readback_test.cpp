@@ -15,6 +15,8 @@
 #include "orno/rec_time_reader.h"
 #include "orno/record_writers.h"
 
+namespace recording_readback_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::FrameHeader;
@@ -331,3 +333,5 @@ TEST_F(StorageRecordingReadback, WrittenRecordingReadsBackAndTrimsToExactlyTheKe
 }
 
 }  // namespace
+
+}  // namespace recording_readback_test

@@ -15,6 +15,8 @@
 #include "orno/recording_writer.h"
 #include "orno/storage_set.h"
 
+namespace recording_writer_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::ClipCopyFileSizes;
@@ -523,3 +525,5 @@ TEST_F(StorageRecordingWriter, FailuresAreReportedAndWhatWasFlushedStaysReadable
 }
 
 }  // namespace
+
+}  // namespace recording_writer_test

@@ -19,6 +19,8 @@
 #include "orno/stream.h"
 #include "storage_fixture.h"
 
+namespace records_test {
+
 using namespace storage_test;
 using Orno::PFileHandle;
 using Orno::RecordKey;
@@ -726,3 +728,5 @@ TEST(StorageStream, MemoryStreamStaysInsideItsBuffer) {
 }
 
 }  // namespace
+
+}  // namespace records_test

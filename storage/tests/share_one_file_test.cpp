@@ -12,6 +12,8 @@
 #include "storage_fixture.h"
 #include "win32/kernel.h"
 
+namespace share_one_file_test {
+
 using namespace storage_test;
 using Orno::PFileHandle;
 
@@ -169,3 +171,5 @@ TEST(StorageGlobals, DigestsRunOneAtATime) {
 }
 
 }  // namespace
+
+}  // namespace share_one_file_test

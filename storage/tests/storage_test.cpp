@@ -18,6 +18,8 @@
 #include "test_storage.h"
 #include "win32/machine.h"
 
+namespace storage_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::Partition;
@@ -590,3 +592,5 @@ TEST_F(StorageBadInput, MissingStorageFileIsNotCreatedByAReader) {
 }
 
 }  // namespace
+
+}  // namespace storage_test

@@ -12,6 +12,8 @@
 #include "orno/record_writers.h"
 #include "orno/storage_set.h"
 
+namespace storage_trim_test {
+
 using namespace storage_test;
 using Orno::Bank;
 using Orno::Partition;
@@ -233,3 +235,5 @@ TEST_F(StorageTrim, PartitionsTrimmedAwayLeaveTheStorageSet) {
 }
 
 }  // namespace
+
+}  // namespace storage_trim_test

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace le_fields_test {
+
 extern "C" uint32_t leFieldsFromC(const unsigned char* at, unsigned char* out);
 
 namespace {
@@ -80,3 +82,5 @@ TEST(LeFields, SameFieldsFromC) {
 }
 
 }  // namespace
+
+}  // namespace le_fields_test

@@ -10,6 +10,8 @@
 #include "date_time.h"
 #include "pinned_zone.h"
 
+namespace date_time_test {
+
 namespace {
 
 using AppDateTime = PinnedZoneTest;
@@ -252,3 +254,5 @@ TEST_F(AppDateTime, PackingFromManyThreads) {
 }
 
 }  // namespace
+
+}  // namespace date_time_test

@@ -7,6 +7,8 @@
 #include "idatetime.h"
 #include "pinned_zone.h"
 
+namespace idatetime_test {
+
 namespace {
 
 // Made by the program's global initialisers, possibly before the date
@@ -142,3 +144,5 @@ TEST_F(AppIDateTime, OrderAndDifferenceWithInvalidValues) {
   EXPECT_TRUE(invalid != early);
   EXPECT_TRUE(invalid != alsoInvalid);  // two invalid values never match
 }
+
+}  // namespace idatetime_test

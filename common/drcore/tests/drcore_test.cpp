@@ -11,6 +11,8 @@
 
 #include "drcore/drcore.h"
 
+namespace drcore_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -332,3 +334,5 @@ TEST(DrCoreThread, RestartWaitsForTheStoppingWorker) {
 }
 
 }  // namespace
+
+}  // namespace drcore_test

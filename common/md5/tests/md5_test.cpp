@@ -11,6 +11,8 @@
 #include "md5.h"
 #include "test_home.h"
 
+namespace md5_test {
+
 namespace {
 
 std::string hex(const unsigned char digest[16]) {
@@ -234,3 +236,5 @@ TEST(AppMd5, BitLengthCarriesIntoTheHighWord) {
 }
 
 }  // namespace
+
+}  // namespace md5_test

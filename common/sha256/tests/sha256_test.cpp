@@ -4,6 +4,8 @@
 
 #include "sha256.h"
 
+namespace sha256_test {
+
 using vistrel::hmacSha256;
 using vistrel::sha256;
 using vistrel::toHex;
@@ -79,3 +81,5 @@ TEST(Sha256, DigestComparison) {
   b[31] ^= 1;
   EXPECT_FALSE(vistrel::digestsEqual(a, b));
 }
+
+}  // namespace sha256_test

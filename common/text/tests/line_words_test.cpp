@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace line_words_test {
+
 namespace {
 
 using vistrel::text::splitWords;
@@ -64,3 +66,5 @@ TEST(LineWords, TouchingWordsAndTextsWhereAllowed) {
 }
 
 }  // namespace
+
+}  // namespace line_words_test

@@ -16,6 +16,8 @@
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/test_home.h"
 
+namespace capture_test {
+
 namespace {
 
 using display_test::Frame;
@@ -197,3 +199,5 @@ TEST_F(CaptureShot, RowsAtTheBitmapsStride) {
   EXPECT_EQ(probe(path, "count:321,0,322,240,C0C0C0 count:0,0,1,240,C0C0C0"), "240 240")
       << "the frame on the bitmap's outer edge in every row";
 }
+
+}  // namespace capture_test

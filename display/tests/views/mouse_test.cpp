@@ -19,6 +19,8 @@
 #include "tests/support/test_home.h"
 #include "win32/paths.h"
 
+namespace mouse_test {
+
 namespace {
 
 using display_test::Frame;
@@ -334,3 +336,5 @@ TEST_F(MouseFixture, SingleViewOutlineAndDrag) {
   input(InputEvent::ButtonUp, 660 + 330, 230);
   EXPECT_NE(g_infoDlg.GetSafeHwnd(), nullptr);
 }
+
+}  // namespace mouse_test

@@ -13,6 +13,8 @@
 #include "searchcore/IRegistry.h"
 #include "tests/support/test_home.h"
 
+namespace multiview_test {
+
 namespace {
 
 class MultiViewTest : public ::testing::Test {
@@ -189,3 +191,5 @@ TEST_F(MultiViewTest, PlayAllFramesAndCaptureCardColumnsFromTheCore) {
   EXPECT_EQ(r.right, 851);
   g_pSearchCore = saved;
 }
+
+}  // namespace multiview_test

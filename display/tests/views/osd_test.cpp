@@ -14,6 +14,8 @@
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/test_home.h"
 
+namespace osd_test {
+
 namespace {
 
 using display_test::Frame;
@@ -444,3 +446,5 @@ TEST_F(OsdShot, ResolutionLineOnlyForAKnownCode) {
     EXPECT_GT(count(numberBand, 0xFFFFFF), 5);
   }
 }
+
+}  // namespace osd_test

@@ -17,6 +17,8 @@
 #include "tests/support/test_home.h"
 #include "tools/mkrecording/content.h"
 
+namespace playback_e2e_test {
+
 namespace {
 
 constexpr std::int32_t kClip = 1765000800;  // 2025-12-06 06:00:00 UTC
@@ -170,3 +172,5 @@ TEST_F(PlaybackShot, SixteenCamerasEachInItsHueWithMovingTimes) {
   }
   core->SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
 }
+
+}  // namespace playback_e2e_test

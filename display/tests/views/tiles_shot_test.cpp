@@ -12,6 +12,8 @@
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/test_home.h"
 
+namespace tiles_shot_test {
+
 namespace {
 
 using display_test::Frame;
@@ -210,3 +212,5 @@ TEST_F(TilesShot, PausedInterlacedFrameDrawnAsItsEvenField) {
   }
   g_pSearchCore = saved;
 }
+
+}  // namespace tiles_shot_test

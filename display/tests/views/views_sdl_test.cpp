@@ -10,6 +10,8 @@
 #include "tests/support/test_home.h"
 #include "tests/support/xvfb.h"
 
+namespace views_sdl_test {
+
 TEST(ViewsSdl, TilesWheelDragAndDoubleClickThroughSdlAsHeadless) {
   vistrel::test::TempHome home;
   const std::string probe = vistrel::test::testProgram("views_sdl_probe");
@@ -24,3 +26,5 @@ TEST(ViewsSdl, TilesWheelDragAndDoubleClickThroughSdlAsHeadless) {
                                            " VISTREL_DESKTOP=sdl VISTREL_SCREEN=1280x1024x32 SDL_AUDIODRIVER=dummy " + probe);
   EXPECT_EQ(sdl, headless);
 }
+
+}  // namespace views_sdl_test

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace clip_builder_test {
+
 using clipbuild::ItemKey;
 using clipbuild::Merge;
 using clipbuild::MergeAction;
@@ -213,3 +215,5 @@ TEST(ClipConvert, AudioAndTextFramesKeepTheirLayout) {
   EXPECT_FALSE(conv.Convert(Frame(3, 0, 100), data.data(), 100, "", nullptr, r));
   EXPECT_FALSE(conv.Convert(Frame(1, 0, 100), nullptr, 100, "", nullptr, r));
 }
+
+}  // namespace clip_builder_test

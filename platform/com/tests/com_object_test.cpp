@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace com_object_test {
+
 namespace {
 
 inline constexpr IID IID_IBase = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -63,3 +65,5 @@ TEST(ComObject, CountStartsAtOneAndTheLastReleaseFrees) {
 }
 
 }  // namespace
+
+}  // namespace com_object_test

@@ -11,6 +11,8 @@
 #include <libyuv/convert_argb.h>
 #endif
 
+namespace convert_test {
+
 namespace {
 
 using namespace vistrel::ddraw;
@@ -101,3 +103,5 @@ TEST(DirectDrawConvert, Yv12AndYuy2AgreeWithLibyuv) {
 #endif
 
 }  // namespace
+
+}  // namespace convert_test

@@ -15,6 +15,8 @@
 #include <libyuv/convert_argb.h>
 #endif
 
+namespace screen_test {
+
 namespace {
 
 using namespace vistrel::ddraw::test;
@@ -175,3 +177,5 @@ TEST_F(DirectDrawScreen, Yv12SurfaceIsShownInBt601Colours) {
 #endif
 
 }  // namespace
+
+}  // namespace screen_test

@@ -12,6 +12,8 @@
 #include "windows.h"
 #include "win32/gdi.h"
 
+namespace surface_test {
+
 namespace {
 
 using namespace vistrel::ddraw::test;
@@ -419,3 +421,5 @@ TEST_F(DirectDrawSurfaces, KeyRangesLeaveOnlyTheirColours) {
 }
 
 }  // namespace
+
+}  // namespace surface_test

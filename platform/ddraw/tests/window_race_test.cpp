@@ -12,6 +12,8 @@
 #include "windows.h"
 #include "win32/user.h"
 
+namespace window_race_test {
+
 namespace {
 
 using namespace vistrel::ddraw::test;
@@ -72,3 +74,5 @@ TEST_F(DirectDrawWindowRace, BlitsFromAnotherThreadSurviveTheWindowBeingResizedA
 }
 
 }  // namespace
+
+}  // namespace window_race_test

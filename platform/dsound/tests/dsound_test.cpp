@@ -9,6 +9,8 @@
 #include "desktop/desktop.h"
 #include "dsound.h"
 
+namespace dsound_test {
+
 namespace {
 
 using vistrel::desktop::desktop;
@@ -244,3 +246,5 @@ TEST(DirectSound, CreateFailureCanBeInjected) {
 }
 
 }  // namespace
+
+}  // namespace dsound_test

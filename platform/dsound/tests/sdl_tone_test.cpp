@@ -13,6 +13,8 @@
 
 #include "test_home.h"
 
+namespace sdl_tone_test {
+
 namespace {
 
 TEST(DirectSoundSdl, ToneComesOutOfTheDiskDriverUnchanged) {
@@ -54,3 +56,5 @@ TEST(DirectSoundSdl, ToneComesOutOfTheDiskDriverUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace sdl_tone_test

@@ -9,6 +9,8 @@
 #include "hybridcore.h"
 #include "test_home.h"
 
+namespace hybridcore_test {
+
 namespace {
 
 std::string sha256sumOf(const std::string& bytes, const std::string& folder) {
@@ -47,3 +49,5 @@ TEST(HybridCore, PasswordTextIsSha256sumsDigestInSixtyFiveBytes) {
   EXPECT_STREQ(empty, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   hc_SocketManager_encryptbySha256(nullptr, "ignored");
 }
+
+}  // namespace hybridcore_test

@@ -7,6 +7,8 @@
 
 #include "iphlpapi.h"
 
+namespace adapters_test {
+
 namespace ip = vistrel::iphlpapi;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(IpHlpApiAdapters, HostInterfaces) {
 }
 
 }  // namespace
+
+}  // namespace adapters_test

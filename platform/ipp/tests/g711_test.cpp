@@ -10,6 +10,8 @@
 
 #include "ipp/ippsc.h"
 
+namespace g711_test {
+
 namespace {
 
 std::vector<Ipp8u> allCodes() {
@@ -53,3 +55,5 @@ TEST(IppG711, RejectsBadArgumentsWithoutWriting) {
 }
 
 }  // namespace
+
+}  // namespace g711_test

@@ -14,6 +14,8 @@
 
 #include "ipp/ippsc.h"
 
+namespace g726_test {
+
 namespace {
 
 constexpr IppSpchBitRate kRates[] = {IPP_SPCHBR_16000, IPP_SPCHBR_24000, IPP_SPCHBR_32000,
@@ -177,3 +179,5 @@ TEST(IppG726, RejectsBadArgumentsWithoutWriting) {
 }
 
 }  // namespace
+
+}  // namespace g726_test

@@ -5,6 +5,8 @@
 
 #include "ipp/ippi_extra.h"
 
+namespace image_extra_test {
+
 namespace {
 
 TEST(IppImageResize, CubicScalesWholeRegionAndKeepsFlatAreas) {
@@ -131,3 +133,5 @@ TEST(IppImageLut, EachChannelThroughItsTable) {
 }
 
 }  // namespace
+
+}  // namespace image_extra_test

@@ -12,6 +12,8 @@
 
 #include "checks.h"
 
+namespace image_point_scale_test {
+
 namespace {
 
 using Bytes = std::vector<Ipp8u>;
@@ -50,3 +52,5 @@ TEST(IppImagePointScale, SameBytesAsLibyuvUnfiltered) {
 }
 
 }  // namespace
+
+}  // namespace image_point_scale_test

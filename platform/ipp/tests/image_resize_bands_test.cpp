@@ -16,6 +16,8 @@
 #include "checks.h"
 #include "ipp.h"
 
+namespace image_resize_bands_test {
+
 namespace {
 
 using Bytes = std::vector<Ipp8u>;
@@ -80,3 +82,5 @@ TEST(IppImageResizeBands, SameBytesAsTheWholeImageChain) {
 }
 
 } // namespace
+
+}  // namespace image_resize_bands_test

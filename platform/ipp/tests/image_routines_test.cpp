@@ -9,6 +9,8 @@
 
 #include "ipp.h"
 
+namespace image_routines_test {
+
 namespace {
 
 using Bytes = std::vector<Ipp8u>;
@@ -347,3 +349,5 @@ TEST(IppImageVersions, FourLibrariesNamed) {
 }
 
 }  // namespace
+
+}  // namespace image_routines_test

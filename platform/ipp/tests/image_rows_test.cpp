@@ -12,6 +12,8 @@
 
 #include "ipp/yuv_rows.h"
 
+namespace image_rows_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -99,3 +101,5 @@ TEST(YuvRows, BgrToYuy2EveryWidthWithinOneOfItsEquations) {
 }
 
 }  // namespace
+
+}  // namespace image_rows_test

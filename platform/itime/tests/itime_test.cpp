@@ -11,6 +11,8 @@
 #include "test_home.h"
 #include "win32/user.h"
 
+namespace itime_test {
+
 using vistrel::test::ScriptedRun;
 
 namespace {
@@ -174,3 +176,5 @@ TEST_F(FormatDialog, PickerFormatsShowWhatITimePrints) {
   EXPECT_EQ(shows("tt' 'hh':'mm':'ss"), "PM 02:05:09");  // the Korean order
   DestroyWindow(parent);
 }
+
+}  // namespace itime_test

@@ -10,6 +10,8 @@
 #include "test_home.h"
 #include "win32/user.h"
 
+namespace keyboard_test {
+
 using vistrel::test::clickCentre;
 using vistrel::test::pressKey;
 using Keyboard = vistrel::test::ScriptedRun<CORNO_Keyboard>;
@@ -126,3 +128,5 @@ TEST(OnScreenKeyboardKeys, EveryPrintableCharacterHasAKey) {
   EXPECT_FALSE(CORNO_Keyboard::IsShifted('a'));
   EXPECT_EQ(CORNO_Keyboard::KeyIndex('a'), CORNO_Keyboard::KeyIndex('A'));
 }
+
+}  // namespace keyboard_test

@@ -1,5 +1,7 @@
 #include "mfc_support.h"
 
+namespace archive_test {
+
 namespace {
 
 using mfc_test::archiveCause;
@@ -215,3 +217,5 @@ TEST_F(MfcArchive, DestructorWritesTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace archive_test

@@ -6,6 +6,8 @@
 
 #include "afx.h"
 
+namespace collections_test {
+
 namespace {
 
 template <class F>
@@ -229,3 +231,5 @@ TEST(MfcList, TypedPointerList) {
 }
 
 }  // namespace
+
+}  // namespace collections_test

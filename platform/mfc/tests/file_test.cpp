@@ -4,6 +4,8 @@
 
 #include "mfc_support.h"
 
+namespace file_test {
+
 namespace {
 
 using mfc_test::Bytes;
@@ -267,3 +269,5 @@ TEST_F(MfcFile, FileFindWalksAFolder) {
 }
 
 }  // namespace
+
+}  // namespace file_test

@@ -4,6 +4,8 @@
 
 #include "afx.h"
 
+namespace object_test {
+
 namespace {
 
 class GPrintJobLike : public CObject {
@@ -116,3 +118,5 @@ TEST(MfcGeometry, RectOperations) {
 }
 
 }  // namespace
+
+}  // namespace object_test

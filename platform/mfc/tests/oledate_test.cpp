@@ -5,6 +5,8 @@
 
 #include "afx.h"
 
+namespace oledate_test {
+
 namespace {
 
 // Made while the program's globals are initialised, possibly before the
@@ -257,3 +259,5 @@ TEST(MfcTime, TheOriginalRuntimeRangeIsKept) {
 }
 
 }  // namespace
+
+}  // namespace oledate_test

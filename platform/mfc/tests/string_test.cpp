@@ -5,6 +5,8 @@
 
 #include "afx.h"
 
+namespace string_test {
+
 namespace {
 
 struct FormatCase {
@@ -227,3 +229,5 @@ TEST(MfcString, WideTextBecomesUtf8) {
 }
 
 }  // namespace
+
+}  // namespace string_test

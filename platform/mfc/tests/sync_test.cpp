@@ -6,6 +6,8 @@
 
 #include "afx.h"
 
+namespace sync_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -167,3 +169,5 @@ TEST(MfcThread, AutoDeleteAndNeverResumedThreads) {
 }
 
 }  // namespace
+
+}  // namespace sync_test

@@ -10,6 +10,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace mmio_test {
+
 namespace {
 
 std::vector<unsigned char> readHost(const char* windowsPath) {
@@ -119,3 +121,5 @@ TEST(Mmio, OpenFailuresAreReportedAndBadHandlesRefused) {
 }
 
 }  // namespace
+
+}  // namespace mmio_test

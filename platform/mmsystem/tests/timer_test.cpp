@@ -8,6 +8,8 @@
 #include "mmsystem.h"
 #include "win32/kernel.h"
 
+namespace timer_test {
+
 namespace {
 
 using namespace std::chrono;
@@ -144,3 +146,5 @@ TEST(MmTimer, EventCallbackSetsTheEvent) {
 }
 
 }  // namespace
+
+}  // namespace timer_test

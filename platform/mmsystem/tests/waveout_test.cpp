@@ -2,6 +2,8 @@
 
 #include "mmsystem.h"
 
+namespace waveout_test {
+
 namespace {
 
 using vistrel::mmsystem::testing::WaveOutState;
@@ -60,3 +62,5 @@ TEST_F(WaveOut, BusyAndMissingDevicesAnswerAsThePresenceTestExpects) {
 }
 
 }  // namespace
+
+}  // namespace waveout_test

@@ -13,6 +13,8 @@
 #include "msxml/testing.h"
 #include "msxml2.h"
 
+namespace dom_test {
+
 namespace {
 
 using vistrel::msxml::liveObjects;
@@ -336,3 +338,5 @@ TEST_F(MsxmlDom, LargeAttributeValuesLoadWhole) {
 }
 
 }  // namespace
+
+}  // namespace dom_test

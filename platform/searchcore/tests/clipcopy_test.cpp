@@ -25,6 +25,8 @@
 #include "win32/machine.h"
 #include "win32/user.h"
 
+namespace clipcopy_test {
+
 using namespace searchcore;
 namespace store = searchcore::store;
 using namespace std::chrono_literals;
@@ -438,3 +440,5 @@ TEST_F(ClipCopy, ARemoteCopyWhoseRecorderGoesAwayFailsAndDoesNotEnd) {
 }
 
 }  // namespace
+
+}  // namespace clipcopy_test

@@ -26,6 +26,8 @@
 #include "test_home.h"
 #include "win32/files.h"
 
+namespace companions_test {
+
 namespace {
 
 // Decodes a JPEG file with djpeg into packed RGB; empty when djpeg failed.
@@ -364,3 +366,5 @@ TEST(SearchCoreTransaction, HeaderRoundTripsFieldByField) {
   EXPECT_EQ(back.eventCount, 5);
   EXPECT_EQ(back.reserved[3], 0xA1B2C3D4u);
 }
+
+}  // namespace companions_test

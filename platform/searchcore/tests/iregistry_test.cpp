@@ -9,6 +9,8 @@
 #include "win32/machine.h"
 #include "win32/registry.h"
 
+namespace iregistry_test {
+
 namespace {
 
 bool keyExists(const char* path) {
@@ -122,3 +124,5 @@ TEST(SearchCoreRegistry, TextQueriesCutToTheBuffer) {
   EXPECT_TRUE(reg.Query("number", &value));
   EXPECT_EQ(value, 1u);
 }
+
+}  // namespace iregistry_test

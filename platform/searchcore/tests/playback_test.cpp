@@ -38,6 +38,8 @@
 #include "win32/machine.h"
 #include "win32/user.h"
 
+namespace playback_test {
+
 using namespace searchcore;
 namespace eng = vistrel::searchcore::engine;
 using namespace std::chrono_literals;
@@ -1772,3 +1774,5 @@ TEST_F(QueryDay, TextInSearchGoesAcrossTheDaysWhicheverIsLoaded) {
   const std::vector<std::pair<LONG, int>> after(all.begin() + 3, all.end());
   EXPECT_EQ(timesOf(got), after);
 }
+
+}  // namespace playback_test

@@ -21,6 +21,8 @@
 #include "test_home.h"
 #include "win32/machine.h"
 
+namespace remote_clip_test {
+
 using namespace searchcore;
 using namespace std::chrono_literals;
 namespace st = searchcore::store;
@@ -217,3 +219,5 @@ TEST_F(RemoteClipCore, ARecorderWithoutClipsOrGoneGivesTheProgramsCodesAndACance
   EXPECT_EQ(s->message, kMsgError);
   EXPECT_EQ(s->l, kErrRemoteNoClips);
 }
+
+}  // namespace remote_clip_test

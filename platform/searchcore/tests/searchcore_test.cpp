@@ -9,6 +9,8 @@
 
 #include "posted_messages.h"
 
+namespace searchcore_test {
+
 using namespace searchcore;
 using vistrel::test::MainWindowStandIn;
 
@@ -110,3 +112,5 @@ TEST(SearchCoreContract, TextInBlockLoadsBoundedByItsSize) {
   EXPECT_EQ(t.m_nEventCount, 0);
   EXPECT_EQ(t.isDisplayReady(5000), 0);
 }
+
+}  // namespace searchcore_test

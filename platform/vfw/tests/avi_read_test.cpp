@@ -12,6 +12,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace avi_read_test {
+
 namespace t = vistrel::test;
 
 namespace {
@@ -384,3 +386,5 @@ TEST(AviStreams, SampleTimesOfExtremeHeadersSaturate) {
 }
 
 }  // namespace
+
+}  // namespace avi_read_test

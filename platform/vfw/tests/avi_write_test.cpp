@@ -17,6 +17,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace avi_write_test {
+
 namespace t = vistrel::test;
 namespace v = vistrel::vfw;
 
@@ -642,3 +644,5 @@ TEST_F(AviWrite, CinepakPicturesDecodeNearTheirSource) {
     AVIStreamRelease(s);
   }
 }
+
+}  // namespace avi_write_test

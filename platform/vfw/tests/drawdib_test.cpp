@@ -10,6 +10,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace drawdib_test {
+
 namespace t = vistrel::test;
 
 namespace {
@@ -150,3 +152,5 @@ TEST_F(DrawDibTest, FailuresDrawNothing) {
 }
 
 }  // namespace
+
+}  // namespace drawdib_test

@@ -38,6 +38,8 @@
 #include "win32/process.h"
 #include "win32/user.h"
 
+namespace bus_test {
+
 extern char** environ;
 
 namespace {
@@ -705,3 +707,5 @@ TEST_F(Win32BusWindows, WindowOfAnotherProcessIsFoundByTitleAndAnswersThroughSen
 }
 
 }  // namespace
+
+}  // namespace bus_test

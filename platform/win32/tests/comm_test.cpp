@@ -14,6 +14,8 @@
 #include "win32/comm.h"
 #include "windows.h"
 
+namespace comm_test {
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -170,3 +172,5 @@ TEST(Win32Comm, WritesReachTheOtherEndAndModemLinesAreRefusedByAPty) {
 }
 
 }  // namespace
+
+}  // namespace comm_test

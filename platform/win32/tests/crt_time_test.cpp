@@ -9,6 +9,8 @@
 #include "win32/crt.h"
 #include "win32/kernel.h"
 
+namespace crt_time_test {
+
 namespace {
 
 // Pins the process's time zone for one test and restores it afterwards.
@@ -259,3 +261,5 @@ TEST_F(Win32CrtTime, CurrentTimeAndZoneChange) {
 }
 
 }  // namespace
+
+}  // namespace crt_time_test

@@ -11,6 +11,8 @@
 
 #include "files_support.h"
 
+namespace files_drives_test {
+
 namespace w = vistrel::win32;
 using namespace files_test;
 
@@ -318,3 +320,5 @@ TEST(FilesDevices, SerialPortNamesMapToDevices) {
   EXPECT_EQ(openFile("\\\\.\\COM12", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
+
+}  // namespace files_drives_test

@@ -12,6 +12,8 @@
 #include "files_object.h"
 #include "files_support.h"
 
+namespace files_io_test {
+
 namespace w = vistrel::win32;
 using namespace files_test;
 
@@ -448,3 +450,5 @@ TEST(FilesIo, AWriteCapFillsTheDriveAtThatFileSize) {
   unsetenv("VISTREL_DRIVE_G");
   w::resetMachine();
 }
+
+}  // namespace files_io_test

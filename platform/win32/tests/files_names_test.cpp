@@ -7,6 +7,8 @@
 
 #include "files_support.h"
 
+namespace files_names_test {
+
 namespace w = vistrel::win32;
 using namespace files_test;
 
@@ -218,3 +220,5 @@ TEST(FilesNames, IllFormedUtf8NamesAreInvalid) {
   EXPECT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
 }
+
+}  // namespace files_names_test

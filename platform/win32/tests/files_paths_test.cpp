@@ -9,6 +9,8 @@
 #include "files_support.h"
 #include "paths_internal.h"
 
+namespace files_paths_test {
+
 namespace w = vistrel::win32;
 using namespace files_test;
 
@@ -214,3 +216,5 @@ TEST(FilesPaths, WildcardRules) {
   EXPECT_EQ(d::foldName("Ärger straße Ωμέγα Привет"), "ÄRGER STRAßE ΩΜέΓΑ ПРИВЕТ");
   EXPECT_TRUE(d::sameName("ÉCOLE", "école"));
 }
+
+}  // namespace files_paths_test

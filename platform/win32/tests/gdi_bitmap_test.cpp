@@ -12,6 +12,8 @@
 #include "test_home.h"
 #include "win32/gdi.h"
 
+namespace gdi_bitmap_test {
+
 using vistrel::test::dibInfo;
 using vistrel::test::MemSurface;
 
@@ -319,3 +321,5 @@ TEST(GdiBitmap, SelectingTheFirstPreviousBitmapBackReleasesTheBitmap) {
   DeleteDC(first);
   DeleteDC(second);
 }
+
+}  // namespace gdi_bitmap_test

@@ -10,6 +10,8 @@
 #include "gdi_target.h"
 #include "win32/gdi.h"
 
+namespace gdi_draw_test {
+
 using vistrel::test::MemSurface;
 using vistrel::test::dibInfo;
 using vistrel::test::rgbWord;
@@ -553,3 +555,5 @@ TEST(GdiScreen, ScreenDcAnswersTheDesktopAndReadsItBack) {
 }
 
 }  // namespace
+
+}  // namespace gdi_draw_test

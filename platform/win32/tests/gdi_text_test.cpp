@@ -10,6 +10,8 @@
 #include "gdi_support.h"
 #include "win32/gdi.h"
 
+namespace gdi_text_test {
+
 using vistrel::test::MemSurface;
 
 namespace {
@@ -289,3 +291,5 @@ TEST(GdiText, ThreadsDrawAtTheSameTime) {
 }
 
 }  // namespace
+
+}  // namespace gdi_text_test

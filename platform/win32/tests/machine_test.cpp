@@ -12,6 +12,8 @@
 #include "win32/machine.h"
 #include "windows.h"
 
+namespace machine_test {
+
 namespace w = vistrel::win32;
 
 TEST(Machine, HomeFollowsEnvironmentAfterReset) {
@@ -148,3 +150,5 @@ TEST(Machine, InstalledBackupDriveTakesOneLetter) {
   }
   unsetenv("VISTREL_BACKUP_DRIVE");
 }
+
+}  // namespace machine_test

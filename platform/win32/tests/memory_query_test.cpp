@@ -11,6 +11,8 @@
 #include "win32/process.h"
 #include "win32/system.h"
 
+namespace memory_query_test {
+
 namespace {
 
 // Two pages: the first readable, the second not.
@@ -91,3 +93,5 @@ TEST(MessageTexts, StatusCodesFromNtdll) {
 }
 
 }  // namespace
+
+}  // namespace memory_query_test

@@ -13,6 +13,8 @@
 #include "win32/paths.h"
 #include "win32/process.h"
 
+namespace module_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -200,3 +202,5 @@ TEST_F(ModuleTest, ABareNameIsLookedForBesideTheProgramThenInTheCurrentFolder) {
   EXPECT_TRUE(FreeLibrary(own));
   SetCurrentDirectoryA(previous);
 }
+
+}  // namespace module_test

@@ -22,6 +22,8 @@
 #include "win32/paths.h"
 #include "win32/process.h"
 
+namespace process_test {
+
 namespace fs = std::filesystem;
 using vistrel::win32::argvToCommandLine;
 using vistrel::win32::commandLineToArgv;
@@ -411,3 +413,5 @@ TEST(ProcessSelf, IdentityAndCommandLine) {
 }
 
 }  // namespace
+
+}  // namespace process_test

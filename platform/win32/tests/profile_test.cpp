@@ -14,6 +14,8 @@
 #include "win32/errors.h"
 #include "win32/machine.h"
 
+namespace profile_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -312,3 +314,5 @@ TEST_F(Win32Profile, KilledWritesLeaveTheFileWhole) {
   unsetenv("VISTREL_DRIVE_D");
   vistrel::win32::resetMachine();
 }
+
+}  // namespace profile_test

@@ -9,6 +9,8 @@
 #include "win32/machine.h"
 #include "windows.h"
 
+namespace setupapi_test {
+
 namespace {
 
 struct Listed {
@@ -114,3 +116,5 @@ TEST(DeviceSetup, CallsRefuseBadArguments) {
 }
 
 }  // namespace
+
+}  // namespace setupapi_test

@@ -18,6 +18,8 @@
 #include "test_home.h"
 #include "win32/kernel.h"
 
+namespace sync_named_test {
+
 extern char** environ;
 
 namespace {
@@ -164,3 +166,5 @@ TEST(Win32SyncNamedMutex, OwnershipCrossesProcessesAndDeathAbandonsIt) {
   EXPECT_EQ(Peer({"try", "1000"}).exitCode(), 0) << "a clean release is not abandoned";
   CloseHandle(h);
 }
+
+}  // namespace sync_named_test

@@ -10,6 +10,8 @@
 #include "kobject.h"
 #include "win32/kernel.h"
 
+namespace sync_test {
+
 namespace w = vistrel::win32;
 using namespace std::chrono_literals;
 
@@ -535,3 +537,5 @@ TEST(Win32SyncInterlocked, ReturnValuesAndAtomicity) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(counter, 400000);
 }
+
+}  // namespace sync_test

@@ -10,6 +10,8 @@
 
 #include "win32/kernel.h"
 
+namespace sync_time_test {
+
 namespace w = vistrel::win32;
 using namespace std::chrono_literals;
 
@@ -206,3 +208,5 @@ TEST(Win32SyncDebug, SinkSeesEveryTextAndStderrOnlyWhenAsked) {
   EXPECT_EQ(seen.size(), 2u);
   DebugBreak();  // no debugger attached: returns
 }
+
+}  // namespace sync_time_test

@@ -8,6 +8,8 @@
 #include "win32/system.h"
 #include "win32/winsock.h"
 
+namespace system_test {
+
 namespace {
 
 TEST(SystemInfo, VersionKeepsDiscExportOffered) {
@@ -217,3 +219,5 @@ TEST(SystemSockets, InetAddrReadsDottedTextInNetworkOrder) {
 }
 
 }  // namespace
+
+}  // namespace system_test

@@ -9,6 +9,8 @@
 #include "user_support.h"
 #include "win32/process.h"
 
+namespace user_bus_test {
+
 using namespace vistrel::test;
 
 namespace {
@@ -201,3 +203,5 @@ TEST_F(UserBus, AnotherProcessesWindowIsShownPlacedAndBroughtForward) {
   EXPECT_FALSE(ShowWindow(help, SW_RESTORE));
   EXPECT_FALSE(SetForegroundWindow(help));
 }
+
+}  // namespace user_bus_test

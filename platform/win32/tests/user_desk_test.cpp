@@ -11,6 +11,8 @@
 #include "win32/desk.h"
 #include "win32/user.h"
 
+namespace user_desk_test {
+
 namespace {
 
 namespace desk = vistrel::win32::bus::desk;
@@ -140,3 +142,5 @@ TEST(Win32DeskKeys, NamesGiveTheirKeyAndModifiers) {
 }
 
 }  // namespace
+
+}  // namespace user_desk_test

@@ -3,6 +3,8 @@
 #include "user_support.h"
 #include "win32/controls.h"
 
+namespace user_input_test {
+
 using namespace vistrel::test;
 using vistrel::desktop::InputEvent;
 
@@ -220,3 +222,5 @@ TEST_F(UserInput, TransparentWindowsPassTheMouseBeneath) {
     EXPECT_EQ(messageLog().count(cover, WM_LBUTTONDOWN), 0);
   }
 }
+
+}  // namespace user_input_test

@@ -8,6 +8,8 @@
 #include "user_support.h"
 #include "win32/kernel.h"
 
+namespace user_message_test {
+
 using namespace vistrel::test;
 namespace w32 = vistrel::win32;
 
@@ -302,3 +304,5 @@ TEST_F(UserMessages, WindowsOfAnEndedThreadAreGoneAndItsSendersReleased) {
   EXPECT_EQ(FindWindowA(nullptr, "ending"), nullptr);
   EXPECT_EQ(SendMessageA(left, WM_USER, 0, 0), 0);
 }
+
+}  // namespace user_message_test

@@ -5,6 +5,8 @@
 #include "user_internal.h"
 #include "user_support.h"
 
+namespace user_msgbox_test {
+
 using namespace vistrel::test;
 namespace w32 = vistrel::win32;
 
@@ -113,3 +115,5 @@ TEST_F(UserMessageBox, ShownBoxIsDrawnDisablesItsOwnerAndTakesKeysAndClicks) {
   EXPECT_EQ(MessageBoxA(nullptr, "Yes or no", "Click", MB_YESNO), IDNO);
   clicker.join();
 }
+
+}  // namespace user_msgbox_test

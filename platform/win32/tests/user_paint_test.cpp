@@ -4,6 +4,8 @@
 #include "user_internal.h"
 #include "user_support.h"
 
+namespace user_paint_test {
+
 using namespace vistrel::test;
 
 namespace {
@@ -122,3 +124,5 @@ TEST_F(UserPaint, ParentPaintsBeforeChildrenAndClipChildrenKeepsThemOut) {
   DeleteObject(blue);
   EXPECT_EQ(s->pixel(20, 20), 0u);
 }
+
+}  // namespace user_paint_test

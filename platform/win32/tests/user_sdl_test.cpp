@@ -10,6 +10,8 @@
 #include "test_home.h"
 #include "xvfb.h"
 
+namespace user_sdl_test {
+
 namespace {
 
 using vistrel::test::runLines;
@@ -30,3 +32,5 @@ TEST(UserSdl, ClickThroughSdlReachesTheWindow) {
   const std::vector<std::string> expected = {"painted 1", "pixel 2080c0", "msg down 200 150", "msg up 200 150"};
   EXPECT_EQ(lines, expected) << all;
 }
+
+}  // namespace user_sdl_test

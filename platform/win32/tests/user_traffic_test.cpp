@@ -13,6 +13,8 @@
 #include "user_support.h"
 #include "win32/kernel.h"
 
+namespace user_traffic_test {
+
 using namespace vistrel::test;
 
 namespace {
@@ -252,3 +254,5 @@ TEST_F(MessageTraffic, NoWakeUpIsLostWhateverTheInterleaving) {
     EXPECT_GT(t.timers, 0);
   }
 }
+
+}  // namespace user_traffic_test

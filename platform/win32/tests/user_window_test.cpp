@@ -4,6 +4,8 @@
 
 #include "user_support.h"
 
+namespace user_window_test {
+
 using namespace vistrel::test;
 
 namespace {
@@ -256,3 +258,5 @@ TEST_F(UserWindow, OwnedWindowsStayAboveTheirOwnerAndRiseWithIt) {
   SetActiveWindow(owner);  // activation raises the owner, and its windows with it
   EXPECT_EQ(order(), (std::vector<HWND>{tip, grand, first, second, owner, other}));
 }
+
+}  // namespace user_window_test

@@ -21,6 +21,8 @@
 #include "win32/profile.h"
 #include "win32/user.h"
 
+namespace kilnex_test {
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -235,3 +237,5 @@ TEST_F(KilnexTest, StopDuringTheCountdownEndsTheWriteWithStatusFive) {
 }
 
 }  // namespace
+
+}  // namespace kilnex_test

@@ -24,6 +24,8 @@
 #include "desk_program.h"
 #include "test_home.h"
 
+namespace vistrel_desk_test {
+
 namespace {
 
 using vistrel::test::DeskProgram;
@@ -365,3 +367,5 @@ TEST_F(DeskTool, AnotherUsersClientIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace vistrel_desk_test

@@ -18,6 +18,8 @@
 #include "win32/resource.h"
 #include "win32/system.h"
 
+namespace commdlg_mfc_test {
+
 namespace {
 
 constexpr UINT kStep = WM_APP + 92;
@@ -304,3 +306,5 @@ TEST_F(MfcCommdlg, PrintInfoStartsAtPageOne) {
 }
 
 }  // namespace
+
+}  // namespace commdlg_mfc_test

@@ -8,6 +8,8 @@
 
 #include "wnd_support.h"
 
+namespace all_controls_test {
+
 using namespace mfc_wnd_test;
 
 namespace {
@@ -297,3 +299,5 @@ TEST_F(MfcAllControls, EveryControlKindShowsAndAnswersItsMessages) {
 }
 
 }  // namespace
+
+}  // namespace all_controls_test

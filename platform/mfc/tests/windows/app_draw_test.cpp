@@ -7,6 +7,8 @@
 
 #include "wnd_support.h"
 
+namespace app_draw_test {
+
 using namespace mfc_wnd_test;
 
 namespace {
@@ -216,3 +218,5 @@ TEST_F(MfcApp, APrinterDcPrintsPages) {
 }
 
 }  // namespace
+
+}  // namespace app_draw_test

@@ -5,6 +5,8 @@
 
 #include "wnd_support.h"
 
+namespace dialog_test {
+
 using namespace mfc_wnd_test;
 
 namespace {
@@ -362,3 +364,5 @@ TEST_F(MfcDialog, TheQuitCodeOfTheModalMainWindowIsTheExitCode) {
 }
 
 }  // namespace
+
+}  // namespace dialog_test

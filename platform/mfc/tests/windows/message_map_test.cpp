@@ -6,6 +6,8 @@
 
 #include "wnd_support.h"
 
+namespace message_map_test {
+
 using namespace mfc_wnd_test;
 
 namespace {
@@ -297,3 +299,5 @@ TEST_F(MfcMessageMap, OwnerDrawMessagesReachTheControlObject) {
 }
 
 }  // namespace
+
+}  // namespace message_map_test

@@ -11,6 +11,8 @@
 #include "wnd_support.h"
 #include "xvfb.h"
 
+namespace sdl_dialog_test {
+
 using namespace mfc_wnd_test;
 
 namespace {
@@ -120,3 +122,5 @@ TEST_F(MfcSdl, ADialogIsUsedWithMouseAndKeyboard) {
 }
 
 }  // namespace
+
+}  // namespace sdl_dialog_test

@@ -8,6 +8,8 @@
 
 #include "posted_messages.h"
 
+namespace fakecore_test {
+
 using namespace searchcore;
 using vistrel::test::MainWindowStandIn;
 
@@ -147,3 +149,5 @@ TEST(FakeCore, StateQueriesAnswerWhatTheTestSet) {
   core.SetSource(core.m_nRemoteType);
   EXPECT_EQ(core.m_nSourceType, core.m_nRemoteType);
 }
+
+}  // namespace fakecore_test

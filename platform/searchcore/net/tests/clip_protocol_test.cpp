@@ -18,6 +18,8 @@
 #include "searchcore/store/bank_store.h"
 #include "sha256.h"
 
+namespace clip_protocol_test {
+
 namespace net = searchcore::net;
 namespace st = searchcore::store;
 
@@ -402,3 +404,5 @@ TEST(ClipSession, ALongBuildIsAskedForUntilItEndsAndALaterPasswordGoesIntoTheBui
   EXPECT_EQ(file[999], 0xAB);
   EXPECT_EQ(file[1017], 0xAB);
 }
+
+}  // namespace clip_protocol_test

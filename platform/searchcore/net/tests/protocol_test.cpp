@@ -16,6 +16,8 @@
 #include "sha256.h"
 #include "test_home.h"
 
+namespace protocol_test {
+
 namespace net = searchcore::net;
 
 namespace {
@@ -429,3 +431,5 @@ TEST(RecorderUsers, FileHoldsVerifiersThatItsWriterMakesAndRefusesTheOldForm) {
   for (const std::string& id : {std::string(""), std::string(17, 'u'), std::string("two words"), std::string("#x")})
     EXPECT_FALSE(net::WriteUserEntry(path, id, "secret", net::kMinIterations, &why)) << id;
 }
+
+}  // namespace protocol_test

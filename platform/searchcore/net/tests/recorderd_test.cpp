@@ -24,6 +24,8 @@
 #include "recorderd_process.h"
 #include "store_fixture.h"
 
+namespace recorderd_test {
+
 namespace net = searchcore::net;
 namespace st = searchcore::store;
 
@@ -735,3 +737,5 @@ TEST_F(RecorderdTest, ClipCopiesOfTheRecordingAnswerByWhatTheRangeAndTheFreeByte
   }
   EXPECT_EQ(inParts, pictures);
 }
+
+}  // namespace recorderd_test

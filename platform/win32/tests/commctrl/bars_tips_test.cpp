@@ -7,6 +7,8 @@
 #include "cc_support.h"
 #include "win32/controls.h"
 
+namespace bars_tips_test {
+
 using namespace vistrel::test::cc;
 namespace desktop = vistrel::desktop;
 
@@ -302,3 +304,5 @@ TEST_F(CommCtrlRichEdit, FormatRangeWrapsIntoTheRectangleAndReportsTheRest) {
 }
 
 }  // namespace
+
+}  // namespace bars_tips_test

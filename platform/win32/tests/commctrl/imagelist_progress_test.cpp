@@ -5,6 +5,8 @@
 #include "cc_support.h"
 #include "win32/dialog.h"
 
+namespace imagelist_progress_test {
+
 using namespace vistrel::test::cc;
 namespace desktop = vistrel::desktop;
 
@@ -189,3 +191,5 @@ TEST_F(CommCtrlProgress, TheBarFillsItsShareInTheHighlightColour) {
   EXPECT_EQ(pixel(s, bar, 20, 10), hlPx);
   EXPECT_NE(pixel(s, bar, 100, 10), hlPx);
 }
+
+}  // namespace imagelist_progress_test

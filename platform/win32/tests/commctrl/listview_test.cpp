@@ -5,6 +5,8 @@
 #include "cc_support.h"
 #include "win32/controls.h"
 
+namespace listview_test {
+
 using namespace vistrel::test::cc;
 namespace desktop = vistrel::desktop;
 
@@ -354,3 +356,5 @@ TEST_F(CommCtrlListView, SelectedRowsAndCustomDrawColoursShowOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace listview_test

@@ -2,6 +2,8 @@
 #include "cc_support.h"
 #include "win32/controls.h"
 
+namespace tab_trackbar_test {
+
 using namespace vistrel::test::cc;
 namespace desktop = vistrel::desktop;
 
@@ -188,3 +190,5 @@ TEST_F(CommCtrlTrackbar, KeysClicksAndDragsReportScrollCodes) {
 }
 
 }  // namespace
+
+}  // namespace tab_trackbar_test

@@ -5,6 +5,8 @@
 #include "cc_support.h"
 #include "win32/controls.h"
 
+namespace updown_datetime_test {
+
 using namespace vistrel::test::cc;
 namespace desktop = vistrel::desktop;
 
@@ -223,3 +225,5 @@ TEST_F(CommCtrlDateTime, KeysEditFieldsAndEveryChangeIsReported) {
 }
 
 }  // namespace
+
+}  // namespace updown_datetime_test

@@ -15,6 +15,8 @@
 #include "win32/kernel.h"
 #include "win32/resource.h"
 
+namespace file_dialog_test {
+
 namespace {
 
 using commdlg_test::key;
@@ -273,3 +275,5 @@ TEST_F(CommdlgFileDialog, ChildTemplateSitsBelowTheStandardControls) {
 }
 
 }  // namespace
+
+}  // namespace file_dialog_test

@@ -7,6 +7,8 @@
 #include "commdlg_file_rules.h"
 #include "commdlg_support.h"
 
+namespace file_rules_test {
+
 namespace cd = vistrel::win32::commdlg;
 
 namespace {
@@ -142,3 +144,5 @@ TEST_F(CommdlgListing, TypedNamesResolveAgainstTheFolder) {
 }
 
 }  // namespace
+
+}  // namespace file_rules_test

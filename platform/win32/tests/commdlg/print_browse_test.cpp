@@ -15,6 +15,8 @@
 #include "win32/shlobj.h"
 #include "win32/system.h"
 
+namespace print_browse_test {
+
 namespace {
 
 using commdlg_test::key;
@@ -255,3 +257,5 @@ TEST_F(CommdlgBrowse, DesktopFolderParsesPathsIntoIdLists) {
 }
 
 }  // namespace
+
+}  // namespace print_browse_test

@@ -3,6 +3,8 @@
 // the look of each kind.
 #include "controls_support.h"
 
+namespace button_test {
+
 using namespace vistrel::test::controls;
 
 namespace {
@@ -192,3 +194,5 @@ TEST_F(ControlsButton, EachKindDrawsItsLook) {
 }
 
 }  // namespace
+
+}  // namespace button_test

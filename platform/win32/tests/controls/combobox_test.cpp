@@ -3,6 +3,8 @@
 // with an edit.
 #include "controls_support.h"
 
+namespace combobox_test {
+
 using namespace vistrel::test::controls;
 using vistrel::desktop::InputEvent;
 
@@ -169,3 +171,5 @@ TEST_F(ControlsCombo, DrawsFrameButtonAndSelection) {
 }
 
 }  // namespace
+
+}  // namespace combobox_test

@@ -2,6 +2,8 @@
 // read-only, multi-line lines and scrolling, notifications and UTF-8.
 #include "controls_support.h"
 
+namespace edit_test {
+
 using namespace vistrel::test::controls;
 using vistrel::desktop::InputEvent;
 
@@ -223,3 +225,5 @@ TEST_F(ControlsEdit, MouseSetsTheCaretAndSelects) {
 }
 
 }  // namespace
+
+}  // namespace edit_test

@@ -5,6 +5,8 @@
 
 #include "controls_support.h"
 
+namespace listbox_test {
+
 using namespace vistrel::test::controls;
 
 namespace {
@@ -241,3 +243,5 @@ TEST_F(ControlsList, SelectedRowsDrawHighlighted) {
 }
 
 }  // namespace
+
+}  // namespace listbox_test

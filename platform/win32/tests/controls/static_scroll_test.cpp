@@ -2,6 +2,8 @@
 // scroll bars (the control's messages and requests, window bars' state).
 #include "controls_support.h"
 
+namespace static_scroll_test {
+
 using namespace vistrel::test::controls;
 
 namespace {
@@ -116,3 +118,5 @@ TEST_F(ControlsScroll, WindowBarsKeepStateAndShowWithTheStyle) {
 }
 
 }  // namespace
+
+}  // namespace static_scroll_test

@@ -2,6 +2,8 @@
 // in dialog units, the WM_INITDIALOG focus rule, failures.
 #include "dialog_support.h"
 
+namespace dialog_create_test {
+
 using namespace vistrel::test;
 
 namespace {
@@ -147,3 +149,5 @@ TEST_F(Win32Dialog, DefaultOwnerAndCentring) {
 }
 
 }  // namespace
+
+}  // namespace dialog_create_test

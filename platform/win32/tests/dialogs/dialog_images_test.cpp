@@ -5,6 +5,8 @@
 #include "dialog_support.h"
 #include "win32/machine.h"
 
+namespace dialog_images_test {
+
 using namespace vistrel::test;
 namespace res = vistrel::win32::res;
 
@@ -196,3 +198,5 @@ TEST_F(Win32DialogImages, IconsMadeFromBitmapsKeepAlphaOrMask) {
 }
 
 }  // namespace
+
+}  // namespace dialog_images_test

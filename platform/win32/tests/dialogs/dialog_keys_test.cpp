@@ -2,6 +2,8 @@
 // Enter and Esc, and the keys a control asks to keep.
 #include "dialog_support.h"
 
+namespace dialog_keys_test {
+
 using namespace vistrel::test;
 using vistrel::desktop::InputEvent;
 
@@ -196,3 +198,5 @@ end
 }
 
 }  // namespace
+
+}  // namespace dialog_keys_test

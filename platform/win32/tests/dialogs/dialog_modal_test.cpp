@@ -6,6 +6,8 @@
 #include "dialog_support.h"
 #include "win32/kernel.h"
 
+namespace dialog_modal_test {
+
 using namespace vistrel::test;
 
 namespace {
@@ -289,3 +291,5 @@ end
 }
 
 }  // namespace
+
+}  // namespace dialog_modal_test

@@ -6,6 +6,8 @@
 #include "win32/dialog.h"
 #include "win32/dialog_template.h"
 
+namespace dialog_template_test {
+
 using vistrel::win32::DialogTemplate;
 using vistrel::win32::parseDialogTemplates;
 
@@ -122,3 +124,5 @@ TEST(Win32DialogTemplate, KnowsTheStyleNamesOfTheControlHeaders) {
 }
 
 }  // namespace
+
+}  // namespace dialog_template_test

@@ -5,6 +5,8 @@
 
 #include "print_support.h"
 
+namespace print_device_test {
+
 using namespace vistrel::test;
 using vistrel::win32::kTestPrinter;
 using vistrel::win32::PrintedJob;
@@ -241,3 +243,5 @@ TEST_F(PrintDevice, AnAbortProcedureThatSaysStopAbortsTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace print_device_test

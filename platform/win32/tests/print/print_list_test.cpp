@@ -5,6 +5,8 @@
 
 #include "print_support.h"
 
+namespace print_list_test {
+
 using namespace vistrel::test;
 using vistrel::win32::kPrintToFilePrinter;
 using vistrel::win32::kTestPrinter;
@@ -163,3 +165,5 @@ TEST_F(PrintList, UnknownPrintersMakeNoDC) {
 }
 
 }  // namespace
+
+}  // namespace print_list_test

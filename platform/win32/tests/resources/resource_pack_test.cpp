@@ -5,6 +5,8 @@
 #include "win32/errors.h"
 #include "win32/resource.h"
 
+namespace resource_pack_test {
+
 namespace res = vistrel::win32::res;
 
 namespace {
@@ -65,3 +67,5 @@ TEST(ResourcePack, DamagedPacksAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace resource_pack_test
