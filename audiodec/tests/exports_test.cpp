@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "sanitizer_runtime.h"
 #include "test_home.h"
 
 namespace exports_test {
@@ -59,7 +60,7 @@ TEST(VoxG726Library, NeedsOnlySystemLibraries) {
     const auto open = line.find('['), close = line.find(']');
     ASSERT_NE(open, std::string::npos);
     const std::string lib = line.substr(open + 1, close - open - 1);
-    EXPECT_TRUE(allowed.count(lib)) << lib;
+    EXPECT_TRUE(allowed.count(lib) || vistrel::test::isSanitizerRuntimeOfThisBuild(lib)) << lib;
     ++needed;
   }
   EXPECT_GT(needed, 0);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "z8object.h"
 
@@ -16,7 +17,10 @@ class Z8Model : public Family {
  public:
   static constexpr std::uint32_t kModelCode = Code;
   Z8Model(std::uint32_t oem, const Z8String& name) : Family(Code, oem, name) {
-    if constexpr (Apply != nullptr) Apply(*this, Code);
+    // Tested by type: a model without a row leaves Apply the null pointer
+    // constant (g++ does not take the address of a function compared with
+    // null as a constant when the sanitizers instrument it).
+    if constexpr (!std::is_null_pointer_v<decltype(Apply)>) Apply(*this, Code);
   }
   Z8Model(const Z8Model&) = default;
   ~Z8Model() override = default;

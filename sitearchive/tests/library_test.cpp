@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orno_siteArchive.h"
+#include "sanitizer_runtime.h"
 #include "test_home.h"
 
 namespace library_test {
@@ -76,7 +77,8 @@ TEST(SiteArchiveLibrary, NeedsOnlySystemLibraries) {
     if (line.find("(NEEDED)") == std::string::npos) continue;
     const auto open = line.find('['), close = line.find(']');
     ASSERT_NE(open, std::string::npos);
-    EXPECT_TRUE(allowed.count(line.substr(open + 1, close - open - 1))) << line;
+    const std::string lib = line.substr(open + 1, close - open - 1);
+    EXPECT_TRUE(allowed.count(lib) || vistrel::test::isSanitizerRuntimeOfThisBuild(lib)) << line;
     ++needed;
   }
   EXPECT_GT(needed, 0);

@@ -99,8 +99,11 @@ TEST_F(StorageClipCopy, EachRecordTypeOpensItsFiles) {
     const char* expected[] = {c.info, c.index, c.data};
     for (int k = 0; k < 3; ++k) {
       PFileHandle handle;
-      // The bank number does not matter.
-      const bool opened = (storage.*opens[k])(c.type, handle, static_cast<std::uint16_t>(k + 3), PFileHandle::modeRead);
+      // The bank number does not matter. The member is taken from the table
+      // first: g++ 12's sanitizer, for a member called straight from a
+      // table, checks the bounds against a wrong index and reports it.
+      const Open open = opens[k];
+      const bool opened = (storage.*open)(c.type, handle, static_cast<std::uint16_t>(k + 3), PFileHandle::modeRead);
       ASSERT_EQ(opened, expected[k] != nullptr) << int(c.type) << " file " << k;
       if (opened) {
         EXPECT_STREQ(handle.file()->name(), expected[k]) << int(c.type);

@@ -14,6 +14,14 @@ namespace {
 
 UINT g_registered = 0;
 
+// GetSafeHwnd through a null pointer, as code written for the class library
+// calls it. The language leaves a member call through null undefined, so
+// the call is made here alone, on purpose, out of the sanitizer's null check.
+__attribute__((no_sanitize("null"))) HWND safeHwndOfNull() {
+  CWnd* none = nullptr;
+  return none->GetSafeHwnd();
+}
+
 class Probe : public CWnd {
  public:
   std::vector<std::string> log;
@@ -206,8 +214,7 @@ TEST_F(MfcMessageMap, ForeignWindowsGetOneTemporaryWrapper) {
   EXPECT_EQ(CWnd::FromHandle(h), w);
   EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
   EXPECT_EQ(w->GetSafeHwnd(), h);
-  CWnd* none = nullptr;
-  EXPECT_EQ(none->GetSafeHwnd(), nullptr);
+  EXPECT_EQ(safeHwndOfNull(), nullptr);
   EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
   DestroyWindow(h);
 }
