@@ -7,11 +7,7 @@
 # Findings are kept in build/fuzz/findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/prepare.sh
 configure() {
   cmake -S . -B build/fuzz -DVISTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \

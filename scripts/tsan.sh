@@ -19,11 +19,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 build=build/tsan
 jobs=${VISTREL_TSAN_JOBS:-3}
-bash scripts/deps.sh
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/prepare.sh
 cmake -S . -B "$build" -DVISTREL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 
 core=(searchcore_tests searchcore_engine_tests recorder_net_tests fakecore_tests bankstore_tests)
@@ -67,25 +63,5 @@ status=0
 ctest --test-dir "$build" -j"$jobs" --output-on-failure ${VISTREL_TSAN_TESTS:+-R "$VISTREL_TSAN_TESTS"} -I "$chosen" || status=$?
 echo "tests under ThreadSanitizer: $(( $(date +%s) - start )) s"
 
-python3 - "$reports" <<'EOF' || status=1
-import glob, re, sys
-seen = {}
-for path in sorted(glob.glob(sys.argv[1] + "/tsan.*")):
-    text = open(path, errors="replace").read()
-    for report in re.findall(r"WARNING: ThreadSanitizer: (.*?)\n(.*?)\n==================", text, re.S):
-        kind = re.sub(r" \(pid=\d+\)", "", report[0])
-        # The first frames of the first stack that are not the sanitizer's
-        # or the standard library's own.
-        first = report[1].split("\n\n")[0]
-        frames = [f for f in re.findall(r"#\d+ (.+?) \([^()]*\+0x[0-9a-f]+\)$", first, re.M)
-                  if "/libsanitizer/" not in f and "/c++/" not in f][:4]
-        key = (kind, tuple(frames))
-        seen.setdefault(key, [path, frames, 0])[2] += 1
-for (kind, _), (path, frames, count) in sorted(seen.items()):
-    print(f"{kind} ({count}x, first in {path})")
-    for frame in frames:
-        print(f"    {frame}")
-print(f"{len(seen)} distinct ThreadSanitizer reports")
-sys.exit(1 if seen else 0)
-EOF
+python3 scripts/sanitizer_reports.py tsan "$reports" || status=1
 exit "$status"

@@ -23,11 +23,7 @@ root=$(pwd)
 build=build/ubsan
 jobs=${VISTREL_UBSAN_JOBS:-4}
 runs=${VISTREL_UBSAN_RUNS:-2}
-bash scripts/deps.sh
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/prepare.sh
 cmake -S . -B "$build" -DVISTREL_UBSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 # Every test program, the program and the tools the tests start.
 cmake --build "$build" -j"$jobs"
@@ -54,30 +50,5 @@ if (( runs > 0 )); then
   echo "whole-program runs under the undefined-behaviour sanitizer: $(( $(date +%s) - start )) s"
 fi
 
-python3 - "$reports" <<'EOF' || status=1
-import glob, re, sys
-seen = {}
-start = re.compile(r"^(.*?):(\d+):\d+: runtime error: (.*)$", re.M)
-for path in sorted(glob.glob(sys.argv[1] + "/ubsan.*")):
-    text = open(path, errors="replace").read()
-    found = list(start.finditer(text))
-    for k, m in enumerate(found):
-        body = text[m.end():found[k + 1].start() if k + 1 < len(found) else len(text)]
-        # The kind without the addresses, which differ from run to run, and
-        # the dynamic type the sanitizer saw, where it names one.
-        kind = re.sub(r"0x[0-9a-f]+", "0x…", m.group(3))
-        note = re.search(r"note: (object is of type '[^']*'|object has invalid vptr)", body)
-        if note:
-            kind += f" ({note.group(1)})"
-        frames = [f for f in re.findall(r"#\d+ 0x[0-9a-f]+ in (.+)$", body, re.M)
-                  if "/libsanitizer/" not in f and "/c++/" not in f][:4]
-        key = (f"{m.group(1)}:{m.group(2)}", kind)
-        seen.setdefault(key, [path, frames, 0])[2] += 1
-for (where, kind), (path, frames, count) in sorted(seen.items()):
-    print(f"{where}: {kind} ({count}x, first in {path})")
-    for frame in frames:
-        print(f"    {frame}")
-print(f"{len(seen)} distinct undefined-behaviour reports")
-sys.exit(1 if seen else 0)
-EOF
+python3 scripts/sanitizer_reports.py ubsan "$reports" || status=1
 exit "$status"

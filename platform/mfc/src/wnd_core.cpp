@@ -39,6 +39,25 @@ TempWnd& tempWindows() {
   thread_local TempWnd t;
   return t;
 }
+// The scroll-bar objects of controls that scroll without being scroll bars
+// (see scrollBarFromHandle).
+TempWnd& scrollBarViews() {
+  thread_local TempWnd t;
+  return t;
+}
+
+// The temporary object `t` keeps for `h`, made by `make` the first time.
+CWnd* temporaryIn(TempWnd& t, HWND h, std::unique_ptr<CWnd> (*make)(HWND)) {
+  auto it = t.map.find(h);
+  if (it != t.map.end()) return it->second.get();
+  if (t.map.size() >= t.purgeAt) purgeTemporaryWindows();
+  auto w = make(h);
+  w->m_hWnd = h;
+  w->m_bTemporary = true;
+  CWnd* raw = w.get();
+  t.map.emplace(h, std::move(w));
+  return raw;
+}
 
 bool isCtlColor(UINT m) { return m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC; }
 constexpr UINT kCtlColorEntry = 0xFFFF0001u;
@@ -61,8 +80,8 @@ std::vector<MSG>& currentMessages() {
 }
 
 void purgeTemporaryWindows() {
-  auto& t = tempWindows();
-  dropGone(t.map, t.purgeAt, 64, [](HWND h) { return !::IsWindow(h); });
+  for (TempWnd* t : {&tempWindows(), &scrollBarViews()})
+    dropGone(t->map, t->purgeAt, 64, [](HWND h) { return !::IsWindow(h); });
 }
 
 bool walkPreTranslate(MSG& msg) {
@@ -83,7 +102,20 @@ bool walkPreTranslate(MSG& msg) {
 }
 
 CWnd* wndFromHandle(HWND h) { return CWnd::FromHandle(h); }
-CScrollBar* scrollBarFromHandle(HWND h) { return static_cast<CScrollBar*>(CWnd::FromHandle(h)); }
+// A scroll message names the control that sent it, and its handler takes
+// that control as a CScrollBar. A scroll bar's own object is one; a control
+// that scrolls without being a scroll bar (a trackbar, an up-down control)
+// has an object of its own class, which is not, and reaching it as one would
+// be reaching an object as a class it is not. Such a control is handed over
+// as a scroll-bar object of its window kept for the purpose: the handler may
+// ask it for its window, id or position, as it would the control's own.
+CScrollBar* scrollBarFromHandle(HWND h) {
+  CWnd* w = CWnd::FromHandle(h);
+  if (!w) return nullptr;
+  if (auto* bar = dynamic_cast<CScrollBar*>(w)) return bar;
+  return static_cast<CScrollBar*>(
+      temporaryIn(scrollBarViews(), h, [](HWND) { return std::unique_ptr<CWnd>(new CScrollBar); }));
+}
 LRESULT ctlColorMessage(UINT message) {
   return isCtlColor(message) ? static_cast<LRESULT>(message - WM_CTLCOLORMSGBOX) : CTLCOLOR_DLG;
 }
@@ -212,16 +244,7 @@ std::unique_ptr<CWnd> temporaryFor(HWND hWnd) {
 CWnd* CWnd::FromHandle(HWND hWnd) {
   if (!hWnd) return nullptr;
   if (CWnd* w = FromHandlePermanent(hWnd)) return w;
-  auto& t = tempWindows();
-  auto it = t.map.find(hWnd);
-  if (it != t.map.end()) return it->second.get();
-  if (t.map.size() >= t.purgeAt) purgeTemporaryWindows();
-  auto w = temporaryFor(hWnd);
-  w->m_hWnd = hWnd;
-  w->m_bTemporary = true;
-  CWnd* raw = w.get();
-  t.map.emplace(hWnd, std::move(w));
-  return raw;
+  return temporaryIn(tempWindows(), hWnd, temporaryFor);
 }
 
 BOOL CWnd::Attach(HWND hWnd) {

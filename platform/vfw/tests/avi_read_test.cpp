@@ -57,7 +57,9 @@ class AviFiles : public ::testing::Test {
     ASSERT_TRUE(vistrel::win32::toHostPath(std::string("C:\\") + name, host));
     std::FILE* f = std::fopen(host.c_str(), "wb");
     ASSERT_TRUE(f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    // (an empty file gets no write: fwrite takes no null buffer, which is
+    // what an empty vector's data may be)
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     hostPath_ = host;
   }

@@ -28,6 +28,7 @@ class Probe : public CWnd {
   LPVOID createParam = nullptr;
   bool refuseCreate = false;
   bool ncDestroyed = false;
+  CScrollBar* scrolledBy = nullptr;
 
   void note(const char* fmt, auto... args) { log.push_back(vistrel::mfc::format(fmt, args...)); }
 
@@ -71,6 +72,10 @@ class Probe : public CWnd {
     *result = 5;
   }
   afx_msg void OnDblClk(UINT id, NMHDR*, LRESULT*) { note("dblclk %u", id); }
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+    scrolledBy = bar;
+    note("hscroll %u %u %d", code, pos, bar ? bar->GetDlgCtrlID() : 0);
+  }
   void PostNcDestroy() override { ncDestroyed = true; }
   DECLARE_MESSAGE_MAP()
 };
@@ -86,6 +91,7 @@ BEGIN_MESSAGE_MAP(Probe, CWnd)
   ON_WM_ACTIVATEAPP()
   ON_WM_CTLCOLOR()
   ON_WM_DISPLAYCHANGE()
+  ON_WM_HSCROLL()
   ON_MESSAGE(WM_USER + 5, OnUser5)
   ON_REGISTERED_MESSAGE(g_registered, OnRegistered)
   ON_COMMAND(10, OnPower)
@@ -141,6 +147,7 @@ TEST_F(MfcMessageMap, HandlersGetTheClassLibraryArgumentsAndResults) {
       {WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(screen), 0, "ctlcolor 2 1", white},
       {WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(screen), 0, "ctlcolor 6 1", white},
       {WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768), "display 32 1024 768", 0},
+      {WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 9), 0, "hscroll 4 9 0", 0},
       {WM_USER + 5, 7, -2, "user5 7 -2", 42},
       {g_registered, 3, 0, "registered 3", 9},
       {WM_COMMAND, MAKEWPARAM(10, 0), 0, "power", 1},
@@ -163,6 +170,27 @@ TEST_F(MfcMessageMap, HandlersGetTheClassLibraryArgumentsAndResults) {
     }
   }
   ReleaseDC(nullptr, screen);
+}
+
+// A scroll message's handler gets its control as a scroll bar: a scroll
+// bar's own object, or, for a trackbar, an object that is a scroll bar of
+// the trackbar's window while the trackbar's own object stays a CSliderCtrl.
+TEST_F(MfcMessageMap, AScrollHandlerGetsItsControlAsAScrollBarOfThatWindow) {
+  Probe p;
+  ASSERT_TRUE(createProbe(p));
+  CScrollBar bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 100, 12), &p, 71));
+  HWND track = CreateWindowExA(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE, 0, 20, 100, 20, p.m_hWnd,
+                               reinterpret_cast<HMENU>(72), nullptr, nullptr);
+  ASSERT_NE(track, nullptr);
+  p.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(bar.m_hWnd));
+  EXPECT_EQ(p.scrolledBy, &bar);
+  p.log.clear();
+  p.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3), reinterpret_cast<LPARAM>(track));
+  EXPECT_EQ(p.log, std::vector<std::string>{"hscroll 5 3 72"});
+  ASSERT_NE(p.scrolledBy, nullptr);
+  EXPECT_EQ(p.scrolledBy->GetSafeHwnd(), track);
+  EXPECT_NE(dynamic_cast<CSliderCtrl*>(CWnd::FromHandle(track)), nullptr);
 }
 
 TEST_F(MfcMessageMap, DerivedTablesComeFirstAndChainToTheBase) {
