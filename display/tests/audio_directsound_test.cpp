@@ -101,12 +101,15 @@ TEST_F(DirectSoundTest, ChunkAndBufferFollowTheRateAndTheRequestedChunk) {
     const CDirectSound::State s = ds.GetState();
     EXPECT_EQ(s.chunk, c.chunk) << c.rate << " " << c.requested;
     EXPECT_EQ(s.bufferSize, 64 * c.chunk);
-    EXPECT_EQ(s.format.nAvgBytesPerSec, 2 * c.rate);
+    // The format record is byte-packed: its fields are compared as values,
+    // not bound to the comparison's references at addresses they may not
+    // be aligned to.
+    EXPECT_EQ(DWORD{s.format.nAvgBytesPerSec}, 2 * c.rate);
     WAVEFORMATEX made{};
     ASSERT_EQ(ds.GetStreamBuffer()->GetFormat(&made, sizeof made, nullptr), DS_OK);
-    EXPECT_EQ(made.nSamplesPerSec, c.rate);
-    EXPECT_EQ(made.wBitsPerSample, 16);
-    EXPECT_EQ(made.nChannels, 1);
+    EXPECT_EQ(DWORD{made.nSamplesPerSec}, c.rate);
+    EXPECT_EQ(WORD{made.wBitsPerSample}, 16);
+    EXPECT_EQ(WORD{made.nChannels}, 1);
     EXPECT_EQ(bytes(64 * c.chunk - 4, 4).size(), 4u) << "the buffer holds 64 chunks";
     ASSERT_EQ(ds.Close(), 0);
     EXPECT_EQ(ds.GetDevice(), nullptr);

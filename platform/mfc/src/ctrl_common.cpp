@@ -4,6 +4,9 @@
 #include <unordered_map>
 
 #include "afxcmn.h"
+#include "wnd_internal.h"
+
+using vistrel::mfc::handleOf;
 
 IMPLEMENT_DYNAMIC(CImageList, CObject)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
@@ -78,17 +81,17 @@ BOOL CImageList::DeleteImageList() {
 }
 int CImageList::GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
 int CImageList::Add(CBitmap* image, CBitmap* mask) {
-  return ::ImageList_Add(m_hImageList, static_cast<HBITMAP>(image->GetSafeHandle()),
-                         static_cast<HBITMAP>(mask->GetSafeHandle()));
+  return ::ImageList_Add(m_hImageList, static_cast<HBITMAP>(handleOf(image)),
+                         static_cast<HBITMAP>(handleOf(mask)));
 }
 int CImageList::Add(CBitmap* image, COLORREF crMask) {
-  return ::ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(image->GetSafeHandle()), crMask);
+  return ::ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(handleOf(image)), crMask);
 }
 int CImageList::Add(HICON hIcon) { return ::ImageList_AddIcon(m_hImageList, hIcon); }
 BOOL CImageList::Remove(int n) { return ::ImageList_Remove(m_hImageList, n); }
 BOOL CImageList::Replace(int n, CBitmap* image, CBitmap* mask) {
-  return ::ImageList_Replace(m_hImageList, n, static_cast<HBITMAP>(image->GetSafeHandle()),
-                             static_cast<HBITMAP>(mask->GetSafeHandle()));
+  return ::ImageList_Replace(m_hImageList, n, static_cast<HBITMAP>(handleOf(image)),
+                             static_cast<HBITMAP>(handleOf(mask)));
 }
 COLORREF CImageList::SetBkColor(COLORREF cr) { return ::ImageList_SetBkColor(m_hImageList, cr); }
 COLORREF CImageList::GetBkColor() const { return ::ImageList_GetBkColor(m_hImageList); }
@@ -235,7 +238,7 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfn, DWORD_PTR data) {
 }
 CImageList* CListCtrl::SetImageList(CImageList* l, int type) {
   return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-      send(m_hWnd, LVM_SETIMAGELIST, static_cast<WPARAM>(type), reinterpret_cast<LPARAM>(l->GetSafeHandle()))));
+      send(m_hWnd, LVM_SETIMAGELIST, static_cast<WPARAM>(type), reinterpret_cast<LPARAM>(handleOf(l)))));
 }
 CImageList* CListCtrl::GetImageList(int type) const {
   return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(send(m_hWnd, LVM_GETIMAGELIST, static_cast<WPARAM>(type))));
@@ -282,7 +285,7 @@ BOOL CTabCtrl::GetItemRect(int n, LPRECT r) const {
 void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT r) { send(m_hWnd, TCM_ADJUSTRECT, bLarger, ptr(r)); }
 CImageList* CTabCtrl::SetImageList(CImageList* l) {
   return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-      send(m_hWnd, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(l->GetSafeHandle()))));
+      send(m_hWnd, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(handleOf(l)))));
 }
 int CTabCtrl::HitTest(TCHITTESTINFO* info) const { return send<int>(m_hWnd, TCM_HITTEST, 0, ptr(info)); }
 
@@ -510,7 +513,7 @@ int CToolBarCtrl::AddBitmap(int n, UINT nBitmapID) {
 }
 int CToolBarCtrl::AddBitmap(int n, CBitmap* b) {
   TBADDBITMAP ab{};
-  ab.nID = reinterpret_cast<UINT_PTR>(b->GetSafeHandle());
+  ab.nID = reinterpret_cast<UINT_PTR>(handleOf(b));
   return send<int>(m_hWnd, TB_ADDBITMAP, static_cast<WPARAM>(n), ptr(&ab));
 }
 BOOL CToolBarCtrl::AddButtons(int n, LPTBBUTTON b) { return send<BOOL>(m_hWnd, TB_ADDBUTTONSA, static_cast<WPARAM>(n), ptr(b)); }
@@ -550,7 +553,7 @@ BOOL CToolBarCtrl::GetItemRect(int i, LPRECT r) const {
 int CToolBarCtrl::CommandToIndex(UINT id) const { return send<int>(m_hWnd, TB_COMMANDTOINDEX, id); }
 CImageList* CToolBarCtrl::SetImageList(CImageList* l) {
   return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-      send(m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(l->GetSafeHandle()))));
+      send(m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(handleOf(l)))));
 }
 
 // ---- rich edit -----------------------------------------------------------------------------------------
@@ -622,7 +625,7 @@ BOOL CComboBoxEx::GetItem(COMBOBOXEXITEM* item) { return send<BOOL>(m_hWnd, CBEM
 BOOL CComboBoxEx::SetItem(const COMBOBOXEXITEM* item) { return send<BOOL>(m_hWnd, CBEM_SETITEMA, 0, ptr(item)); }
 CImageList* CComboBoxEx::SetImageList(CImageList* l) {
   return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-      send(m_hWnd, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(l->GetSafeHandle()))));
+      send(m_hWnd, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(handleOf(l)))));
 }
 CImageList* CComboBoxEx::GetImageList() const {
   return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(send(m_hWnd, CBEM_GETIMAGELIST)));

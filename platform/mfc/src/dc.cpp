@@ -7,6 +7,8 @@
 #include "afxwin.h"
 #include "wnd_internal.h"
 
+using vistrel::mfc::handleOf;
+
 IMPLEMENT_DYNAMIC(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)
 IMPLEMENT_DYNAMIC(CClientDC, CDC)
@@ -117,19 +119,19 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h) {
   if (m_hAttribDC) old = ::SelectObject(m_hAttribDC, h);
   return old;
 }
-CPen* CDC::SelectObject(CPen* p) { return CPen::FromHandle(static_cast<HPEN>(SelectObject(p->GetSafeHandle()))); }
+CPen* CDC::SelectObject(CPen* p) { return CPen::FromHandle(static_cast<HPEN>(SelectObject(handleOf(p)))); }
 CBrush* CDC::SelectObject(CBrush* p) {
-  return CBrush::FromHandle(static_cast<HBRUSH>(SelectObject(p->GetSafeHandle())));
+  return CBrush::FromHandle(static_cast<HBRUSH>(SelectObject(handleOf(p))));
 }
-CFont* CDC::SelectObject(CFont* p) { return CFont::FromHandle(static_cast<HFONT>(SelectObject(p->GetSafeHandle()))); }
+CFont* CDC::SelectObject(CFont* p) { return CFont::FromHandle(static_cast<HFONT>(SelectObject(handleOf(p)))); }
 CBitmap* CDC::SelectObject(CBitmap* p) {
-  return CBitmap::FromHandle(static_cast<HBITMAP>(SelectObject(p->GetSafeHandle())));
+  return CBitmap::FromHandle(static_cast<HBITMAP>(SelectObject(handleOf(p))));
 }
 int CDC::SelectObject(CRgn* p) { return SelectClipRgn(p); }
-CGdiObject* CDC::SelectObject(CGdiObject* p) { return CGdiObject::FromHandle(SelectObject(p->GetSafeHandle())); }
+CGdiObject* CDC::SelectObject(CGdiObject* p) { return CGdiObject::FromHandle(SelectObject(handleOf(p))); }
 CGdiObject* CDC::SelectStockObject(int nIndex) { return CGdiObject::FromHandle(SelectObject(::GetStockObject(nIndex))); }
 CPalette* CDC::SelectPalette(CPalette* p, BOOL bForceBackground) {
-  return CPalette::FromHandle(::SelectPalette(m_hDC, static_cast<HPALETTE>(p->GetSafeHandle()), bForceBackground));
+  return CPalette::FromHandle(::SelectPalette(m_hDC, static_cast<HPALETTE>(handleOf(p)), bForceBackground));
 }
 UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
 
@@ -257,11 +259,11 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) { return ::Rectangle(m_hDC, 
 BOOL CDC::Rectangle(LPCRECT r) { return ::Rectangle(m_hDC, r->left, r->top, r->right, r->bottom); }
 BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) { return ::Ellipse(m_hDC, x1, y1, x2, y2); }
 BOOL CDC::Ellipse(LPCRECT r) { return ::Ellipse(m_hDC, r->left, r->top, r->right, r->bottom); }
-void CDC::FillRect(LPCRECT r, CBrush* b) { ::FillRect(m_hDC, r, static_cast<HBRUSH>(b->GetSafeHandle())); }
-void CDC::FrameRect(LPCRECT r, CBrush* b) { ::FrameRect(m_hDC, r, static_cast<HBRUSH>(b->GetSafeHandle())); }
+void CDC::FillRect(LPCRECT r, CBrush* b) { ::FillRect(m_hDC, r, static_cast<HBRUSH>(handleOf(b))); }
+void CDC::FrameRect(LPCRECT r, CBrush* b) { ::FrameRect(m_hDC, r, static_cast<HBRUSH>(handleOf(b))); }
 void CDC::InvertRect(LPCRECT r) { ::InvertRect(m_hDC, r); }
 BOOL CDC::FillRgn(CRgn* rgn, CBrush* b) {
-  return ::FillRgn(m_hDC, static_cast<HRGN>(rgn->GetSafeHandle()), static_cast<HBRUSH>(b->GetSafeHandle()));
+  return ::FillRgn(m_hDC, static_cast<HRGN>(handleOf(rgn)), static_cast<HBRUSH>(handleOf(b)));
 }
 void CDC::FillSolidRect(LPCRECT r, COLORREF clr) {
   // The background colour paints the rectangle, as the class library does.
@@ -332,7 +334,7 @@ BOOL CDC::GetOutputTextMetrics(LPTEXTMETRIC tm) const { return ::GetTextMetricsA
 
 int CDC::GetClipBox(LPRECT r) const { return ::GetClipBox(m_hDC, r); }
 int CDC::SelectClipRgn(CRgn* rgn) {
-  HRGN h = static_cast<HRGN>(rgn->GetSafeHandle());
+  HRGN h = static_cast<HRGN>(handleOf(rgn));
   int r = ERROR;
   if (m_hDC && m_hDC != m_hAttribDC) r = ::SelectClipRgn(m_hDC, h);
   if (m_hAttribDC) r = ::SelectClipRgn(m_hAttribDC, h);

@@ -57,6 +57,14 @@ void dropGone(Map& map, std::size_t& purgeAt, std::size_t floor, Gone gone) {
 BOOL initDialog(CDialog& dialog);
 
 void purgeTemporaryWindows();
+
+// The handle of a GDI object or image list the caller may pass as null (the
+// class library takes a null pointer for "none"), without calling a member
+// through the null pointer.
+template <class T>
+auto handleOf(const T* p) -> decltype(p->GetSafeHandle()) {
+  return p ? p->GetSafeHandle() : nullptr;
+}
 void purgeTemporaryGdi();
 
 }  // namespace vistrel::mfc

@@ -268,7 +268,7 @@ void CWnd::GetWindowText(CString& s) const {
 }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
-  ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), bRedraw);
+  ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(handleOf(pFont)), bRedraw);
 }
 CFont* CWnd::GetFont() const {
   return CFont::FromHandle(reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)));
@@ -299,12 +299,12 @@ void CWnd::MapWindowPoints(CWnd* to, LPRECT r) const {
 void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
 void CWnd::InvalidateRect(LPCRECT r, BOOL bErase) { ::InvalidateRect(m_hWnd, r, bErase); }
 void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) {
-  ::InvalidateRgn(m_hWnd, static_cast<HRGN>(pRgn->GetSafeHandle()), bErase);
+  ::InvalidateRgn(m_hWnd, static_cast<HRGN>(handleOf(pRgn)), bErase);
 }
 void CWnd::ValidateRect(LPCRECT r) { ::ValidateRect(m_hWnd, r); }
 void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 BOOL CWnd::RedrawWindow(LPCRECT r, CRgn* rgn, UINT flags) {
-  return ::RedrawWindow(m_hWnd, r, static_cast<HRGN>(rgn->GetSafeHandle()), flags);
+  return ::RedrawWindow(m_hWnd, r, static_cast<HRGN>(handleOf(rgn)), flags);
 }
 void CWnd::SetRedraw(BOOL bRedraw) { ::SendMessageA(m_hWnd, WM_SETREDRAW, bRedraw, 0); }
 CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }

@@ -16,8 +16,8 @@ UINT g_registered = 0;
 
 // GetSafeHwnd through a null pointer, as code written for the class library
 // calls it. The language leaves a member call through null undefined, so
-// the call is made here alone, on purpose, out of the sanitizer's null check.
-__attribute__((no_sanitize("null"))) HWND safeHwndOfNull() {
+// the call is made here alone, on purpose, out of the sanitizer's checks.
+__attribute__((no_sanitize("undefined"))) HWND safeHwndOfNull() {
   CWnd* none = nullptr;
   return none->GetSafeHwnd();
 }
