@@ -326,6 +326,16 @@ bool routeByHitTest(QueuedMessage& m) {
 void installInput() { vistrel::desktop::desktop().setInputSink(onInput); }
 
 bool cookInput(QueuedMessage& m) {
+  if (m.kind == Entry::Key || m.kind == Entry::Char) {
+    // A key goes to the window that has the focus when the key is taken
+    // from the queue, not when it was typed: a click queued before it may
+    // still move the focus (a busy program takes both late).
+    Lock g(userLock());
+    auto& s = state();
+    const HWND now = s.focus ? s.focus : s.active;
+    const Window* w = find(now);
+    if (w && w->threadId == GetCurrentThreadId()) m.msg.hwnd = now;
+  }
   HWND h = m.msg.hwnd;
   if (!IsWindow(h)) return false;
   if (m.kind == Entry::Key) {

@@ -69,6 +69,31 @@ TEST_F(UserInput, ClicksReachTheWindowUnderTheCursorAndCaptureKeepsThem) {
   EXPECT_EQ(messageLog().count(other, WM_CAPTURECHANGED), 1);
 }
 
+// A click that gives a window the focus and a key typed right after it,
+// both still queued when the program comes to them: the key goes where the
+// click put the focus.
+TEST_F(UserInput, AKeyTypedAfterAClickGoesWhereTheClickPutTheFocus) {
+  HWND top = topWindow("focus", 0, 0, 100, 100);
+  HWND a = childWindow(top, 1, 0, 0, 10, 10);
+  HWND b = childWindow(top, 2, 20, 0, 10, 10);
+  answer() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_LBUTTONDOWN) SetFocus(h);
+    return std::nullopt;
+  };
+  SetFocus(a);
+  pump();
+  messageLog().clear();
+  inject(InputEvent::ButtonDown, 25, 5);
+  inject(InputEvent::ButtonUp, 25, 5);
+  key(InputEvent::KeyDown, VK_DOWN);
+  key(InputEvent::KeyUp, VK_DOWN);
+  pump();
+  answer() = nullptr;
+  EXPECT_EQ(GetFocus(), b);
+  EXPECT_EQ(messageLog().of(b, {WM_KEYDOWN, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  EXPECT_EQ(messageLog().count(a, WM_KEYDOWN), 0);
+}
+
 TEST_F(UserInput, FocusMovesWithKillAndSetFocusAndKeysFollowIt) {
   HWND top = topWindow("focus", 0, 0, 100, 100);
   HWND a = childWindow(top, 1, 0, 0, 10, 10);
