@@ -27,7 +27,12 @@ window=(win32_tests win32_user_tests win32_resources_tests win32_dialogs_tests w
         win32_commctrl_tests win32_commdlg_tests win32_print_tests mfc_tests mfc_windows_tests
         mfc_commdlg_tests desktop_tests)
 # The whole-program runs (label "program") live in these two test programs.
-programs=(mainwnd_program_tests app_program_tests)
+programs=()
+targets=$(cmake --build "$build" --target help)
+for t in mainwnd_program_tests app_program_tests; do
+  # (a room whose folder holds no whole-program run makes no such program)
+  grep -qx "\.\.\. $t" <<<"$targets" && programs+=("$t")
+done
 cmake --build "$build" -j"$jobs" --target "${core[@]}" "${window[@]}" "${programs[@]}"
 
 # The tests to run: every test of the core's and the window layer's
