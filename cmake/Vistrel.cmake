@@ -46,15 +46,16 @@ function(vistrel_test name)
     # The test files of a program compile in batches, eight to a unit: a
     # test file's own code is small beside the framework's templates and the
     # headers it shares with its neighbours, which a batch instantiates once.
-    # (g++ takes a batched file for a header, and would warn of every test
-    # whose fixture lies in the file's unnamed namespace.)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # g++ takes a batched file for a header, and would warn of every test
+    # whose fixture lies in the file's unnamed namespace.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
     endif()
     # A test file keeps its own code in a namespace named after the file, so
     # that in a batch its helpers neither meet nor silently outbid a
-    # neighbour's or a shared header's of the same name. Other sources of a
+    # neighbour's or a shared header's of the same name (a file that reopens
+    # a namespace of the code under test keeps its code there). Other sources of a
     # test program (the library files and fixtures it compiles in) have their
     # names at file scope and go alone.
     foreach(f IN LISTS T_SOURCES)

@@ -26,7 +26,7 @@ core=(searchcore_tests searchcore_engine_tests recorder_net_tests fakecore_tests
 window=(win32_tests win32_user_tests win32_resources_tests win32_dialogs_tests win32_controls_tests
         win32_commctrl_tests win32_commdlg_tests win32_print_tests mfc_tests mfc_windows_tests
         mfc_commdlg_tests desktop_tests)
-# The whole-program runs (label "program") live in these two test programs.
+# The whole-program runs (label "program") live in the rooms' *_program_tests.
 programs=()
 targets=$(cmake --build "$build" --target help)
 for t in mainwnd_program_tests app_program_tests; do
