@@ -14,9 +14,10 @@ limit=$(( cores > 8 ? cores : 8 ))
 ctest --test-dir build -j"$jobs" --output-on-failure -LE program
 # The runs of the whole program (label "program": each starts Vistrel on a
 # desktop of its own and drives it from outside) come after the rest, a
-# third of the cores' worth at a time: each program runs several threads of
-# its own.
+# third of the cores' worth at a time (each program runs several threads of
+# its own), and never fewer than two: most of a run is spent waiting for the
+# program's windows, so even two cores keep two runs busy.
 runs=$(( cores / 3 ))
-(( runs >= 1 )) || runs=1
+(( runs >= 2 )) || runs=2
 ctest --test-dir build -j"$runs" --output-on-failure -L program
 bash scripts/fuzz.sh
