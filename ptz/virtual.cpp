@@ -205,6 +205,13 @@ int DrPTZ_Virtual::Run(int) {
   m_deviceLock.Unlock();
   while (IsRunning()) {
     m_deviceLock.Lock();
+    // A stop may have come between the loop's check and the lock: the stop
+    // has cancelled the protocol object, so a command taken now would be
+    // dropped unsent. Leave it in the ring for the worker that follows.
+    if (!IsRunning()) {
+      m_deviceLock.Unlock();
+      break;
+    }
     if (!m_pPTZ) {
       m_deviceLock.Unlock();
       Sleep(200);

@@ -162,14 +162,21 @@ TEST_F(DesktopSdl, ToneThroughTheDiskAudioDriverComesOutUnchanged) {
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove_all(dir);
   // Every pulled byte reached the file (the driver writes each period after
-  // pulling it), and each sample is the tone's.
-  EXPECT_EQ(bytes.size(), pulled);
-  ASSERT_GE(bytes.size(), 8000u);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+  // pulling it), and each sample is the tone's. SDL opens a device paused
+  // (the sound layer starts it right after) and writes a period of silence
+  // for every turn its thread takes while paused, so on a busy machine the
+  // file may begin with silence nobody pulled.
+  ASSERT_GE(bytes.size(), pulled);
+  ASSERT_GE(pulled, 8000u);
+  const std::size_t lead = bytes.size() - static_cast<std::size_t>(pulled);
+  for (std::size_t i = 0; i < lead; ++i)
+    if (bytes[i] != 0) FAIL() << "byte " << i << " before the first pulled one is " << int(bytes[i]) << ", not silence";
+  for (std::size_t i = lead; i + 1 < bytes.size(); i += 2) {
     const auto got = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
                                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
-    const double want = 12000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i / 2) / 8000.0);
-    if (std::abs(got - want) > 0.5) FAIL() << "sample " << i / 2 << ": " << got << " for " << want;
+    const std::size_t n = (i - lead) / 2;
+    const double want = 12000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(n) / 8000.0);
+    if (std::abs(got - want) > 0.5) FAIL() << "sample " << n << ": " << got << " for " << want;
   }
 }
 
