@@ -10,14 +10,13 @@
 // base64 alphabet is a constant (sites/site_config_reader.h); the storage
 // constants and presets belong to the storage library, which the program
 // shares with the stand-in programs.
-#include "app/Globals.h"
-
-#include "app/AppVersion.h"
 #include "app/VistrelApp.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Globals.h"
+#include "program_base/Layout.h"
 #include "display/InfoDlg.h"
 #include "export/OutputTargetDlg.h"
-#include "sites/site_list.h"
+#include "program_base/site_list.h"
 
 CString g_fontNormal;
 CString g_fontBold;

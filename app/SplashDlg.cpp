@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "app/VistrelApp.h"
 
 BEGIN_MESSAGE_MAP(CSplashDlg, CDialog)

@@ -2,8 +2,8 @@
 
 #include <clocale>
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
 #include "app/SplashDlg.h"
 #include "mainwnd/VistrelDlg.h"
 

@@ -7,6 +7,8 @@
 
 #include <afxwin.h>
 
+#include "program_base/Globals.h"
+
 class CVistrelApp : public CWinApp {
 public:
     CVistrelApp();
@@ -26,5 +28,11 @@ private:
 bool CheckDisplayMode();
 
 extern CVistrelApp theApp;
-extern HINSTANCE g_hResourceLibrary;
-extern HINSTANCE g_hBrandLibrary;
+// The application object (theApp).
+CVistrelApp& ProgramApplication();
+
+// Installs the crash report at its place among the program's objects of
+// static lifetime (app/Globals.cpp). Defined only by the program's entry
+// file (app/main.cpp); in a program that does not define it the address is
+// null and no report is installed.
+[[gnu::weak]] void InstallEntryCrashReport();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include <afxwin.h>
-#include "app/Globals.h"
+#include "app/VistrelApp.h"
 #include "app/crash_report.h"
 #include "win32/machine.h"
 

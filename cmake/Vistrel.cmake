@@ -194,16 +194,70 @@ function(vistrel_fuzz name)
                        TIMEOUT 300)
 endfunction()
 
-# vistrel_room(<name>): a room of the program. Every .cpp file of the calling
-# folder goes into vistrel_program; every tests/*_test.cpp into one test
-# program <name>_tests that links vistrel_program, except the whole-program
-# runs, which go into <name>_program_tests (label "program"). A room adds
-# what its code links with target_link_libraries(vistrel_program PUBLIC ...)
-# and what its tests need beyond that on each name of ${name}_TEST_TARGETS
-# (set in the caller's scope: the test programs the room has).
+# The program's rooms, bottom floor first. Each is a target of its own
+# (vistrel_room_<room>, an object library) that links only the rooms it
+# names as below it; the program library vistrel_program holds them all.
+# The rooms include each other's headers by folder ("display/Views.h") from
+# the source root; a room's own compilation finds, ahead of the source root,
+# a wall header in place of every header of a room not below it, so an
+# include going up or sideways stops the build with an error that names it.
+set(VISTREL_ROOMS program_base display controls sites query export mainwnd app)
+
+# vistrel_room_target(<name> [BELOW <rooms...>] [SOURCES <files...>] [EXCLUDE <files...>])
+# The room's target: its folder's .cpp files (or SOURCES), less EXCLUDE.
+# What its code links beyond the rooms it names goes on
+# vistrel_room_<name> with target_link_libraries(... PUBLIC ...).
+function(vistrel_room_target name)
+  cmake_parse_arguments(R "" "" "BELOW;SOURCES;EXCLUDE" ${ARGN})
+  if(NOT name IN_LIST VISTREL_ROOMS)
+    message(FATAL_ERROR "vistrel_room_target: ${name} is not one of the rooms (${VISTREL_ROOMS})")
+  endif()
+  if(R_SOURCES)
+    list(TRANSFORM R_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set(room_sources ${R_SOURCES})
+  else()
+    file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  foreach(f IN LISTS R_EXCLUDE)
+    list(REMOVE_ITEM room_sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
+  set(room vistrel_room_${name})
+  add_library(${room} OBJECT ${room_sources})
+  target_include_directories(${room} PUBLIC ${CMAKE_SOURCE_DIR})
+  foreach(below IN LISTS R_BELOW)
+    if(NOT below IN_LIST VISTREL_ROOMS)
+      message(FATAL_ERROR "vistrel_room_target(${name}): ${below} is not one of the rooms")
+    endif()
+    target_link_libraries(${room} PUBLIC vistrel_room_${below})
+  endforeach()
+  target_link_libraries(vistrel_program PUBLIC ${room})
+
+  # The walls: every header of every other room not named below this one.
+  set(walls ${CMAKE_BINARY_DIR}/room_walls/${name})
+  file(REMOVE_RECURSE ${walls})
+  foreach(other IN LISTS VISTREL_ROOMS)
+    if(other STREQUAL name OR other IN_LIST R_BELOW)
+      continue()
+    endif()
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/${other}
+         ${CMAKE_SOURCE_DIR}/${other}/*.h)
+    foreach(h IN LISTS headers)
+      file(CONFIGURE OUTPUT ${walls}/${other}/${h}
+           CONTENT "#error \"${name}/ may not include ${other}/${h}: ${other}/ is not below ${name}/ (a lower room owns an interface or a message the higher room implements)\"\n")
+    endforeach()
+  endforeach()
+  target_include_directories(${room} BEFORE PRIVATE ${walls})
+endfunction()
+
+# vistrel_room(<name> [BELOW <rooms...>]): a room with the usual tests. Its
+# target as vistrel_room_target makes it; every tests/*_test.cpp into one
+# test program <name>_tests that links vistrel_program, except the
+# whole-program runs, which go into <name>_program_tests (label "program").
+# What the room's tests need beyond that goes on each name of
+# ${name}_TEST_TARGETS (set in the caller's scope: the test programs the
+# room has).
 function(vistrel_room name)
-  file(GLOB room_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  target_sources(vistrel_program PRIVATE ${room_sources})
+  vistrel_room_target(${name} ${ARGN})
   file(GLOB room_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   vistrel_split_program_runs(room_tests room_runs)
   set(targets)

@@ -1,6 +1,6 @@
 #include "controls/Bookmark.h"
 
-#include "app/DataFiles.h"
+#include "program_base/DataFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "ITime.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/TextInQueryEditDlg.h"
 #include "search_limit.h"
 #include "searchcore/ISearchCore.h"
-#include "sites/site_list.h"
+#include "program_base/site_list.h"
 #include "win32/files.h"
 #include "win32/profile.h"
 

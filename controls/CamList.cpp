@@ -1,7 +1,7 @@
 #include "controls/CamList.h"
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "searchcore/ISearchCore.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "controls/FloatingPlayPanelDlg.h"
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 
 BEGIN_MESSAGE_MAP(CFloatingPlayPanelDlg, CDialog)
 ON_WM_LBUTTONDOWN()

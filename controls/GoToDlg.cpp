@@ -1,7 +1,7 @@
 #include "controls/GoToDlg.h"
 
 #include "ITime.h"
-#include "app/AppHelpers.h"
+#include "program_base/AppHelpers.h"
 
 namespace {
 

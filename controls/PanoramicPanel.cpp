@@ -1,6 +1,6 @@
 #include "controls/PanoramicPanel.h"
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 
 BEGIN_MESSAGE_MAP(CPanoramicPanel, CPlayButtons)
 ON_WM_CREATE()

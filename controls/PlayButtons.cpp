@@ -1,8 +1,8 @@
 #include "controls/PlayButtons.h"
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/PanelHost.h"
 #include "searchcore/ISearchCore.h"
 

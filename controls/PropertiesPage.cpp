@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 
 CPropertiesPage::CPropertiesPage() : CDialog(IDD, nullptr) {}
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "searchcore/ISearchCore.h"
 #include "win32/resource.h"
 

@@ -1,7 +1,7 @@
 #include "controls/RemoconCover.h"
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/Skin.h"
 
 BEGIN_MESSAGE_MAP(CRemoconCover, CDialog)

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "CITimeFormatDlg.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "searchcore/ISearchCore.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/PanelHost.h"
 #include "controls/TimeTableRows.h"
 #include "display/Views.h"

@@ -1,7 +1,7 @@
 #include "controls/ToolPanel.h"
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 
 BEGIN_MESSAGE_MAP(CToolPanel, CSkinPanel)
 ON_WM_CREATE()

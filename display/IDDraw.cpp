@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
-#include "mainwnd/devices.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
+#include "program_base/devices.h"
 #include "mmsystem.h"
 #include "windows.h"
 

@@ -1,13 +1,14 @@
 // IDisplay: creation, frames, screen modes, clearing and the current picture.
 #include "display/IDisplay.h"
 
-#include "app/DataFiles.h"
+#include "program_base/DataFiles.h"
+#include "program_base/SearchSetup.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "display/image_ops.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
@@ -412,3 +413,8 @@ void IDisplay::CaptureOverlay() {
 void IDisplay::SetCustomCameraMap(bool on) {
   if (_multiView.m_bCustomMap != on) _multiView.SetCustomMap(on);
 }
+
+// The settings record lies below the display and knows it only by name; its
+// copy of the split-screen mode is taken here, beside the display manager's
+// views.
+void CSearchSetup::TakeScreenMode(const IDisplay& display) { ScreenMode = display._multiView.m_nScreenMode; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "controls/RecordIni.h"
+#include "program_base/RecordIni.h"
 #include "searchcore/IRegistry.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "display/IDDraw.h"
 #include "display/IDisplay.h"
 #include "display/TileLayout.h"

@@ -5,7 +5,7 @@
 // full-screen switch itself and the single view's drag of the zoom centre.
 #include <memory>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "display/IDDraw.h"
 #include "display/IDisplay.h"
 #include "display/InfoDlg.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "display/IDDraw.h"
 #include "display/IDisplay.h"
 #include "display/TileDraw.h"

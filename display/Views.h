@@ -12,7 +12,7 @@
 #include <cstddef>
 
 #include "ITime.h"
-#include "app/Globals.h"
+#include "program_base/Globals.h"
 #include "afxwin.h"
 #include "searchcore/Transaction.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "export/AviMerge.h"
 #include "export/VideoExportBurner.h"
 #include "WholeFile.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "date_time.h"
 #include "le_fields.h"
 #include "searchcore/IInxData.h"

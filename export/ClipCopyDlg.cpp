@@ -7,10 +7,9 @@
 #include <ctime>
 
 #include "ITime.h"
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
 #include "date_time.h"
-#include "mainwnd/VistrelDlg.h"
 #include "searchcore/IRegistry.h"
 #include <afxresstring.h>
 
@@ -93,7 +92,7 @@ CSaveReelboxDlg::CSaveReelboxDlg(CWnd* parent)
       m_dtBeginTime(DATE(0)),
       m_dtEndTime(DATE(0)),
       m_passwordDlg(this) {
-  m_pMainDlg = dynamic_cast<CVistrelDlg*>(parent);
+  m_pMainDlg = dynamic_cast<IExportHost*>(parent);
 }
 
 CSaveReelboxDlg::~CSaveReelboxDlg() = default;
@@ -367,7 +366,7 @@ void CSaveReelboxDlg::ResetAfterCopy() {
   m_progress.SetPos(0);
   if (!m_bBurnerStatusShown) SetStatusText("");
   EnableControls(true);
-  if (m_pMainDlg && !m_pMainDlg->m_bPictureShown) EndDialog(IDOK);
+  if (m_pMainDlg && !m_pMainDlg->PictureShown()) EndDialog(IDOK);
 }
 
 void CSaveReelboxDlg::OnBurnerStatus(int code, int value) {
@@ -385,7 +384,7 @@ void CSaveReelboxDlg::OnBurnerStatus(int code, int value) {
       break;
     case 2:
       KillTimer(kCountdownTimer);
-      if (m_pMainDlg && m_pMainDlg->m_bClipNextPart && value == 0) {
+      if (m_pMainDlg && m_pMainDlg->ClipNextPart() && value == 0) {
         SetStatusText("");  // the next part is on its way
         return;
       }
@@ -417,10 +416,10 @@ void CSaveReelboxDlg::OnBurnerStatus(int code, int value) {
   SetStatusText(text);
   if (failed) {
     MessageBox(text);
-  } else if (ended && m_pMainDlg && m_pMainDlg->m_bClipDiscCut) {
+  } else if (ended && m_pMainDlg && m_pMainDlg->ClipDiscCut()) {
     CString cut;
     cut.Format(ResourceString(10081), StyledTime(LocalTime64(m_dtBegin)).GetString(),
-               StyledTime(m_pMainDlg->m_clipEnd).GetString());
+               StyledTime(m_pMainDlg->ClipEnd()).GetString());
     MessageBox(cut, nullptr, MB_OK | MB_ICONEXCLAMATION);
   }
 }

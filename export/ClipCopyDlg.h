@@ -12,8 +12,7 @@
 #include <afxwin.h>
 
 #include "export/ClipCopyPasswordDlg.h"
-
-class CVistrelDlg;
+#include "export/ExportHost.h"
 
 class CSaveReelboxDlg : public CDialog {
  public:
@@ -74,7 +73,7 @@ class CSaveReelboxDlg : public CDialog {
   // The main window whose clip copy state the burner statuses consult
   // (its next-part and disc-cut flags, the clip's end, whether a picture is
   // shown); taken from the parent, null when the parent is another window.
-  CVistrelDlg* m_pMainDlg = nullptr;
+  IExportHost* m_pMainDlg = nullptr;
 
   CProgressCtrl m_progress;
   COleDateTime m_dtBegin, m_dtEnd, m_dtBeginTime, m_dtEndTime;

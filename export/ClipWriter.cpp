@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "date_time.h"
 #include "ClipFile.h"
 #include "export/SaveReelbox.h"
 #include "WholeFile.h"
 #include "export/VideoExportBurner.h"
-#include "mainwnd/VistrelDlg.h"
 #include "orno/date_time.h"
 #include "orno/exception.h"
 #include "orno/file_handle.h"
@@ -336,8 +335,8 @@ void CSaveReelbox::StartBurner() {
 
 void CSaveReelbox::StartBurnerThread() {
   m_bBurnDone = false;
-  CVistrelDlg* main = m_pDialog ? m_pDialog->m_pMainDlg : nullptr;
-  m_bMoreParts = main ? main->m_bClipNextPart : false;
+  const IExportHost* main = m_pDialog ? m_pDialog->m_pMainDlg : nullptr;
+  m_bMoreParts = main ? main->ClipNextPart() : false;
   m_bBurnerRunning = true;
   if (m_hBurnerThread) ::CloseHandle(m_hBurnerThread);
   m_hBurnerThread = ::CreateThread(nullptr, 0, &CSaveReelbox::BurnerLaunchThread, this, 0, nullptr);

@@ -1,9 +1,9 @@
 #include "export/LoginDlg.h"
 
 #include "CORNO_Keyboard.h"
-#include "app/AppVersion.h"
-#include "app/SearchSetup.h"
-#include "app/VistrelApp.h"
+#include "program_base/AppVersion.h"
+#include "program_base/SearchSetup.h"
+#include "program_base/Globals.h"
 
 namespace {
 

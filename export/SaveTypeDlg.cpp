@@ -1,8 +1,8 @@
 // The export kind dialog of the Save command.
 #include "export/SaveTypeDlg.h"
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
 

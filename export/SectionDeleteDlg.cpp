@@ -6,11 +6,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/AppHelpers.h"
+#include "program_base/AppHelpers.h"
 #include "ITime.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "date_time.h"
-#include "mainwnd/VistrelDlg.h"
+#include "export/ExportHost.h"
 #include "searchcore/ISearchCore.h"
 
 namespace {
@@ -93,7 +93,7 @@ void RunSectionDeletion(CWnd* parent) {
   if (CSectionDeletionDlg::CheckRequest(dlg.m_nCamera, dlg.m_tFrom, dlg.m_tTo)) return;
   BYTE cameras[searchcore::kMaxCameras] = {};
   cameras[dlg.m_nCamera] = 1;
-  auto* main = dynamic_cast<CVistrelDlg*>(AfxGetMainWnd());
+  auto* main = dynamic_cast<IExportHost*>(AfxGetMainWnd());
   if (main) main->ShowWorkingDialog(true, kWorking);
   const int result = g_pSearchCore ? g_pSearchCore->deleteSection(cameras, dlg.m_tFrom, dlg.m_tTo) : 0;
   if (main) main->ShowWorkingDialog(false, nullptr);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ITime.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "display/DIBSectionLite.h"
 #include "searchcore/CORNO_JPEG.h"
 #include "WholeFile.h"

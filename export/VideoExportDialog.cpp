@@ -7,14 +7,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/AppHelpers.h"
+#include "program_base/AppHelpers.h"
 #include "ITime.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "date_time.h"
 #include "export/OutputTargetDlg.h"
 #include "export/SaveVideoDlg.h"
 #include "export/VideoExportBurner.h"
-#include "mainwnd/VistrelDlg.h"
+#include "export/ExportHost.h"
 #include "search_limit.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
@@ -76,8 +76,8 @@ int CSaveVideoDlg::RequiredFreeMiB(const CString& path, bool disc) {
 }
 
 bool CSaveVideoDlg::PicturesLoaded() {
-  const auto* main = dynamic_cast<const CVistrelDlg*>(AfxGetMainWnd());
-  return main == nullptr || main->m_bHasImage;
+  const auto* main = dynamic_cast<const IExportHost*>(AfxGetMainWnd());
+  return main == nullptr || main->HasSourceImage();
 }
 
 CString CSaveVideoDlg::Caption() const { return g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel"; }
@@ -198,10 +198,11 @@ void CSaveVideoDlg::OnStart() {
   m_options.m_nEnd = Time64ToTime32(to.GetTime());
   // With the search time limit and automatic deletion on, nothing before
   // the limit is exported.
-  const auto* main = dynamic_cast<const CVistrelDlg*>(AfxGetMainWnd());
+  const auto* main = dynamic_cast<const IExportHost*>(AfxGetMainWnd());
+  const IExportHost::SearchLimitSetting searchLimit = main ? main->SearchLimit() : IExportHost::SearchLimitSetting{};
   std::int32_t limit = 0;
-  if (g_appVersion.m_bSearchTimeLimit && main && main->m_bSearchLimit &&
-      SearchLimitEarliest(main->m_bLimitByPeriod, main->m_nLimitPeriodDays, main->m_nLimitFromDate,
+  if (g_appVersion.m_bSearchTimeLimit && searchLimit.on &&
+      SearchLimitEarliest(searchLimit.byPeriod, searchLimit.periodDays, searchLimit.fromDate,
                           static_cast<__time64_t>(CTime::GetCurrentTime().GetTime()), limit)) {
     m_options.m_nStart = std::max<LONG>(m_options.m_nStart, limit);
     m_options.m_nEnd = std::max<LONG>(m_options.m_nEnd, limit);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "export/AviMerge.h"
 #include "export/SaveVideoDlg.h"
 #include "export/VideoExportBurner.h"

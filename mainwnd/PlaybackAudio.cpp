@@ -1,5 +1,5 @@
 // Audio notifications and routing, and the export's audio blocks.
-#include "app/AppHelpers.h"
+#include "program_base/AppHelpers.h"
 #include "display/AudioOut.h"
 #include "display/DirectSound.h"
 #include "mainwnd/PlaybackRules.h"

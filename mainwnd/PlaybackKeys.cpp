@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "mainwnd/PlaybackRules.h"
 #include "mainwnd/PlaybackSource.h"
 #include "mainwnd/PlaybackTextIn.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "controls/RecordIni.h"
+#include "program_base/RecordIni.h"
 #include "hybridcore.h"
 #include "searchcore/IBankDB.h"
 #include "searchcore/IRegistry.h"

@@ -3,7 +3,7 @@
 // a line, unless it is the one written last.
 #pragma once
 
-#include "app/Globals.h"
+#include "program_base/Globals.h"
 #include "display/Views.h"
 #include "mainwnd/PlaybackRules.h"
 #include "searchcore/Transaction.h"

@@ -31,8 +31,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/MessageView.h"
-#include "app/SearchSetup.h"
+#include "controls/MessageView.h"
+#include "program_base/SearchSetup.h"
 #include "controls/Bookmark.h"
 #include "controls/Calendar.h"
 #include "controls/ORNO_AnimateCtrl.h"
@@ -50,6 +50,7 @@
 #include "controls/WorkingDlg.h"
 #include "display/IDisplay.h"
 #include "export/BackupDialogs.h"
+#include "export/ExportHost.h"
 #include "export/SaveReelbox.h"
 #include "export/SaveVideoDlg.h"
 #include "idatetime.h"
@@ -59,7 +60,7 @@
 #include "query/ReportDlg.h"
 #include "query/TextInFloatingDlg.h"
 #include "searchcore/Transaction.h"
-#include "site_list.h"
+#include "program_base/site_list.h"
 #include "sites/RemoteListDlg.h"
 
 class IAudioOut;
@@ -81,7 +82,7 @@ int NextScreenLayout(int current);
 extern int g_prevScreenLayout;
 extern bool g_textWindowRestore;
 
-class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSource {
+class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, public CSkinBackgroundSource {
  public:
   enum { IDD = 1100 };
 
@@ -347,7 +348,17 @@ class CVistrelDlg : public CDialog, public IPanelHost, public CSkinBackgroundSou
   void ResetDisplayAndClock();
   void ClearDateList();
   INT_PTR RunModal(CDialog* pDlg);
-  void ShowWorkingDialog(bool show, const char* text);
+  void ShowWorkingDialog(bool show, const char* text) override;
+
+  // What the export dialogs ask of the main window (IExportHost).
+  bool PictureShown() const override { return m_bPictureShown; }
+  bool ClipNextPart() const override { return m_bClipNextPart; }
+  bool ClipDiscCut() const override { return m_bClipDiscCut; }
+  int32_t ClipEnd() const override { return m_clipEnd; }
+  bool HasSourceImage() const override { return m_bHasImage; }
+  SearchLimitSetting SearchLimit() const override {
+    return {m_bSearchLimit, m_bLimitByPeriod, m_nLimitPeriodDays, m_nLimitFromDate};
+  }
 
   // Layouts.
   int SetScreenLayout(int layout, int camera, bool play);

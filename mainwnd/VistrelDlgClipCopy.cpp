@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "ClipBuilder.h"
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
 #include "export/ExportLog.h"
 #include "export/OutputTargetDlg.h"
 #include "export/VideoExportBurner.h"

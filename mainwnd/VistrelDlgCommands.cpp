@@ -3,8 +3,8 @@
 // play-mode changes the play panels report and the text-in window.
 #include "mainwnd/VistrelDlg.h"
 
-#include "app/AppVersion.h"
-#include "controls/RecordIni.h"
+#include "program_base/AppVersion.h"
+#include "program_base/RecordIni.h"
 #include "mainwnd/PlaybackTextIn.h"
 #include "mainwnd/VistrelDlgRules.h"
 #include "searchcore/ISearchCore.h"

@@ -2,7 +2,7 @@
 // App Paths keys, and the POS command that depends on it.
 #include "mainwnd/VistrelDlg.h"
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "searchcore/IRegistry.h"
 
 #include <vector>

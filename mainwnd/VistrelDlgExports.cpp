@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "display/image_ops.h"
 #include "export/ExportLog.h"
 #include "export/SaveTypeDlg.h"

@@ -5,7 +5,7 @@
 #include "mainwnd/VistrelDlg.h"
 
 #include "ITime.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "searchcore/ISearchCore.h"
 #include "mainwnd/VistrelDlgRules.h"
 #include "win32/winsock.h"

@@ -4,8 +4,8 @@
 // Edition record fields: the bookmark panel is m_bBookmarks, the event titles
 // m_bEventButton, the main window's TEXT button with text-in m_bTextInButton,
 // the one offered without text-in m_bTextButton.
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
 #include "display/Views.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/ISearchCore.h"

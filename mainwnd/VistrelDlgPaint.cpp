@@ -8,11 +8,11 @@
 
 #include <cctype>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
-#include "controls/RecordIni.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
+#include "program_base/RecordIni.h"
 #include "mainwnd/VistrelDlgRules.h"
-#include "app/AppHelpers.h"
+#include "program_base/AppHelpers.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "atltime.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "display/DIBSectionLite.h"
 #include "query/PEMPrintDlg.h"
 #include "searchcore/ISearchCore.h"

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
 #include "export/StillExport.h"
 #include "export/Watermark.h"
 #include "ipp/ippi.h"

@@ -2,7 +2,7 @@
 // window does with the selected row when it closes.
 #include "mainwnd/VistrelDlg.h"
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "searchcore/ISearchCore.h"
 
 namespace {

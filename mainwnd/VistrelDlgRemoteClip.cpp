@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
 #include "date_time.h"
 #include "export/ClipCopyDlg.h"
 #include "export/OutputTargetDlg.h"

@@ -5,8 +5,8 @@
 // m_bLogoAnimation, m_bPellu32Edition, m_bPcRecorder and m_b32ChannelEdition;
 // the bookmark panel is m_bBookmarks; the main window's TEXT button with
 // text-in is m_bTextInButton, the one shown without text-in m_bTextButton.
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/ISearchCore.h"
 

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/AppVersion.h"
-#include "app/SetupDlg.h"
+#include "program_base/AppVersion.h"
+#include "mainwnd/SetupDlg.h"
 #include "controls/GoToDlg.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "export/LoginDlg.h"
 #include "mainwnd/PlaybackSource.h"
 #include "mainwnd/VistrelDlg.h"

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
-#include "controls/RecordIni.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/RecordIni.h"
 #include "display/AudioOut.h"
 #include "display/DirectSound.h"
 #include "mainwnd/VistrelDlg.h"
 #include "mainwnd/VistrelDlgRules.h"
-#include "mainwnd/devices.h"
+#include "program_base/devices.h"
 #include "orno/bank_pool.h"
 #include "orno/file_pool.h"
 #include "orno/share_one_file.h"

@@ -4,8 +4,8 @@
 // Edition record fields: the bookmark panel is m_bBookmarks, the event titles
 // (and their EVENT button) m_bEventButton, the main window's TEXT button with
 // text-in m_bTextInButton.
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"

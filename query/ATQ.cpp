@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "query/QueryMessages.h"
 #include "query/TextInQueryFiles.h"
 

@@ -1,12 +1,12 @@
 #include "query/ATQuerySetupDlg.h"
 
-#include "app/DataFiles.h"
+#include "program_base/DataFiles.h"
 
 #include <afxcmn.h>
 
 #include <ctime>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "date_time.h"
 #include "query/QueryStrings.h"
 #include "win32/profile.h"

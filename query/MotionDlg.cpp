@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 
 namespace {
 constexpr int kModeHeading = 4306, kRadioSuccessive = 4307, kRadioReference = 4308;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ITime.h"
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/TextCut.h"
 #include "controls/WorkingDlg.h"
 #include "searchcore/Transaction.h"

@@ -2,7 +2,7 @@
 // transaction the main window hands back, ending and stopping.
 #include <ctime>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "controls/WorkingDlg.h"
 #include "query/QueryDlg.h"
 #include "query/QueryStrings.h"

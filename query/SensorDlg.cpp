@@ -2,8 +2,8 @@
 #include "query/QueryMessages.h"
 #include "query/QueryStrings.h"
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 
 namespace {
 

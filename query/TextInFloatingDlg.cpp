@@ -1,6 +1,6 @@
 #include "query/TextInFloatingDlg.h"
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 
 BEGIN_MESSAGE_MAP(CTextInFloatingDlg, CDialog)
 ON_WM_SIZE()

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/SearchSetup.h"
+#include "program_base/SearchSetup.h"
 #include "searchcore/CORNO_Crypt.h"
 #include "site_file.h"
 

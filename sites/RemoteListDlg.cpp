@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/SearchSetup.h"
-#include "controls/Layout.h"
-#include "controls/RecordIni.h"
+#include "program_base/SearchSetup.h"
+#include "program_base/Layout.h"
+#include "program_base/RecordIni.h"
 #include "searchcore/CORNO_Crypt.h"
 #include "searchcore/ISearchCore.h"
 #include "site_file.h"

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "site_list.h"
+#include "program_base/site_list.h"
 #include "site_table.h"
 
 class CSearchSetup;

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "app/AppHelpers.h"
+#include "program_base/AppHelpers.h"
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
 

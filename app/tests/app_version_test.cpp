@@ -8,7 +8,7 @@
 #include <afxwin.h>
 #include <windows.h>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
 #include "win32/paths.h"

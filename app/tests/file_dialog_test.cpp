@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "app/AppHelpers.h"
-#include "app/FileKBDDialog.h"
+#include "program_base/AppVersion.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/FileKBDDialog.h"
 #include "app/VistrelApp.h"
 #include "desk_program.h"
 #include "scripted_dialog.h"

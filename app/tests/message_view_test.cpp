@@ -7,8 +7,8 @@
 
 #include <afxwin.h>
 
-#include "app/MessageView.h"
-#include "controls/Layout.h"
+#include "controls/MessageView.h"
+#include "program_base/Layout.h"
 #include "test_home.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "app/SearchSetup.h"
+#include "program_base/SearchSetup.h"
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
 #include "win32/paths.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/AppVersion.h"
-#include "app/SetupDlg.h"
+#include "program_base/AppVersion.h"
+#include "mainwnd/SetupDlg.h"
 #include "app/VistrelApp.h"
 #include "desk_program.h"
 #include "display/DirectSound.h"

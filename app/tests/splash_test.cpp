@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../../controls/tests/skin_bitmaps.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "app/SplashDlg.h"
 #include "test_home.h"
 #include "win32/paths.h"

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "controls/Bookmark.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "search_limit.h"
 #include "searchcore/FakeSearchCore.h"
 #include "win32/crt.h"

@@ -1,9 +1,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "controls/Calendar.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "searchcore/FakeSearchCore.h"
 #include "win32/crt.h"
 

@@ -1,6 +1,6 @@
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "controls/CamList.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "searchcore/FakeSearchCore.h"
 
 #include "controls_support.h"

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/TimeBar.h"
 #include "controls_support.h"
 #include "scripted_dialog.h"

@@ -1,4 +1,4 @@
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "controls/RemoconCover.h"
 
 #include "controls_support.h"

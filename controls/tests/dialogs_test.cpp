@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "controls/ORNO_FileDialog.h"
 #include "controls/PropertiesPage.h"
 #include "controls_support.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "controls/FloatingPlayPanelDlg.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "controls/PanelHost.h"
 #include "controls/PanoramicPanel.h"
 #include "controls/PlayPanel.h"

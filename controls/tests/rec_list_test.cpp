@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/RecList.h"
 #include "controls_support.h"
 #include "searchcore/FakeSearchCore.h"

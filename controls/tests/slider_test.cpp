@@ -1,5 +1,5 @@
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/ORNO_Slider.h"
 
 #include "controls_support.h"

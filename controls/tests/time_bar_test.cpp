@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/TimeBar.h"
 
 namespace time_bar_test {

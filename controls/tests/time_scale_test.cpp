@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "controls/TimeScale.h"
 
 namespace time_scale_test {

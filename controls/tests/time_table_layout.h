@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 
 namespace controls_test {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/PanelHost.h"
 #include "controls/TimeTable.h"
 #include "controls_support.h"

@@ -1,4 +1,4 @@
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "controls/TextCut.h"
 #include "controls/TransparentWnd.h"
 

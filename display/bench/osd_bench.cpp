@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "desktop/desktop.h"
 #include "display/IDisplay.h"
 #include "display/Views.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "display_fixture.h"
 
 namespace ddraw_modes_test {

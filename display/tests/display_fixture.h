@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "ddraw.h"
 #include "desktop/desktop.h"
 #include "display/IDDraw.h"

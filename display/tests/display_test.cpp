@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "app/DataFiles.h"
+#include "program_base/DataFiles.h"
 #include "manager_fixture.h"
 #include "searchcore/IRegistry.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "export/AviMerge.h"
 #include "export/AviWriter.h"
 #include "export/VideoExportBurner.h"

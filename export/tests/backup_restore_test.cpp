@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "export/BackupRestore.h"
 #include "bank_files.h"
 #include "export_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "export/ClipCopyDlg.h"
 #include "mainwnd/VistrelDlg.h"
 #include "resource_home.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
-#include "app/SetupDlg.h"
-#include "controls/Layout.h"
+#include "mainwnd/SetupDlg.h"
+#include "program_base/Layout.h"
 #include "export/ExportLogDlg.h"
 #include "ITime.h"
 #include "export_support.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CORNO_Keyboard.h"
-#include "app/AppVersion.h"
-#include "app/SearchSetup.h"
+#include "program_base/AppVersion.h"
+#include "program_base/SearchSetup.h"
 #include "export/LoginDlg.h"
 #include "resource_home.h"
 #include "scripted_dialog.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "export/SectionDeleteDlg.h"
 #include "export_support.h"
 #include "scripted_dialog.h"

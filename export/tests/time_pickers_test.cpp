@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ITime.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "export/SaveVideoDlg.h"
 #include "export/SectionDeleteDlg.h"
 #include "export_support.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/AppVersion.h"
-#include "app/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/AppHelpers.h"
 #include "export/SaveVideoDlg.h"
 #include "export_support.h"
 #include "scripted_dialog.h"

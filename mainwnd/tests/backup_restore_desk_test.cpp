@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "desk_program.h"
 #include "export/BackupDialogs.h"
 #include "program_desk.h"

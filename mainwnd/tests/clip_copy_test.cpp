@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "burn_support.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "export/VideoExportBurner.h"
 #include "export/ExportLog.h"
 #include "playback_support.h"

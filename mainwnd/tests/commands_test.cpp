@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "app/SetupDlg.h"
+#include "mainwnd/SetupDlg.h"
 #include "display/Views.h"
 #include "searchcore/Transaction.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/FakeSearchCore.h"
 #include "searchcore/IRegistry.h"

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "mainwnd/VistrelDlg.h"
 #include "pipe_peer.h"
 #include "searchcore/FakeSearchCore.h"

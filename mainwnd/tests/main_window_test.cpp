@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/Globals.h"
+#include "program_base/Globals.h"
 #include "mainwnd/VistrelDlg.h"
 #include "test_home.h"
 #include "win32/paths.h"

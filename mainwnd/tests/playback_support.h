@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/FakeSearchCore.h"
 #include "test_home.h"

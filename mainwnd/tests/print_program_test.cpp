@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "desk_program.h"
 #include "pdf_tools.h"
 #include "program_desk.h"

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "ITime.h"
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "controls/TimeBar.h"
 #include "desk_program.h"
 #include "program_desk.h"

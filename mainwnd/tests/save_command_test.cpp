@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/AppHelpers.h"
-#include "controls/Layout.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/Layout.h"
 #include "export/ExportLog.h"
 #include "export/SaveTypeDlg.h"
 #include "export/SaveVideoDlg.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "desk_program.h"
 #include "program_desk.h"
 #include "test_home.h"

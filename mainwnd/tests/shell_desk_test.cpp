@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "desk_program.h"
 #include "test_home.h"
 #include "win32/paths.h"

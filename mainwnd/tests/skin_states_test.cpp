@@ -3,7 +3,7 @@
 // the working window and the skin files read from the start directory.
 #include <fstream>
 
-#include "app/DataFiles.h"
+#include "program_base/DataFiles.h"
 #include "../../controls/tests/skin_bitmaps.h"
 #include "main_window_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <typeinfo>
 
-#include "app/SetupDlg.h"
+#include "mainwnd/SetupDlg.h"
 #include "controls/GoToDlg.h"
 #include "export/BackupDialogs.h"
 #include "export/LoginDlg.h"

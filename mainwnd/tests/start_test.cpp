@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/DataFiles.h"
+#include "program_base/DataFiles.h"
 #include "win32/paths.h"
 #include "main_window_fixture.h"
 #include "orno/bank_pool.h"

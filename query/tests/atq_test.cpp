@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "query/ATQ.h"
 #include "query/QueryMessages.h"
 #include "query/TextInQueryFiles.h"

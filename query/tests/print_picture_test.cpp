@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "desktop/desktop.h"
 #include "mainwnd/VistrelDlg.h"
 #include "query/PEMPrintDlg.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ITime.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "query/QueryDlg.h"
 #include "query/QueryStrings.h"
 #include "searchcore/FakeSearchCore.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppVersion.h"
-#include "controls/Layout.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Layout.h"
 #include "query/MotionDlg.h"
 #include "query/QueryImageView.h"
 #include "query/SensorDlg.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "query/ATQuerySetupDlg.h"
 #include "query/QueryStrings.h"
 #include "query/QueryTextInORNO.h"

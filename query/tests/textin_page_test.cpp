@@ -2,7 +2,7 @@
 // controls (column offsets as numbers) and a saved record loaded back.
 #include <gtest/gtest.h>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "query/QueryTextInORNO.h"
 #include "tests/support/resource_home.h"
 #include "tests/support/test_home.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "tests/support/test_home.h"
 #include "win32/resource.h"
 #include "win32/user.h"

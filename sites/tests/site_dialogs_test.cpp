@@ -7,7 +7,7 @@
 
 #include "RemoteBackupGate.h"
 #include "RemoteListDlg.h"
-#include "app/SearchSetup.h"
+#include "program_base/SearchSetup.h"
 #include "resource_home.h"
 #include "scripted_dialog.h"
 #include "site_dialogs_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "app/VistrelApp.h"
 #include "win32/paths.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include <afxwin.h>
-#include "app/Globals.h"
+#include "app/VistrelApp.h"
 #include "win32/user.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include <afxwin.h>
-#include "app/Globals.h"
 #include "app/VistrelApp.h"
 #include "app/crash_report.h"
 #include "display/DirectSound.h"

@@ -9,7 +9,7 @@
 #include <afxwin.h>
 
 #include "controls/Calendar.h"
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "desktop/desktop.h"
 #include "searchcore/FakeSearchCore.h"
 #include "peers/probe_input.h"

@@ -9,10 +9,10 @@
 
 #include <afxwin.h>
 
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 #include "controls/PanelHost.h"
 #include "controls/TimeTable.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "desktop/desktop.h"
 #include "fake_panel_host.h"
 #include "peers/probe_input.h"

@@ -11,7 +11,7 @@
 #include <afxwin.h>
 
 #include "desktop/desktop.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "display/IDisplay.h"
 #include "display/Views.h"
 #include "peers/probe_input.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "display/IDisplay.h"
 #include "display/Views.h"
 #include "searchcore/FakeSearchCore.h"

@@ -1,13 +1,10 @@
-#include "app/SearchSetup.h"
-
-#include "app/DataFiles.h"
-
-#include "display/IDisplay.h"
+#include "program_base/SearchSetup.h"
 
 #include <windows.h>
 
-#include "app/AppVersion.h"
-#include "mainwnd/devices.h"
+#include "program_base/AppVersion.h"
+#include "program_base/DataFiles.h"
+#include "program_base/devices.h"
 #include "searchcore/IRegistry.h"
 
 namespace {
@@ -176,5 +173,3 @@ void CSearchSetup::Save() {
     file.Write("Network", "HostOS", HostOS);
     file.Write("Network", "CenterIPAddress", CenterIPAddress);
 }
-
-void CSearchSetup::TakeScreenMode(const IDisplay& display) { ScreenMode = display._multiView.m_nScreenMode; }

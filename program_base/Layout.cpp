@@ -1,8 +1,8 @@
-#include "controls/Layout.h"
+#include "program_base/Layout.h"
 
 #include <initializer_list>
 
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "win32/gdi.h"
 
 int32_t g_layoutMetrics[kLayoutEntryCount] = {};

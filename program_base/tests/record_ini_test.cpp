@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "controls/RecordIni.h"
+#include "program_base/RecordIni.h"
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
 #include "tests/support/test_home.h"

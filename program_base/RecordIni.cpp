@@ -1,4 +1,4 @@
-#include "controls/RecordIni.h"
+#include "program_base/RecordIni.h"
 
 #include <cstring>
 #include <string>

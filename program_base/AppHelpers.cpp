@@ -1,12 +1,12 @@
-#include "app/AppHelpers.h"
+#include "program_base/AppHelpers.h"
 
 #include <cstring>
 #include <string>
 
 #include <afxwin.h>
 
-#include "app/FileKBDDialog.h"
-#include "app/DataFiles.h"
+#include "program_base/FileKBDDialog.h"
+#include "program_base/DataFiles.h"
 #include "win32/shellfolders.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "mainwnd/devices.h"
+#include "program_base/devices.h"
 #include "test_home.h"
 #include "win32/machine.h"
 

@@ -1,4 +1,4 @@
-#include "mainwnd/devices.h"
+#include "program_base/devices.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "app/MessageView.h"
+#include "controls/MessageView.h"
 
-#include "app/VistrelApp.h"
-#include "controls/Layout.h"
+#include "program_base/Globals.h"
+#include "program_base/Layout.h"
 
 namespace {
 constexpr UINT kDragCursor = 1004;

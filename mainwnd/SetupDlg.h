@@ -8,7 +8,7 @@
 #include <afxfiledlg.h>
 #include <afxwin.h>
 
-#include "app/SearchSetup.h"
+#include "program_base/SearchSetup.h"
 #include "controls/ORNO_FileDialog.h"
 #include "controls/PropertiesPage.h"
 #include "export/DriveComboBox.h"

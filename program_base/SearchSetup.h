@@ -19,7 +19,8 @@ public:
     void Load();
     void Save();
     // ScreenMode becomes the display manager's current split-screen mode
-    // (called just before each Save).
+    // (called just before each Save). Defined with the display manager
+    // (display/IDisplay.cpp), which lies above the settings.
     void TakeScreenMode(const IDisplay& display);
 
     // The longest text a settings text keeps (the network page edits up to

@@ -1,4 +1,4 @@
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 #include <afxwin.h>
 #include <windows.h>
 
-#include "app/EditionTables.h"
-#include "controls/Layout.h"
+#include "program_base/EditionTables.h"
+#include "program_base/Layout.h"
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
 

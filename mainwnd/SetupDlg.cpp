@@ -1,19 +1,19 @@
-#include "app/SetupDlg.h"
+#include "mainwnd/SetupDlg.h"
 
 #include <cctype>
 #include <string>
 
 #include "CORNO_Keyboard.h"
-#include "app/AppHelpers.h"
-#include "app/AppVersion.h"
-#include "app/VistrelApp.h"
-#include "controls/Layout.h"
+#include "program_base/AppHelpers.h"
+#include "program_base/AppVersion.h"
+#include "program_base/Globals.h"
+#include "program_base/Layout.h"
 #include "display/DirectSound.h"
 #include "display/SoundDevice.h"
 #include "export/ExportLogDlg.h"
 #include "export/SectionDeleteDlg.h"
 #include "mainwnd/VistrelDlg.h"
-#include "mainwnd/devices.h"
+#include "program_base/devices.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/IRegistry.h"
 

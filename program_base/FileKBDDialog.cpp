@@ -1,4 +1,4 @@
-#include "app/FileKBDDialog.h"
+#include "program_base/FileKBDDialog.h"
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "CORNO_Keyboard.h"
-#include "app/AppVersion.h"
+#include "program_base/AppVersion.h"
 #include "searchcore/IRegistry.h"
 #include "win32/setupapi.h"
 
