@@ -66,7 +66,7 @@ class FrameReader : public BankReader {
   // this process's file layer after it was read.
   static constexpr std::uint32_t aheadFirst = 16384;
   static constexpr std::uint32_t aheadAfterDirect = 4096;
-  static constexpr std::uint32_t aheadLimit = 262144;
+  static constexpr std::uint32_t aheadLimit = 524288;
   static constexpr std::uint32_t directLimit = 131072;
   virtual void savePosition() { savedPosition_ = position_; }
   virtual FrameRecord* restorePosition();
