@@ -19,6 +19,8 @@ struct H264Decoder::Impl {
   // buffer of its own, so feeding a unit allocates nothing once the buffer
   // has grown to the stream's largest unit.
   AVBufferRef* unit = nullptr;
+  // reset() was called: the references are forgotten before the next unit.
+  bool resetPending = false;
 
   Impl() {
     av_log_set_level(AV_LOG_QUIET);
@@ -51,7 +53,19 @@ H264Decoder::~H264Decoder() = default;
 bool H264Decoder::ok() const { return impl_->ctx && impl_->pkt && impl_->frame; }
 
 void H264Decoder::reset() {
-  if (ok()) avcodec_flush_buffers(impl_->ctx);
+  if (ok()) impl_->resetPending = true;
+}
+
+// Whether the Annex B unit holds a slice of an IDR picture (NAL unit type 5).
+static bool holdsIdrSlice(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 0; i + 3 < size; ++i) {
+    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+    const int type = data[i + 3] & 0x1F;
+    if (type == 5) return true;
+    if (type >= 1 && type <= 4) return false;  // the picture's first slice is not an IDR slice
+    i += 2;
+  }
+  return false;
 }
 
 static void copyPlane(std::uint8_t* dst, int dstW, int h, const std::uint8_t* src, int srcStride) {
@@ -60,6 +74,26 @@ static void copyPlane(std::uint8_t* dst, int dstW, int h, const std::uint8_t* sr
 
 H264Decoder::Result H264Decoder::decode(const std::uint8_t* data, std::size_t size, YuvPicture& out) {
   if (!ok() || !data || size == 0 || size > (1u << 26)) return Result::Error;
+  if (impl_->resetPending) {
+    // An IDR picture itself drops every reference and starts the picture
+    // order afresh, so before one the decoder decodes as a fresh one would
+    // without being flushed. A flush also frees the decoder's tables, which
+    // the next picture then allocates and clears again: backward play resets
+    // before every group of pictures.
+    impl_->resetPending = false;
+    if (!holdsIdrSlice(data, size)) {
+      avcodec_flush_buffers(impl_->ctx);
+    } else {
+      const Result r = decodeUnit(data, size, out);
+      // A key picture that did not decode may not have dropped them.
+      if (r != Result::Picture) avcodec_flush_buffers(impl_->ctx);
+      return r;
+    }
+  }
+  return decodeUnit(data, size, out);
+}
+
+H264Decoder::Result H264Decoder::decodeUnit(const std::uint8_t* data, std::size_t size, YuvPicture& out) {
   // libavcodec reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the end,
   // which must be zero. A buffer libavcodec still holds (it let go of the
   // last unit on an error path) is left to it and a fresh one made.

@@ -29,9 +29,13 @@ class H264Decoder {
   Result decode(const std::uint8_t* data, std::size_t size, YuvPicture& out);
 
   // Forgets every reference picture: the next unit should be a key picture.
+  // Takes effect with the next unit (which, when it is an IDR picture,
+  // drops the references itself).
   void reset();
 
  private:
+  Result decodeUnit(const std::uint8_t* data, std::size_t size, YuvPicture& out);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

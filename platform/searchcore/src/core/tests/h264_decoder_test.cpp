@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "h264_fixture.h"
 
@@ -68,6 +69,76 @@ TEST(H264Decoder, RefusesBadUnitsAndGoesOnAfterThem) {
   dec.reset();
   EXPECT_NE(dec.decode(units[3].data(), units[3].size(), out), H264Decoder::Result::Picture);
   EXPECT_EQ(dec.decode(units[2].data(), units[2].size(), out), H264Decoder::Result::Picture);
+}
+
+// Every picture a decoder gives for `units`, in order (empty for a unit
+// that gave none).
+std::vector<YuvPicture> decodeAll(H264Decoder& dec, const std::vector<std::vector<std::uint8_t>>& units) {
+  std::vector<YuvPicture> pictures;
+  for (const auto& u : units) {
+    YuvPicture out;
+    if (dec.decode(u.data(), u.size(), out) != H264Decoder::Result::Picture) out = YuvPicture{};
+    pictures.push_back(std::move(out));
+  }
+  return pictures;
+}
+
+// A reset between streams, whatever the decoder held: the next stream's
+// pictures are those a fresh decoder gives.
+TEST(H264Decoder, AfterAResetAStreamDecodesAsOnAFreshDecoder) {
+  const auto next = encodeStream(352, 288, 6, 3, 11);
+  H264Decoder fresh;
+  const std::vector<YuvPicture> expected = decodeAll(fresh, next);
+  ASSERT_FALSE(expected[0].data.empty());
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::uint8_t>> before;
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"a stream of the same size", encodeStream(352, 288, 5, 3, 12)},
+      {"a stream of another size", encodeStream(176, 144, 5, 5, 13)},
+      {"the same stream", next},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    H264Decoder dec;
+    decodeAll(dec, c.before);
+    dec.reset();
+    const std::vector<YuvPicture> got = decodeAll(dec, next);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t n = 0; n < got.size(); ++n) {
+      EXPECT_EQ(got[n].width, expected[n].width) << "picture " << n;
+      EXPECT_TRUE(got[n].data == expected[n].data) << "picture " << n;
+    }
+  }
+}
+
+// The unit's IDR slice cut down to its first byte.
+std::vector<std::uint8_t> cutIdrSlice(std::vector<std::uint8_t> unit) {
+  for (std::size_t i = 0; i + 3 < unit.size(); ++i)
+    if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 && (unit[i + 3] & 0x1F) == 5) {
+      unit.resize(i + 5);
+      return unit;
+    }
+  ADD_FAILURE() << "no IDR slice";
+  return unit;
+}
+
+// A key picture after a reset that does not decode leaves no reference
+// behind: the dependent picture after it has nothing to refer to.
+TEST(H264Decoder, AResetBeforeAKeyPictureThatFailsStillForgetsTheReferences) {
+  auto units = encodeStream(176, 144, 4, 4, 5);
+  H264Decoder dec;
+  YuvPicture out;
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(dec.decode(units[n].data(), units[n].size(), out), H264Decoder::Result::Picture);
+  dec.reset();
+  const auto cut = cutIdrSlice(units[0]);
+  EXPECT_NE(dec.decode(cut.data(), cut.size(), out), H264Decoder::Result::Picture);
+  EXPECT_NE(dec.decode(units[3].data(), units[3].size(), out), H264Decoder::Result::Picture);
+  // Without the reset the same dependent picture decodes.
+  H264Decoder plain;
+  for (int n = 0; n < 4; ++n) ASSERT_EQ(plain.decode(units[n].data(), units[n].size(), out), H264Decoder::Result::Picture);
 }
 
 TEST(H264Decoder, RefusesPicturesBeyondTheFrameTable) {
