@@ -13,6 +13,15 @@
 //   speedup_N          time with 1 thread / time with N threads
 //   per_thread_vs_ffmpeg_N  ffmpeg time / (time with N threads x N)
 //   cpu_vs_ffmpeg_N    ffmpeg processor time / ours with N threads
+//   vs_ffmpeg_side_by_side_N  the time of N ffmpeg -threads 1 processes
+//                      running at once, each on its share of the streams,
+//                      over ours with N threads: the same parallel work
+//                      done by ffmpeg under the same load on the machine
+//   wakeups_per_picture_N  times a thread of ours went to sleep and was
+//                      woken (voluntary context switches) per picture
+//   cpu_wait_share_N   share of our threads' busy time they spent ready
+//                      to run but waiting for a processor: what a loaded
+//                      machine, not the program, takes from the scaling
 // BM_PlayOnly plays the day without the anchor (for strace or heaptrack
 // runs, which would otherwise count ffmpeg too); news_per_picture counts the
 // program's own allocations (operator new) during the play.
@@ -27,6 +36,7 @@
 //   picture_pass_vs_decoding  picture pass time / decoding time
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +48,10 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <sys/resource.h>
 
 #include "content.h"
@@ -151,6 +164,32 @@ struct Streams {
     }
     return total;
   }
+
+  // The anchor for N threads: N ffmpeg -threads 1 processes at once, the
+  // streams dealt out as the pool deals cameras to its threads (camera c to
+  // process c % N). Each process decodes its streams one after the other;
+  // the wall seconds are those of the slowest process's decoding, as ffmpeg
+  // reports it, so process start-ups are not counted.
+  double ffmpegSideBySideSeconds(int n) const {
+    std::vector<FILE*> workers;
+    for (int w = 0; w < n; ++w) {
+      std::string cmd = "for f in";
+      for (int c = w; c < kCameras; c += n) cmd += " '" + (dir.path() / ("cam" + std::to_string(c) + ".h264")).string() + "'";
+      // Only the timing lines come back, so no worker waits on a full pipe.
+      cmd += "; do ffmpeg -nostdin -benchmark -threads 1 -f h264 -i \"$f\" -f null - 2>&1 | grep -o 'rtime=[0-9.]*'; done";
+      workers.push_back(popen(cmd.c_str(), "r"));
+    }
+    double slowest = 0;
+    for (FILE* p : workers) {
+      double total = 0;
+      char line[512];
+      while (p && fgets(line, sizeof line, p))
+        if (const char* r = std::strstr(line, "rtime=")) total += std::atof(r + 6);
+      if (p) pclose(p);
+      slowest = std::max(slowest, total);
+    }
+    return slowest;
+  }
 };
 
 // Noisy pictures (a camera's grain of 48 levels) or the maker's scenes.
@@ -169,9 +208,46 @@ double cpuSeconds() {
   return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
+// What the kernel counts for the process's threads alive now: nanoseconds
+// run and nanoseconds spent ready to run but waiting for a processor
+// (/proc/self/task/*/schedstat), and voluntary context switches.
+struct ThreadTimes {
+  double runNs = 0, waitNs = 0, sleeps = 0;
+  static ThreadTimes now() {
+    ThreadTimes t;
+    if (DIR* d = opendir("/proc/self/task")) {
+      while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = std::string("/proc/self/task/") + e->d_name;
+        if (FILE* f = std::fopen((task + "/schedstat").c_str(), "r")) {
+          double run = 0, wait = 0;
+          if (std::fscanf(f, "%lf %lf", &run, &wait) == 2) {
+            t.runNs += run;
+            t.waitNs += wait;
+          }
+          std::fclose(f);
+        }
+      }
+      closedir(d);
+    }
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    t.sleeps = static_cast<double>(r.ru_nvcsw);
+    return t;
+  }
+  ThreadTimes operator-(const ThreadTimes& o) const { return {runNs - o.runNs, waitNs - o.waitNs, sleeps - o.sleeps}; }
+  ThreadTimes& operator+=(const ThreadTimes& o) {
+    runNs += o.runNs;
+    waitNs += o.waitNs;
+    sleeps += o.sleeps;
+    return *this;
+  }
+};
+
 // Plays the whole day once at maximum speed on `pool`; its wall time in
-// seconds.
-double playDay(Streams& s, eng::DecoderPool& pool, bool decode, double* cpu = nullptr, int mode = 4) {
+// seconds. `times`: what the pool's and the player's threads did meanwhile.
+double playDay(Streams& s, eng::DecoderPool& pool, bool decode, double* cpu = nullptr, int mode = 4,
+               ThreadTimes* times = nullptr) {
   eng::SteadyClock clock;
   NullOutput out;
   eng::Player player(pool, out, clock);
@@ -180,6 +256,7 @@ double playDay(Streams& s, eng::DecoderPool& pool, bool decode, double* cpu = nu
   player.playAllFrames = true;
   player.decode = decode;
   player.load(s.index, s.store);
+  const ThreadTimes before = times ? ThreadTimes::now() : ThreadTimes{};
   const double c0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   player.request(mode, 0, 0);
@@ -189,13 +266,14 @@ double playDay(Streams& s, eng::DecoderPool& pool, bool decode, double* cpu = nu
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   if (cpu) *cpu = cpuSeconds() - c0;
+  if (times) *times = ThreadTimes::now() - before;
   return secs;
 }
 
 // The same on a pool of its own.
-double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr) {
+double playDay(Streams& s, int threads, bool decode, double* cpu = nullptr, ThreadTimes* times = nullptr) {
   eng::DecoderPool pool(threads);
-  return playDay(s, pool, decode, cpu);
+  return playDay(s, pool, decode, cpu, 4, times);
 }
 
 constexpr int kThreads[] = {1, 2, 4};
@@ -205,6 +283,8 @@ void BM_ThreadScaling(benchmark::State& state) {
   Streams& s = streams(static_cast<Pictures>(state.range(0)));
   state.SetLabel(labelOf(state.range(0)));
   double anchor = 0, anchorCpu = 0, ours[kMaxThreads + 1] = {}, cpu[kMaxThreads + 1] = {};
+  double sideBySide[kMaxThreads + 1] = {};
+  ThreadTimes times[kMaxThreads + 1];
   for (auto _ : state) {
     double ac = 0;
     anchor += s.ffmpegSeconds(&ac);
@@ -212,11 +292,15 @@ void BM_ThreadScaling(benchmark::State& state) {
     double first = 0;
     for (int t : kThreads) {
       double c = 0;
-      const double secs = playDay(s, t, true, &c);
+      ThreadTimes tt;
+      const double secs = playDay(s, t, true, &c, &tt);
       if (t == 1) first = secs;
       ours[t] += secs;
       cpu[t] += c;
+      times[t] += tt;
+      sideBySide[t] += t == 1 ? 0 : s.ffmpegSideBySideSeconds(t);
     }
+    sideBySide[1] = anchor;
     state.SetIterationTime(first);
   }
   const double n = static_cast<double>(state.iterations());
@@ -229,6 +313,9 @@ void BM_ThreadScaling(benchmark::State& state) {
     // Processor time against ffmpeg's: the cost of a picture, which a
     // loaded machine distorts less than wall time.
     state.counters["cpu_vs_ffmpeg_" + k] = anchorCpu / cpu[t];
+    state.counters["vs_ffmpeg_side_by_side_" + k] = sideBySide[t] / ours[t];
+    state.counters["wakeups_per_picture_" + k] = times[t].sleeps / (n * kCameras * kFrames);
+    state.counters["cpu_wait_share_" + k] = times[t].waitNs / std::max(times[t].runNs + times[t].waitNs, 1.0);
   }
   state.counters["pictures_per_s_1"] = kCameras * kFrames / (ours[1] / n);
 }
