@@ -197,6 +197,17 @@ struct ThreadEnd {
   ~ThreadEnd() { endThreadState(); }
 };
 
+// The earliest time any object of a wait falls due (UINT64_MAX: none).
+std::uint64_t earliestDue(const std::shared_ptr<KObject>* objects, size_t count, DWORD threadId) {
+  std::uint64_t due = UINT64_MAX;
+  for (size_t i = 0; i < count; ++i) due = std::min(due, objects[i]->dueNs(threadId));
+  return due;
+}
+
+// A due time further away than this is waited for in steps of it, so the
+// sum with the steady clock's reading cannot overflow.
+constexpr std::uint64_t kLongestDueWaitNs = 24ull * 3600 * 1'000'000'000ull;
+
 }  // namespace
 
 DWORD KObject::take(DWORD threadId) {
@@ -309,16 +320,20 @@ DWORD waitForObjects(const std::shared_ptr<KObject>* objects, size_t count, bool
   for (;;) {
     auto now = Clock::now();
     if (ms != INFINITE && now >= deadline) break;
-    bool handed;
-    if (polled) {
-      auto until = now + std::chrono::milliseconds(pollPeriodMs);
-      if (ms != INFINITE) until = std::min(until, deadline);
-      handed = sleepWaiter(lock, w.get(), &until);
-    } else if (ms != INFINITE) {
-      handed = sleepWaiter(lock, w.get(), &deadline);
-    } else {
-      handed = sleepWaiter<Clock::time_point>(lock, w.get(), nullptr);
+    // The thread sleeps until a notification, the time-out, the next poll of
+    // an object that changes unseen, or the earliest time an object falls
+    // due, whichever comes first; nothing else makes it look again.
+    auto until = Clock::time_point::max();
+    if (ms != INFINITE) until = deadline;
+    if (polled) until = std::min(until, now + std::chrono::milliseconds(pollPeriodMs));
+    const std::uint64_t due = earliestDue(objects, count, threadId);
+    if (due != UINT64_MAX) {
+      const std::uint64_t clockNow = currentClock().monotonicNs();
+      const std::uint64_t left = due > clockNow ? due - clockNow : 0;
+      until = std::min(until, now + std::chrono::nanoseconds(std::min<std::uint64_t>(left, kLongestDueWaitNs)));
     }
+    const bool handed = until == Clock::time_point::max() ? sleepWaiter<Clock::time_point>(lock, w.get(), nullptr)
+                                                          : sleepWaiter(lock, w.get(), &until);
     if (handed) return w->result;
     if (w->result != kNotYet) break;  // completed, the hand is on its way
     result = lookOnce(objects, count, waitAll, threadId);

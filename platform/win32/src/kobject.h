@@ -13,7 +13,10 @@
 // particular. Objects whose state can change outside
 // this process (a named mutex held by another process, a child process
 // ending) say so through polled(), and waiters then re-check them on a short
-// period (pollPeriodMs).
+// period (pollPeriodMs). An object that turns signalled by itself at a known
+// time (a message queue whose timer falls due) says when through dueNs(), and
+// its waiters sleep until then, not a moment sooner; a change of the clock's
+// time (a test's clock moved on) wakes every waiter to look again.
 //
 // Closing: CloseHandle removes the handle; when the last handle of an object
 // is gone, onLastClose() runs once. The object itself lives on while anything
@@ -22,6 +25,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +55,11 @@ class KObject {
   // True when the object's state may change without a notification in this
   // process.
   virtual bool polled() const { return false; }
+  // The time on currentClock() (its monotonicNs()) from which the object is
+  // signalled for the thread without any notification, because something
+  // falls due then; UINT64_MAX when nothing does. signalled() must be true
+  // once that time is reached. Called with waitLock() held.
+  virtual std::uint64_t dueNs(DWORD threadId) { return UINT64_MAX; }
   // Called once when the last handle to the object is closed.
   virtual void onLastClose() {}
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "kobject.h"
 #include "win32/kernel.h"
 
 namespace vistrel::win32 {
@@ -109,7 +110,11 @@ bool localOffsetAt(std::uint64_t v, long& offset) {
 
 }  // namespace
 
-Clock* setClock(Clock* clock) { return g_clock.exchange(clock); }
+Clock* setClock(Clock* clock) {
+  Clock* previous = g_clock.exchange(clock);
+  signalChanged();  // what falls due is measured on the new clock now
+  return previous;
+}
 
 Clock& currentClock() {
   Clock* c = g_clock.load(std::memory_order_acquire);
@@ -126,7 +131,12 @@ void FakeClock::sleep(DWORD ms) {
   advance(ms);
   std::this_thread::yield();
 }
-void FakeClock::advance(std::uint64_t ms) { ns_.fetch_add(ms * 1'000'000ull); }
+// Waits sleep until what they wait for falls due on this clock: every
+// waiter looks again at the new time.
+void FakeClock::advance(std::uint64_t ms) {
+  ns_.fetch_add(ms * 1'000'000ull);
+  signalChanged();
+}
 
 }  // namespace vistrel::win32
 

@@ -147,7 +147,10 @@ class Queue : public KObject {
   explicit Queue(DWORD thread) : threadId(thread), sentSignal(std::make_shared<SentSignal>(this)) {}
   bool waitable() const override { return true; }
   bool signalled(DWORD) override;
-  bool polled() const override { return timerCount.load() > 0; }
+  // When the next timer the waiting thread looks for falls due: the
+  // matching one of its last look (strict), else any, if the mask has
+  // QS_TIMER.
+  std::uint64_t dueNs(DWORD) override;
 
   const DWORD threadId;
   // Under userLock():
@@ -169,7 +172,6 @@ class Queue : public KObject {
   std::atomic<int> sentCount{0};
   std::atomic<bool> quitFlag{false};
   std::atomic<bool> paintPending{false};
-  std::atomic<int> timerCount{0};
   std::atomic<std::uint64_t> nextTimerNs{UINT64_MAX};
   std::atomic<int> hookCount{0};  // hooks.size()
   // Waits of the queue's thread in progress on the queue or on sentSignal.

@@ -63,7 +63,6 @@ void refreshTimers(Queue& q) {
   std::uint64_t next = UINT64_MAX;
   for (auto& t : q.timers) next = std::min(next, t.dueNs);
   q.nextTimerNs = next;
-  q.timerCount = static_cast<int>(q.timers.size());
 }
 
 Window* paintCandidate(HWND h, DWORD thread, HWND filter) {
@@ -220,6 +219,11 @@ bool Queue::signalled(DWORD) {
   if ((mask & QS_PAINT) && paintPending.load()) return true;
   std::uint64_t t = nextTimerNs.load();
   return (mask & QS_TIMER) && t != UINT64_MAX && nowNs() >= t;
+}
+
+std::uint64_t Queue::dueNs(DWORD) {
+  if (strict.load()) return deadlineNs.load();
+  return (wakeMask.load() & QS_TIMER) ? nextTimerNs.load() : UINT64_MAX;
 }
 
 const std::shared_ptr<Queue>& myQueue() {

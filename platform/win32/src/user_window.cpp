@@ -1723,6 +1723,5 @@ void vistrel::win32::destroyThreadWindows() {
   q->quit = false;
   q->quitFlag = false;
   q->timers.clear();
-  q->timerCount = 0;
   q->nextTimerNs = UINT64_MAX;
 }

@@ -209,7 +209,10 @@ void DebugBreak();
 namespace vistrel::win32 {
 
 // The clock behind Sleep, the tick counts, the performance counter and the
-// system time. The real clock is used unless a test installs another.
+// system time. The real clock is used unless a test installs another. A
+// thread waiting for something due on the clock (a window timer) sleeps for
+// the real time that is left until then; installing a clock and moving a
+// FakeClock wake it to look again at the new time.
 class Clock {
  public:
   virtual ~Clock() = default;
