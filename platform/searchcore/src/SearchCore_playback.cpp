@@ -712,12 +712,11 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
 
   // Waits until the last notice's handler has returned (a cancelled run
   // stops waiting; the next run waits again before it writes).
+  // The receipt and cancelled() both notify under mutex_, so the wait
+  // sleeps until one of them comes.
   bool waitIdle(eng::Cancel& cancel) {
     std::unique_lock lock(mutex_);
-    while (handed_ < posted_) {
-      if (cancel.cancelled()) return false;
-      cv_.wait_for(lock, std::chrono::milliseconds(5));
-    }
+    cv_.wait(lock, [&] { return handed_ >= posted_ || cancel.cancelled(); });
     return !cancel.cancelled();
   }
 
@@ -734,11 +733,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       return true;
     }
     std::unique_lock lock(mutex_);
-    while (handed_ < seq) {
-      if (cancel.cancelled()) return false;
-      cv_.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    return true;
+    cv_.wait(lock, [&] { return handed_ >= seq || cancel.cancelled(); });
+    return handed_ >= seq;
   }
 
   static LRESULT CALLBACK receiptProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {

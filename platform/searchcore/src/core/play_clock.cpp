@@ -12,6 +12,9 @@ std::int64_t SteadyClock::nowMs() {
 bool SteadyClock::sleepUntil(std::int64_t ms, Cancel& cancel) {
   using namespace std::chrono;
   const auto until = steady_clock::time_point(milliseconds(ms));
+  // A time already reached needs no wait (nor the lock and the call into
+  // the kernel a wait costs).
+  if (steady_clock::now() >= until) return !cancel.cancelled();
   std::unique_lock lock(cancel.mutex());
   cancel.cv().wait_until(lock, until, [&] { return cancel.cancelled(); });
   return !cancel.cancelled();
