@@ -171,7 +171,11 @@ class Queue : public KObject {
   std::atomic<int> postedCount{0};
   std::atomic<int> sentCount{0};
   std::atomic<bool> quitFlag{false};
-  std::atomic<bool> paintPending{false};
+  std::atomic<bool> paintPending{false};  // QS_PAINT: a visible window was invalidated
+  // A window of the thread may want WM_PAINT, visible or not yet: set when
+  // one may have come to (notePaintable; a window's queue exists before the
+  // window), cleared by a search of all of them that found none.
+  std::atomic<bool> paintSearch{false};
   std::atomic<std::uint64_t> nextTimerNs{UINT64_MAX};
   std::atomic<int> hookCount{0};  // hooks.size()
   // Waits of the queue's thread in progress on the queue or on sentSignal.
@@ -268,6 +272,10 @@ std::uint64_t nowNs();
 // ---- painting and the desktop -----------------------------------------------
 void ensureDesktopHooks();
 void invalidateLocked(Window& w, const RECT* clientRect, bool erase, bool children);
+// The window may have become one that WM_PAINT is made for (it got an
+// update region or a paint request, or became visible): its thread's next
+// look searches the windows for one to paint (userLock() held).
+void notePaintable(const Window& w);
 void invalidateParentArea(Window& w);  // the area w covers in its parent
 void retargetWindowDCs(HWND top);
 void markTopDirty(HWND h);

@@ -150,7 +150,9 @@ bool look(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, std::ui
     }
     return true;
   }
-  if (inRange(WM_PAINT, lo, hi)) {
+  // The search over the thread's windows is made only when one of them may
+  // want painting since the last search that found none.
+  if (inRange(WM_PAINT, lo, hi) && q.paintSearch.load()) {
     Window* found = nullptr;
     for (HWND h : state().topLevels)
       if ((found = paintCandidate(h, q.threadId, filter))) break;
@@ -158,7 +160,10 @@ bool look(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, std::ui
       *out = MSG{found->hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
       return true;
     }
-    if (!filter) q.paintPending = false;
+    if (!filter) {
+      q.paintPending = false;
+      q.paintSearch = false;
+    }
   }
   if (inRange(WM_TIMER, lo, hi) && !q.timers.empty()) {
     std::uint64_t now = nowNs();

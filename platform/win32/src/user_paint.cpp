@@ -166,6 +166,12 @@ HBRUSH sysBrush(int index) {
 
 void markTopDirty(HWND) { vistrel::desktop::desktop().invalidate(); }
 
+void notePaintable(const Window& w) {
+  auto& qs = state().queues;
+  auto it = qs.find(w.threadId);
+  if (it != qs.end()) it->second->paintSearch = true;
+}
+
 void invalidateLocked(Window& w, const RECT* clientRect, bool erase, bool children) {
   RECT cr{0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
   RECT r = clientRect ? intersect(*clientRect, cr) : cr;
@@ -177,6 +183,9 @@ void invalidateLocked(Window& w, const RECT* clientRect, bool erase, bool childr
       w.update = r;
     w.hasUpdate = true;
     if (erase) w.erase = true;
+    // A hidden window's update waits for the window to show, or for a
+    // visible window of its own below a hidden parent: the search looks.
+    notePaintable(w);
     auto& qs = state().queues;
     auto it = qs.find(w.threadId);
     if (it != qs.end() && (w.style & WS_VISIBLE)) {
@@ -427,6 +436,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
       if (flags & RDW_INVALIDATE) invalidateLocked(*w, r, (flags & RDW_ERASE) != 0, (flags & RDW_ALLCHILDREN) != 0);
       if (flags & RDW_INTERNALPAINT) {
         w->internalPaint = true;
+        notePaintable(*w);
         auto& qs = state().queues;
         auto it = qs.find(w->threadId);
         if (it != qs.end()) {

@@ -826,6 +826,7 @@ LONG_PTR setWindowValue(HWND window, int index, LONG_PTR value, size_t width) {
         // WS_CHILD cannot come or go after creation.
         newStyle = (static_cast<DWORD>(value) & ~WS_CHILD) | (w->style & WS_CHILD);
         w->style = newStyle;
+        if ((newStyle & WS_VISIBLE) && !(oldStyle & WS_VISIBLE)) notePaintable(*w);
         break;
       case GWL_EXSTYLE:
         old = static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
@@ -1123,6 +1124,7 @@ void applyPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
     }
     if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
       w->style |= WS_VISIBLE;
+      notePaintable(*w);
       shown = true;
     }
     if ((flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {

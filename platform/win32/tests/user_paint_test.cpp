@@ -125,4 +125,34 @@ TEST_F(UserPaint, ParentPaintsBeforeChildrenAndClipChildrenKeepsThemOut) {
   EXPECT_EQ(s->pixel(20, 20), 0u);
 }
 
+// A window whose update region came while it could not be painted gets its
+// WM_PAINT once it can, whichever way it came to be shown; and a queue
+// whose windows want no painting gives none.
+TEST_F(UserPaint, AnUpdateMadeWhileHiddenIsPaintedOnceTheWindowShows) {
+  struct Way {
+    const char* name;
+    void (*show)(HWND);
+  };
+  const Way ways[] = {
+      {"ShowWindow", [](HWND h) { ShowWindow(h, SW_SHOWNA); }},
+      {"the style", [](HWND h) { SetWindowLongA(h, GWL_STYLE, GetWindowLongA(h, GWL_STYLE) | WS_VISIBLE); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    HWND top = topWindow("host", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    HWND child = childWindow(top, 1, 10, 10, 30, 30, WS_CHILD);
+    pump();
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    InvalidateRect(child, nullptr, FALSE);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));  // hidden: nothing to paint
+    messageLog().clear();
+    way.show(child);
+    pump();
+    EXPECT_EQ(messageLog().count(child, WM_PAINT), 1);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    DestroyWindow(top);
+  }
+}
+
 }  // namespace user_paint_test
