@@ -3,7 +3,7 @@
 // 32-channel edition, whose 6 x 6 layout shows every camera), and its CPU
 // time per second of wall time over 10 s:
 //   - Still16, Still36: 16 or 36 tiles showing still pictures, nothing plays;
-//   - Playing36: 36 tiles while the recording plays.
+//   - Playing16, Playing36: 16 or 36 tiles while the recording plays.
 // Each is printed beside its anchor, measured in the same run: the CPU time
 // a plain copy of the pixels the view shows at 30 pictures a second takes
 // for the same 10 s (the view's 800 x 600 pixels of 4 bytes, 300 times).
@@ -120,16 +120,16 @@ class Program {
     if (!stands) return "the view does not stand";
     return p.click(kGround) ? std::string() : "no click on the ground";
   }
-  // Empty once 36 tiles play: a minute before the last camera's last
-  // picture, then PLAY.
-  std::string play() {
+  // Empty once the tiles of an n x n layout play: a minute before the last
+  // camera's last picture, then PLAY.
+  std::string play(int n) {
     Player& p = *player_;
     if (!p.openLocal()) return "LOCAL: " + p.err();
     if (!p.pickMinute(3, 1, 31)) return "no minute picked: " + p.err();
-    if (!layout(6)) return "no 6 x 6";
-    const long shown = Player::stamp(p.now().shot, p.tile(6, 0));
+    if (!layout(n)) return "no " + std::to_string(n) + " x " + std::to_string(n);
+    const long shown = Player::stamp(p.now().shot, p.tile(n, 0));
     if (!p.click(kSkin32.play)) return "PLAY";
-    if (!vistrel::test::eventually([&] { return Player::stamp(p.now().shot, p.tile(6, 0)) != shown; }))
+    if (!vistrel::test::eventually([&] { return Player::stamp(p.now().shot, p.tile(n, 0)) != shown; }))
       return "PLAY does not start";
     return p.click(kGround) ? std::string() : "no click on the ground";
   }
@@ -156,7 +156,7 @@ void run(benchmark::State& state, int n, bool playing) {
     return;
   }
   Program program;
-  const std::string why = playing ? program.play() : program.still(n);
+  const std::string why = playing ? program.play(n) : program.still(n);
   if (!why.empty()) {
     state.SkipWithError(why.c_str());
     return;
@@ -172,10 +172,12 @@ void run(benchmark::State& state, int n, bool playing) {
 
 void Still16(benchmark::State& state) { run(state, 4, false); }
 void Still36(benchmark::State& state) { run(state, 6, false); }
+void Playing16(benchmark::State& state) { run(state, 4, true); }
 void Playing36(benchmark::State& state) { run(state, 6, true); }
 
 BENCHMARK(Still16)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Still36)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Playing16)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Playing36)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
