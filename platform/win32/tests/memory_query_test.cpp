@@ -15,12 +15,16 @@ namespace memory_query_test {
 
 namespace {
 
-// Two pages: the first readable, the second not.
+// Two pages at `base`: the first readable, the second not. An unreadable
+// page below them too: the kernel joins a readable page with a like mapping
+// right below it into one region (the sanitizers' allocators map memory
+// next to ours), and the region's start would not be `base`.
 struct PageAndHole {
   long page = sysconf(_SC_PAGESIZE);
-  char* base = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  PageAndHole() { mprotect(base + page, page, PROT_NONE); }
-  ~PageAndHole() { munmap(base, 2 * page); }
+  char* mapped = static_cast<char*>(mmap(nullptr, 3 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  char* base = mapped + page;
+  PageAndHole() { mprotect(base, page, PROT_READ | PROT_WRITE); }
+  ~PageAndHole() { munmap(mapped, 3 * page); }
 };
 
 TEST(MemoryQuery, RegionsOfTheProgramTheHeapAndNothing) {
