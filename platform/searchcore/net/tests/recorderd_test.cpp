@@ -599,7 +599,14 @@ ClipRun CopyPart(net::RecorderLink& link, std::int32_t begin, std::int32_t end, 
   EXPECT_EQ(scope.status, net::kStatusOk);
   net::ClipSizeReply measuring;
   EXPECT_EQ(link.clipMeasure({scope.begin, scope.end, freeBytes, 1}, &measuring), net::LinkError::kNone);
-  EXPECT_EQ(link.clipSize(&run.size), net::LinkError::kNone);
+  // Each ask waits a little for the build; a slow build answers "measuring"
+  // and is asked again, as the program does.
+  do {
+    if (link.clipSize(&run.size) != net::LinkError::kNone) {
+      ADD_FAILURE() << "the size was not answered";
+      return run;
+    }
+  } while (run.size.status == net::kClipMeasuring);
   if (run.size.status != net::kClipReady && run.size.status != net::kClipSplit) return run;
   if (password) EXPECT_EQ(link.clipPassword({1, net::PasswordDigest(password)}), net::LinkError::kNone);
   run.file.assign(run.size.size, 0);
