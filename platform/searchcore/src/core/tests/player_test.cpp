@@ -21,6 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The most a test waits for the player to reach a state. Only a limit for a
+// player that never gets there: a passing test goes on as soon as it does,
+// and a build slowed as a whole (ThreadSanitizer's) takes several times as
+// long as a plain one.
+constexpr auto kStateWait = 60s;
+
 std::uint64_t hashOf(const YuvPicture& p) {
   std::uint64_t h = 1469598103934665603ull;
   for (std::uint8_t b : p.data) h = (h ^ b) * 1099511628211ull;
@@ -65,7 +71,7 @@ class RecordingOutput : public PlayOutput {
     ++aborts;
     cv.notify_all();
   }
-  bool waitAborts(std::size_t n, std::chrono::milliseconds timeout = 10s) {
+  bool waitAborts(std::size_t n, std::chrono::milliseconds timeout = kStateWait) {
     std::unique_lock lock(m);
     return cv.wait_for(lock, timeout, [&] { return aborts >= n; });
   }
@@ -74,7 +80,7 @@ class RecordingOutput : public PlayOutput {
     events.push_back(std::move(e));
     cv.notify_all();
   }
-  bool waitEnds(std::size_t n, std::chrono::milliseconds timeout = 10s) {
+  bool waitEnds(std::size_t n, std::chrono::milliseconds timeout = kStateWait) {
     std::unique_lock lock(m);
     return cv.wait_for(lock, timeout, [&] { return ends.size() >= n; });
   }
@@ -449,7 +455,7 @@ TEST(Player, SlowMainWindowMakesPicturesSkippedNeverAudio) {
 // Waits until `n` pictures came.
 bool waitPictures(RecordingOutput& out, std::size_t n) {
   std::unique_lock lock(out.m);
-  return out.cv.wait_for(lock, 10s, [&] {
+  return out.cv.wait_for(lock, kStateWait, [&] {
     std::size_t k = 0;
     for (auto& e : out.events) k += e.kind == 'p';
     return k >= n;
@@ -469,7 +475,7 @@ TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   {
     // Stopped while the second run plays.
     std::unique_lock lock(rig.out->m);
-    ASSERT_TRUE(rig.out->cv.wait_for(lock, 10s, [&] {
+    ASSERT_TRUE(rig.out->cv.wait_for(lock, kStateWait, [&] {
       return std::any_of(rig.out->events.begin(), rig.out->events.end(),
                          [&](const Event& e) { return e.kind == 'p' && e.timeMs >= from; });
     }));
@@ -538,7 +544,7 @@ class GateOutput : public RecordingOutput {
   }
   bool waitHeld(int n) {
     std::unique_lock lock(gateMutex);
-    return gateCv.wait_for(lock, 10s, [&] { return waiting >= n; });
+    return gateCv.wait_for(lock, kStateWait, [&] { return waiting >= n; });
   }
   std::mutex gateMutex;
   std::condition_variable gateCv;
@@ -669,7 +675,7 @@ TEST(Player, QueryStepsDecodedAheadAreTheRecordedPictures) {
       // A step either brings a picture or, past the last one, the end.
       {
         std::unique_lock lock(rig.out->m);
-        ASSERT_TRUE(rig.out->cv.wait_for(lock, 10s, [&] {
+        ASSERT_TRUE(rig.out->cv.wait_for(lock, kStateWait, [&] {
           std::size_t k = 0;
           for (auto& e : rig.out->events) k += e.kind == 'p';
           return k > n || rig.out->ends.size() > ends;
@@ -707,7 +713,7 @@ TEST(Player, ARequestReplacesTheRunningOneWithoutWaitingAndStopWaits) {
   auto stopped = std::async(std::launch::async, [&] { rig.player->stop(); });
   EXPECT_EQ(stopped.wait_for(50ms), std::future_status::timeout);
   g.release();
-  ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(stopped.wait_for(kStateWait), std::future_status::ready);
   step.wait();
   // The held picture was the one shown; the dropped step brought nothing
   // and no run posted an end.
