@@ -37,7 +37,11 @@ cmake --build "$build" -j"$jobs" --target "${core[@]}" "${window[@]}" "${program
 
 # The tests to run: every test of the core's and the window layer's
 # programs, and the whole-program runs by their label.
-chosen=$build/tsan-tests.txt
+# (Named by its full path: ctest opens a relative name from the build
+# folder, and takes a name it cannot open for the list itself, which then
+# chooses every test of the tree, the placeholders of programs not built
+# included.)
+chosen=$root/$build/tsan-tests.txt
 # (numbered as ctest numbers them, over all tests; -R then narrows the run.)
 ctest --test-dir "$build" -N --show-only=json-v1 |
   python3 -c '
