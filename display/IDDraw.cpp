@@ -500,26 +500,32 @@ void IDDraw::OnTimer(UINT timerId, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
   --g_ticksInFlight;
 }
 
+// The view's rectangles are read by the timer's presents (under m_lock): they
+// change under it too, worked out before it is taken.
 void IDDraw::SetRects(const RECT& mainView, const RECT& subView) {
-  m_rcMain = mainView;
-  m_rcSub = subView;
-  m_nDirty = 1;  // the next tick shows the view where it now lies
+  RECT main = mainView, sub = subView;
   if (IsGdiMode() && m_pOwner) {
     RECT w{};
     m_pOwner->GetWindowRect(&w);
-    OffsetRect(&m_rcMain, -w.left, -w.top);
-    OffsetRect(&m_rcSub, -w.left, -w.top);
+    OffsetRect(&main, -w.left, -w.top);
+    OffsetRect(&sub, -w.left, -w.top);
   }
+  CSingleLock lock(&m_lock, TRUE);
+  m_rcMain = main;
+  m_rcSub = sub;
+  m_nDirty = 1;  // the next tick shows the view where it now lies
 }
 
 void IDDraw::SetMainRect(const RECT& mainView) {
-  m_rcMain = mainView;
-  m_nDirty = 1;
+  RECT main = mainView;
   if (IsGdiMode() && m_pOwner) {
     RECT w{};
     m_pOwner->GetWindowRect(&w);
-    OffsetRect(&m_rcMain, -w.left, -w.top);
+    OffsetRect(&main, -w.left, -w.top);
   }
+  CSingleLock lock(&m_lock, TRUE);
+  m_rcMain = main;
+  m_nDirty = 1;
 }
 
 void IDDraw::ReleaseBuffers(bool keepBackingImage) {
