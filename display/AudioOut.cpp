@@ -134,7 +134,7 @@ bool IAudioOut::Turn(bool& started, int& idle) {
     Reset();
     Sleep(kTurnMs);
     m_pPlayer->Start();
-    if (ISearchCore::ReaderFrame* reader = m_pReader.load()) reader->audioRestart = 1;
+    if (ISearchCore::ReaderFrame* reader = m_pReader.load()) std::atomic_ref<BYTE>(reader->audioRestart).store(1);
   }
   return true;
 }

@@ -1,4 +1,6 @@
 // Audio notifications and routing, and the export's audio blocks.
+#include <atomic>
+
 #include "program_base/AppHelpers.h"
 #include "display/AudioOut.h"
 #include "display/DirectSound.h"
@@ -58,7 +60,7 @@ void CVistrelDlg::UpdateAudio() {
   if (wanted) {
     if (core.IsPlaying() && m_pAudioOut != nullptr) m_pAudioOut->Resume();
     core.SetAudioOn(true);
-    if (core.m_pCurReader != nullptr) core.m_pCurReader->audioRestart = 1;
+    if (core.m_pCurReader != nullptr) std::atomic_ref<BYTE>(core.m_pCurReader->audioRestart).store(1);
   } else {
     core.SetAudioOn(false);
   }

@@ -73,6 +73,7 @@
 // - ReqRecDates while a source is opening is refused (false); the program
 //   retries. CancelLoading drops the answer of an opening in progress.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -703,9 +704,10 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     reader_frame_.data = core_.m_pAudioStaging;
     reader_frame_.size = static_cast<DWORD>(bytes);
     // A new run, or the program asked for a restart through the reader.
-    const bool restart = restart_ || reader_frame_.audioRestart != 0;
+    // (the program's threads set audioRestart while this thread takes it:
+    // both sides through std::atomic_ref)
+    const bool restart = std::atomic_ref<BYTE>(reader_frame_.audioRestart).exchange(0) != 0 || restart_;
     restart_ = false;
-    reader_frame_.audioRestart = 0;
     ++audioSeq_;
     return handOver(kMsgAudioBlock, 0, restart ? 1000 + audioSeq_ % 1000 + 1 : 1, cancel);
   }
