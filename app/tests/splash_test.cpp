@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "../../controls/tests/skin_bitmaps.h"
+#include "skin_bitmaps.h"
 #include "program_base/AppVersion.h"
 #include "app/SplashDlg.h"
 #include "test_home.h"

@@ -12,7 +12,7 @@
 #include "burn_support.h"
 #include "export/SaveReelbox.h"
 #include "export/VideoExportBurner.h"
-#include "export/tests/export_support.h"
+#include "export_support.h"
 #include "orno/bank_pool.h"
 #include "orno/clip_open.h"
 #include "orno/file_pool.h"

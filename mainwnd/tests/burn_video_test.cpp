@@ -14,7 +14,7 @@
 #include "export/OutputTargetDlg.h"
 #include "export/SaveVideoDlg.h"
 #include "export/VideoExportBurner.h"
-#include "export/tests/export_support.h"
+#include "export_support.h"
 #include "playback_support.h"
 #include "scripted_dialog.h"
 #include <afxresstring.h>

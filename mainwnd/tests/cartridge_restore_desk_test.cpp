@@ -19,7 +19,7 @@
 #include "program_base/Layout.h"
 #include "desk_program.h"
 #include "export/BackupDialogs.h"
-#include "export/tests/bank_files.h"
+#include "bank_files.h"
 #include "le_fields.h"
 #include "program_desk.h"
 #include "resource_home.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "clip_run_support.h"
-#include "export/tests/export_support.h"
+#include "export_support.h"
 #include "mainwnd/VistrelDlg.h"
 #include "orno/clip_open.h"
 #include "searchcore/FakeSearchCore.h"

@@ -20,7 +20,7 @@
 
 #include "export/ClipCopyDlg.h"
 #include "export/SaveReelbox.h"
-#include "export/tests/export_support.h"
+#include "export_support.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/FakeSearchCore.h"
 #include "test_home.h"

@@ -22,7 +22,7 @@
 #include "save_desk.h"
 #include "test_home.h"
 #define SITES_TEST_DATA ""
-#include "../../sites/tests/site_dialogs_fixture.h"
+#include "site_dialogs_fixture.h"
 
 namespace remote_backup_program_test {
 

@@ -17,7 +17,7 @@
 #include "clip_run_support.h"
 #include "export/ClipCopyDlg.h"
 #include "export/SaveReelbox.h"
-#include "export/tests/export_support.h"
+#include "export_support.h"
 #include "mainwnd/VistrelDlg.h"
 #include "date_time.h"
 #include "recorderd_process.h"

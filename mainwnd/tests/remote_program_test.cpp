@@ -23,7 +23,7 @@
 #include "recorderd_process.h"
 #include "test_home.h"
 #define SITES_TEST_DATA ""
-#include "../../sites/tests/site_dialogs_fixture.h"
+#include "site_dialogs_fixture.h"
 
 namespace remote_program_test {
 

@@ -17,7 +17,7 @@
 #include "recorderd_process.h"
 #include "win32/machine.h"
 #define SITES_TEST_DATA ""
-#include "../../sites/tests/site_dialogs_fixture.h"
+#include "site_dialogs_fixture.h"
 
 namespace remote_source_test {
 

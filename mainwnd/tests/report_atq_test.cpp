@@ -10,7 +10,7 @@
 #include "main_window_fixture.h"
 #include "query/TextInQuery.h"
 #include "query/TextInQueryFiles.h"
-#include "query/tests/print_support.h"
+#include "print_fixtures.h"
 
 namespace report_atq_test {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "program_base/DataFiles.h"
-#include "../../controls/tests/skin_bitmaps.h"
+#include "skin_bitmaps.h"
 #include "main_window_fixture.h"
 
 namespace skin_states_test {

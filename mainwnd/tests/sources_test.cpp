@@ -16,7 +16,7 @@
 #include "sites/RemoteBackupGate.h"
 #include "store_fixture.h"
 #define SITES_TEST_DATA ""
-#include "../../sites/tests/site_dialogs_fixture.h"
+#include "site_dialogs_fixture.h"
 
 namespace sources_test {
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "export/tests/export_support.h"
-#include "export/tests/still_checker.h"
+#include "export_support.h"
+#include "still_checker.h"
 #include "desk_program.h"
 #include "program_desk.h"
 #include "save_desk.h"

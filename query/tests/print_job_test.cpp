@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "query/PrintJob.h"
-#include "query/tests/print_support.h"
+#include "print_fixtures.h"
 #include "win32/system.h"
 
 namespace print_job_test {

@@ -19,7 +19,7 @@
 #include "desktop/desktop.h"
 #include "mainwnd/VistrelDlg.h"
 #include "query/PEMPrintDlg.h"
-#include "query/tests/print_support.h"
+#include "print_fixtures.h"
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/resource_home.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "query/ReportDlg.h"
-#include "query/tests/print_support.h"
+#include "print_fixtures.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/Transaction.h"
 #include "tests/support/resource_home.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "query/PrintUnit.h"
-#include "query/tests/print_support.h"
+#include "print_fixtures.h"
 
 namespace print_unit_test {
 

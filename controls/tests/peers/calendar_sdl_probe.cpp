@@ -12,7 +12,7 @@
 #include "program_base/Layout.h"
 #include "desktop/desktop.h"
 #include "searchcore/FakeSearchCore.h"
-#include "peers/probe_input.h"
+#include "probe_input.h"
 #include "skin_bitmaps.h"
 #include "win32/crt.h"
 #include "win32/resource.h"

@@ -15,7 +15,7 @@
 #include "controls/ORNO_Slider.h"
 #include "desktop/desktop.h"
 #include "win32/resource.h"
-#include "peers/probe_input.h"
+#include "probe_input.h"
 #include "skin_bitmaps.h"
 
 namespace {

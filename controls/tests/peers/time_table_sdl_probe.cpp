@@ -15,7 +15,7 @@
 #include "program_base/AppVersion.h"
 #include "desktop/desktop.h"
 #include "fake_panel_host.h"
-#include "peers/probe_input.h"
+#include "probe_input.h"
 #include "searchcore/FakeSearchCore.h"
 #include "skin_bitmaps.h"
 #include "time_table_layout.h"

@@ -14,7 +14,7 @@
 #include "program_base/AppVersion.h"
 #include "display/IDisplay.h"
 #include "display/Views.h"
-#include "peers/probe_input.h"
+#include "probe_input.h"
 #include "searchcore/FakeSearchCore.h"
 
 namespace {
