@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controls/ORNO_Button.h"
-#include "controls/PanelMessages.h"
+#include "program_base/MainWindowMessages.h"
 #include "idatetime.h"
 
 struct __site;

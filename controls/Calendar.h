@@ -12,7 +12,7 @@
 #include <afxwin.h>
 
 #include "controls/ORNO_Button.h"
-#include "controls/PanelMessages.h"
+#include "program_base/MainWindowMessages.h"
 #include "controls/TransparentWnd.h"
 
 class CDayButton : public CButton {

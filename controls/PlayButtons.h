@@ -9,13 +9,12 @@
 
 #include "controls/ORNO_Button.h"
 #include "controls/SkinPanel.h"
+#include "program_base/MainWindowMessages.h"
 
 class IAudioOut;
 
-// Sent to the parent (wParam the play mode, lParam 0).
-constexpr UINT WM_PLAYSTATE_CHANGED = WM_USER + 6;  // 0x406
-// Sent to the parent before every play mode but STOP (0, 0).
-constexpr UINT WM_PLAY_COMMAND = 0xb9a;
+// Sent to the parent: WM_PLAYSTATE_CHANGED (wParam the play mode, lParam 0),
+// and WM_PLAY_COMMAND (0, 0) before every play mode but STOP.
 
 // Play modes of the buttons.
 enum PlayMode {

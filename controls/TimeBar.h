@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ITime.h"
-#include "controls/PanelMessages.h"
+#include "program_base/MainWindowMessages.h"
 #include "controls/RecList.h"
 #include "controls/TransparentWnd.h"
 

@@ -276,7 +276,7 @@ void CTimeTable::PlayFromCursor(int mode) {
   if (TimeLapse()) {
     const int index = m_recList.m_nCursorIndex;
     if (g_appVersion.m_bTimeCursor) m_clock.SetMarker(index);
-    SetPlaybackMode(14, index, 0, true);
+    SetPlaybackMode(searchcore::kModeTimeLapse, index, 0, true);
     return;
   }
   const IDateTime& t = m_recList.m_cursorTime;

@@ -20,7 +20,7 @@
 #include "controls/CamList.h"
 #include "controls/ORNO_Button.h"
 #include "controls/ORNO_Slider.h"
-#include "controls/PanelMessages.h"
+#include "program_base/MainWindowMessages.h"
 #include "controls/RecList.h"
 #include "controls/TimeBar.h"
 #include "controls/TimeScale.h"

@@ -6,7 +6,9 @@
 
 #include <afxwin.h>
 
-constexpr UINT WM_WORKING_CANCEL = WM_USER + 13;  // 0x40d, sent to the parent
+#include "program_base/MainWindowMessages.h"
+
+// Its cancel sends WM_WORKING_CANCEL to the parent.
 
 class CWorkingDlg : public CDialog {
  public:

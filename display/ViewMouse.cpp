@@ -11,16 +11,11 @@
 #include "display/InfoDlg.h"
 #include "display/TileLayout.h"
 #include "display/Views.h"
+#include "program_base/MainWindowMessages.h"
 #include "searchcore/ISearchCore.h"
 #include "windows.h"
 
 namespace {
-
-constexpr UINT kMsgPlaced = WM_USER + 29;         // wParam: the placed camera
-constexpr UINT kMsgPlayPanel = WM_USER + 21;      // right click in full screen
-constexpr UINT kMsgTileTime = WM_USER + 1945;     // wParam camera, lParam the tile's packed time
-constexpr UINT kMsgLayout = WM_USER + 2;          // wParam layout, lParam camera
-constexpr UINT kMsgFullScreenLeft = WM_USER + 2020;
 
 constexpr UINT kCursorZoomed = 1004;
 constexpr UINT kCursorDragging = 1005;
@@ -107,7 +102,7 @@ void CMultiView::OnLButtonDown(UINT flags, CPoint point) {
     if (hit >= 0) {
       map[hit] = camera;
       m_tiles[hit].nCamera = camera;
-      if (CWnd* target = RequestTarget()) target->PostMessage(kMsgPlaced, static_cast<WPARAM>(camera), 0);
+      if (CWnd* target = RequestTarget()) target->PostMessage(WM_PLAY_CAMERA_AT_TIME, static_cast<WPARAM>(camera), 0);
       m_nPlaceCamera = -1;
     }
     return;
@@ -155,14 +150,14 @@ void CMultiView::OnLButtonDblClk(UINT, CPoint point) {
   CWnd* target = RequestTarget();
   if (!target) return;
   const int camera = m_tiles[hit].nCamera;
-  target->PostMessage(kMsgTileTime, static_cast<WPARAM>(camera),
+  target->PostMessage(WM_TIME_TABLE_SYNC, static_cast<WPARAM>(camera),
                       static_cast<LPARAM>(static_cast<DWORD>(m_tiles[hit].tmFrame.GetTime())));
-  target->PostMessage(kMsgLayout, 0, static_cast<LPARAM>(camera));
+  target->PostMessage(WM_SET_SCREEN_LAYOUT, 0, static_cast<LPARAM>(camera));
 }
 
 void CMultiView::OnRButtonDown(UINT, CPoint) {
   if (m_bFullScreen) {
-    if (CWnd* target = RequestTarget()) target->PostMessage(kMsgPlayPanel, 0, 0);
+    if (CWnd* target = RequestTarget()) target->PostMessage(WM_SHOW_FLOATING_PLAY_PANEL, 0, 0);
     return;
   }
   if (m_nScreenMode != 0 || !m_bImageShown || !m_tiles[0].bDrawn || !m_pDDraw) return;
@@ -209,7 +204,7 @@ void CMultiView::SetFullScreen(bool on) {
     RECT screen = m_rcView;
     if (CWnd* main = RequestTarget()) main->ClientToScreen(&screen);
     if (m_pDDraw) m_pDDraw->SetMainRect(screen);
-    if (CWnd* main = RequestTarget()) main->SendMessage(kMsgFullScreenLeft, 0, 0);
+    if (CWnd* main = RequestTarget()) main->SendMessage(WM_EXIT_FULL_SCREEN, 0, 0);
     if (GetSafeHwnd()) {
       RECT r = m_rcView;
       if (m_nScreenMode == 0 && !m_bFitSingle) {

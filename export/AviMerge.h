@@ -3,6 +3,8 @@
 // save runs.
 #pragma once
 
+#include "program_base/MainWindowMessages.h"
+
 #include <windows.h>
 
 #include <vfw.h>
@@ -11,9 +13,7 @@ class CAviMerge;
 // The one live merge, found by the progress callback.
 extern CAviMerge* g_pAviMerge;
 
-// Message posted to the main window: wParam 0 to 100 the merge's progress,
-// -1 a failed or stopped save, 200 the merge is over.
-constexpr UINT WM_SAVE_VIDEO_PROGRESS = WM_USER + 16;
+// The merge's progress goes to the main window as WM_SAVE_VIDEO_PROGRESS.
 
 class CAviMerge {
  public:

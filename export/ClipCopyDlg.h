@@ -13,6 +13,7 @@
 
 #include "export/ClipCopyPasswordDlg.h"
 #include "export/ExportHost.h"
+#include "program_base/MainWindowMessages.h"
 
 class CSaveReelboxDlg : public CDialog {
  public:
@@ -37,10 +38,10 @@ class CSaveReelboxDlg : public CDialog {
     kIdLastCamera = 10079,
     kIdAllCameras = 10080,
   };
-  static constexpr UINT kMsgStart = WM_USER + 18;
-  static constexpr UINT kMsgStop = WM_USER + 19;
+  static constexpr UINT kMsgStart = WM_CLIP_COPY_START;
+  static constexpr UINT kMsgStop = WM_CLIP_COPY_BURN;
   static constexpr UINT kMsgStartStopRequest = WM_USER + 20;
-  static constexpr UINT kMsgMeasure = WM_USER + 27;
+  static constexpr UINT kMsgMeasure = WM_CLIP_COPY_MEASURE;
   static constexpr int kProgressSteps = 20;
 
   explicit CSaveReelboxDlg(CWnd* parent = nullptr);

@@ -28,6 +28,9 @@
 
 #include "ClipBuilder.h"
 #include "export/ClipCopyDlg.h"
+#include "program_base/BurnerMessages.h"
+#include "program_base/MainWindowMessages.h"
+#include "searchcore/ISearchCore.h"
 #include "orno/bank_pool.h"
 #include "orno/clip_copy_storage.h"
 #include "orno/clip_sizes.h"
@@ -43,10 +46,10 @@ bool IsKeyFrameKind(int kind);
 
 class CSaveReelbox {
  public:
-  static constexpr UINT kMsgNextPart = WM_USER + 18;
-  static constexpr UINT kMsgStop = WM_USER + 19;
-  static constexpr UINT kMsgFileReady = WM_USER + 118;
-  static constexpr UINT kMsgBurnerStatus = WM_USER + 9490;
+  static constexpr UINT kMsgNextPart = WM_CLIP_COPY_START;
+  static constexpr UINT kMsgStop = WM_CLIP_COPY_BURN;
+  static constexpr UINT kMsgFileReady = searchcore::kMsgClipFileReady;
+  static constexpr UINT kMsgBurnerStatus = burner::kMsgStatus;
   // lParam of kMsgStop when the burner program has ended.
   static constexpr LPARAM kStopBurnerEnded = 2;
   static constexpr int kBurnerStatusNotStarted = 5;

@@ -11,6 +11,7 @@
 
 #include "export/AviWriter.h"
 #include "export/CompressorList.h"
+#include "program_base/MainWindowMessages.h"
 
 struct VideoExportOptions {
   int m_nCamera = 0;
@@ -27,8 +28,8 @@ class CSaveVideoDlg : public CDialog {
  public:
   enum { IDD = 0x459 };
   static constexpr UINT kMsgDeferredClose = WM_USER + 100;
-  static constexpr UINT kMsgStartRequest = WM_USER + 9;
-  static constexpr UINT kMsgExportEnded = WM_USER + 8;
+  static constexpr UINT kMsgStartRequest = WM_QUERY_START;
+  static constexpr UINT kMsgExportEnded = WM_REDRAW_IMAGE;
   // Pictures more than this many seconds after the current second start a
   // new second without filling the gap.
   static constexpr int kMaxFillSeconds = 3;

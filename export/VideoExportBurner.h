@@ -6,18 +6,13 @@
 
 #include <string>
 
+#include "program_base/BurnerMessages.h"
+
 namespace burner {
 
 // The program's window class and main window title.
 inline constexpr const char* kWindowName = "Kilnex";
 
-// Status posted by the program to the main window: wParam a code, lParam a value.
-constexpr UINT kMsgStatus = WM_USER + 9490;  // 0x2912
-// Posted to the program (and the window of the export in progress) to stop.
-constexpr UINT kMsgStop = WM_USER + 9491;  // 0x2913
-// Asked of the program: wParam the target drive letter, lParam KiB needed
-// (0: the disc's free room in KiB is the answer).
-constexpr UINT kMsgSize = WM_USER + 9492;  // 0x2914
 // Shown when the program already runs / could not be started.
 constexpr UINT kMsgAlreadyRunning = 0x2724;
 constexpr UINT kMsgStartFailed = 0x272D;

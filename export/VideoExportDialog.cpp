@@ -45,7 +45,7 @@ ON_BN_CLICKED(2512, OnAudioOption)
 ON_BN_CLICKED(4607, OnStart)
 ON_BN_CLICKED(4964, OnSizeOnly)
 ON_WM_ACTIVATE()
-ON_MESSAGE(WM_USER + 100, OnDeferredClose)
+ON_MESSAGE(CSaveVideoDlg::kMsgDeferredClose, OnDeferredClose)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 

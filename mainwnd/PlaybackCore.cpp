@@ -22,7 +22,7 @@ LRESULT CVistrelDlg::OnCoreError(WPARAM wParam, LPARAM lParam) {
   if (m_bRemoteClipActive && code == searchcore::kErrRemoteNoClips) {
     m_bRemoteClipViaCore = true;
     m_bRemoteClipActive = false;
-    PostMessage(WM_USER + 18, 0, 0);
+    PostMessage(WM_CLIP_COPY_START, 0, 0);
     return 1;
   }
   // Read before the pause and the reset, which may end the core's brackets
@@ -40,7 +40,7 @@ LRESULT CVistrelDlg::OnCoreError(WPARAM wParam, LPARAM lParam) {
   ResetMode();
   if (queryMode) {
     if (m_queryDlg.m_hWnd) {
-      m_queryDlg.PostMessage(WM_USER + 13, 0, 0);
+      m_queryDlg.PostMessage(WM_WORKING_CANCEL, 0, 0);
     } else if (m_saveVideoDlg.m_hWnd) {
       m_saveVideoDlg.Cleanup();
     }
@@ -104,7 +104,7 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
       m_saveVideoDlg.StopExport();
     } else {
       core.m_bTextInQuery = g_appVersion.m_bTextIn ? 1 : 0;
-      m_queryDlg.PostMessage(WM_USER + 11, static_cast<WPARAM>(-1), 0);
+      m_queryDlg.PostMessage(WM_QUERY_END, static_cast<WPARAM>(-1), 0);
     }
     m_nRequestKind = playback::kRequestNone;
     return 1;
@@ -136,12 +136,12 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
           GiveQueryPicture(camera, width, height, frameTime, ms);
           if (m_queryDlg.m_bFindAll) next(searchcore::kModeNext);
         } else if (m_queryDlg.m_bFindAll) {
-          m_queryDlg.PostMessage(WM_USER + 13, 0, 0);
+          m_queryDlg.PostMessage(WM_WORKING_CANCEL, 0, 0);
         }
       }
     } else {
       core.m_bTextInQuery = g_appVersion.m_bTextIn ? 1 : 0;
-      m_queryDlg.PostMessage(WM_USER + 11, static_cast<WPARAM>(frameTime), 0);
+      m_queryDlg.PostMessage(WM_QUERY_END, static_cast<WPARAM>(frameTime), 0);
     }
     m_nRequestKind = playback::kRequestNone;
     return 1;
@@ -232,8 +232,8 @@ LRESULT CVistrelDlg::OnSaveVideoProgress(WPARAM wParam, LPARAM) {
 LRESULT CVistrelDlg::OnTextInEvent(WPARAM wParam, LPARAM lParam) {
   ISearchCore& core = *g_pSearchCore;
   m_queryDlg.ClearImageQueryFlag();
-  auto endQuery = [this](WPARAM at) { m_queryDlg.PostMessage(WM_USER + 11, at, 0); };
-  auto nextAtq = [this] { m_atq.PostMessage(WM_USER + 1944, 0, 0); };
+  auto endQuery = [this](WPARAM at) { m_queryDlg.PostMessage(WM_QUERY_END, at, 0); };
+  auto nextAtq = [this] { m_atq.PostMessage(WM_ATQ_NEXT, 0, 0); };
   if (wParam != 1) {
     if (m_bAtqRunning) {
       nextAtq();
@@ -279,14 +279,14 @@ LRESULT CVistrelDlg::OnTextInEvent(WPARAM wParam, LPARAM lParam) {
   } else if (!m_queryDlg.IsInRange(t)) {
     endQuery(static_cast<WPARAM>(t));
   } else if (m_queryDlg.m_bStopped) {
-    m_queryDlg.PostMessage(WM_USER + 13, 0, 0);
+    m_queryDlg.PostMessage(WM_WORKING_CANCEL, 0, 0);
   } else if (!m_queryDlg.MatchTextInQuery(record)) {
     SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
   } else if (m_queryDlg.AddResult(camera, t, ms)) {
     m_queryDlg.ShowTransaction(record, false);
     if (m_queryDlg.m_bFindAll) SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
   } else if (m_queryDlg.m_bFindAll) {
-    m_queryDlg.PostMessage(WM_USER + 13, 0, 0);
+    m_queryDlg.PostMessage(WM_WORKING_CANCEL, 0, 0);
   }
   return 1;
 }

@@ -45,7 +45,7 @@ LRESULT CVistrelDlg::OnImageReady(WPARAM wParam, LPARAM lParam) {
   if (m_bUseAtq && m_bAtqDue) {
     m_bAtqPending = false;
     m_bAtqDue = false;
-    PostMessage(WM_USER + 1942, 0, 0);
+    PostMessage(WM_ATQ_START, 0, 0);
     return 1;
   }
   if (m_bAtqPending) {

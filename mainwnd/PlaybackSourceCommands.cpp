@@ -85,7 +85,7 @@ void CVistrelDlg::OnLocal() {
     OnClipAuth(0, 0);
     return;
   }
-  if (HWND guard = FindCompanionWindow()) ::PostMessageA(guard, WM_USER + 2992, 0, 0);
+  if (HWND guard = FindCompanionWindow()) ::PostMessageA(guard, WM_RECORDER_LOCAL_SEARCH, 0, 0);
   LONG cutoff = 0;
   if (g_appVersion.m_bSearchTimeLimit) {
     playback::SearchLimitSettings limit;
@@ -114,7 +114,7 @@ void CVistrelDlg::OnRefresh() {
     case 12:
       if (m_remoteListDlg.m_hWnd) {
         m_bRefreshing = true;
-        SendMessage(WM_USER + 14, m_remoteListDlg.m_bLanMode ? 1 : 0, m_remoteListDlg.m_nSelRow);
+        SendMessage(WM_CONNECT_SITE, m_remoteListDlg.m_bLanMode ? 1 : 0, m_remoteListDlg.m_nSelRow);
       } else {
         OnRemote();
       }

@@ -32,6 +32,11 @@
 #include <functional>
 
 #include "controls/MessageView.h"
+#include "program_base/BurnerMessages.h"
+#include "program_base/CoreNotices.h"
+#include "program_base/HostMessages.h"
+#include "program_base/MainWindowMessages.h"
+#include "program_base/RecorderMessages.h"
 #include "program_base/SearchSetup.h"
 #include "controls/Bookmark.h"
 #include "controls/Calendar.h"

@@ -26,11 +26,6 @@
 #include "searchcore/ISearchCore.h"
 
 namespace {
-
-constexpr UINT kMsgClipStart = WM_USER + 18;
-constexpr UINT kMsgClipMeasured = WM_USER + 115;
-constexpr UINT kMsgBurnerQuery = 0x2914;
-constexpr UINT kMsgBurnerStop = 0x2913;
 constexpr std::uint64_t kMB = 1048576;
 
 bool SourceIsRemote() { return g_pSearchCore->m_nSourceType == g_pSearchCore->m_nRemoteType; }
@@ -212,7 +207,7 @@ void CVistrelDlg::StartClipCopyFirstPart() {
   m_nClipPart = 0;
   ISearchCore::OSDData* record = g_pSearchCore->GetOSDData(g_pSearchCore->m_nCurrentCamera, false);
   m_returnTime = record ? record->time : static_cast<LONG>(m_timeTable.m_cursorTime.GetTime());
-  SetPlaybackMode(2, 0, 0, true);
+  SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
   if (!SourceIsRemote()) g_pSearchCore->EndQuery(m_returnTime);
   m_bClipWithAudio = dlg.IsAudioChecked();
   m_bClipWithTextIn = dlg.IsTextInChecked();
@@ -367,7 +362,7 @@ LRESULT CVistrelDlg::OnClipCopySpace(WPARAM wParam, LPARAM) {
   dlg.SetProgressTotal(static_cast<int>(frames));
   dlg.SetStatusText("Calculating file size..");
   writer.m_tBegin = firstTime;
-  SetPlaybackMode(12, firstTime, 0, true);
+  SetPlaybackMode(searchcore::kModePlayFrom, firstTime, 0, true);
   return 0;
 }
 
@@ -390,7 +385,7 @@ bool CVistrelDlg::AskBurnerDiscSpace(std::uint64_t estimate) {
   for (;;) {
     ::Sleep(burner::g_settleMs);
     if (m_bClipNextPart) break;
-    const LRESULT r = ::SendMessageA(burner, kMsgBurnerQuery, drive, kb);
+    const LRESULT r = ::SendMessageA(burner, burner::kMsgSize, drive, kb);
     if (r == 0) {
       if (dlg.MessageBox(ResourceString(2018), "Size result", MB_OKCANCEL) == IDCANCEL) {
         ::SendMessageA(burner, WM_CLOSE, 0, 0);
@@ -410,7 +405,7 @@ bool CVistrelDlg::AskBurnerDiscSpace(std::uint64_t estimate) {
     if (r == 4 && ++busy < 5) continue;
     break;
   }
-  m_clipDiscFreeKB = static_cast<std::int64_t>(static_cast<std::int32_t>(::SendMessageA(burner, kMsgBurnerQuery, drive, 0)));
+  m_clipDiscFreeKB = static_cast<std::int64_t>(static_cast<std::int32_t>(::SendMessageA(burner, burner::kMsgSize, drive, 0)));
   ::SendMessageA(burner, WM_CLOSE, 0, 0);
   return true;
 }
@@ -450,8 +445,8 @@ LRESULT CVistrelDlg::OnClipCopyStop(WPARAM, LPARAM lParam) {
   m_nClipPart = 0;
   CancelClipCopy();
   if (burnerRunning) {
-    if (HWND w = ::FindWindowA(nullptr, ResourceString(10037))) ::PostMessageA(w, kMsgBurnerStop, 0, 0);
-    if (HWND w = ::FindWindowA("Kilnex", nullptr)) ::PostMessageA(w, kMsgBurnerStop, 0, 0);
+    if (HWND w = ::FindWindowA(nullptr, ResourceString(10037))) ::PostMessageA(w, burner::kMsgStop, 0, 0);
+    if (HWND w = ::FindWindowA("Kilnex", nullptr)) ::PostMessageA(w, burner::kMsgStop, 0, 0);
   }
   if (m_pClipDlg) m_pClipDlg->ResetAfterCopy();
   return 0;
@@ -500,7 +495,7 @@ void CVistrelDlg::FinishClipPart() {
   m_pClipDlg->ResetProgress();
   if (m_pClipDlg->IsOptionChecked()) return;
   if (m_bClipNextPart)
-    PostMessage(kMsgClipStart, 0, 0);
+    PostMessage(WM_CLIP_COPY_START, 0, 0);
   else
     CancelClipCopy();
 }
@@ -532,14 +527,14 @@ LRESULT CVistrelDlg::OnClipCopyVideo(WPARAM wParam, LPARAM) {
       } else {
         m_clipItemTime = frame->time;
         m_nClipItemMs = ItemMs(*frame);
-        SetPlaybackMode(8, 0, 0, true);
+        SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
         return 0;
       }
     }
     if (frame->time > writer.m_tEnd) {
       if (m_bClipMeasuring) {
         m_bClipNextPart = false;
-        PostMessage(kMsgClipMeasured, 0, 0);
+        PostMessage(WM_CLIP_COPY_MEASURED, 0, 0);
         return 0;
       }
       writer.WriteEventData();
@@ -576,7 +571,7 @@ LRESULT CVistrelDlg::OnClipCopyVideo(WPARAM wParam, LPARAM) {
           line.Format("clip copy: cut for the disc at %d ~ %d\n", writer.m_tBegin, writer.m_tEnd);
           ::OutputDebugStringA(line);
           m_bClipNextPart = false;
-          PostMessage(kMsgClipMeasured, 0, 0);
+          PostMessage(WM_CLIP_COPY_MEASURED, 0, 0);
           return 0;
         }
       }
@@ -601,12 +596,12 @@ LRESULT CVistrelDlg::OnClipCopyVideo(WPARAM wParam, LPARAM) {
     CSaveReelbox& writer = *m_pClipWriter;
     if (writer.m_bStartPlayback) {
       writer.m_bStartPlayback = false;
-      SetPlaybackMode(8, 0, 0, true);
+      SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
       return 0;
     }
     if (m_bClipMeasuring) {
       m_bClipNextPart = false;
-      PostMessage(kMsgClipMeasured, 0, 0);
+      PostMessage(WM_CLIP_COPY_MEASURED, 0, 0);
       return 0;
     }
     UINT text = 4652;
@@ -667,7 +662,7 @@ LRESULT CVistrelDlg::OnClipCopyAudio(WPARAM wParam, LPARAM) {
   }
   m_bClipAudioPending = false;
   writer.m_bAudioRetried = true;
-  SetPlaybackMode(15, 0, 0, false);
+  SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
   return 0;
 }
 
@@ -710,11 +705,11 @@ LRESULT CVistrelDlg::OnClipCopyTextIn(WPARAM wParam, LPARAM lParam) {
       } else {
         m_bClipTextInRetried = true;
         m_bClipTextInPending = false;
-        SetPlaybackMode(18, 0, 0, false);
+        SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
       }
     } else {
       m_bClipTextInPending = false;
-      SetPlaybackMode(18, 0, 0, false);
+      SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
     }
     return 0;
   }
@@ -750,18 +745,18 @@ void CVistrelDlg::WriteClipCopyItem(int time) {
   if (step.clearsAudioFraction && m_pClipAudio) m_pClipAudio->ticks = 0;
   if (step.action == clipbuild::MergeAction::kRequest) {
     switch (step.stream) {
-      case clipbuild::Stream::kVideo: SetPlaybackMode(8, 0, 0, true); break;
+      case clipbuild::Stream::kVideo: SetPlaybackMode(searchcore::kModeNext, 0, 0, true); break;
       case clipbuild::Stream::kAudio:
         if (writer.TakeAudioRequest())
-          SetPlaybackMode(16, time + clipbuild::FirstAudioOffset(perCamera, g_pSearchCore->isTamsaData()), 0, true);
+          SetPlaybackMode(searchcore::kModeExportSplit, time + clipbuild::FirstAudioOffset(perCamera, g_pSearchCore->isTamsaData()), 0, true);
         else
-          SetPlaybackMode(15, 0, 0, false);
+          SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
         break;
       case clipbuild::Stream::kTextIn:
         if (writer.TakeTextInRequest())
-          SetPlaybackMode(19, time, 0, true);
+          SetPlaybackMode(searchcore::kModeTextInFrom, time, 0, true);
         else
-          SetPlaybackMode(18, 0, 0, false);
+          SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
         break;
     }
     return;
@@ -770,12 +765,12 @@ void CVistrelDlg::WriteClipCopyItem(int time) {
   if (!step.keepsMilliseconds) m_nClipItemMs = static_cast<std::int32_t>(step.key.ms);
   if (step.key.seconds < writer.m_tBegin) writer.m_tBegin = step.key.seconds;
   if (step.action == clipbuild::MergeAction::kPastEnd) {
-    SetPlaybackMode(8, 0, 0, true);
+    SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
     return;
   }
   if (step.action == clipbuild::MergeAction::kDropAudio) {
     m_bClipAudioPending = false;
-    SetPlaybackMode(15, 0, 0, false);
+    SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
     return;
   }
   bool written = false;
@@ -784,14 +779,14 @@ void CVistrelDlg::WriteClipCopyItem(int time) {
       written = writer.WriteFrame(*m_pClipFrame, g_pSearchCore->m_clipVideoPayload, false);
       if (written) {
         m_bClipFramePending = false;
-        SetPlaybackMode(8, 0, 0, true);
+        SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
       }
       break;
     case clipbuild::Stream::kAudio:
       written = writer.WriteFrame(*m_pClipAudio, g_pSearchCore->m_clipAudioPayload, perCamera);
       if (written) {
         m_bClipAudioPending = false;
-        SetPlaybackMode(15, 0, 0, false);
+        SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
       }
       break;
     case clipbuild::Stream::kTextIn:
@@ -801,7 +796,7 @@ void CVistrelDlg::WriteClipCopyItem(int time) {
         // chance at the end of text-in does not write it a second time.
         m_nClipTextInTaken = 0;
         m_bClipTextInPending = false;
-        SetPlaybackMode(18, 0, 0, false);
+        SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
       }
       break;
   }
@@ -849,7 +844,7 @@ void CVistrelDlg::OnClipWriteRefused() {
     CString line;
     line.Format("clip copy: part %d ~ %d\n", writer.m_tBegin, v);
     ::OutputDebugStringA(line);
-    PostMessage(kMsgClipMeasured, 0, 0);
+    PostMessage(WM_CLIP_COPY_MEASURED, 0, 0);
     return;
   }
   if (!dlg.m_bRunning) return;
@@ -927,7 +922,7 @@ LRESULT CVistrelDlg::OnClipCopyFileReady(WPARAM, LPARAM) {
   CString line;
   line.Format("clip copy: writing from %d\n", start);
   ::OutputDebugStringA(line);
-  SetPlaybackMode(12, start, 0, true);
+  SetPlaybackMode(searchcore::kModePlayFrom, start, 0, true);
   return 0;
 }
 

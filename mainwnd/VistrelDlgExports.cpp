@@ -74,7 +74,7 @@ void CVistrelDlg::RunVideoExport() {
   if (m_bPictureShown) {
     m_nGotoCamera = camera;
     m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
-    PostMessage(WM_USER + 3, 4, static_cast<LPARAM>(m_returnTime));
+    PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_returnTime));
   }
   m_bSavingVideo = false;
   g_pSearchCore->EndSaveVideo();
@@ -113,7 +113,7 @@ void CVistrelDlg::RunClipCopy() {
   if (m_bPictureShown) {
     m_nGotoCamera = camera;
     m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
-    PostMessage(WM_USER + 3, 4, static_cast<LPARAM>(m_returnTime));
+    PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_returnTime));
   }
   m_pClipDlg = nullptr;
 }

@@ -11,15 +11,6 @@
 #include "win32/winsock.h"
 
 namespace {
-constexpr UINT kHostRegistered = WM_USER + 1000;
-constexpr UINT kHostDateFormat = WM_USER + 1020;
-constexpr UINT kHostCamera = WM_USER + 1101;
-constexpr UINT kHostAddress = WM_USER + 1110;
-constexpr UINT kHostImage = WM_USER + 1112;
-constexpr UINT kHostPlayState = WM_USER + 1120;
-constexpr UINT kHostTextWindow = WM_USER + 1121;
-constexpr UINT kHostOpenClient = WM_USER + 1122;
-constexpr UINT kGotoTime = WM_USER + 3;
 constexpr int kRequestExplicitTime = 4;
 
 // The open source is a remote recorder.
@@ -31,7 +22,7 @@ int CoreCamera() { return g_pSearchCore ? static_cast<int>(g_pSearchCore->m_nCur
 LRESULT CVistrelDlg::OnHostRegister(WPARAM wParam, LPARAM lParam) {
     m_hHostWnd = reinterpret_cast<HWND>(wParam);
     m_bHostTextWindow = lParam != 0;
-    ::PostMessageA(m_hHostWnd, kHostRegistered, 0, 0);
+    ::PostMessageA(m_hHostWnd, WM_HOST_REGISTERED, 0, 0);
     if (RemoteSource() && m_bHostRemote) NotifyHostRecorderAddress(true);
     // The text window follows the host's view of it.
     bool up, down;
@@ -55,7 +46,7 @@ LRESULT CVistrelDlg::OnHostGotoTime(WPARAM wParam, LPARAM lParam) {
     if (!IsCameraSlot(camera)) return 1;
     m_nGotoCamera = static_cast<int>(camera);
     m_gotoTime = IDateTime(static_cast<__time32_t>(lParam));
-    PostMessage(kGotoTime, kRequestExplicitTime, static_cast<LPARAM>(static_cast<LONG>(lParam)));
+    PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(static_cast<LONG>(lParam)));
     return 1;
 }
 
@@ -69,7 +60,7 @@ LRESULT CVistrelDlg::OnHostSelectCamera(WPARAM wParam, LPARAM) {
         m_timeTable.PlayFromCursor(10);
         done = true;
     }
-    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostCamera, wParam, done ? 1 : 0);
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, WM_HOST_CAMERA, wParam, done ? 1 : 0);
     return 1;
 }
 
@@ -79,7 +70,7 @@ LRESULT CVistrelDlg::OnIgnoreMessage23(WPARAM, LPARAM) { return 0; }
 void CVistrelDlg::NotifyHostPlayState(int state, unsigned value) {
     if (!m_hHostWnd) return;
     m_nHostPlayState = state;
-    ::PostMessageA(m_hHostWnd, kHostPlayState, static_cast<WPARAM>(CoreCamera()), static_cast<LPARAM>(value));
+    ::PostMessageA(m_hHostWnd, WM_HOST_PLAY_STATE, static_cast<WPARAM>(CoreCamera()), static_cast<LPARAM>(value));
 }
 
 void CVistrelDlg::NotifyHostImage(int camera, int time, bool withTime) {
@@ -87,27 +78,27 @@ void CVistrelDlg::NotifyHostImage(int camera, int time, bool withTime) {
     // A picture time is told once, but every time while a go-to or a
     // camera request plays.
     if (static_cast<uint32_t>(time) == m_nHostImageTime && m_nHostPlayState != 10 && m_nHostPlayState != 12) return;
-    ::PostMessageA(m_hHostWnd, kHostImage, static_cast<WPARAM>(camera + 1), withTime ? time : 0);
+    ::PostMessageA(m_hHostWnd, WM_HOST_IMAGE, static_cast<WPARAM>(camera + 1), withTime ? time : 0);
     if (withTime) m_nHostImageTime = static_cast<uint32_t>(time);
 }
 
 void CVistrelDlg::NotifyHostRecorderAddress(bool remote) {
     if (m_hHostWnd && (RemoteSource() || m_bHostRemote))
-        ::PostMessageA(m_hHostWnd, kHostAddress, static_cast<WPARAM>(inet_addr(m_szRemoteAddress.GetString())),
+        ::PostMessageA(m_hHostWnd, WM_HOST_ADDRESS, static_cast<WPARAM>(inet_addr(m_szRemoteAddress.GetString())),
                        remote ? 1 : 0);
     m_bHostRemote = remote;
 }
 
 void CVistrelDlg::NotifyHostTextWindow(bool shown) {
-    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostTextWindow, shown ? 1 : 0, 0);
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, WM_HOST_TEXT_WINDOW, shown ? 1 : 0, 0);
 }
 
 void CVistrelDlg::NotifyHostOpenClient() {
-    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostOpenClient, 1, 0);
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, WM_HOST_OPEN_CLIENT, 1, 0);
 }
 
 void CVistrelDlg::NotifyHostDateFormat() { NotifyHostDateFormat(ITime::GetTimeFormat(), ITime::GetDateFormat()); }
 
 void CVistrelDlg::NotifyHostDateFormat(int timeFormat, int dateFormat) {
-    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, kHostDateFormat, static_cast<WPARAM>(GetHostFormatCode(timeFormat, dateFormat)), 0);
+    if (m_hHostWnd) ::PostMessageA(m_hHostWnd, WM_HOST_DATE_FORMAT, static_cast<WPARAM>(GetHostFormatCode(timeFormat, dateFormat)), 0);
 }

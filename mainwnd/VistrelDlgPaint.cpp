@@ -17,8 +17,6 @@
 #include "searchcore/ISearchCore.h"
 
 namespace {
-constexpr UINT kGuardExit = WM_USER + 6755;
-constexpr UINT kNetworkLogin = WM_USER + 25;
 constexpr int kCmdLocal = 11, kCmdBackup = 13;
 
 HWND FindProgram(const char* title) { return ::FindWindowA(nullptr, title); }
@@ -160,7 +158,7 @@ void CVistrelDlg::OpenRequestedSource() {
         }
     } else if (m_nRequestKind == 9) {
         m_nRequestKind = 0;
-        PostMessage(kNetworkLogin, 0, 0);
+        PostMessage(WM_NETWORK_LOGIN, 0, 0);
     }
 }
 
@@ -218,7 +216,7 @@ void CVistrelDlg::OnPower() {
     int previous = -1;
     if (Playing()) {
         previous = g_pSearchCore->GetPlaybackMode();
-        SetPlaybackMode(2, 0, 0, false);
+        SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
         ::Sleep(100);
     }
     if (g_pSearchCore) g_pSearchCore->CancelLoading(true);
@@ -238,7 +236,7 @@ void CVistrelDlg::OnPower() {
             ClearDateList();
             ResetMode();
             if (m_searchSetup.AutoLoad) m_nRequestKind = 1;
-            SetPlaybackMode(-1, 0, 0, false);
+            SetPlaybackMode(kPlaybackModeReset, 0, 0, false);
             if (OverlayInUse(m_display)) m_display.CaptureOverlay();
             EndRemoteList();
         } else if (m_searchSetup.AutoLoad) {
@@ -251,7 +249,7 @@ void CVistrelDlg::OnPower() {
     if (AfxMessageBox(ResourceString(2053), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         SaveSettings(true);
         if (tellGuard)
-            if (HWND guard = FindProgram("Wardel")) ::PostMessageA(guard, kGuardExit, 400, 515);
+            if (HWND guard = FindProgram("Wardel")) ::PostMessageA(guard, WM_RECORDER_GUARD_EXIT, 400, 515);
         ::PostQuitMessage(0);
     } else if (previous >= 0) {
         SetPlaybackMode(previous, 0, 0, false);
@@ -261,14 +259,14 @@ void CVistrelDlg::OnPower() {
 LRESULT CVistrelDlg::OnYieldToRecorder(WPARAM, LPARAM) {
     if (g_appVersion.m_bOem2001) return 0;
     if (m_bFullScreen) m_display._multiView.SetFullScreen(false);
-    if (Playing()) SetPlaybackMode(2, 0, 0, false);
+    if (Playing()) SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
     EndRemoteList();
     ShowWindow(SW_SHOWMINNOACTIVE);
     SaveSettings(false);
     ClearDateList();
     ResetMode();
     if (m_searchSetup.AutoLoad) m_nRequestKind = 1;
-    SetPlaybackMode(-1, 0, 0, false);
+    SetPlaybackMode(kPlaybackModeReset, 0, 0, false);
     return 0;
 }
 
@@ -282,7 +280,7 @@ LRESULT CVistrelDlg::OnHostCommand(WPARAM wParam, LPARAM lParam) {
             ShowWindow(SW_SHOWMINNOACTIVE);
         }
     } else if (wParam == 5) {
-        if (Playing()) SetPlaybackMode(2, 0, 0, false);
+        if (Playing()) SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
         SaveSettings(false);
         ::PostQuitMessage(0);
     }
@@ -302,7 +300,7 @@ LRESULT CVistrelDlg::OnDriveRemoved(WPARAM, LPARAM lParam) {
     CString text;
     text.Format(ResourceString(10019).GetString(), m_chRemovedDrive);
     if (Playing()) {
-        SetPlaybackMode(2, 0, 0, false);
+        SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
         AfxMessageBox(text, MB_ICONEXCLAMATION);
         ResetMode();
     } else if (g_pSearchCore && g_pSearchCore->IsBusy()) {

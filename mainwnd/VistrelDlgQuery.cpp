@@ -15,9 +15,6 @@
 #include "searchcore/ISearchCore.h"
 
 namespace {
-constexpr UINT kGotoTime = WM_USER + 3;
-constexpr UINT kGotoRetry = WM_USER + 9160;
-constexpr UINT kLocalDates = WM_USER + 2005;
 constexpr int kRequestExplicitTime = 4, kRequestRetriedGoto = 10;
 constexpr int kGotoTries = 20;  // retries after the first try
 constexpr int kCmdLocal = 11;
@@ -57,7 +54,7 @@ LRESULT CVistrelDlg::OnPlayQueryResult(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVistrelDlg::OnCancelLoading(WPARAM, LPARAM) {
-    SetPlaybackMode(2, 0, 0, true);
+    SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
     if (g_pSearchCore) g_pSearchCore->CancelLoading(true);
     ::Sleep(500);
     ResetMode();
@@ -69,7 +66,7 @@ LRESULT CVistrelDlg::OnReportGoto(WPARAM wParam, LPARAM lParam) {
     if (!IsCameraSlot(camera)) return 0;
     m_nGotoCamera = camera;
     m_gotoTime = IDateTime(static_cast<__time32_t>(lParam));
-    PostMessage(kGotoTime, kRequestExplicitTime, static_cast<LPARAM>(static_cast<LONG>(lParam)));
+    PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(static_cast<LONG>(lParam)));
     return 0;
 }
 
@@ -91,14 +88,14 @@ LRESULT CVistrelDlg::OnGotoRetry(WPARAM wParam, LPARAM lParam) {
         m_nRetryCount = 0;
         m_nRetryGotoCamera = camera;
         m_nRetryGotoTime = static_cast<int32_t>(lParam);
-        PostMessage(kGotoTime, kRequestRetriedGoto, static_cast<LPARAM>(static_cast<LONG>(lParam)));
+        PostMessage(WM_GOTO_POSITION, kRequestRetriedGoto, static_cast<LPARAM>(static_cast<LONG>(lParam)));
         return 0;
     }
     if (++m_nRetryCount > kGotoTries) {
         m_nRetryCount = 0;
         return 0;
     }
-    PostMessage(kGotoRetry, wParam, lParam);
+    PostMessage(WM_GOTO_RETRY, wParam, lParam);
     ::Sleep(500);
     return 0;
 }
@@ -131,7 +128,7 @@ LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) {
     if (g_pSearchCore)
         for (int camera = 0; camera < g_appVersion.m_nCameraCount && camera < kCameraSlots; ++camera)
             g_pSearchCore->VisibleOnCam(camera);
-    if (m_atq.m_hWnd) m_atq.PostMessage(WM_USER + 1943, 0, 0);
+    if (m_atq.m_hWnd) m_atq.PostMessage(WM_ATQ_RUN, 0, 0);
     return 1;
 }
 
@@ -196,7 +193,7 @@ void CVistrelDlg::UpdateLocalDates() {
         receiver = ::FindWindowA(nullptr, "Wardel");
     }
     if (!receiver) return;
-    for (const auto& [w, l] : answer) ::PostMessageA(receiver, kLocalDates, w, l);
+    for (const auto& [w, l] : answer) ::PostMessageA(receiver, WM_RECORDER_LOCAL_DATES, w, l);
 }
 
 bool CVistrelDlg::EmbedWatermark() {

@@ -6,7 +6,6 @@
 #include "searchcore/ISearchCore.h"
 
 namespace {
-constexpr UINT kGotoTime = WM_USER + 3;
 constexpr WPARAM kRequestExplicitTime = 4;
 constexpr int kTextInKind = 0x100;
 }  // namespace
@@ -58,7 +57,7 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
     return;
   }
   core.EndQuery(pictureTime);
-  if (m_bImageShown) PostMessage(kGotoTime, kRequestExplicitTime, static_cast<LPARAM>(pictureTime));
+  if (m_bImageShown) PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(pictureTime));
 }
 
 void CVistrelDlg::PrepareAtqRun() {

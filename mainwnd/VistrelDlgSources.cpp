@@ -508,7 +508,7 @@ void CVistrelDlg::OnGoto() {
   if (RunSourceDialog(dialog, false) != IDOK) return;
   m_nGotoCamera = m_timeTable.GetSelectedCamera();
   m_gotoTime = dialog.m_time;
-  PostMessage(WM_USER + 3, 4, static_cast<LPARAM>(m_gotoTime.GetTime()));
+  PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_gotoTime.GetTime()));
 }
 
 void CVistrelDlg::SelectCamera(int camera) {

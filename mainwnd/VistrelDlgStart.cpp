@@ -257,7 +257,7 @@ BOOL CVistrelDlg::OnInitDialog() {
     OutputDebugStringA("before guard check!!\n");
     if (shellGuard) {
       OutputDebugStringA("Send to guard message\n");
-      ::PostMessageA(shellGuard, WM_USER + 3019, 0, 0);
+      ::PostMessageA(shellGuard, WM_RECORDER_PROGRAM_UP, 0, 0);
     }
   }
 
@@ -267,7 +267,7 @@ BOOL CVistrelDlg::OnInitDialog() {
 
 void CVistrelDlg::OnDestroy() {
   ShowWorkingDialog(false, nullptr);
-  SetPlaybackMode(2, 0, 0, true);
+  SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
   if (g_pSearchCore) {
     g_pSearchCore->EndSearch();
     delete g_pSearchCore;
@@ -279,7 +279,7 @@ void CVistrelDlg::OnDestroy() {
     delete m_pAudioOut;
     m_pAudioOut = nullptr;
   }
-  SetPlaybackMode(-1, 0, 0, true);
+  SetPlaybackMode(kPlaybackModeReset, 0, 0, true);
   g_directSound.Close();
 
   delete Orno::g_fileSystem;

@@ -28,7 +28,7 @@ bool ShellRuns() { return FindWindowA(nullptr, "Corvel") != nullptr; }
 
 void SetPlaybackMode(int mode, long time, int param, bool flag) {
     if (mode < 0) {
-        if (g_pSearchCore) g_pSearchCore->SetPlaybackMode(2, 0, 0, true, false);
+        if (g_pSearchCore) g_pSearchCore->SetPlaybackMode(searchcore::kModeStop, 0, 0, true, false);
         IRegistry registry(0, true);
         if (registry.Open(HKEY_LOCAL_MACHINE, kOrnoKey, true)) {
             registry.Delete("PlaybackMode");

@@ -12,6 +12,8 @@
 // ("PlaybackMode"); a negative mode resets: stop when the core exists,
 // "PlaybackMode" deleted, "ClipAuth" set to 1.
 void SetPlaybackMode(int mode, long time, int param, bool flag);
+// The mode that resets.
+constexpr int kPlaybackModeReset = -1;
 
 // The disc-burning program's window of the thread stored in "BurnerId".
 HWND FindBurnerWindow(DWORD& threadId);

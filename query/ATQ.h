@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "idatetime.h"
+#include "program_base/MainWindowMessages.h"
 #include "query/TextInQuery.h"
 #include "searchcore/ISearchCore.h"
 
-constexpr UINT WM_ATQ_START = WM_USER + 1942;  // main window to itself
-constexpr UINT WM_ATQ_RUN = WM_USER + 1943;    // main window to the runner
-constexpr UINT WM_ATQ_NEXT = WM_USER + 1944;   // either way: a step, or the run, is over
+// The main window to the runner: run. WM_ATQ_START and WM_ATQ_NEXT are the
+// main window's.
+constexpr UINT WM_ATQ_RUN = WM_USER + 1943;
 
 class CATQ : public CWnd {
  public:

@@ -11,6 +11,7 @@
 
 #include "query/PrintJob.h"
 #include "query/PrintUnit.h"
+#include "program_base/MainWindowMessages.h"
 #include "searchcore/ISearchCore.h"
 
 // One row of the report; a name row has -1 in number, camera and time and
@@ -29,7 +30,7 @@ class CReportDlg : public CDialog {
  public:
   enum { IDD = 0x1f44 };
   static constexpr int kIdList = 8120, kIdPrint = 8121, kIdPrintPicture = 8123;
-  static constexpr UINT kMsgGoto = WM_USER + 9159;
+  static constexpr UINT kMsgGoto = WM_REPORT_GOTO;
   static constexpr UINT kCmdPrintPicture = 31;
 
   explicit CReportDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}

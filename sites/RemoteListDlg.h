@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "program_base/MainWindowMessages.h"
 #include "program_base/site_list.h"
 #include "site_table.h"
 
@@ -40,8 +41,8 @@ class CRemoteListDlg : public CDialog {
     kIdsQuestion = 4856,
     kIdsClose = 9002,
   };
-  static constexpr UINT kMsgConnect = WM_USER + 14;
-  static constexpr UINT kMsgDisconnect = WM_USER + 15;
+  static constexpr UINT kMsgConnect = WM_CONNECT_SITE;
+  static constexpr UINT kMsgDisconnect = WM_DISCONNECT_SITE;
   static constexpr UINT_PTR kDisconnectTimer = 100;
 
   CRemoteListDlg();
