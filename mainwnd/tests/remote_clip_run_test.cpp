@@ -186,7 +186,10 @@ TEST_F(RemoteClipRun, AtTheProgramsFreeBytesYesSplitsIntoNumberedPartsWithoutAGa
       searchcore::net::ClipSizeReply size;
       ASSERT_EQ(link.clipMeasure({scope.begin, scope.end, static_cast<std::uint32_t>(f), 1}, &size),
                 searchcore::net::LinkError::kNone);
-      ASSERT_EQ(link.clipSize(&size), searchcore::net::LinkError::kNone);
+      // Asked until the recorder's build of the part has ended.
+      do {
+        ASSERT_EQ(link.clipSize(&size), searchcore::net::LinkError::kNone);
+      } while (size.status == searchcore::net::kClipMeasuring);
       if (size.status == searchcore::net::kClipSplit) free = f;
       link.clipCancel();
     }

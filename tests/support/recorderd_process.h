@@ -23,7 +23,8 @@ namespace vistrel::test {
 class RecorderdProcess {
  public:
   // Runs `program` (the recorderd binary) with `args`; `folder` holds its
-  // port file and log. port() is 0 when it did not come up within 5 s.
+  // port file and log. Returns once it listens, or has ended without (then
+  // port() is 0): however long a busy machine takes to start it.
   RecorderdProcess(const std::string& program, const std::string& folder, std::vector<std::string> args)
       : folder_(folder) {
     const std::string portFile = folder + "/recorderd.port";
@@ -40,9 +41,15 @@ class RecorderdProcess {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 200 && pid_ > 0; ++i) {
+    // The port file is written whole under another name, then renamed.
+    while (pid_ > 0) {
       std::ifstream in(portFile);
       if (in >> port_) break;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
   }
