@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,10 @@ struct State {
   std::uint64_t nextId = 1;
   std::vector<WindowRecord> mine;
   bool hooksRegistered = false;
+  // Passes of the listener over its sockets, counted at the end of each;
+  // takeInFrom waits on them.
+  std::uint64_t sweeps = 0;
+  std::condition_variable swept;
 
   // Set as the process exits: the listener delivers nothing more, as the
   // layers it would call into are being torn down.
@@ -457,6 +462,11 @@ void listenerLoop(std::uint64_t generation, int listenFd, int wakeFd) {
       if (fds[2 + i].revents == 0) continue;
       if (!readFrom(conns[i])) dropConn(conns[i]);
     }
+    {
+      std::lock_guard<std::mutex> g(s.m);
+      ++s.sweeps;
+    }
+    s.swept.notify_all();
   }
   ::close(listenFd);
   ::close(wakeFd);
@@ -832,6 +842,28 @@ std::function<bool(HWND)> setWindowCheck(std::function<bool(HWND)> isWindow) {
 
 SendWait setSendWait(SendWait wait) { return swapHook(&State::sendWait, std::move(wait)); }
 
+void takeInFrom(int pid) {
+  State& s = state();
+  std::unique_lock<std::mutex> g(s.m);
+  if (!s.running || s.thread.get_id() == std::this_thread::get_id()) return;
+  // The pass under way may have looked at the sockets before the process
+  // connected; the one after it accepts a connection still waiting and reads
+  // those it has to their end, and a connection it accepted is read to its
+  // end by the pass after that.
+  const std::uint64_t generation = s.generation, from = s.sweeps;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+  const auto openFrom = [&] {
+    return std::any_of(s.incoming.begin(), s.incoming.end(), [pid](const auto& c) { return c->peerPid == pid; });
+  };
+  while (s.running && s.generation == generation && (s.sweeps < from + 2 || openFrom())) {
+    if (s.sweeps < from + 2) wake(s);
+    if (s.swept.wait_until(g, limit) == std::cv_status::timeout) {
+      log("a connection of ended process " + std::to_string(pid) + " is still open; not waiting for it");
+      return;
+    }
+  }
+}
+
 void shutdown() {
   State& s = state();
   std::thread listener;
@@ -855,6 +887,7 @@ void shutdown() {
     ::unlink(recordPath(s.dir, ourPid()).c_str());
     s.dir.clear();
   }
+  s.swept.notify_all();
   for (auto& c : conns) c->breakOff();
   for (auto& r : failed) r->complete(true, wire::Status::Ok, 0);
   if (listener.joinable()) {

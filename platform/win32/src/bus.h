@@ -72,6 +72,13 @@ bool isForeign(HWND hwnd);
 // ERROR_INVALID_WINDOW_HANDLE) when that process is not on the bus or is dead,
 // or (ERROR_ACCESS_DENIED) when it runs as another user.
 bool post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Returns once every message that process `pid`, which has ended, sent to
+// this process has been handed to the deliver function: what it sent before
+// its end then comes before anything this process does on seeing that end.
+// The connections of a process that has ended have their whole content and
+// their end in our sockets already; one still open after the time a write
+// to a hung peer is given (a descendant kept it) is not waited for longer.
+void takeInFrom(int pid);
 // Sends a message to a window of another process and waits up to
 // `timeoutMs` (INFINITE: no limit) for its result. False when the peer is not
 // there, died before answering (ERROR_INVALID_WINDOW_HANDLE), refused us

@@ -40,6 +40,29 @@ constexpr const char* kShowWindowVariable = "VISTREL_SHOW_WINDOW";
 constexpr const char* kCurrentDirectoryVariable = "VISTREL_CURRENT_DIRECTORY";
 constexpr DWORD kNoAssociation = 1155;  // no program is associated with the file
 
+// ---- a child's end ---------------------------------------------------------
+
+struct Intake {
+  std::mutex lock;
+  EndedChildIntake intake;
+};
+Intake& endedChildIntake() {
+  static auto* i = new Intake;
+  return *i;
+}
+
+// What the ended child `pid` sent this process is taken in (see
+// setEndedChildIntake).
+void takeInEnded(pid_t pid) {
+  EndedChildIntake intake;
+  {
+    auto& i = endedChildIntake();
+    std::lock_guard<std::mutex> g(i.lock);
+    intake = i.intake;
+  }
+  if (intake) intake(static_cast<int>(pid));
+}
+
 // ---- the objects behind a child's handles ----------------------------------
 
 // What is known of one child; every field but `pid` is guarded by
@@ -70,7 +93,8 @@ struct ChildState {
   }
 
   // Looks at the child without blocking (waitLock() held); used when no
-  // reaper thread could be started.
+  // reaper thread could be started. What the child posted is not taken in
+  // first here: that waits for the bus's thread, which takes waitLock().
   void poll() {
     if (ended || watched) return;
     siginfo_t info{};
@@ -119,6 +143,8 @@ void watch(const std::shared_ptr<ChildState>& state) {
       do {
         r = ::waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT);
       } while (r != 0 && errno == EINTR);
+      // Not reaped yet, so the id still names the child.
+      if (r == 0) takeInEnded(state->pid);
       {
         std::lock_guard<std::recursive_mutex> g(waitLock());
         state->finish(r == 0 ? &info : nullptr);
@@ -449,6 +475,12 @@ bool resolveProgram(const std::string& name, bool searchFolders, std::string& ho
   else
     error = first;
   return false;
+}
+
+void setEndedChildIntake(EndedChildIntake intake) {
+  auto& i = endedChildIntake();
+  std::lock_guard<std::mutex> g(i.lock);
+  i.intake = std::move(intake);
 }
 
 InputIdleWait setInputIdleWait(InputIdleWait wait) {

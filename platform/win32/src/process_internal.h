@@ -2,6 +2,7 @@
 // layer (internal to platform/win32).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "win32/types.h"
@@ -24,5 +25,14 @@ bool hasFolderPart(const std::string& name);
 // ".exe" variants and, when `searchFolders`, the folder search of process.h).
 // False with `error` set when there is none.
 bool resolveProgram(const std::string& name, bool searchFolders, std::string& host, DWORD& error);
+
+// Installed by the desktop layer: run on a child's end before any waiter
+// sees it, so that every message the child posted to this process's windows
+// is queued first. On the original system a posted message is in the
+// receiving queue when PostMessage returns, so what a process posts always
+// comes before its end; here the posts of another process travel over the
+// desktop bus. An empty function removes it.
+using EndedChildIntake = std::function<void(int pid)>;
+void setEndedChildIntake(EndedChildIntake intake);
 
 }  // namespace vistrel::win32

@@ -104,6 +104,11 @@ void ensureBus() {
   vistrel::win32::setInputIdleWait(inputIdle);
   return true;
 }();
+// ... and queues what an ended child posted before its waiters see it end.
+[[maybe_unused]] const bool g_endedChildIntakeInstalled = [] {
+  vistrel::win32::setEndedChildIntake([](int pid) { bus::takeInFrom(pid); });
+  return true;
+}();
 
 void publishWindow(HWND h) {
   bus::WindowRecord r;

@@ -113,6 +113,27 @@ TEST_F(UserBus, MessagesFromAnotherProcessRunOnTheWindowThread) {
   EXPECT_EQ(code, 7u);
 }
 
+// What a process posted comes before its end, as on the original system: once
+// a wait sees the peer gone, every message it posted is in our queue, in
+// the order it posted them.
+TEST_F(UserBus, APeersPostsAreQueuedBeforeItsEndIsSeen) {
+  HWND mine = topWindow("Vistrel");
+  Child peer("\"" + testProgram("bus_winpeer") + "\" Poster UserPeer \"" + home_.path() + "/poster.log\"");
+  ASSERT_TRUE(peer.ok);
+  ASSERT_EQ(WaitForInputIdle(peer.pi.hProcess, INFINITE), 0u);
+  HWND poster = FindWindowA("UserPeer", "Poster");
+  ASSERT_TRUE(poster);
+  constexpr int kPosts = 400;
+  ASSERT_TRUE(PostMessageA(poster, WM_USER + 5, reinterpret_cast<WPARAM>(mine), kPosts));
+  ASSERT_EQ(WaitForSingleObject(peer.pi.hProcess, INFINITE), WAIT_OBJECT_0);
+  pump();  // what the queue holds now, without waiting for more
+  std::vector<WPARAM> order, posted;
+  for (const auto& s : messageLog().all())
+    if (s.hwnd == mine && s.msg == WM_USER + 6) order.push_back(s.wParam);
+  for (int i = 1; i <= kPosts; ++i) posted.push_back(static_cast<WPARAM>(i));
+  EXPECT_EQ(order, posted);
+}
+
 namespace {
 std::vector<std::string> logLines(const std::string& path) {
   std::vector<std::string> lines;

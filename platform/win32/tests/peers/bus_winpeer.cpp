@@ -15,6 +15,9 @@
 //   WM_USER+1   sends WM_USER+2 (0, lParam) to the window in wParam and
 //               answers that send's result + 1
 //   WM_USER+3   posts WM_USER+4 (0, lParam) to the window in wParam
+//   WM_USER+5   posts WM_USER+6 (1..lParam, 0) to the window in wParam, then
+//               destroys the window at once, as a program that reports its
+//               end and exits does
 //   WM_CLOSE    destroys the window; the program then exits with 7.
 #include <cstdio>
 #include <fstream>
@@ -45,6 +48,10 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return SendMessageA(toHwnd(wParam), WM_USER + 2, 0, lParam) + 1;
     case WM_USER + 3:
       PostMessageA(toHwnd(wParam), WM_USER + 4, 0, lParam);
+      return 0;
+    case WM_USER + 5:
+      for (LPARAM i = 1; i <= lParam; ++i) PostMessageA(toHwnd(wParam), WM_USER + 6, static_cast<WPARAM>(i), 0);
+      DestroyWindow(hwnd);
       return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
