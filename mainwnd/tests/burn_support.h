@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "searchcore/IRegistry.h"
+#include "win32/kernel.h"
 #include "win32/machine.h"
 #include "win32/paths.h"
+#include "win32/process.h"
 #include "win32/profile.h"
 #include "win32/user.h"
 
@@ -59,6 +61,25 @@ struct Burner {
   }
   void Set(const char* section, const char* key, const std::string& value) const {
     WritePrivateProfileStringA(section, key, value.c_str(), "C:\\Kilnex.ini");
+  }
+  // Starts the burner waiting for questions, as a user may keep it open,
+  // and returns once its window is on the desktop (false when it never
+  // shows). The program looks for a burner it starts itself for only half a
+  // second, which a slow machine's start may miss; the tests that are about
+  // the answers start it first.
+  bool StartWaiting() const {
+    std::string path;
+    if (!vistrel::win32::toWindowsPath(std::string(VISTREL_BIN_DIR) + "/Kilnex", path)) return false;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_MINIMIZE;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, path.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    const bool shown = WaitForInputIdle(pi.hProcess, INFINITE) == 0;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return shown;
   }
   // The log's lines that begin with `prefix`.
   std::vector<std::string> Log(const std::string& prefix = "") const {

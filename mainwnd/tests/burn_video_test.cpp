@@ -109,11 +109,12 @@ class VideoBurn : public PlaybackTest {
     video().StopExport();
   }
   // Waits for the burner and its thread to end; the export dialog's last
-  // status line.
+  // status line. The thread's end comes after the burner's end, and what the
+  // burner and the thread posted is queued by then.
   std::string AwaitBurn() {
     EXPECT_TRUE(burn_test::PumpUntil(
         [&] { return !video().m_bBurnerRunning && burner::FindByClass() == nullptr; }, std::chrono::seconds(30)));
-    burn_test::PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    burn_test::Drain();
     CString line;
     video().GetDlgItemText(4605, line);
     return line.GetString();
@@ -130,6 +131,7 @@ class VideoBurn : public PlaybackTest {
 
 TEST_F(VideoBurn, TheExportIsBurnedOntoTheDiscAndTheTemporaryFileRemoved) {
   Burner kilnex(home_.path());
+  ASSERT_TRUE(kilnex.StartWaiting());  // the one asked for the disc's room
   OpenExport();
   ASSERT_TRUE(FirstPicture(Accept("clip")));
   EXPECT_STREQ(video().m_strDiscTarget.GetString(), "E:\\clip.avi");
@@ -160,6 +162,7 @@ TEST_F(VideoBurn, TheExportIsBurnedOntoTheDiscAndTheTemporaryFileRemoved) {
 TEST_F(VideoBurn, TheDiscsRoomAsTheBurnerGivesItEndsTheExportOnAFullDisc) {
   Burner kilnex(home_.path());
   kilnex.Set("Size", "FreeKB", "2048");  // only the reserve: no room
+  ASSERT_TRUE(kilnex.StartWaiting());  // the one asked for the disc's room
   OpenExport();
   // The first frame crosses the limit of 0 bytes: the export ends at once
   // and what it wrote goes to disc.
@@ -239,6 +242,7 @@ TEST_F(VideoBurn, ATargetThatIsNoDiscIsRefusedBeforeAnythingIsWritten) {
 
 TEST_F(VideoBurn, ADiscTakenOutBeforeTheBurnStartsEndsInOneFailureMessage) {
   Burner kilnex(home_.path());
+  ASSERT_TRUE(kilnex.StartWaiting());  // the one asked for the disc's room
   OpenExport();
   ASSERT_TRUE(FirstPicture(Accept("clip")));
   fs::remove(disc.image);  // the disc is taken out

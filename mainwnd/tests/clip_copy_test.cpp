@@ -460,12 +460,8 @@ TEST_F(ClipCopyTest, TheBurnersSizeAnswersDecideWhetherTheCopyGoesOn) {
     kilnex.Set("Size", "Answers", c.answers);
     const int choice = c.userChoice;
     vistrel::win32::setMessageBoxScript([choice](const auto&) { return choice; });
-    // The burner already runs (started here, so a slow start does not miss
-    // the program's short look for it).
-    std::string path;
-    ASSERT_TRUE(vistrel::win32::toWindowsPath(std::string(VISTREL_BIN_DIR) + "/Kilnex", path));
-    ::WinExec(path.c_str(), SW_MINIMIZE);
-    ASSERT_TRUE(burn_test::PumpUntil([] { return burner::FindByClass() != nullptr; }, std::chrono::seconds(10))) << c.name;
+    // The burner already runs.
+    ASSERT_TRUE(kilnex.StartWaiting()) << c.name;
     clip.m_bRunning = true;
     dlg->m_bClipNextPart = false;
     dlg->m_clipDiscFreeKB = -1;
