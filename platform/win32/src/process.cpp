@@ -40,27 +40,35 @@ constexpr const char* kShowWindowVariable = "VISTREL_SHOW_WINDOW";
 constexpr const char* kCurrentDirectoryVariable = "VISTREL_CURRENT_DIRECTORY";
 constexpr DWORD kNoAssociation = 1155;  // no program is associated with the file
 
-// ---- a child's end ---------------------------------------------------------
+// ---- what the desktop layer installs ----------------------------------------
 
-struct Intake {
+// One function of type F installed from another layer (the input-idle wait,
+// the intake of an ended child's messages), behind its lock. It lives until
+// exit: the threads that call it may outlive statics.
+template <class F>
+struct Installed {
   std::mutex lock;
-  EndedChildIntake intake;
+  F function;
+  F get() {
+    std::lock_guard<std::mutex> g(lock);
+    return function;
+  }
+  F swap(F other) {
+    std::lock_guard<std::mutex> g(lock);
+    std::swap(function, other);
+    return other;
+  }
 };
-Intake& endedChildIntake() {
-  static auto* i = new Intake;
+template <class F>
+Installed<F>& installed() {
+  static auto* i = new Installed<F>;
   return *i;
 }
 
 // What the ended child `pid` sent this process is taken in (see
 // setEndedChildIntake).
 void takeInEnded(pid_t pid) {
-  EndedChildIntake intake;
-  {
-    auto& i = endedChildIntake();
-    std::lock_guard<std::mutex> g(i.lock);
-    intake = i.intake;
-  }
-  if (intake) intake(static_cast<int>(pid));
+  if (const EndedChildIntake intake = installed<EndedChildIntake>().get()) intake(static_cast<int>(pid));
 }
 
 // ---- the objects behind a child's handles ----------------------------------
@@ -285,17 +293,6 @@ int spawn(pid_t& pid, const Launch& plan, const std::string& hostFolder, const s
   return rc;
 }
 
-// ---- input idle ------------------------------------------------------------
-
-struct IdleWait {
-  std::mutex lock;
-  InputIdleWait wait;
-};
-IdleWait& idleWait() {
-  static auto* w = new IdleWait;
-  return *w;
-}
-
 // ---- shell associations ----------------------------------------------------
 
 std::string trimmed(const std::string& s) {
@@ -477,18 +474,9 @@ bool resolveProgram(const std::string& name, bool searchFolders, std::string& ho
   return false;
 }
 
-void setEndedChildIntake(EndedChildIntake intake) {
-  auto& i = endedChildIntake();
-  std::lock_guard<std::mutex> g(i.lock);
-  i.intake = std::move(intake);
-}
+void setEndedChildIntake(EndedChildIntake intake) { installed<EndedChildIntake>().swap(std::move(intake)); }
 
-InputIdleWait setInputIdleWait(InputIdleWait wait) {
-  auto& w = idleWait();
-  std::lock_guard<std::mutex> g(w.lock);
-  std::swap(w.wait, wait);
-  return wait;
-}
+InputIdleWait setInputIdleWait(InputIdleWait wait) { return installed<InputIdleWait>().swap(std::move(wait)); }
 
 }  // namespace vistrel::win32
 
@@ -599,12 +587,7 @@ DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
     if (!state) return WAIT_FAILED;
     pid = static_cast<DWORD>(state->pid);
   }
-  w::InputIdleWait wait;
-  {
-    auto& iw = w::idleWait();
-    std::lock_guard<std::mutex> g(iw.lock);
-    wait = iw.wait;
-  }
+  const w::InputIdleWait wait = w::installed<w::InputIdleWait>().get();
   return wait ? wait(pid, pid, milliseconds) : 0;
 }
 
