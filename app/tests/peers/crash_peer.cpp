@@ -25,7 +25,9 @@ namespace {
 
 HANDLE g_go = nullptr;
 
-__attribute__((noinline)) void writeThrough(int* target, int value) { *target = value; }
+// The store through null is made on purpose, out of the undefined-behaviour
+// sanitizer's checks, so that the fault itself comes.
+__attribute__((noinline, no_sanitize("undefined"))) void writeThrough(int* target, int value) { *target = value; }
 
 __attribute__((noinline)) void faultingWork(int depth) {
   int localCount = 0x2A;

@@ -134,6 +134,13 @@ TEST(DbgHelpExceptionFrame, ThrownExceptionsReachFilterThenCaller) {
 volatile int* g_nowhere = nullptr;
 volatile int g_zero = 0;
 
+// The faults the filter is shown: a store and a load through null, a
+// division by zero. They are made on purpose, out of the undefined-behaviour
+// sanitizer's checks, so that the signal itself comes.
+__attribute__((noinline, no_sanitize("undefined"))) void storeThroughNull() { *g_nowhere = 1; }
+__attribute__((noinline, no_sanitize("undefined"))) void loadNearNull() { g_zero = *(g_nowhere + 4); }
+__attribute__((noinline, no_sanitize("undefined"))) void divideByZero() { g_zero = 7 / g_zero; }
+
 void reportAndDie(void (*fault)()) {
   vistrel::dbghelp::runWithExceptionFilter(fault, [](EXCEPTION_POINTERS* p) {
     std::fprintf(stderr, "filter %08X %u %lx %lx\n", p->ExceptionRecord->ExceptionCode,
@@ -146,11 +153,11 @@ void reportAndDie(void (*fault)()) {
 }
 
 TEST(DbgHelpExceptionFrameDeathTest, FaultsAreShownThenEndTheProcess) {
-  EXPECT_EXIT(reportAndDie([] { *g_nowhere = 1; }), testing::KilledBySignal(SIGSEGV),
+  EXPECT_EXIT(reportAndDie(storeThroughNull), testing::KilledBySignal(SIGSEGV),
               "filter C0000005 2 1 0\nrip 1");
-  EXPECT_EXIT(reportAndDie([] { g_zero = *(g_nowhere + 4); }), testing::KilledBySignal(SIGSEGV),
+  EXPECT_EXIT(reportAndDie(loadNearNull), testing::KilledBySignal(SIGSEGV),
               "filter C0000005 2 0 10");
-  EXPECT_EXIT(reportAndDie([] { g_zero = 7 / g_zero; }), testing::KilledBySignal(SIGFPE), "filter C0000094 0");
+  EXPECT_EXIT(reportAndDie(divideByZero), testing::KilledBySignal(SIGFPE), "filter C0000094 0");
 }
 
 // ---- minidumps ---------------------------------------------------------------
@@ -275,7 +282,8 @@ LONG lastChance(EXCEPTION_POINTERS* e) {
 LONG otherFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
 
 volatile std::uintptr_t g_nowhereAddress = 0;
-__attribute__((noinline)) void writeNowhere() { *reinterpret_cast<volatile int*>(g_nowhereAddress) = 1; }
+// A store through null on purpose, out of the sanitizer's checks (see above).
+__attribute__((noinline, no_sanitize("undefined"))) void writeNowhere() { *reinterpret_cast<volatile int*>(g_nowhereAddress) = 1; }
 
 DWORD faultOnThread(LPVOID) {
   writeNowhere();
