@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -285,7 +286,11 @@ DeskRun DeskProgram::desk(const std::vector<std::string>& args) const {
 
 DeskRun DeskProgram::deskRaw(const std::vector<std::string>& args) const {
   DeskRun run;
-  const std::string out = file("desk.out"), err = file("desk.err");
+  // Files of this run's own: a test may ask from two threads at once (one
+  // watching a window come and go while the other reads a list).
+  static std::atomic<unsigned> runs{0};
+  const std::string name = "desk-" + std::to_string(runs++);
+  const std::string out = file(name + ".out"), err = file(name + ".err");
   const int pid = spawn(deskTool(), args, env_, out, err);
   if (pid <= 0) return run;
   int status = 0;

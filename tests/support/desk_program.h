@@ -55,6 +55,7 @@ class DeskProgram {
   // its window once it is ready for input.
   bool waitForWindow(const std::string& title = {}, int timeoutMs = 10000);
   // Runs vistrel-desk --pid <pid> ARGS with the program's VISTREL_HOME.
+  // Two threads of a test may ask at once; screenshots come from one.
   DeskRun desk(const std::vector<std::string>& args) const;
   // Runs vistrel-desk with exactly these arguments.
   DeskRun deskRaw(const std::vector<std::string>& args) const;

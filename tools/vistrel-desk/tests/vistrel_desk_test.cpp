@@ -304,6 +304,30 @@ TEST_F(DeskTool, BadInputGetsAClearMessageAndTheProgramGoesOn) {
   EXPECT_EQ(probe_.desk({"windows"}).code, 0);
 }
 
+// A test that watches one window from a thread of its own while it reads
+// another: two threads asking at once each get their own answer.
+TEST_F(DeskTool, TwoThreadsAskingAtOnceEachGetTheirOwnAnswer) {
+  constexpr int kAsks = 15;
+  int listed = 0, refused = 0;
+  std::string wrong;
+  std::thread other([&] {
+    for (int i = 0; i < kAsks; ++i) {
+      const DeskRun r = probe_.desk({"click", "-1", "10"});
+      if (r.code == 1 && r.out.empty() && r.err.find("outside the 1280x1024 screen") != std::string::npos) ++refused;
+    }
+  });
+  for (int i = 0; i < kAsks; ++i) {
+    const DeskRun r = probe_.desk({"windows"});
+    if (r.code == 0 && r.err.empty() && r.out.find("\"Desk Probe\"") != std::string::npos)
+      ++listed;
+    else
+      wrong = describe(r);
+  }
+  other.join();
+  EXPECT_EQ(listed, kAsks) << wrong;
+  EXPECT_EQ(refused, kAsks);
+}
+
 TEST(DeskToolTargets, ProgramsWithoutADesktopAreNamedAsSuch) {
   // On the bus with a window record but no desktop of its own.
   DeskProgram peer(vistrel::test::testProgram("bus_peer"), {"Lonely", "LonelyClass", "/dev/null", "linger"});
