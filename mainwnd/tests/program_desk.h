@@ -475,6 +475,8 @@ class Player {
       : skin_(skin) {
     start(recording, installed.program, std::move(env));
   }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
   vistrel::test::DeskProgram& program() { return *program_; }
   // Screenshots come from this X display instead of the program's desktop.
   void shootX(const std::string& display) { xDisplay_ = display; }
@@ -609,6 +611,21 @@ class Player {
   // The time a tile's picture carries, in tenths of a second modulo 2^20;
   // -1 when the tile shows no stamped picture.
   static long stamp(const Shot& s, const Area& t) { return pictureStamp(s, t.left, t.top, t.right, t.bottom); }
+  // What a screenshot's view shows, for a failure's report: its layout and
+  // the time each tile's picture carries.
+  std::string describeTiles(const std::string& path) const {
+    Shot s;
+    if (!s.load(path)) return "  (the screenshot cannot be read)\n";
+    // The larger layouts first: a 6 x 6 view has the lines a 2 x 2 one has.
+    for (int n : {6, 4, 3, 2, 1}) {
+      if (!isLayout(s, n)) continue;
+      std::string out = "  its view: " + std::to_string(n) + " x " + std::to_string(n) +
+                        " tiles; each tile's stamp (tenths of a second, -1: none):";
+      for (int i = 0; i < n * n; ++i) out += " " + std::to_string(stamp(s, tile(n, i)));
+      return out + "\n";
+    }
+    return "  its view: no layout of tiles seen\n";
+  }
   // The tile's picture shows camera `camera`'s colour above its band.
   static bool showsCamera(const Shot& s, const Area& t, int camera) {
     const int w = t.right - t.left, h = t.bottom - t.top;
@@ -628,6 +645,7 @@ class Player {
     env.push_back("VISTREL_DRIVE_C=" + recording.drive);
     env.push_back("TZ=UTC");
     program_ = std::make_unique<vistrel::test::DeskProgram>(program, std::vector<std::string>{}, env);
+    program_->describeShotsWith([this](const std::string& path) { return describeTiles(path); });
   }
 
   const Skin& skin_;

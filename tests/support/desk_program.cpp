@@ -169,12 +169,14 @@ std::string DeskProgram::report(const std::string& name) {
     const std::string now = folder + "/" + name + ".png";
     const DeskRun shot = deskRaw({"--pid", std::to_string(pid_), "shot", now});
     o << (shot.code == 0 ? "screenshot at the failure: " + now : "(no screenshot: " + shot.err + ")") << "\n";
+    if (shot.code == 0 && describeShot_) o << describeShot_(now);
   }
   std::error_code ec;
   if (!lastShot_.empty() && std::filesystem::exists(lastShot_, ec)) {
     const std::string kept = folder + "/" + name + "-last.png";
     std::filesystem::copy_file(lastShot_, kept, std::filesystem::copy_options::overwrite_existing, ec);
     o << "last screenshot the test read: " << (ec ? lastShot_ + " (not kept: " + ec.message() + ")" : kept) << "\n";
+    if (describeShot_) o << describeShot_(ec ? lastShot_ : kept);
   }
   const std::string err = slurp(file("program.err"));
   constexpr std::size_t kTail = 2000;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vistrel::test {
@@ -68,6 +69,11 @@ class DeskProgram {
   // screenshot the test read (kept beside it) and the end of what the
   // program wrote to its error output. `name` names the kept files.
   std::string report(const std::string& name);
+  // What report() adds of each screenshot it keeps, told its path: what a
+  // test reads in the program's pictures, e.g. the time each tile carries.
+  void describeShotsWith(std::function<std::string(const std::string&)> describe) {
+    describeShot_ = std::move(describe);
+  }
 
  private:
   std::string home_;
@@ -76,6 +82,7 @@ class DeskProgram {
   int pid_ = -1;
   mutable std::string lastShot_;
   int exitCode_ = -1;
+  std::function<std::string(const std::string&)> describeShot_;
 };
 
 // How much longer every wait for what a program shows may be than its stated
