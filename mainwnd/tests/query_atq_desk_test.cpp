@@ -7,6 +7,8 @@
 // only, one yesterday and today.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -38,6 +41,9 @@ namespace {
 constexpr std::int32_t kDay = 86400;
 constexpr int kReportList = 8120;
 constexpr const char* kProgress = "ATQ is on processing...";
+// The program's wait window, which shows the run's progress, and its message.
+constexpr const char* kWaitTitle = "Please wait";
+constexpr int kWaitMessage = 3800;
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -202,6 +208,35 @@ struct Look {
   std::vector<std::string> rows;
 };
 
+// One look of the watcher at the program's wait window: when, whether one
+// was shown, and its message when it could still be read (a window gone
+// before its controls were asked leaves none).
+struct WaitLook {
+  std::chrono::steady_clock::time_point at, read;
+  bool shown = false;
+  std::optional<std::string> message;
+};
+
+// The looks where the report changed, and the look before each, as times
+// from the first look and counts of rows; then the watcher's looks.
+std::string timeline(const std::vector<Look>& looks, const std::vector<WaitLook>& waits) {
+  if (looks.empty()) return "no look\n";
+  const auto ms = [&](std::chrono::steady_clock::time_point t) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(t - looks.front().at).count());
+  };
+  std::string s = std::to_string(looks.size()) + " looks (ms from the first: rows):";
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    const bool changes = i + 1 < looks.size() && looks[i + 1].rows.size() != looks[i].rows.size();
+    const bool changed = i > 0 && looks[i - 1].rows.size() != looks[i].rows.size();
+    if (i == 0 || i + 1 == looks.size() || changes || changed)
+      s += " " + ms(looks[i].at) + ":" + std::to_string(looks[i].rows.size());
+  }
+  s += "\nwait window looks (ms: none, gone or its message):";
+  for (const auto& w : waits)
+    s += " " + ms(w.at) + ":" + (!w.shown ? "none" : w.message ? "\"" + *w.message + "\"" : "gone");
+  return s + "\n";
+}
+
 // One stored query of a case: its name, the period it is saved with, the
 // text a receipt's lines must hold, and the period that means for the
 // run: from local midnight `fromDaysBack` days before the activation day,
@@ -310,26 +345,63 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
   const std::size_t total = wantedA.size() + wantedC.size();
 
   // Looks at the report as fast as the desk answers until the run has
-  // listed both steps.
+  // listed both steps. The wait window shows the progress text from the
+  // run's start to its end: a watcher beside the looks asks for it from a
+  // second before the activation until it has read the text or the run
+  // has listed both steps. A look reads the list alone and the watcher
+  // names the window by its title, so a busy machine still looks several
+  // times in the second between the steps and while the window shows.
   std::vector<Look> looks;
-  // The progress window shows from the run's start to its end; on a busy
-  // machine the rows can all be listed before a look sees the first of
-  // them, so every look until the run has listed both steps asks for it.
-  bool progressWhileRunning = false;
+  std::atomic<bool> looking{true};
+  std::mutex waitsMutex;
+  std::vector<WaitLook> waits;
+  std::thread watcher([&] {
+    const auto from = std::chrono::system_clock::from_time_t(static_cast<std::time_t>(activation - 1));
+    while (looking && std::chrono::system_clock::now() < from) std::this_thread::sleep_for(10ms);
+    while (looking) {
+      WaitLook look;
+      look.at = std::chrono::steady_clock::now();
+      const std::string wait = program_test::shownHandle(*program, kWaitTitle);
+      look.shown = !wait.empty();
+      if (look.shown) {
+        if (const Child message = child(*program, wait, kWaitMessage); message.found) look.message = message.text;
+      }
+      look.read = std::chrono::steady_clock::now();
+      const bool read = look.message == kProgress;
+      {
+        std::lock_guard lock(waitsMutex);
+        waits.push_back(std::move(look));
+      }
+      if (read) break;
+      std::this_thread::sleep_for(10ms);
+    }
+  });
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(activation - nowSeconds()) +
                      vistrel::test::scaledWait(std::chrono::seconds(30));
   while (std::chrono::steady_clock::now() < until) {
     Look look{std::chrono::steady_clock::now(), child(*program, report, kReportList).rows};
     const bool listed = look.rows.size() >= total;
-    if (!listed && !progressWhileRunning) progressWhileRunning = progressShown(*program);
     looks.push_back(std::move(look));
     if (listed) break;
     std::this_thread::sleep_for(10ms);
   }
+  looking = false;
+  watcher.join();
+  const std::string seen = timeline(looks, waits);
   ASSERT_FALSE(looks.empty());
   const std::vector<std::string>& rows = looks.back().rows;
-  ASSERT_EQ(rows.size(), total) << describe(rows) << err();
-  EXPECT_TRUE(progressWhileRunning) << "no progress window while the run lists";
+  ASSERT_EQ(rows.size(), total) << describe(rows) << seen << err();
+  // The wait window showed while the run listed, and said what the run
+  // does whenever its message was read before the last look that lacked a
+  // row (a wait window after the run may say something else).
+  EXPECT_TRUE(std::any_of(waits.begin(), waits.end(), [](const WaitLook& w) { return w.shown; }))
+      << "no wait window while the run lists\n" << seen;
+  const auto lastLacking = looks.size() >= 2 ? looks[looks.size() - 2].at : looks.front().at;
+  for (const WaitLook& w : waits) {
+    if (w.message && w.read < lastLacking) {
+      EXPECT_EQ(*w.message, kProgress) << seen;
+    }
+  }
 
   // The first step's rows, then the second's; nothing of B, nothing
   // outside a step's period; every total as the receipt sums it.
@@ -358,15 +430,18 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
     }
     return looks.size();
   };
+  // A look that took longer than the pause may see both steps at once: it
+  // still bounds the pause from above, and gives no bound from below.
   const std::size_t allOfA = firstWith(wantedA.size(), false), firstOfC = firstWith(0, true);
-  ASSERT_LT(allOfA, looks.size());
-  ASSERT_LT(firstOfC, looks.size());
-  ASSERT_GT(allOfA, 0u) << "the first step listed before the first look";
-  ASSERT_GT(firstOfC, allOfA) << "both steps listed at one look";
+  ASSERT_LT(allOfA, looks.size()) << seen;
+  ASSERT_LT(firstOfC, looks.size()) << seen;
+  ASSERT_GT(allOfA, 0u) << "the first step listed before the first look\n" << seen;
   const auto longest = looks[firstOfC].at - looks[allOfA - 1].at;
-  const auto shortest = looks[firstOfC - 1].at - looks[allOfA].at;
-  EXPECT_GE(longest, 1000ms) << "the second step listed sooner than a second after the first";
-  EXPECT_LE(shortest, 4000ms) << "the second step listed long after the first";
+  EXPECT_GE(longest, 1000ms) << "the second step listed sooner than a second after the first\n" << seen;
+  if (firstOfC > allOfA) {
+    const auto shortest = looks[firstOfC - 1].at - looks[allOfA].at;
+    EXPECT_LE(shortest, 4000ms) << "the second step listed long after the first\n" << seen;
+  }
 
   // The run ends: the progress window goes and the report keeps its rows.
   EXPECT_TRUE(vistrel::test::eventually([&] { return !progressShown(*program); }, 15s)) << err();
