@@ -24,6 +24,7 @@
 #include "export/BackupDialogs.h"
 #include "program_desk.h"
 #include "resource_home.h"
+#include "save_desk.h"
 #include "scripted_dialog.h"
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
@@ -171,13 +172,7 @@ TEST(BackupOnTheDesk, RestoreFromTheMediaThenPlayTheRestoredStore) {
 
   // The remote-control cover stands over the source buttons: OPEN rolls it
   // down.
-  Rect cover;
-  if (findShown(program, "RemoconCover", cover)) {
-    const int coverTop = cover.top;
-    ASSERT_TRUE(click(cover.left + 116 + 6, cover.top + 6 + 4));
-    ASSERT_TRUE(vistrel::test::eventually(
-        [&] { return findShown(program, "RemoconCover", cover) && cover.top > coverTop + 20; }));
-  }
+  ASSERT_EQ(program_test::rollDownCover(program), "");
   ASSERT_TRUE(click(main.left + g_layoutMetrics[187] + 6, main.top + g_layoutMetrics[188] + 6));  // BACKUP
   Rect r;
   ASSERT_TRUE(vistrel::test::eventually([&] { return findShown(program, "Open Backup", r); }, std::chrono::seconds(10)))

@@ -19,6 +19,7 @@
 #include "export/SaveTypeDlg.h"
 #include "program_desk.h"
 #include "resource_home.h"
+#include "save_desk.h"
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
 #include "win32/machine.h"
@@ -126,11 +127,6 @@ TEST(BurnerOnTheDesk, SavesBurnerChoiceStartsKilnexOnce) {
   int dx = 0, dy = 0;
   bool offered = false;
   ASSERT_TRUE(BurnerChoiceOffset(dx, dy, offered));
-  // The demo edition has the POS button, which moves SAVE.
-  const CAppVersion savedVersion = g_appVersion;
-  g_appVersion.m_bPosButton = true;
-  SelectLayout(0);
-  g_appVersion = savedVersion;
   auto click = [&](int x, int y) { return program.desk({"click", std::to_string(x), std::to_string(y)}).code; };
   // LOCAL, then wait for a picture in the video area: SAVE needs one.
   ASSERT_EQ(click(main.left + 807, main.top + 361), 0);
@@ -143,21 +139,10 @@ TEST(BurnerOnTheDesk, SavesBurnerChoiceStartsKilnexOnce) {
       },
       std::chrono::seconds(20)))
       << program_test::slurp(program.file("program.err"));
-  // What stands over SAVE: the text-in window (TEXT puts it away) and the
-  // remote-control cover (OPEN rolls it down).
-  Shown over;
-  if (FindVisible(program, "Text-In", over)) {
-    ASSERT_EQ(click(main.left + g_layoutMetrics[213] + 6, main.top + g_layoutMetrics[214] + 6), 0);
-    ASSERT_TRUE(vistrel::test::eventually([&] { return !FindVisible(program, "Text-In", over); }));
-  }
-  if (FindVisible(program, "RemoconCover", over)) {
-    const int coverTop = over.top;
-    ASSERT_EQ(click(over.left + 116 + 6, over.top + 6 + 4), 0);
-    ASSERT_TRUE(vistrel::test::eventually(
-        [&] { return FindVisible(program, "RemoconCover", over) && over.top > coverTop + 20; }));
-  }
-  const int saveX = main.left + g_layoutMetrics[239] + 6;
-  const int saveY = main.top + g_layoutMetrics[240] + 6;
+  // What stands over SAVE put away: the text-in window and the
+  // remote-control cover.
+  int saveX = 0, saveY = 0;
+  ASSERT_EQ(program_test::saveButton(program, saveX, saveY), "");
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first choice" : "second choice");

@@ -155,11 +155,7 @@ TEST(CartridgeOnTheDesk, RestoreAJobFromTheLastPageStampsBothBanksFromTheRestore
   int r[4];
   // The remote-control cover stands over the source buttons: OPEN rolls it
   // down.
-  if (program_test::findShown(program, "RemoconCover", r)) {
-    const int coverTop = r[1];
-    ASSERT_EQ(hands.click(r[0] + 116 + 6, r[1] + 6 + 4), 0);
-    ASSERT_TRUE(vistrel::test::eventually([&] { return program_test::findShown(program, "RemoconCover", r) && r[1] > coverTop + 20; }));
-  }
+  ASSERT_EQ(program_test::rollDownCover(program), "");
   ASSERT_EQ(hands.click(main[0] + g_layoutMetrics[187] + 6, main[1] + g_layoutMetrics[188] + 6), 0);  // BACKUP
   ASSERT_TRUE(vistrel::test::eventually([&] { return program_test::findShown(program, "Open Backup", r); },
                                         std::chrono::seconds(10)))

@@ -28,7 +28,8 @@ using program_test::slurp;
 
 namespace {
 
-constexpr int kLocalCommand = 11, kSetupCommand = 15, kSaveCommand = 30;
+constexpr int kLocalCommand = 11, kSetupCommand = 15;
+using program_test::kSaveCommand;
 constexpr int kExportLogButton = 4556, kExportLogList = 4555;
 
 // A time as the viewer writes it: the date, a blank and the time, in the

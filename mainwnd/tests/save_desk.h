@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "program_desk.h"
 
 namespace program_test {
+
+// The main window's button SAVE.
+constexpr int kSaveCommand = 30;
 
 // The desk commands a run through the program gives, by their exit codes,
 // and how many shown windows carry a title.
@@ -44,16 +48,36 @@ inline std::string waitForPicture(vistrel::test::DeskProgram& program, const int
 }
 
 // The remote-control cover, where the edition has one, stands over some of
-// the main window's buttons: OPEN rolls it down. Empty when it is down or
-// there is none, else what failed.
-inline std::string rollDownCover(vistrel::test::DeskProgram& program) {
+// the main window's buttons: OPEN rolls it down a line at a time, and a
+// click meets whatever stands at its point when it is made, so the cover
+// counts as down once it shows CLOSE, which it does when it has rolled all
+// the way. Empty when it is down or there is none, else what failed.
+inline std::string rollDownCover(const vistrel::test::DeskProgram& program) {
+  constexpr int kOpen = 111, kClose = 112;
   int r[4];
   if (!findShown(program, "RemoconCover", r)) return {};
-  const int coverTop = r[1];
+  const std::string cover = shownHandle(program, "RemoconCover");
+  if (shownControl(program, cover, kClose)) return {};
+  if (!shownControl(program, cover, kOpen)) return "the cover shows neither OPEN nor CLOSE";
   if (program.desk({"click", std::to_string(r[0] + 116 + 6), std::to_string(r[1] + 6 + 4)}).code != 0) return "OPEN";
-  if (!vistrel::test::eventually([&] { return findShown(program, "RemoconCover", r) && r[1] > coverTop + 20; }))
-    return "the cover stays";
+  if (!vistrel::test::eventually([&] { return shownControl(program, cover, kClose).has_value(); }))
+    return "the cover stays: " + program.desk({"controls", cover}).out;
   return {};
+}
+
+// Waits until the main window's button `id` is shown and takes clicks (a
+// click on a disabled button is lost: the picture buttons come on once the
+// opened day is loaded, which a busy machine does after the first picture).
+// Empty when it does, else what the window listed.
+inline std::string waitForEnabled(const vistrel::test::DeskProgram& program, int id, const char* name) {
+  const std::string main = shownHandle(program, "Vistrel");
+  std::optional<ListedControl> button;
+  if (vistrel::test::eventually(
+          [&] { return (button = shownControl(program, main, id)).has_value() && button->enabled; },
+          std::chrono::seconds(20)))
+    return {};
+  return std::string(name) + (button ? " stays disabled" : " is not shown") + ": " +
+         program.desk({"controls", main}).out;
 }
 
 // Where SAVE lies on the screen while the program shows a picture, the
@@ -84,7 +108,7 @@ inline std::string saveButton(vistrel::test::DeskProgram& program, int& saveX, i
   // SAVE among the main window's picture buttons.
   saveX = main[0] + g_layoutMetrics[239] + 6;
   saveY = main[1] + g_layoutMetrics[240] + 6;
-  return {};
+  return waitForEnabled(program, kSaveCommand, "SAVE");
 }
 
 // LOCAL, a picture, and where SAVE then lies; an empty answer when all went
