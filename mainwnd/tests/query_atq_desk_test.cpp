@@ -202,9 +202,10 @@ std::string describe(const std::vector<std::string>& rows) {
   return s;
 }
 
-// What the report shows at one look, and when.
+// What the report shows at one look, and when the look began and ended: the
+// rows were read at some moment between the two.
 struct Look {
-  std::chrono::steady_clock::time_point at;
+  std::chrono::steady_clock::time_point at, done;
   std::vector<std::string> rows;
 };
 
@@ -224,12 +225,12 @@ std::string timeline(const std::vector<Look>& looks, const std::vector<WaitLook>
   const auto ms = [&](std::chrono::steady_clock::time_point t) {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(t - looks.front().at).count());
   };
-  std::string s = std::to_string(looks.size()) + " looks (ms from the first: rows):";
+  std::string s = std::to_string(looks.size()) + " looks (ms from the first, begun-ended: rows):";
   for (std::size_t i = 0; i < looks.size(); ++i) {
     const bool changes = i + 1 < looks.size() && looks[i + 1].rows.size() != looks[i].rows.size();
     const bool changed = i > 0 && looks[i - 1].rows.size() != looks[i].rows.size();
     if (i == 0 || i + 1 == looks.size() || changes || changed)
-      s += " " + ms(looks[i].at) + ":" + std::to_string(looks[i].rows.size());
+      s += " " + ms(looks[i].at) + "-" + ms(looks[i].done) + ":" + std::to_string(looks[i].rows.size());
   }
   s += "\nwait window looks (ms: none, gone or its message):";
   for (const auto& w : waits)
@@ -379,7 +380,10 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(activation - nowSeconds()) +
                      vistrel::test::scaledWait(std::chrono::seconds(30));
   while (std::chrono::steady_clock::now() < until) {
-    Look look{std::chrono::steady_clock::now(), child(*program, report, kReportList).rows};
+    Look look;
+    look.at = std::chrono::steady_clock::now();
+    look.rows = child(*program, report, kReportList).rows;
+    look.done = std::chrono::steady_clock::now();
     const bool listed = look.rows.size() >= total;
     looks.push_back(std::move(look));
     if (listed) break;
@@ -418,10 +422,11 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
     EXPECT_EQ(got->cents, wanted[i].cents);
   }
 
-  // The pause between the steps: from the last look without all of the
-  // first step's rows to the first look with a row of the second, at least
-  // the second the run waits; from the first look with all of the first
-  // step to the last look without the second, not much more than that.
+  // The pause between the steps: from the start of the last look without
+  // all of the first step's rows to the end of the first look with a row
+  // of the second, at least the second the run waits; from the end of the
+  // first look with all of the first step to the start of the last look
+  // without the second, not much more than that.
   auto firstWith = [&](std::size_t rowsOfA, bool withC) {
     for (std::size_t i = 0; i < looks.size(); ++i) {
       const auto& r = looks[i].rows;
@@ -436,10 +441,10 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
   ASSERT_LT(allOfA, looks.size()) << seen;
   ASSERT_LT(firstOfC, looks.size()) << seen;
   ASSERT_GT(allOfA, 0u) << "the first step listed before the first look\n" << seen;
-  const auto longest = looks[firstOfC].at - looks[allOfA - 1].at;
+  const auto longest = looks[firstOfC].done - looks[allOfA - 1].at;
   EXPECT_GE(longest, 1000ms) << "the second step listed sooner than a second after the first\n" << seen;
   if (firstOfC > allOfA) {
-    const auto shortest = looks[firstOfC - 1].at - looks[allOfA].at;
+    const auto shortest = looks[firstOfC - 1].at - looks[allOfA].done;
     EXPECT_LE(shortest, 4000ms) << "the second step listed long after the first\n" << seen;
   }
 
