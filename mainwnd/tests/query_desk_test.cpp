@@ -447,8 +447,11 @@ TEST_F(SearchOnTheDesk, ImageQueryListsTheSecondsTheBlockStandsInTheArea) {
   for (std::int32_t t = standing->start; t < standing->end; ++t)
     EXPECT_TRUE(got.count(secondOfDay(t))) << "no row at " << secondOfDay(t) << "; got " << describe(got);
   for (int t : got) EXPECT_TRUE(present.count(t)) << "a row at " << t << " without the block";
-  for (const auto& r : rows)
-    if (r.size() == 3) EXPECT_EQ(r[2], "Motion (reference picture)");
+  for (const auto& r : rows) {
+    if (r.size() == 3) {
+      EXPECT_EQ(r[2], "Motion (reference picture)");
+    }
+  }
   EXPECT_LT(runTime_, 40s);
 }
 
