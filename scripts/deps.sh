@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and tests need, only those missing.
 set -euo pipefail
 PKGS=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libboost-dev libxml2-dev libxml2-utils
   libspandsp-dev sox

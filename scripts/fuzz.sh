@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/prepare.sh
 configure() {
-  cmake -S . -B build/fuzz -DVISTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake $(generator build/fuzz) -S . -B build/fuzz -DVISTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
     -DVISTREL_FUZZ_SECONDS="$1" -DVISTREL_FUZZ_SEED="${VISTREL_FUZZ_SEED:-1}" >/dev/null
 }

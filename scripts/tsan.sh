@@ -20,7 +20,7 @@ root=$(pwd)
 build=build/tsan
 jobs=${VISTREL_TSAN_JOBS:-3}
 source scripts/prepare.sh
-cmake -S . -B "$build" -DVISTREL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake $(generator "$build") -S . -B "$build" -DVISTREL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 
 core=(searchcore_tests searchcore_engine_tests recorder_net_tests fakecore_tests bankstore_tests)
 window=(win32_tests win32_user_tests win32_resources_tests win32_dialogs_tests win32_controls_tests

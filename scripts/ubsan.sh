@@ -24,7 +24,7 @@ build=build/ubsan
 jobs=${VISTREL_UBSAN_JOBS:-4}
 runs=${VISTREL_UBSAN_RUNS:-2}
 source scripts/prepare.sh
-cmake -S . -B "$build" -DVISTREL_UBSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake $(generator "$build") -S . -B "$build" -DVISTREL_UBSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 # Every test program, the program and the tools the tests start.
 cmake --build "$build" -j"$jobs"
 
