@@ -136,7 +136,11 @@ TEST(ProgramStart, RunsItsMainWindowOnceWithTheSplash) {
   EXPECT_TRUE(first.running());
 
   // The splash closes by itself after two seconds; the main window stays.
-  EXPECT_TRUE(vistrel::test::eventually([&] { return !hasUntitledWindow(first); }, std::chrono::seconds(6)));
+  // A timer's message comes only when the interface thread's queue is
+  // empty, and on a busy machine the main window's start keeps that queue
+  // full for seconds: the wait is for the splash to go, not for a time.
+  EXPECT_TRUE(vistrel::test::eventually([&] { return !hasUntitledWindow(first); }, std::chrono::seconds(30)))
+      << first.desk({"windows"}).out;
   EXPECT_TRUE(first.waitForWindow("Vistrel", 1000));
 }
 

@@ -34,6 +34,8 @@ using program_test::slurp;
 namespace {
 
 constexpr std::int32_t kLocalClip = 1'710'000'000;              // 2024-03-09 16:00 UTC
+// The REFRESH button's control id.
+constexpr int kRefreshId = 14;
 constexpr std::int32_t kRemoteClip = 1'700'006'400 + 10 * 3600;  // 2023-11-15 10:00 UTC
 
 std::string Digest(const char* password) {
@@ -212,10 +214,19 @@ TEST(RemoteProgram, SiteListLoginThenCalendarDayMapAdvancingTilesAndASilentRefre
   ASSERT_TRUE(take());
   const auto rowsBefore = area(cameraRows.left, cameraRows.top, cameraRows.right, cameraRows.bottom);
 
-  // STOP (the source buttons wait while pictures play), then REFRESH:
-  // connected again without the login dialog.
+  // STOP (the source buttons wait while pictures play), then REFRESH once
+  // it is offered again: connected again without the login dialog.
   ASSERT_EQ(click(884, 252), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto mains = program_test::shownWindowsTitled(program, "Vistrel");
+  ASSERT_FALSE(mains.empty()) << program.desk({"windows"}).out;
+  const std::string mainHandle = mains.front().handle;
+  auto refreshOffered = [&] {
+    for (const auto& c : program_test::listedControls(program, mainHandle))
+      if (c.id == kRefreshId && c.visible) return c.enabled;
+    return false;
+  };
+  ASSERT_TRUE(vistrel::test::eventually(refreshOffered, std::chrono::seconds(10)))
+      << "REFRESH is not offered after STOP\n" << program.desk({"controls", mainHandle}).out;
   const std::string logBefore = recorder.log();
   ASSERT_EQ(click(929, 361), 0);
   const bool again = vistrel::test::eventually(
