@@ -30,9 +30,14 @@ window=(win32_tests win32_user_tests win32_resources_tests win32_dialogs_tests w
 programs=()
 targets=$(cmake --build "$build" --target help)
 for t in mainwnd_program_tests app_program_tests; do
-  # (a room whose folder holds no whole-program run makes no such program)
-  grep -qx "\.\.\. $t" <<<"$targets" && programs+=("$t")
+  # (a room whose folder holds no whole-program run makes no such program;
+  # Make lists a target as "... name", Ninja as "name: phony")
+  grep -qxE "(\.\.\. )?$t(: phony)?" <<<"$targets" && programs+=("$t")
 done
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "tsan.sh: the build makes no whole-program test program" >&2
+  exit 1
+fi
 cmake --build "$build" -j"$jobs" --target "${core[@]}" "${window[@]}" "${programs[@]}"
 
 # The tests to run: every test of the core's and the window layer's
