@@ -16,7 +16,12 @@
 // at a time: it writes the data, posts the notice, then posts a receipt to a
 // window of its own on the main window's thread. Posted messages of one
 // thread are handled in order, so the receipt runs once the notice's handler
-// has returned; only then is the next item written. A handler that opens a
+// has returned; only then is the next item written. What a picture or
+// transaction notice shows (entry 0, the camera's record, the current camera
+// and the picture time) the main window also reads between notices, for a
+// redraw, a capture or an export: the player thread stages it, and a
+// message to the same window ahead of the notice makes it the core's on the
+// main window's thread (see publish()). A handler that opens a
 // modal loop of its own lets the receipt through early: the main window's
 // handlers of these notices do not. A new request cancels the waiting run;
 // the next run waits for the receipt of the last notice before it writes.
@@ -162,6 +167,7 @@ store::StoreTitles titlesOf(const net::Titles& t) {
 constexpr int kRemoteStepMs = 5000;
 
 constexpr UINT kMsgReceipt = WM_APP + 0x104;
+constexpr UINT kMsgPublish = WM_APP + 0x105;  // what the next notice shows becomes the core's
 constexpr UINT kMsgOpened = WM_APP + 0x101;  // the loader thread's store is ready to take over
 eng::PlayClock* g_clockOverride = nullptr;
 constexpr char kReceiptClass[] = "VistrelSearchCoreReceipt";
@@ -346,6 +352,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     core_.m_pCurReader = nullptr;
     core_.m_pNetworkReader = nullptr;
     std::memset(core_.m_osdFilled, 0, sizeof core_.m_osdFilled);
+    dropStage();
   }
 
   // The frames of [from, to) as the player's index, with the whole
@@ -490,30 +497,34 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   bool picture(const eng::IndexItem& item, const eng::YuvPicture& pic, int stepForm, eng::Cancel& cancel) override {
     if (!waitIdle(cancel)) return false;
     const int cam = item.camera;
-    if (!pic.data.empty()) {
-      BYTE* entry0 = core_.m_pFrameTable ? core_.m_pFrameTable[0] : nullptr;
-      if (!entry0 || pic.bytes() > kFrameEntryBytes) return true;
-      std::memcpy(entry0, pic.data.data(), pic.bytes());
+    {
+      std::lock_guard lock(mutex_);
+      Stage& s = stage_;
+      s = Stage{};
+      if (!pic.data.empty()) {
+        BYTE* entry0 = core_.m_pFrameTable ? core_.m_pFrameTable[0] : nullptr;
+        if (!entry0 || pic.bytes() > kFrameEntryBytes) return true;
+        s.pixels = pic.data.data();
+        s.bytes = pic.bytes();
+      }
+      s.camera = cam;
+      s.picture = true;
+      OSDData& o = s.record;
+      o.time = static_cast<LONG>(item.timeMs / 1000);
+      o.subSecond = static_cast<BYTE>((item.timeMs % 1000) / 4);
+      o.flags = (item.flags & ~kOsdNumberMask) | (cam >= 16 ? kOsdCameraHigh : 0);
+      o.resolution = item.sizeCode;
+      o.camera = static_cast<BYTE>((cam & 0x0F) << 4);
+      o.status = item.marks & (kOsdStatusT | kOsdStatusS | kOsdStatusM);
+      o.width = pic.width;
+      o.height = pic.height;
+      o.crop = 0;
+      if (store_) copyTitleInto(o.cameraTitle, sizeof o.cameraTitle, store_->titles().cameras[cam]);
     }
-    OSDData& o = core_.m_osd[cam];
-    o.time = static_cast<LONG>(item.timeMs / 1000);
-    o.subSecond = static_cast<BYTE>((item.timeMs % 1000) / 4);
-    o.flags = (item.flags & ~kOsdNumberMask) | (cam >= 16 ? kOsdCameraHigh : 0);
-    o.resolution = item.sizeCode;
-    o.camera = static_cast<BYTE>((cam & 0x0F) << 4);
-    o.status = item.marks & (kOsdStatusT | kOsdStatusS | kOsdStatusM);
-    o.width = pic.width;
-    o.height = pic.height;
-    o.crop = 0;
-    if (store_) copyTitleInto(o.cameraTitle, sizeof o.cameraTitle, store_->titles().cameras[cam]);
-    core_.m_osdFilled[cam] = true;
-    core_.m_nCurrentCamera = cam;
-    core_.m_camImageTime[cam] = o.time;
-    reader_frame_.kind = kFrameKindKey;
     // A query step, or the picture an image request waits for, is a single
     // image.
-    if (queryStep() || queryImage_.exchange(false)) return handOver(kMsgSingleImage, 1, cam, cancel);
-    return handOver(kMsgImageReady, static_cast<WPARAM>(stepForm), cam, cancel);
+    if (queryStep() || queryImage_.exchange(false)) return handOver(kMsgSingleImage, 1, cam, cancel, true);
+    return handOver(kMsgImageReady, static_cast<WPARAM>(stepForm), cam, cancel, true);
   }
 
   // The running request is a query's picture step: it answers with single
@@ -556,30 +567,31 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     if (!store::TextInBlockValid(block.data(), block.size())) return true;  // damaged: skipped
     if (!waitIdle(cancel)) return false;
     const int cam = item.camera;
-    textBlocks_[cam] = block;
-    OSDData& o = core_.m_osd[cam];
-    o.textIn.bytes = textBlocks_[cam].data();
-    o.textIn.size = static_cast<DWORD>(textBlocks_[cam].size());
-    o.textInTime = static_cast<LONG>(item.timeMs / 1000);
-    o.textInSubSecond = static_cast<BYTE>((item.timeMs % 1000) / 4);
     textNumber_ = textNumber_ % kOsdNumberMask + 1;
-    o.textInFlags = textNumber_ | (cam >= 16 ? kOsdCameraHigh : 0);
-    o.textInCamera = static_cast<BYTE>((cam & 0x0F) << 4);
     // A text-in search, and a query's chosen transaction, answer with the
     // transaction notice; during play the shown transaction is redrawn.
     const int mode = player_.mode();
-    if (mode == kModeTextInNext || mode == kModeTextInQuery || (mode == kModeTextInResult && player_.queryMode.load())) {
-      if (mode != kModeTextInResult || !core_.m_osdFilled[cam]) {
-        // The record describes the transaction: its time and camera.
-        o.time = o.textInTime;
-        o.subSecond = o.textInSubSecond;
-        o.camera = o.textInCamera;
-        o.flags = (o.flags & ~kOsdCameraHigh) | (cam >= 16 ? kOsdCameraHigh : 0);
-        core_.m_osdFilled[cam] = true;
-      }
-      return handOver(kMsgTextInItem, 1, cam, cancel);
+    const bool answer =
+        mode == kModeTextInNext || mode == kModeTextInQuery || (mode == kModeTextInResult && player_.queryMode.load());
+    {
+      std::lock_guard lock(mutex_);
+      Stage& s = stage_;
+      s = Stage{};
+      s.camera = cam;
+      s.text = true;
+      s.textBlock = block;
+      OSDData& o = s.record;
+      o.textInTime = static_cast<LONG>(item.timeMs / 1000);
+      o.textInSubSecond = static_cast<BYTE>((item.timeMs % 1000) / 4);
+      o.textInFlags = textNumber_ | (cam >= 16 ? kOsdCameraHigh : 0);
+      o.textInCamera = static_cast<BYTE>((cam & 0x0F) << 4);
+      // The record describes the transaction (its time and camera) when it
+      // answers a search, and a query's chosen one only when the camera
+      // shows no picture of its own.
+      s.textDescribes = answer;
+      s.textDescribesUnshownOnly = mode == kModeTextInResult;
     }
-    return handOver(kMsgTextInRedraw, 1, cam, cancel);
+    return handOver(answer ? kMsgTextInItem : kMsgTextInRedraw, 1, cam, cancel, true);
   }
 
   bool textInReadable(const std::vector<std::uint8_t>& block) const override {
@@ -722,27 +734,98 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     return !cancel.cancelled();
   }
 
-  bool handOver(UINT msg, WPARAM w, LPARAM l, eng::Cancel& cancel) {
+  // `staged`: the notice shows what stage_ holds, which becomes the core's
+  // state right before the notice is handled.
+  bool handOver(UINT msg, WPARAM w, LPARAM l, eng::Cancel& cancel, bool staged = false) {
     std::uint64_t seq;
     {
       std::lock_guard lock(mutex_);
       seq = ++posted_;
+      if (staged) stage_.pending = true;
     }
     // The post publishes what was written before it (the queue's lock).
-    if (!core_.Post(msg, w, l) || !receiptWnd_ || !PostMessageA(receiptWnd_, kMsgReceipt, 0, 0)) {
+    if (!receiptWnd_ || (staged && !PostMessageA(receiptWnd_, kMsgPublish, 0, 0)) || !core_.Post(msg, w, l) ||
+        !PostMessageA(receiptWnd_, kMsgReceipt, 0, 0)) {
       std::lock_guard lock(mutex_);
-      handed_ = posted_;  // nobody to wait for
+      stage_.pending = false;  // nobody shows it
+      handed_ = posted_;       // nobody to wait for
       return true;
     }
     std::unique_lock lock(mutex_);
     cv_.wait(lock, [&] { return handed_ >= seq || cancel.cancelled(); });
+    // A run cancelled meanwhile goes on without the receipt, and the
+    // picture's buffer with it: a publish still to come shows a copy.
+    if (stage_.pending && stage_.pixels && stage_.pixels != stage_.ownPixels.data()) {
+      stage_.ownPixels.assign(stage_.pixels, stage_.pixels + stage_.bytes);
+      stage_.pixels = stage_.ownPixels.data();
+    }
     return handed_ >= seq;
+  }
+
+  // On the main window's thread, right before the notice that shows it: the
+  // staged picture, record, current camera and picture time become the
+  // core's.
+  void publish() {
+    std::lock_guard lock(mutex_);
+    Stage& s = stage_;
+    if (!s.pending) return;
+    s.pending = false;
+    const int cam = s.camera;
+    OSDData& o = core_.m_osd[cam];
+    const OSDData& r = s.record;
+    if (s.picture) {
+      BYTE* entry0 = core_.m_pFrameTable ? core_.m_pFrameTable[0] : nullptr;
+      if (s.pixels && entry0) std::memcpy(entry0, s.pixels, s.bytes);
+      o.time = r.time;
+      o.subSecond = r.subSecond;
+      o.flags = r.flags;
+      o.resolution = r.resolution;
+      o.camera = r.camera;
+      o.status = r.status;
+      o.width = r.width;
+      o.height = r.height;
+      o.crop = r.crop;
+      std::memcpy(o.cameraTitle, r.cameraTitle, sizeof o.cameraTitle);
+      core_.m_osdFilled[cam] = true;
+      core_.m_nCurrentCamera = cam;
+      core_.m_camImageTime[cam] = o.time;
+      reader_frame_.kind = kFrameKindKey;
+    }
+    if (s.text) {
+      // The record points at the block until the camera's next one.
+      textBlocks_[cam].swap(s.textBlock);
+      o.textIn.bytes = textBlocks_[cam].data();
+      o.textIn.size = static_cast<DWORD>(textBlocks_[cam].size());
+      o.textInTime = r.textInTime;
+      o.textInSubSecond = r.textInSubSecond;
+      o.textInFlags = r.textInFlags;
+      o.textInCamera = r.textInCamera;
+      if (s.textDescribes && (!s.textDescribesUnshownOnly || !core_.m_osdFilled[cam])) {
+        o.time = o.textInTime;
+        o.subSecond = o.textInSubSecond;
+        o.camera = o.textInCamera;
+        o.flags = (o.flags & ~kOsdCameraHigh) | (cam >= 16 ? kOsdCameraHigh : 0);
+        core_.m_osdFilled[cam] = true;
+      }
+    }
+    s.pixels = nullptr;
+  }
+
+  // A source that goes takes a picture not yet shown with it.
+  void dropStage() {
+    std::lock_guard lock(mutex_);
+    stage_.pending = false;
+    stage_.pixels = nullptr;
   }
 
   static LRESULT CALLBACK receiptProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
     if (msg == kMsgOpened) {
       auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
       if (self) self->takeOver();
+      return 0;
+    }
+    if (msg == kMsgPublish) {
+      if (auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA))) self->publish();
       return 0;
     }
     if (msg == kMsgReceipt) {
@@ -892,6 +975,24 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::mutex mutex_;
   std::condition_variable cv_;
   std::uint64_t posted_ = 0, handed_ = 0;
+  // What the notice being handed over shows (see publish()); under mutex_.
+  struct Stage {
+    bool pending = false;  // posted, not yet published
+    int camera = 0;
+    OSDData record;        // the fields the notice sets
+    // A picture: its record fields and pixels (the player's picture, or the
+    // stage's own copy once the run went on without the receipt).
+    bool picture = false;
+    const std::uint8_t* pixels = nullptr;
+    std::size_t bytes = 0;
+    std::vector<std::uint8_t> ownPixels;
+    // A transaction, with its block; it describes the record too, when a
+    // search answers (for a chosen one only when the camera shows nothing).
+    bool text = false;
+    std::vector<std::uint8_t> textBlock;
+    bool textDescribes = false, textDescribesUnshownOnly = false;
+  };
+  Stage stage_;
   bool decoderOk_ = eng::H264Decoder().ok();
   std::mutex readMutex_;
   std::shared_ptr<const store::BankStore> store_;
@@ -918,7 +1019,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::int64_t pendingTime_ = 0;
   bool restart_ = true;
   std::uint64_t audioSeq_ = 0;
-  std::vector<std::uint8_t> textBlocks_[kMaxCameras];
+  std::vector<std::uint8_t> textBlocks_[kMaxCameras];  // the shown transactions (main window's thread)
   DWORD textNumber_ = 0;
   std::atomic<bool> queryImage_{false};
   // The video save's audio: the loaded span's audio items, the next one to

@@ -3,6 +3,7 @@
 // a slow main window, the backup store, damaged stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -659,6 +660,76 @@ TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
   EXPECT_LE(main.count(kMsgImageReady), 1u);  // at most the one posted before
   EXPECT_EQ(main.count(kMsgPlaybackEnd), 0u);
   EXPECT_EQ(main.count(kMsgAbort), 0u);
+}
+
+// Between two notices the core shows the last one's: the camera's record,
+// the current camera, the picture time and the picture in entry 0 stay as
+// the notice's handler saw them until the next notice comes up, however far
+// the player thread has gone on meanwhile (the main window redraws, captures
+// and exports from them at any time, not only inside the handler). Each
+// look waits, after the handler, until the player has posted what follows.
+TEST_F(Playback, WhatANoticeShowsHoldsUntilTheNextNotice) {
+  const std::int32_t t0 = kDay1 + 3600;
+  writeStore((diskD / "KTBANK").string(), {{0, t0, 30, 10, 5}, {1, t0, 30, 10, 5}}, 2);
+  start();
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+  struct Shown {
+    LONG camera = -1;
+    LONG imageTime[2] = {};
+    OSDData record[2];
+    std::uint64_t picture = 0, text[2] = {};
+    bool operator==(const Shown& o) const {
+      auto same = [](const OSDData& a, const OSDData& b) {
+        return a.time == b.time && a.subSecond == b.subSecond && a.flags == b.flags && a.camera == b.camera &&
+               a.width == b.width && a.height == b.height && a.textInTime == b.textInTime &&
+               a.textInFlags == b.textInFlags && a.textIn.bytes == b.textIn.bytes && a.textIn.size == b.textIn.size;
+      };
+      return camera == o.camera && picture == o.picture && std::equal(imageTime, imageTime + 2, o.imageTime) &&
+             std::equal(text, text + 2, o.text) && same(record[0], o.record[0]) && same(record[1], o.record[1]);
+    }
+  };
+  auto shown = [&] {
+    Shown s;
+    s.camera = core->m_nCurrentCamera;
+    for (int c = 0; c < 2; ++c) {
+      s.imageTime[c] = core->m_camImageTime[c];
+      if (const OSDData* o = core->GetOSDData(c)) {
+        s.record[c] = *o;
+        if (o->textIn.valid()) s.text[c] = hashBytes(o->textIn.bytes, o->textIn.size);
+      }
+    }
+    s.picture = hashBytes(main.entry0(), 176 * 144 * 3 / 2);
+    return s;
+  };
+  constexpr UINT kLook = WM_USER + 900;
+  Shown seen;
+  int looks = 0, changed = 0, lost = 0;
+  main.onNotice = [&](const Notice& n) {
+    if (n.message == kMsgImageReady || n.message == kMsgTextInRedraw) {
+      seen = shown();
+      PostMessageA(main.hwnd(), kLook, 0, 0);  // behind the notice's receipt
+    } else if (n.message == kLook) {
+      // The receipt has let the player go on: wait until it posted its next
+      // notice or the end.
+      MSG q;
+      const auto limit = std::chrono::steady_clock::now() + 20s;
+      while (!PeekMessageA(&q, main.hwnd(), kMsgImageReady, kMsgTextInRedraw, PM_NOREMOVE)) {
+        if (std::chrono::steady_clock::now() > limit) {
+          ++lost;
+          return;
+        }
+        std::this_thread::yield();
+      }
+      ++looks;
+      if (!(shown() == seen)) ++changed;
+    }
+  };
+  ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
+  EXPECT_EQ(main.count(kMsgImageReady), 60u);
+  EXPECT_EQ(main.count(kMsgTextInRedraw), 4u);
+  EXPECT_EQ(looks, 64);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(changed, 0) << "of " << looks << " looks, the core's shown state changed before the next notice";
 }
 
 TEST_F(Playback, NewRequestReplacesTheRunningOne) {
