@@ -5,8 +5,36 @@
 
 #include "surface_registry.h"
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#endif
+
 namespace vistrel::desktop::detail {
 namespace {
+
+// A window's pixels are drawn into on its own thread without a lock (see
+// Surface in desktop.h): a composition may read half of one drawing call,
+// and that call's mark of the screen as changed, made once it has drawn,
+// brings the next composition, which shows it whole. Video pictures and the
+// overlay's picture are written under the pixels lock, never seen half done.
+// ThreadSanitizer is told not to watch the copy of a window's pixels (nor
+// the rows of the screen image it writes, which only this thread touches):
+// its race with the window's drawing is the design, and its report cannot
+// be suppressed by name, since the composition's side of it has mostly left
+// the tool's history (the thread has taken many locks since) by the time
+// the drawing side comes. The rest of a composition stays watched.
+class PixelReads {
+ public:
+#if defined(__SANITIZE_THREAD__)
+  PixelReads() { AnnotateIgnoreReadsBegin(__FILE__, __LINE__); }
+  ~PixelReads() { AnnotateIgnoreReadsEnd(__FILE__, __LINE__); }
+#else
+  PixelReads() {}
+#endif
+  PixelReads(const PixelReads&) = delete;
+  PixelReads& operator=(const PixelReads&) = delete;
+};
 
 void blitItem(const SceneItem& item, Surface& out) {
   const Surface& src = *item.surface;
@@ -17,6 +45,7 @@ void blitItem(const SceneItem& item, Surface& out) {
   const long long y1 = std::min<long long>(static_cast<long long>(item.y) + src.height(), out.height());
   if (x0 >= x1 || y0 >= y1) return;
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+  const PixelReads unwatched;
   for (long long y = y0; y < y1; ++y)
     std::memcpy(out.row(static_cast<int>(y)) + x0, src.row(static_cast<int>(y - item.y)) + (x0 - item.x), bytes);
 }
