@@ -119,9 +119,12 @@ class DesktopSdl : public ::testing::Test {
     EXPECT_TRUE(run.has("cursor-set 1")) << run.text();
     EXPECT_TRUE(run.has("cursor 8x8 hot 2,3 top 00000000 body ffff0000")) << run.text();
     unsigned long long frames = 0;
-    for (const auto& l : run.lines) std::sscanf(l.c_str(), "frames-in-half-a-second %llu", &frames);
-    EXPECT_GE(frames, 3u) << run.text();
-    EXPECT_LE(frames, 36u) << "presents are held to about 60 a second\n" << run.text();
+    long long ms = 0;
+    for (const auto& l : run.lines) std::sscanf(l.c_str(), "presents %llu in %lld ms", &frames, &ms);
+    EXPECT_EQ(frames, 30u) << "presents go on while the screen is invalidated\n" << run.text();
+    // (the first of them may come at once, each next one a frame later)
+    EXPECT_GE(ms * 72, static_cast<long long>(frames - 1) * 1000)
+        << "presents are held to about 60 a second\n" << run.text();
     EXPECT_TRUE(run.has("remode 1")) << run.text();
     EXPECT_TRUE(run.has("remode-size 640 512")) << run.text();
     EXPECT_TRUE(run.has("done")) << run.text();

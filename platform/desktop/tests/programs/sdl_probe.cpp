@@ -217,15 +217,19 @@ int show(int winW, int winH) {
     printEvents();
   }
 
-  // Invalidating as fast as possible presents at most about 60 frames a second.
+  // Invalidating as fast as possible presents at most about 60 frames a
+  // second: 30 presents, however long a loaded machine takes for them.
   {
     const std::uint64_t before = d.presents();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = start + std::chrono::seconds(30);
+    while (d.presents() - before < 30 && std::chrono::steady_clock::now() < limit) {
       d.invalidate();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    std::printf("frames-in-half-a-second %llu\n", static_cast<unsigned long long>(d.presents() - before));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("presents %llu in %lld ms\n", static_cast<unsigned long long>(d.presents() - before),
+                static_cast<long long>(ms.count()));
   }
 
   // Closing the window asks the quit handler.
