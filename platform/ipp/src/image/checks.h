@@ -43,6 +43,12 @@ bool scaleRgb24Bilinear(const Ipp8u* src, int srcStep, int sw, int sh, Ipp8u* ds
 // the image after them (a gather may read a few bytes past their end).
 bool scalePlanePoint(const Ipp8u* src, int srcStep, int sw, int sh, int rowsWithRowBelow, Ipp8u* dst, int dstStep,
                      int dw, int dh);
+// The rows of both nearest-neighbour roads: destination row j of dh takes
+// source row rows[j] of a region sw bytes wide, destination byte i of dw the
+// byte at column cols[i] (in [0, sw), never decreasing) of that row. Rows
+// below `rowsWithRowBelow` have a whole row of the image after them.
+void gatherPlanePoint(const Ipp8u* src, int srcStep, int sw, const int* cols, int dw, const int* rows, int dh,
+                      int rowsWithRowBelow, Ipp8u* dst, int dstStep);
 
 // The aligned allocator behind ippsMalloc_8u / ippsFree.
 Ipp8u* allocate(std::size_t len);

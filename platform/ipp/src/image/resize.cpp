@@ -5,10 +5,13 @@
 //   nearest steps libyuv does byte by byte go through our gathering rows,
 //   which give the same bytes);
 // - otherwise a separable two-pass resampler: a vertical pass into one row of
-//   floats over the source region's columns, then the horizontal taps.
+//   floats over the source region's columns, then the horizontal taps; its
+//   nearest taps of one plane take the gathering rows instead, with the same
+//   bytes.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include <libyuv/scale.h>
 #include <libyuv/convert_argb.h>
@@ -177,6 +180,19 @@ IppStatus resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcR
     const double s = (dx0 + x + 0.5 - xShift) / xFactor - 0.5;
     taps(s, sx0, sx1, nt, colIdx + x * nt, colW + x * nt);
     for (int k = 0; k < nt; ++k) colIdx[x * nt + k] = (colIdx[x * nt + k] - sx0) * nch;
+  }
+  if (nt == 1 && nch == 1) {
+    // One tap of weight 1 takes its source byte as it is: the rows gather
+    // the bytes the passes below would give, a whole row at a time (the
+    // column table of a positive factor never goes back).
+    std::vector<int> rows(static_cast<std::size_t>(dh));
+    for (int y = 0; y < dh; ++y) {
+      float w;
+      taps((dy0 + y + 0.5 - yShift) / yFactor - 0.5, sy0, sy1, 1, &rows[static_cast<std::size_t>(y)], &w);
+    }
+    vistrel::ipp::gatherPlanePoint(pSrc + sx0, srcStep, sw, colIdx, dw, rows.data(), dh, srcSize.height - 1,
+                                   pDst + static_cast<std::ptrdiff_t>(dy0) * dstStep + dx0, dstStep);
+    return ippStsNoErr;
   }
   for (int y = 0; y < dh; ++y) {
     int ri[4];

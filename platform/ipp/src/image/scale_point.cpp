@@ -43,15 +43,16 @@ struct Block {
   alignas(16) std::uint8_t shuffle[16] = {};
 };
 
-std::vector<Block> blocksOf(const std::vector<int>& cols) {
+// The runs of a row of dw destination bytes: a column table that goes
+// forward (never back) makes every run's source bytes lie ahead of its start.
+std::vector<Block> blocksOf(const int* cols, int dw) {
   std::vector<Block> blocks;
-  const int dw = static_cast<int>(cols.size());
   for (int i = 0; i < dw;) {
     Block b;
-    b.start = cols[static_cast<std::size_t>(i)];
+    b.start = cols[i];
     b.pos = i;
-    while (i + b.count < dw && b.count < 8 && cols[static_cast<std::size_t>(i + b.count)] - b.start < 16) {
-      b.shuffle[b.count] = static_cast<std::uint8_t>(cols[static_cast<std::size_t>(i + b.count)] - b.start);
+    while (i + b.count < dw && b.count < 8 && cols[i + b.count] - b.start < 16 && cols[i + b.count] >= b.start) {
+      b.shuffle[b.count] = static_cast<std::uint8_t>(cols[i + b.count] - b.start);
       ++b.count;
     }
     for (int k = b.count; k < 16; ++k) b.shuffle[k] = 0x80;
@@ -79,6 +80,33 @@ std::vector<Block> blocksOf(const std::vector<int>& cols) {
 
 }  // namespace
 
+void gatherPlanePoint(const Ipp8u* src, int srcStep, int sw, const int* cols, int dw, const int* rows, int dh,
+                      int rowsWithRowBelow, Ipp8u* dst, int dstStep) {
+  if (dw <= 0 || dh <= 0) return;
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool shuffle = __builtin_cpu_supports("ssse3") && sw >= 16;
+  const std::vector<Block> blocks = shuffle ? blocksOf(cols, dw) : std::vector<Block>{};
+#endif
+  int previous = -1;
+  for (int j = 0; j < dh; ++j) {
+    const int sy = rows[j];
+    Ipp8u* out = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
+    if (sy == previous) {
+      std::memcpy(out, out - dstStep, static_cast<std::size_t>(dw));
+      continue;
+    }
+    previous = sy;
+    const Ipp8u* row = src + static_cast<std::ptrdiff_t>(sy) * srcStep;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (shuffle && sy < rowsWithRowBelow) {
+      pointRowShuffle(row, blocks, cols, out, dw);
+      continue;
+    }
+#endif
+    pointRowPlain(row, cols, out, dw);
+  }
+}
+
 bool scalePlanePoint(const Ipp8u* src, int srcStep, int sw, int sh, int rowsWithRowBelow, Ipp8u* dst, int dstStep,
                      int dw, int dh) {
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return false;
@@ -90,30 +118,10 @@ bool scalePlanePoint(const Ipp8u* src, int srcStep, int sw, int sh, int rowsWith
        (8 * dw == 3 * sw && 8 * dh == 3 * sh) || (4 * dw == sw && 4 * dh == sh)))
     return false;
   const int dx = fixedDiv(sw, dw), dy = fixedDiv(sh, dh);
-  std::vector<int> cols(static_cast<std::size_t>(dw));
+  std::vector<int> cols(static_cast<std::size_t>(dw)), rows(static_cast<std::size_t>(dh));
   for (int i = 0, x = dx >> 1; i < dw; ++i, x += dx) cols[static_cast<std::size_t>(i)] = x >> 16;
-#if defined(__x86_64__) && defined(__GNUC__)
-  const bool shuffle = __builtin_cpu_supports("ssse3") && sw >= 16;
-  const std::vector<Block> blocks = shuffle ? blocksOf(cols) : std::vector<Block>{};
-#endif
-  int previous = -1;
-  for (int j = 0, y = dy >> 1; j < dh; ++j, y += dy) {
-    const int sy = y >> 16;
-    Ipp8u* out = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
-    if (sy == previous) {
-      std::memcpy(out, out - dstStep, static_cast<std::size_t>(dw));
-      continue;
-    }
-    previous = sy;
-    const Ipp8u* row = src + static_cast<std::ptrdiff_t>(sy) * srcStep;
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (shuffle && sy < rowsWithRowBelow) {
-      pointRowShuffle(row, blocks, cols.data(), out, dw);
-      continue;
-    }
-#endif
-    pointRowPlain(row, cols.data(), out, dw);
-  }
+  for (int j = 0, y = dy >> 1; j < dh; ++j, y += dy) rows[static_cast<std::size_t>(j)] = y >> 16;
+  gatherPlanePoint(src, srcStep, sw, cols.data(), dw, rows.data(), dh, rowsWithRowBelow, dst, dstStep);
   return true;
 }
 
