@@ -96,20 +96,39 @@ void rgb32RowToRgb24(const std::uint32_t* __restrict in, std::uint8_t* __restric
   }
 }
 
-void keyedRowRgb32(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int width, std::uint32_t low,
-                   std::uint32_t high) {
-  // Every pixel is read and written, so the loop has no branch and the
-  // vectoriser makes it compares and blends.
-  if (low > high) {
-    for (int x = 0; x < width; ++x) out[x] = in[x];
-    return;
-  }
-  const std::uint32_t span = high - low;
+namespace {
+
+[[gnu::always_inline]] inline void keyedRowBody(const std::uint32_t* __restrict in, std::uint32_t* __restrict out,
+                                                int width, std::uint32_t low, std::uint32_t span) {
   for (int x = 0; x < width; ++x) {
     const std::uint32_t p = in[x];
     const bool key = ((p & 0xFFFFFFu) - low) <= span;
     out[x] = key ? out[x] : p;
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void keyedRowAvx2(const std::uint32_t* in, std::uint32_t* out, int width, std::uint32_t low,
+                                          std::uint32_t span) {
+  keyedRowBody(in, out, width, low, span);
+}
+#endif
+
+}  // namespace
+
+void keyedRowRgb32(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int width, std::uint32_t low,
+                   std::uint32_t high) {
+  // Every pixel is read and written, so the loop has no branch and the
+  // vectoriser makes it compares and blends (eight lanes where the
+  // processor has AVX2, chosen on each call as the packed row is).
+  if (low > high) {
+    for (int x = 0; x < width; ++x) out[x] = in[x];
+    return;
+  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (vistrel::ipp::haveAvx2()) return keyedRowAvx2(in, out, width, low, high - low);
+#endif
+  keyedRowBody(in, out, width, low, high - low);
 }
 
 void yv12ToRgb32(const std::uint8_t* y, int yPitch, const std::uint8_t* v, const std::uint8_t* u, int cPitch,

@@ -280,19 +280,33 @@ void copyYuv(const View& dst, const RECT& d, const View& src, const RECT& s) {
   }
 }
 
-void fillRgb(const View& dst, const RECT& r, std::uint32_t colour) {
+// Fills the rectangle; whether any pixel was not the colour before. Each
+// row is written from its first pixel of another colour on.
+bool fillRgb(const View& dst, const RECT& r, std::uint32_t colour) {
+  bool changed = false;
   for (int y = r.top; y < r.bottom; ++y) {
     std::uint8_t* row = dst.row(y);
     if (dst.format == Format::RGB32) {
-      std::fill_n(reinterpret_cast<std::uint32_t*>(row) + r.left, r.right - r.left, colour);
+      auto* first = reinterpret_cast<std::uint32_t*>(row) + r.left;
+      auto* last = reinterpret_cast<std::uint32_t*>(row) + r.right;
+      first = std::find_if(first, last, [colour](std::uint32_t p) { return p != colour; });
+      if (first == last) continue;
+      std::fill(first, last, colour);
     } else {
-      for (int x = r.left; x < r.right; ++x) {
-        row[3 * x] = static_cast<std::uint8_t>(colour);
-        row[3 * x + 1] = static_cast<std::uint8_t>(colour >> 8);
-        row[3 * x + 2] = static_cast<std::uint8_t>(colour >> 16);
+      const auto b = static_cast<std::uint8_t>(colour), g = static_cast<std::uint8_t>(colour >> 8),
+                 rd = static_cast<std::uint8_t>(colour >> 16);
+      int x = r.left;
+      while (x < r.right && row[3 * x] == b && row[3 * x + 1] == g && row[3 * x + 2] == rd) ++x;
+      if (x == r.right) continue;
+      for (; x < r.right; ++x) {
+        row[3 * x] = b;
+        row[3 * x + 1] = g;
+        row[3 * x + 2] = rd;
       }
     }
+    changed = true;
   }
+  return changed;
 }
 
 // ---- COM plumbing ----------------------------------------------------------
@@ -363,6 +377,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     if (format == Format::YV12) std::fill(memory_.begin() + static_cast<std::ptrdiff_t>(pitch_) * height, memory_.end(), 0x80);
     if (format == Format::YUY2)
       for (size_t i = 1; i < memory_.size(); i += 2) memory_[i] = 0x80;
+    uniform_ = !primary && (format == Format::RGB32 || format == Format::RGB24);
     std::lock_guard<std::mutex> lock(device_->mutex);
     device_->surfaces.push_back(this);
     if (inVideoMemory()) device_->videoInUse += memory_.size();
@@ -426,6 +441,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     if (HRESULT hr = injected(testing::Step::GetDC)) return hr;
     if (format_ != Format::RGB32 && format_ != Format::RGB24) return DDERR_CANTCREATEDC;
     if (HRESULT hr = acquire(true); hr != DD_OK) return hr;
+    uniform_ = false;
     win32::DrawTarget target;
     HWND window = primary_ ? clipperWindow() : nullptr;
     if (window != nullptr) {
@@ -501,6 +517,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
       return DDERR_INVALIDRECT;
     if (HRESULT hr = injected(testing::Step::Lock)) return hr;
     if (HRESULT hr = acquire((flags & DDLOCK_WAIT) != 0 && !(flags & DDLOCK_DONOTWAIT)); hr != DD_OK) return hr;
+    uniform_ = false;
     describe(*desc);
     std::uint8_t* base = memory_.data();
     if (rect) base += static_cast<std::ptrdiff_t>(rect->top) * pitch_ + rect->left * bytesPerPixel(format_);
@@ -524,6 +541,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     if (!lost_) return DD_OK;
     if (!(currentMode() == device_->mode)) return DDERR_WRONGMODE;
     lost_ = false;
+    uniform_ = false;
     uniqueness_.fetch_add(1, std::memory_order_acq_rel);
     return DD_OK;
   }
@@ -694,14 +712,26 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
         return hr;
       }
     }
-    HRESULT hr = draw(d, src, s, key, fill);
+    bool drawn = false;
+    HRESULT hr = draw(d, src, s, key, fill, drawn);
     if (second) second->release();
     first->release();
-    if (hr == DD_OK) changed();
+    if (hr == DD_OK && drawn) changed();
     return hr;
   }
 
-  HRESULT draw(const RECT& d, Surface* src, const RECT& s, const Key* key, DWORD fill) {
+  // Whether every pixel is the one colour `uniformColour_`: known while
+  // nothing but fills of that colour wrote since a fill of the whole
+  // surface (or since it was made, black). Read and written by the holder of
+  // the DirectDraw lock.
+  bool uniformIn(const Key& key) const { return uniform_ && key.match(uniformColour_); }
+
+  // `drawn` tells whether a pixel may have changed: a fill that finds every
+  // pixel of its colour already, or a keyed copy from a surface that is all
+  // key, leaves the surface as it was and its uniqueness value with it.
+  HRESULT draw(const RECT& d, Surface* src, const RECT& s, const Key* key, DWORD fill, bool& drawn) {
+    drawn = !(src && key && src->uniformIn(*key));
+    if (!drawn) return DD_OK;
     View dst = view();
     std::vector<RECT> clips{RECT{0, 0, width_, height_}};
     int dx = 0, dy = 0;
@@ -731,10 +761,26 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
     const RECT screenD{d.left + dx, d.top + dy, d.right + dx, d.bottom + dy};
     if (src == nullptr) {
       if (dst.format == Format::YUY2 || dst.format == Format::YV12) return DDERR_UNSUPPORTED;
+      const std::uint32_t colour = fill & (dst.format == Format::RGB24 ? 0xFFFFFFu : 0xFFFFFFFFu);
+      if (window == nullptr && uniform_ && uniformColour_ == colour) {
+        drawn = false;
+        return DD_OK;
+      }
+      drawn = false;
       for (const RECT& c : clips) {
         RECT r = intersect(intersect(screenD, c), bounds);
-        if (validRect(r)) fillRgb(dst, r, fill & (dst.format == Format::RGB24 ? 0xFFFFFFu : 0xFFFFFFFFu));
+        if (validRect(r) && fillRgb(dst, r, colour)) drawn = true;
       }
+      if (window == nullptr) {
+        const bool whole = d.left <= 0 && d.top <= 0 && d.right >= width_ && d.bottom >= height_;
+        if (whole) {
+          uniform_ = true;
+          uniformColour_ = colour;
+        } else if (drawn) {
+          uniform_ = false;
+        }
+      }
+      if (!drawn) return DD_OK;
     } else if (dst.format == Format::YUY2 || dst.format == Format::YV12) {
       // YUV destinations take plain copies of their own format.
       const bool plain = src->format_ == dst.format && !key && d.right - d.left == s.right - s.left &&
@@ -751,6 +797,7 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
         if (validRect(r)) blitRgb(dst, screenD, r, src->view(), s, key);
       }
     }
+    if (src) uniform_ = false;
     windowPixels.reset();
     if (onChange) onChange();
     return DD_OK;
@@ -801,6 +848,8 @@ class Surface final : public ComObject<IDirectDrawSurface7> {
   std::thread::id locker_;
   bool lost_ = false;
   std::atomic<DWORD> uniqueness_{1};
+  bool uniform_ = false;
+  std::uint32_t uniformColour_ = 0;
   std::vector<HDC> dcs_;
   Clipper* clipper_ = nullptr;
   bool hasSrcKey_ = false, hasDestOverlayKey_ = false;

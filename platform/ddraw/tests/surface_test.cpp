@@ -336,6 +336,60 @@ namespace {
 // The uniqueness value moves with every change of the pixels (unlock, DC
 // release, blit or fill into the surface, restore) and stays while the
 // surface is only read or described.
+// A layer filled whole with the key colour is known to be all key until
+// something else draws into it: keyed blits from it then copy nothing and
+// fills of that colour write nothing. Whatever drew into it since, the
+// pixels come out as a plain fill and blit give them.
+TEST_F(DirectDrawSurfaces, LayersAllOfTheKeyGiveThePixelsOfPlainBlits) {
+  auto* layer = create(withRgb(request(8, 8), 32));
+  auto* picture = create(withRgb(request(8, 8), 32));
+  DDBLTFX fill{};
+  fill.dwSize = sizeof fill;
+  fill.dwFillColor = 0x112233;
+  ASSERT_EQ(picture->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fill), DD_OK);
+  DDBLTFX key{};
+  key.dwSize = sizeof key;
+  key.dwFillColor = 0x000100;
+  key.ddckSrcColorkey = {0x000100, 0x000100};
+  auto keyAll = [&] { ASSERT_EQ(layer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &key), DD_OK); };
+  auto keyed = [&] { ASSERT_EQ(picture->Blt(nullptr, layer, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &key), DD_OK); };
+  keyAll();
+  keyed();
+  EXPECT_EQ(pixel32(picture, 2, 2), 0x112233u);
+  // Written through a lock: the pixel is shown.
+  withLock(layer, [](DDSURFACEDESC2& d) {
+    const std::uint32_t red = 0xFF0000;
+    std::memcpy(static_cast<std::uint8_t*>(d.lpSurface) + 2 * d.lPitch + 2 * 4, &red, 4);
+  });
+  keyed();
+  EXPECT_EQ(pixel32(picture, 2, 2), 0xFF0000u);
+  // Drawn through a DC, after a key fill of the whole layer.
+  keyAll();
+  HDC dc = nullptr;
+  ASSERT_EQ(layer->GetDC(&dc), DD_OK);
+  SetPixel(dc, 6, 5, RGB(0, 0, 255));
+  ASSERT_EQ(layer->ReleaseDC(dc), DD_OK);
+  keyed();
+  EXPECT_EQ(pixel32(picture, 6, 5), 0x0000FFu);
+  // Blitted into: the layer holds the picture's pixels, key or not.
+  keyAll();
+  RECT corner{0, 0, 2, 2};
+  ASSERT_EQ(layer->Blt(&corner, picture, &corner, DDBLT_WAIT, nullptr), DD_OK);
+  // A key fill of part of the layer leaves the rest as it was.
+  RECT part{0, 0, 1, 1};
+  ASSERT_EQ(layer->Blt(&part, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &key), DD_OK);
+  fill.dwFillColor = 0x445566;
+  ASSERT_EQ(picture->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fill), DD_OK);
+  keyed();
+  EXPECT_EQ(pixel32(picture, 0, 0), 0x445566u);
+  EXPECT_EQ(pixel32(picture, 1, 1), 0x112233u);
+  EXPECT_EQ(pixel32(picture, 6, 5), 0x445566u);
+  // A whole fill over what was drawn replaces all of it.
+  keyAll();
+  EXPECT_EQ(pixel32(layer, 1, 1), 0x000100u);
+  EXPECT_EQ(pixel32(layer, 6, 5), 0x000100u);
+}
+
 TEST_F(DirectDrawSurfaces, UniquenessValueMovesWithThePixels) {
   auto* s = create(withRgb(request(8, 8), 32));
   auto* other = create(withRgb(request(8, 8), 32));
@@ -354,7 +408,21 @@ TEST_F(DirectDrawSurfaces, UniquenessValueMovesWithThePixels) {
     bool moves;
   } cases[] = {
       {"lock and unlock", [&] { withLock(s, [](DDSURFACEDESC2&) {}); }, true},
-      {"fill", [&] { ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK); }, true},
+      {"fill", [&] {
+         fx.dwFillColor = 0x123456;
+         ASSERT_EQ(s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+       }, true},
+      {"the same fill again", [&] {
+         RECT part{1, 1, 5, 6};
+         ASSERT_EQ(s->Blt(&part, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+       }, false},
+      {"a keyed blit from a surface all of the key", [&] {
+         ASSERT_EQ(other->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+         DDBLTFX keyed{};
+         keyed.dwSize = sizeof keyed;
+         keyed.ddckSrcColorkey = DDCOLORKEY{0x123456, 0x123456};
+         ASSERT_EQ(s->Blt(nullptr, other, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &keyed), DD_OK);
+       }, false},
       {"blit into it", [&] { ASSERT_EQ(s->Blt(nullptr, other, nullptr, DDBLT_WAIT, nullptr), DD_OK); }, true},
       {"DC released", [&] {
          ASSERT_EQ(s->GetDC(&dc), DD_OK);
