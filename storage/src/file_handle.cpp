@@ -80,6 +80,10 @@ bool PFileHandle::readUncached(void* buffer, std::uint32_t length) {
   return transfer(length, [&] { return file_->read(position_, length, buffer, PFile::bypassCache); });
 }
 
+bool PFileHandle::readUncachedWithMore(void* buffer, std::uint32_t length, void* more, std::uint32_t moreLength) {
+  return transfer(length + moreLength, [&] { return file_->readWithMore(position_, length, buffer, moreLength, more); });
+}
+
 bool PFileHandle::write(const void* buffer, std::uint32_t length, bool append) {
   return transfer(length, [&] { return file_->write(position_, length, buffer, append ? PFile::sequential : 0); });
 }

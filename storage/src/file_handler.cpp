@@ -130,6 +130,26 @@ std::uint32_t FileHandler::read(void* buffer, std::uint64_t offset, std::uint32_
   return pointerKnown_ ? count : 0;
 }
 
+std::uint32_t CoreFileHandler::readWithMore(void* buffer, std::uint64_t offset, std::uint32_t length, void* more,
+                                            std::uint32_t moreLength) {
+  const std::uint32_t first = read(buffer, offset, length);
+  if (first != length || moreLength == 0) return first;
+  const std::uint32_t second = read(more, offset + length, moreLength);
+  return second == 0 ? 0 : first + second;
+}
+
+std::uint32_t FileHandler::readWithMore(void* buffer, std::uint64_t offset, std::uint32_t length, void* more,
+                                        std::uint32_t moreLength) {
+  if (!writeGathered()) return 0;
+  std::lock_guard<Mutex> guard(lock_);
+  if (!position(offset)) return 0;
+  const vistrel::win32::ReadPart parts[2] = {{buffer, length}, {more, moreLength}};
+  DWORD count = 0;
+  pointerKnown_ = attempt([&] { return vistrel::win32::readFileParts(file_, parts, 2, &count) != FALSE; }, true);
+  pointer_ = offset + count;
+  return pointerKnown_ ? count : 0;
+}
+
 std::uint32_t FileHandler::write(const void* buffer, std::uint64_t offset, std::uint32_t length) {
   if (!writeGathered()) return 0;
   std::lock_guard<Mutex> guard(lock_);

@@ -177,23 +177,42 @@ bool FrameReader::fetch(std::uint64_t at, std::uint32_t n, std::uint8_t* to) {
       n -= take;
       continue;
     }
-    if (n >= directLimit) {
-      if (!data_.seek(PFileHandle::fromStart, static_cast<std::uint32_t>(at)) || !data_.readUncached(to, n))
-        return false;
-      readEnd_ = at + n;
-      return true;
-    }
+    if (n >= directLimit) return fetchDirect(at, n, to);
     if (!refill(static_cast<std::uint32_t>(at))) return false;
   }
   return true;
 }
 
+bool FrameReader::fetchDirect(std::uint64_t at, std::uint32_t n, std::uint8_t* to) {
+  // The short window that follows the part (the fingerprint and the next
+  // record's head) comes in the same transfer as the part itself.
+  const std::uint64_t end = at + n;
+  const auto more = static_cast<std::uint32_t>(std::min<std::uint64_t>(aheadAfterDirect, data_.size() - end));
+  dropAhead();
+  reserveAhead(more);
+  const std::uint32_t writes = data_.file()->writeCount();
+  if (!data_.seek(PFileHandle::fromStart, static_cast<std::uint32_t>(at))) return false;
+  if (!(more ? data_.readUncachedWithMore(to, n, ahead_.get(), more) : data_.readUncached(to, n))) return false;
+  aheadAt_ = static_cast<std::uint32_t>(end);
+  aheadLength_ = more;
+  aheadWrites_ = writes;
+  readEnd_ = end + more;
+  return true;
+}
+
+void FrameReader::reserveAhead(std::uint32_t length) {
+  if (length <= aheadCapacity_) return;
+  const std::uint32_t capacity = std::max(length, std::min(aheadCapacity_ * 2, aheadLimit));
+  ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  aheadCapacity_ = capacity;
+}
+
 bool FrameReader::refill(std::uint32_t at) {
-  // Going on from the window's end: a longer window from there. Going on
-  // from a payload read into the caller's buffer: a short window from there,
-  // for the fingerprint and the next record's head, so that little of the
-  // next payload is copied twice. After a jump: the 16 KB block that holds
-  // the byte, as the read cache would.
+  // Going on from the window's end: a longer window from there (after a
+  // payload part read into the caller's buffer the window is the short one
+  // read with it, so that little of the next payload is copied twice).
+  // After a jump: the 16 KB block that holds the byte, as the read cache
+  // would.
   const bool continuing = at == readEnd_;
   const bool onward = continuing && aheadLength_ && at == aheadAt_ + aheadLength_;
   const std::uint32_t start = continuing ? at : at - at % aheadFirst;
@@ -201,11 +220,7 @@ bool FrameReader::refill(std::uint32_t at) {
       onward ? std::min(aheadLength_ * 2, aheadLimit) : continuing ? aheadAfterDirect : aheadFirst;
   const std::uint32_t length = std::min(wanted, data_.size() - start);
   dropAhead();
-  if (length > aheadCapacity_) {
-    const std::uint32_t capacity = std::max(length, std::min(aheadCapacity_ * 2, aheadLimit));
-    ahead_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    aheadCapacity_ = capacity;
-  }
+  reserveAhead(length);
   // The count taken before the read: a write while it runs drops the window.
   const std::uint32_t writes = data_.file()->writeCount();
   if (!data_.seek(PFileHandle::fromStart, start) || !data_.readUncached(ahead_.get(), length)) return false;

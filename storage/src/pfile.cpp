@@ -342,6 +342,21 @@ bool PFile::read(std::uint32_t position, std::uint32_t length, void* buffer, std
   return run.flush();
 }
 
+bool PFile::readWithMore(std::uint32_t position, std::uint32_t length, void* buffer, std::uint32_t moreLength,
+                         void* more) {
+  {
+    std::lock_guard<Mutex> guard(ioLock_);
+    if (!handler_ || !inFile(position, length) || !inFile(position + length, moreLength)) return false;
+    const std::uint64_t end = std::uint64_t{position} + length + moreLength;
+    const bool pending = writeBlock_ && writeBlock_->index >= 0 &&
+                         static_cast<std::uint64_t>(writeBlock_->index) * g_blockSize < end &&
+                         (static_cast<std::uint64_t>(writeBlock_->index) + 1) * g_blockSize > position;
+    if (!pending)
+      return handler_->readWithMore(buffer, baseOffset_ + position, length, more, moreLength) == length + moreLength;
+  }
+  return read(position, length, buffer, bypassCache) && read(position + length, moreLength, more, bypassCache);
+}
+
 bool PFile::write(std::uint32_t position, std::uint32_t length, const void* buffer, std::uint32_t flags) {
   std::lock_guard<Mutex> guard(ioLock_);
   if (!handler_ || !inFile(position, length)) return false;

@@ -171,6 +171,41 @@ TEST_F(StorageLogicalFile, WholeBlocksOfALongReadComeInOneTransfer) {
   auto expected = originalAt(kBlock, 3 * kBlock);
   std::copy(bytes.begin(), bytes.end(), expected.begin() + kBlock + 5);
   EXPECT_EQ(back, expected);
+  // And into two parts, the write block's bytes in the second.
+  std::vector<std::uint8_t> head(kBlock), tail(2 * kBlock);
+  ASSERT_TRUE(direct.seek(PFileHandle::fromStart, 0));
+  ASSERT_TRUE(direct.readUncachedWithMore(head.data(), kBlock, tail.data(), 2 * kBlock));
+  head.insert(head.end(), tail.begin(), tail.end());
+  EXPECT_EQ(head, expected);
+}
+
+// A read into two buffers: one transfer for both parts, past the read block;
+// bounded by the logical file; a failed or short transfer fails it.
+TEST_F(StorageLogicalFile, ReadWithMoreFillsBothPartsInOneTransfer) {
+  PFileHandle cached;
+  ASSERT_TRUE(cached.open(&disk, "a", kRead | kReadCache));
+  std::vector<std::uint8_t> first(kBlock + 300), more(5000);
+  ASSERT_TRUE(cached.seek(PFileHandle::fromStart, 70));
+  int before = reads();
+  ASSERT_TRUE(cached.readUncachedWithMore(first.data(), kBlock + 300, more.data(), 5000));
+  EXPECT_EQ(reads() - before, 1);
+  EXPECT_EQ(first, originalAt(kBlock + 70, kBlock + 300));
+  EXPECT_EQ(more, originalAt(2 * kBlock + 370, 5000));
+  EXPECT_EQ(cached.position(), 70 + kBlock + 300 + 5000);
+  EXPECT_EQ(cached.file()->readBlock()->index, -1);
+  // Past the end of "a" nothing is read.
+  ASSERT_TRUE(cached.seek(PFileHandle::fromStart, 3 * kBlock - 6000));
+  before = reads();
+  EXPECT_FALSE(cached.readUncachedWithMore(first.data(), 1000, more.data(), 5001));
+  EXPECT_EQ(cached.lastError(), PFileHandle::errorRange);
+  EXPECT_EQ(reads(), before);
+  // A transfer that comes back short fails.
+  ASSERT_TRUE(cached.seek(PFileHandle::fromStart, 0));
+  manager.handler.shortBy = 10;
+  manager.handler.failReadsAfter(0);
+  EXPECT_FALSE(cached.readUncachedWithMore(first.data(), 100, more.data(), 100));
+  EXPECT_EQ(cached.lastError(), PFileHandle::errorIo);
+  manager.handler.heal();
 }
 
 TEST_F(StorageLogicalFile, WriteBlockHoldsTheNewestBytesUntilWrittenBack) {

@@ -89,6 +89,13 @@ class FaultyHandler : public Orno::FileHandler {
     if (shouldFail(failReads, readsBeforeFailure)) return failedCount(length);
     return FileHandler::read(buffer, offset, length);
   }
+  // One transfer of both parts, counted and failed as a read.
+  std::uint32_t readWithMore(void* buffer, std::uint64_t offset, std::uint32_t length, void* more,
+                             std::uint32_t moreLength) override {
+    ++reads;
+    if (shouldFail(failReads, readsBeforeFailure)) return failedCount(length + moreLength);
+    return FileHandler::readWithMore(buffer, offset, length, more, moreLength);
+  }
   std::uint32_t write(const void* buffer, std::uint64_t offset, std::uint32_t length) override {
     ++writes;
     if (shouldFail(failWrites, writesBeforeFailure)) {

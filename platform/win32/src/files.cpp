@@ -6,9 +6,12 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -374,28 +377,73 @@ off_t overlappedOffset(const OVERLAPPED* overlapped) {
 }
 }  // namespace
 
-BOOL FileObject::read(void* buffer, DWORD toRead, DWORD* done, OVERLAPPED* overlapped) {
-  if (!transferAllowed(false)) return FALSE;
-  auto* p = static_cast<char*>(buffer);
+namespace {
+
+// Reads into the pieces in turn (at `offset` when given, else at the file
+// pointer) until they are full or the end comes; a stream stops at its first
+// bytes. The count in `done` either way; FALSE with SetLastError.
+BOOL readPieces(int fd, iovec* pieces, std::size_t count, const off_t* offset, bool stream, DWORD* done) {
   DWORD total = 0;
-  const bool positional = overlapped && kind_ != Kind::serial;
-  const off_t offset = positional ? overlappedOffset(overlapped) : 0;
-  while (total < toRead) {
-    ssize_t n = positional ? ::pread(fd_, p + total, toRead - total, offset + total)
-                           : ::read(fd_, p + total, toRead - total);
-    if (n < 0) {
+  std::size_t first = 0;
+  while (first < count && pieces[first].iov_len == 0) ++first;
+  while (first < count) {
+    const int n = static_cast<int>(std::min<std::size_t>(count - first, IOV_MAX));
+    const ssize_t got = offset ? ::preadv(fd, pieces + first, n, *offset + total) : ::readv(fd, pieces + first, n);
+    if (got < 0) {
       if (errno == EINTR) continue;
       if (done) *done = total;
       SetLastError(errorFromErrno(errno));
       return FALSE;
     }
-    if (n == 0) break;
-    total += static_cast<DWORD>(n);
-    if (kind_ == Kind::serial) break;  // a stream gives what has come
+    if (got == 0) break;
+    total += static_cast<DWORD>(got);
+    if (stream) break;  // a stream gives what has come
+    // Past the pieces the host filled, into the one it filled in part.
+    auto rest = static_cast<std::size_t>(got);
+    while (first < count && rest >= pieces[first].iov_len) rest -= pieces[first++].iov_len;
+    if (rest) {
+      pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + rest;
+      pieces[first].iov_len -= rest;
+    }
   }
-  if (positional) ::lseek(fd_, offset + total, SEEK_SET);
   if (done) *done = total;
   return TRUE;
+}
+
+}  // namespace
+
+BOOL FileObject::read(void* buffer, DWORD toRead, DWORD* done, OVERLAPPED* overlapped) {
+  if (!transferAllowed(false)) return FALSE;
+  const bool positional = overlapped && kind_ != Kind::serial;
+  const off_t offset = positional ? overlappedOffset(overlapped) : 0;
+  iovec piece{buffer, toRead};
+  DWORD total = 0;
+  const BOOL ok = readPieces(fd_, &piece, 1, positional ? &offset : nullptr, kind_ == Kind::serial, &total);
+  if (done) *done = total;
+  if (!ok) return FALSE;
+  if (positional) ::lseek(fd_, offset + total, SEEK_SET);
+  return TRUE;
+}
+
+BOOL FileObject::readParts(const ReadPart* parts, DWORD count, DWORD* done) {
+  if (done) *done = 0;
+  if (kind_ == Kind::serial) {
+    // Part by part through the port's own reads (its time-outs).
+    DWORD total = 0;
+    for (DWORD i = 0; i < count; ++i) {
+      DWORD got = 0;
+      const BOOL ok = read(parts[i].buffer, parts[i].length, &got, nullptr);
+      total += got;
+      if (done) *done = total;
+      if (!ok) return FALSE;
+      if (got < parts[i].length) break;
+    }
+    return TRUE;
+  }
+  if (!transferAllowed(false)) return FALSE;
+  std::vector<iovec> pieces(count);
+  for (DWORD i = 0; i < count; ++i) pieces[i] = iovec{parts[i].buffer, parts[i].length};
+  return readPieces(fd_, pieces.data(), pieces.size(), nullptr, false, done);
 }
 
 BOOL FileObject::write(const void* buffer, DWORD toWrite, DWORD* done, OVERLAPPED* overlapped) {
@@ -680,6 +728,22 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
     return FALSE;
   }
   return f->read(buffer, toRead, read, overlapped);
+}
+
+BOOL w::readFileParts(HANDLE file, const w::ReadPart* parts, DWORD count, LPDWORD read) {
+  if (read) *read = 0;
+  auto f = fileOf(file);
+  if (!f) return FALSE;
+  if (!parts && count) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (DWORD i = 0; i < count; ++i)
+    if (!parts[i].buffer && parts[i].length) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  return f->readParts(parts, count, read);
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {

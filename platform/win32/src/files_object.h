@@ -59,6 +59,10 @@ class FileObject : public KObject {
   // given, for seekable objects).
   virtual BOOL read(void* buffer, DWORD toRead, DWORD* done, OVERLAPPED* overlapped);
   virtual BOOL write(const void* buffer, DWORD toWrite, DWORD* done, OVERLAPPED* overlapped);
+  // readFileParts: one vectored transfer at the file pointer for files,
+  // volumes and drives (more when the host gives fewer bytes than asked
+  // before the end); read() part by part for a serial port.
+  BOOL readParts(const ReadPart* parts, DWORD count, DWORD* done);
   virtual BOOL flush();
   // DeviceIoControl; the default knows the disk and storage requests of
   // volumes and physical drives.

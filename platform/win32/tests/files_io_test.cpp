@@ -266,6 +266,38 @@ TEST(FilesIo, ReadWriteSeekAndSize) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// A read into parts fills them in turn from the file pointer and moves it
+// on; at the end of the file the parts left get nothing; empty parts are
+// skipped; access and arguments are checked as by ReadFile.
+TEST(FilesIo, ReadIntoPartsFillsThemInTurn) {
+  vistrel::test::TempHome home;
+  HANDLE h = openFile("C:\\p.bin", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+  ASSERT_EQ(SetFilePointer(h, 1, nullptr, FILE_BEGIN), 1u);
+  char a[3] = {}, b[4] = {}, c[8] = {};
+  const w::ReadPart parts[] = {{a, 3}, {nullptr, 0}, {b, 4}, {c, 8}};
+  ASSERT_TRUE(w::readFileParts(h, parts, 4, &n));
+  EXPECT_EQ(n, 9u);
+  EXPECT_EQ(std::string(a, 3), "123");
+  EXPECT_EQ(std::string(b, 4), "4567");
+  EXPECT_EQ(std::string(c, 2), "89");
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 10u);
+  ASSERT_TRUE(w::readFileParts(h, parts, 4, &n));  // at the end: success, nothing read
+  EXPECT_EQ(n, 0u);
+  const w::ReadPart missing[] = {{nullptr, 2}};
+  EXPECT_FALSE(w::readFileParts(h, missing, 1, &n));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  CloseHandle(h);
+  h = openFile("C:\\p.bin", GENERIC_WRITE, 0, OPEN_EXISTING);
+  EXPECT_FALSE(w::readFileParts(h, parts, 4, &n));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(h);
+  EXPECT_FALSE(w::readFileParts(reinterpret_cast<HANDLE>(0x7777), parts, 4, &n));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST(FilesIo, SeeksBeyondFourGigabytesOnASparseFile) {
   vistrel::test::TempHome home;
   HANDLE h = openFile("C:\\big.img", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS,

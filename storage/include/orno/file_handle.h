@@ -52,6 +52,9 @@ class PFileHandle {
   // As read, but never through the read cache block (a pending write block
   // is still read from): for a caller that keeps read-ahead of its own.
   bool readUncached(void* buffer, std::uint32_t length);
+  // As readUncached, `length` bytes into `buffer` and the `moreLength`
+  // after them into `more`, in one transfer of the system where it can.
+  bool readUncachedWithMore(void* buffer, std::uint32_t length, void* more, std::uint32_t moreLength);
   // `append`: the bytes extend what was written so far.
   bool write(const void* buffer, std::uint32_t length, bool append);
   // Never reaches the end: a position equal to the size is refused.

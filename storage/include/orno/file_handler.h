@@ -24,6 +24,12 @@ class CoreFileHandler {
   virtual void close() = 0;
   virtual std::uint32_t read(void* buffer, std::uint64_t offset, std::uint32_t length) = 0;
   virtual std::uint32_t write(const void* buffer, std::uint64_t offset, std::uint32_t length) = 0;
+  // `length` bytes at `offset` into `buffer` and the `moreLength` bytes
+  // after them into `more`; the count of both, short of the sum at the end
+  // of the storage and 0 on a failure. By default two reads, the second only
+  // after a whole first.
+  virtual std::uint32_t readWithMore(void* buffer, std::uint64_t offset, std::uint32_t length, void* more,
+                                     std::uint32_t moreLength);
 };
 
 class FileHandler : public CoreFileHandler {
@@ -50,6 +56,9 @@ class FileHandler : public CoreFileHandler {
   // and 0 on any failure.
   std::uint32_t read(void* buffer, std::uint64_t offset, std::uint32_t length) override;
   std::uint32_t write(const void* buffer, std::uint64_t offset, std::uint32_t length) override;
+  // Both parts in one transfer of the system.
+  std::uint32_t readWithMore(void* buffer, std::uint64_t offset, std::uint32_t length, void* more,
+                             std::uint32_t moreLength) override;
 
   // A write of a cache block that a writer going forward leaves behind. On
   // an ordinary file, where every write waits for the device, bytes that

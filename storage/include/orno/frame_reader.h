@@ -57,12 +57,11 @@ class FrameReader : public BankReader {
   // fingerprinted record it reads with a buffer.
   bool checkFingerprints = true;
   // With the read cache (readCache), readData reads frame.dat through a
-  // read-ahead window of the reader's own: 16 KB after a jump (4 KB after a
-  // payload read straight into the caller's buffer), doubling up to
+  // read-ahead window of the reader's own: 16 KB after a jump, doubling up to
   // aheadLimit while the reader goes forward, so that a run of records costs
   // one system read per window. A payload part of directLimit bytes
   // or more that the window does not hold goes straight into the caller's
-  // buffer. The window is dropped when anything writes frame.dat through
+  // buffer, in one system read with the 4 KB window after it. The window is dropped when anything writes frame.dat through
   // this process's file layer after it was read.
   static constexpr std::uint32_t aheadFirst = 16384;
   static constexpr std::uint32_t aheadAfterDirect = 4096;
@@ -98,6 +97,11 @@ class FrameReader : public BankReader {
   bool fetch(std::uint64_t at, std::uint32_t n, std::uint8_t* to);
   // Reads the window that holds byte `at`.
   bool refill(std::uint32_t at);
+  // Reads n bytes at `at` straight into `to`, and in the same transfer the
+  // window of aheadAfterDirect bytes after them.
+  bool fetchDirect(std::uint64_t at, std::uint32_t n, std::uint8_t* to);
+  // A window buffer of at least `length` bytes (the window is dropped).
+  void reserveAhead(std::uint32_t length);
   void dropAhead() { aheadLength_ = 0; }
 
   std::unique_ptr<std::uint8_t[]> ahead_;

@@ -117,6 +117,11 @@ class PFile {
   // would pass the file's end or a physical transfer fails.
   bool read(std::uint32_t position, std::uint32_t length, void* buffer, std::uint32_t flags);
   bool write(std::uint32_t position, std::uint32_t length, const void* buffer, std::uint32_t flags);
+  // A read past the read cache block of `length` bytes at `position` into
+  // `buffer` and of the `moreLength` bytes after them into `more`: one
+  // transfer of the handler, or two reads when the pending write block holds
+  // some of the bytes.
+  bool readWithMore(std::uint32_t position, std::uint32_t length, void* buffer, std::uint32_t moreLength, void* more);
 
   const char* name() const { return name_; }
   std::uint32_t size() const { return size_; }

@@ -348,3 +348,18 @@ inline BOOL GetVolumeInformation(LPCSTR rootPathName, LPSTR volumeNameBuffer, DW
   return GetVolumeInformationA(rootPathName, volumeNameBuffer, volumeNameSize, volumeSerialNumber,
                                maximumComponentLength, fileSystemFlags, fileSystemNameBuffer, fileSystemNameSize);
 }
+
+namespace vistrel::win32 {
+
+// One part of a read into several buffers.
+struct ReadPart {
+  void* buffer;
+  DWORD length;
+};
+// As ReadFile, from the file pointer into the parts in turn, in as few
+// transfers of the host as it takes (one where it can): the parts fill one
+// after another; TRUE with fewer bytes in all (counted in `read`) at the end
+// of the file. A serial port reads as ReadFile would, part by part.
+BOOL readFileParts(HANDLE file, const ReadPart* parts, DWORD count, LPDWORD read);
+
+}  // namespace vistrel::win32
