@@ -157,6 +157,11 @@ BOOL CVistrelDlg::PreTranslateMessage(MSG* pMsg) {
 
 void CVistrelDlg::EmptyHandler() {}
 
+LRESULT CVistrelDlg::OnAbortRequest(WPARAM, LPARAM) {
+  m_bAbortPending = true;
+  return 1;
+}
+
 IDisplay* CVistrelDlg::Display() { return &m_display; }
 
 IAudioOut* CVistrelDlg::AudioOut() { return m_pAudioOut; }

@@ -19,11 +19,11 @@
 //   VistrelDlgSources.cpp   recording sources
 //   VistrelDlgQueries.cpp   queries and printing
 //   VistrelDlgExports.cpp   clip copy, stills, video export and backup
-//   VistrelDlgRemoteClip.cpp  the clip copy a remote recorder builds
+//   VistrelDlgClipCopy.cpp  the clip copy's notices, handed to its run
+//                           (export/ClipCopyRun.h)
 #pragma once
 
 #include <afxcoll.h>
-#include <afxfile.h>
 #include <afxmt.h>
 #include <afxtempl.h>
 #include <afxwin.h>
@@ -55,6 +55,7 @@
 #include "controls/WorkingDlg.h"
 #include "display/IDisplay.h"
 #include "export/BackupDialogs.h"
+#include "export/ClipCopyRun.h"
 #include "export/ExportHost.h"
 #include "export/SaveReelbox.h"
 #include "export/SaveVideoDlg.h"
@@ -64,7 +65,6 @@
 #include "query/QueryDlg.h"
 #include "query/ReportDlg.h"
 #include "query/TextInFloatingDlg.h"
-#include "searchcore/Transaction.h"
 #include "program_base/site_list.h"
 #include "sites/RemoteListDlg.h"
 
@@ -87,7 +87,11 @@ int NextScreenLayout(int current);
 extern int g_prevScreenLayout;
 extern bool g_textWindowRestore;
 
-class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, public CSkinBackgroundSource {
+class CVistrelDlg : public CDialog,
+                    public IPanelHost,
+                    public IExportHost,
+                    public IClipCopyHost,
+                    public CSkinBackgroundSource {
  public:
   enum { IDD = 1100 };
 
@@ -146,47 +150,19 @@ class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, publi
   int m_nSourceCmd = -1;
   IAudioOut* m_pAudioOut = nullptr;
   bool m_bAudioEnabled = false;
-  bool m_bClipWithAudio = false;
   // 1 when audio plays at 16000 Hz, 0 at 8000 Hz.
   uint32_t m_bAudio16k = 0;
   CBitmap m_bmpStill;
   bool m_bSavingVideo = false;
 
-  // Clip copy state (VistrelDlgClipCopy.cpp). m_pClipDlg is the dialog
-  // while the Save command's clip branch runs, m_bClipCopyWatch the size
-  // request's watchdog (timer 102) flag.
+  // The clip copy: m_pClipDlg is the dialog while the Save command's clip
+  // branch runs, m_bClipCopyWatch the size request's watchdog (timer 102)
+  // flag, m_returnTime where the view goes back to after an export, and
+  // m_clipRun the run of the copy (VistrelDlgClipCopy.cpp hands it the
+  // notices).
   bool m_bClipCopyWatch = false;
-  bool m_bClipAudioTagged = false;
-  bool m_bClipDiscCut = false;
-  bool m_bClipNextPart = false;
-  bool m_bClipSavedVisible[32] = {};
-  bool m_bClipMeasuring = false;
-  bool m_bClipSizeOnly = false;
-  bool m_bClipWithTextIn = false;
-  bool m_bClipFramePending = false, m_bClipAudioPending = false, m_bClipTextInPending = false;
-  bool m_bClipTextInRetried = false;
-  bool m_bClipAudioEnded = false, m_bClipTextInEnded = false;
-  int32_t m_clipBegin = 0;
-  int32_t m_clipEnd = 0;
   int32_t m_returnTime = 0;
-  int m_nClipPart = 0;
-  IInxData* m_pClipFrame = nullptr;
-  IInxData* m_pClipAudio = nullptr;
-  Transaction m_clipTransaction;
-  int32_t m_nClipTextInTaken = 0;
-  int32_t m_nClipTextInCamera = 0;
-  int32_t m_clipItemTime = 0;
-  int32_t m_nClipItemMs = -1;
-  uint64_t m_clipFreeSpace = 0;
-  int64_t m_clipDiscFreeKB = 0;
-  uint32_t m_nClipMeasuredFrames = 0;
-  // The recorder's system record; a setting so that tests can point it
-  // elsewhere.
-  CString m_strClipSysInfoPath = "C:\\KTBank\\sysinfo";
-  // Part size limit in MB (a part file stays below 2 GB); tests lower it.
-  int m_nClipPartLimitMB = 2043;
-  // Text-in repeat memory of the clip copy, reset when a pass starts.
-  int32_t m_clipTextInLastId = 0, m_clipTextInLastSeq = -1, m_clipTextInLastCamera = -1;
+  CClipCopyRun m_clipRun{*this};
 
   // Drive letter last reported removed; ' ' for none.
   char m_chRemovedDrive = ' ';
@@ -284,22 +260,6 @@ class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, publi
   int32_t m_nRetryGotoTime = 0;
   int m_nRetryCount = 0;
 
-  // The remote clip copy (VistrelDlgRemoteClip.cpp): the core's answer
-  // area, the part's file, the size the recorder announced for it, where
-  // the next part begins (packed time) and the first part's name without
-  // its ".exe".
-  CFile m_remoteClipFile;
-  bool m_bRemoteClipFileOpen = false;
-  BYTE* m_pClipBuffer = nullptr;
-  std::uint32_t m_nRemoteClipSize = 0;
-  std::uint32_t m_nextPartBegin = 0;
-  CString m_strClipBaseName;
-  // Tests answer the output file choice of the local and the remote copy
-  // (1 chosen, with the path, from the proposed name) and shorten the
-  // burner's settling time.
-  std::function<int(const CString& proposed, CString& path)> m_chooseClipFile;
-  DWORD m_burnerQuestionDelayMs = 2500;
-
   HICON m_hIcon = nullptr;
 
   // ---- virtual operations ----------------------------------------------------------
@@ -357,9 +317,9 @@ class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, publi
 
   // What the export dialogs ask of the main window (IExportHost).
   bool PictureShown() const override { return m_bPictureShown; }
-  bool ClipNextPart() const override { return m_bClipNextPart; }
-  bool ClipDiscCut() const override { return m_bClipDiscCut; }
-  int32_t ClipEnd() const override { return m_clipEnd; }
+  bool ClipNextPart() const override { return m_clipRun.m_bClipNextPart; }
+  bool ClipDiscCut() const override { return m_clipRun.m_bClipDiscCut; }
+  int32_t ClipEnd() const override { return m_clipRun.m_clipEnd; }
   bool HasSourceImage() const override { return m_bHasImage; }
   SearchLimitSetting SearchLimit() const override {
     return {m_bSearchLimit, m_bLimitByPeriod, m_nLimitPeriodDays, m_nLimitFromDate};
@@ -402,40 +362,25 @@ class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, publi
   void RequestRecordingDates();
   void ResetTextIn();
 
-  // Exports.
+  // Exports: the clip copy's end after a failure, its failure message, and
+  // its stop (the dialog's Stop; lParam 1 stops the local copy even for a
+  // remote source), each the clip copy run's.
   void CancelClipCopy();
   void ShowClipCopyError(const char* reason);
-  void ResetClipCopyItems(bool keepWriter);
-  int TakeClipTextIn(int camera);
-  void WriteClipCopyItem(int time);
-  // Clip copy steps (VistrelDlgClipCopy.cpp).
-  void StartClipCopyFirstPart();
-  void StartClipCopyNextPart();
-  bool NameClipOutput(CString& name);
-  CString DefaultClipName() const;
-  bool ApplyClipSearchLimit(bool firstPart);
-  void SelectClipCameras(BYTE logFlags[32]);
-  void TakeClipPassword();
-  bool AskBurnerDiscSpace(uint64_t estimate);
-  void RequestClipBankSpace();
-  void OnClipWriteRefused();
-  void FinishClipPart();
-  void ClipMessage(UINT id);
-  void ClipMessage(const CString& text);
-  bool ClipPerCameraAudio() const;
-  void RequestRemoteClipScope();
-  // The remote clip copy's parts of the clip copy's start, stop and
-  // cancel: true when the start or stop was the remote copy's.
-  bool StartRemoteClipCopy();
-  bool StopRemoteClipCopy(LPARAM lParam);
-  void ReleaseRemoteClipCopy();
-  std::uint32_t RemoteClipCameraMask() const;
-  bool RemoteClipStopped();
-  LRESULT FailRemoteClipCopy(UINT textId);
-  bool RemoteClipDiscCheck(std::uint32_t size);
-  LRESULT StartRemoteClipData(std::uint32_t size);
-  bool BuildStampedBitmap();
   LRESULT OnClipCopyStop(WPARAM wParam, LPARAM lParam);
+  bool BuildStampedBitmap();
+
+  // What the clip copy's run asks of the main window (IClipCopyHost).
+  CSaveReelboxDlg* ClipDialog() const override { return m_pClipDlg; }
+  CSaveReelbox* ClipWriter() const override { return m_pClipWriter; }
+  void PostToMainWindow(UINT message) override;
+  int MainWindowMessageBox(const char* text, const char* caption, UINT type) override;
+  void ArmClipCopyWatch() override;
+  void EndClipCopyWatch() override;
+  int32_t CursorTime() const override;
+  void SetReturnTime(int32_t time) override { m_returnTime = time; }
+  void SetRemoteClipActive(bool active) override { m_bRemoteClipActive = active; }
+  bool RemoteClipViaCore() const override { return m_bRemoteClipViaCore; }
 
   // ---- message handlers ------------------------------------------------------------
 
@@ -662,7 +607,7 @@ class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, publi
   std::function<INT_PTR(CDialog&)> m_runExportDialog;
   std::function<int(CString&)> m_chooseStillFile;
 
-  INT_PTR RunExportDialog(CDialog& dialog);
+  INT_PTR RunExportDialog(CDialog& dialog) override;
   // The export kinds of the Save command.
   void SaveStillImage();
   void RunVideoExport();
@@ -673,5 +618,5 @@ class CVistrelDlg : public CDialog, public IPanelHost, public IExportHost, publi
   bool SaveStillSteps(bool logged);
   // Appends one record to the export log: kind 0 still, 1 video, 2 clip
   // copy; the range's begin and end; 32 camera flags or null.
-  void WriteExportLog(BYTE kind, LONG begin, LONG end, const BYTE* cameras);
+  void WriteExportLog(BYTE kind, LONG begin, LONG end, const BYTE* cameras) override;
 };

@@ -81,7 +81,7 @@ void CVistrelDlg::RunVideoExport() {
 }
 
 void CVistrelDlg::RunClipCopy() {
-  m_bClipAudioTagged = false;
+  m_clipRun.BeginSave();
   const LONG t = CurrentPictureTime(-1);
   const COleDateTime begin(static_cast<time_t>(t));
   m_returnTime = t;
@@ -98,14 +98,7 @@ void CVistrelDlg::RunClipCopy() {
   RunExportDialog(dialog);
   // The dialog is gone: nothing may reach it through the writer any more.
   writer.SetDialog(nullptr, nullptr);
-  for (int i = 0; i < 32; ++i) {
-    if (m_bClipSavedVisible[i])
-      g_pSearchCore->VisibleOnCam(i);
-    else
-      g_pSearchCore->VisibleOffCam(i);
-  }
-  m_nClipPart = 0;
-  m_bClipNextPart = false;
+  m_clipRun.EndSave();
   g_pSearchCore->EndClipCopy();
   UpdateVisibleCameras();
   UpdateAudio();

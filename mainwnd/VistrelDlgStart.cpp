@@ -138,7 +138,6 @@ BOOL CVistrelDlg::OnInitDialog() {
   Orno::CreateBufferPool();
   if (!Orno::g_fileSystem) Orno::g_fileSystem = new Orno::IFileSystem;
 
-  m_pClipBuffer = nullptr;
   m_bSearchLimit = false;
   m_bLimitByPeriod = false;
   m_nLimitFromDate = 0;

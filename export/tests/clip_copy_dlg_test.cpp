@@ -277,11 +277,11 @@ TEST_F(ClipCopyDialog, ProgressAndBurnerStatusesDriveTheBarAndTheStatusLine) {
     }
     // The burner finished a part and another follows: only the line clears.
     d.m_bRunning = true;
-    mainState.m_bClipNextPart = true;
+    mainState.m_clipRun.m_bClipNextPart = true;
     d.OnBurnerStatus(2, 0);
     look(d);
     runningAfterNextPart = d.m_bRunning;
-    mainState.m_bClipNextPart = false;
+    mainState.m_clipRun.m_bClipNextPart = false;
     d.OnBurnerStatus(2, 7);
     look(d);
     d.m_bRunning = true;

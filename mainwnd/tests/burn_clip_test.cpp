@@ -136,7 +136,7 @@ class ClipBurn : public PlaybackTest {
       EXPECT_EQ(::FindWindowA(nullptr, "Vistrel"), dlg->m_hWnd);
       EXPECT_EQ(::FindWindowA(nullptr, ResourceString(0x468)), d.m_hWnd);
       dlg->m_pClipDlg = &d;
-      dlg->m_bClipNextPart = nextPart;
+      dlg->m_clipRun.m_bClipNextPart = nextPart;
       d.m_bRunning = true;
       d.m_nSelectedCount = 2;
       d.m_nSelectedCameras[0] = 0;

@@ -101,7 +101,7 @@ class ClipCopyRun : public cliprun::MainWindowRun {
   // Runs one clip copy of the whole store into `file`; false when it did not
   // end within the bound.
   bool CopyClip(const char* file, int partLimitMB) {
-    dlg->m_nClipPartLimitMB = partLimitMB;
+    dlg->m_clipRun.m_nClipPartLimitMB = partLimitMB;
     return RunClipCopy(
         [](CSaveReelboxDlg& clip) {
           clip.m_dtBegin = COleDateTime(static_cast<time_t>(kStart));

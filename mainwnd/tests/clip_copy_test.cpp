@@ -105,7 +105,7 @@ TEST_F(ClipCopyTest, SizeOnlyRunReportsTheEstimate) {
     EXPECT_EQ(SizeOnly(1000, 50'000'000, c.audio, c.withAudio, c.textIn), c.report) << c.name;
     // The run ends there: idle, no measuring pass, nothing asked of the core.
     EXPECT_FALSE(clip.m_bRunning) << c.name;
-    EXPECT_FALSE(dlg->m_bClipMeasuring) << c.name;
+    EXPECT_FALSE(dlg->m_clipRun.m_bClipMeasuring) << c.name;
     clip.m_bRunning = true;
   }
   const auto asked = core->callsTo("ReqBankSpace");
@@ -156,12 +156,12 @@ TEST_F(ClipCopyTest, WatchdogReportsNoResponse) {
 TEST_F(ClipCopyTest, DefaultFileNameComesFromTheRecorderName) {
   const CString date = COleDateTime::GetCurrentTime().Format("%Y%m%d");
   CString proposed;
-  dlg->m_chooseClipFile = [&](const CString& name, CString&) {
+  dlg->m_clipRun.m_chooseClipFile = [&](const CString& name, CString&) {
     proposed = name;
     return 0;  // cancelled
   };
-  dlg->m_strClipSysInfoPath = "C:\\KTBank\\sysinfo";
-  ::DeleteFileA(dlg->m_strClipSysInfoPath);
+  dlg->m_clipRun.m_strClipSysInfoPath = "C:\\KTBank\\sysinfo";
+  ::DeleteFileA(dlg->m_clipRun.m_strClipSysInfoPath);
   dlg->SendMessage(WM_USER + 18, 0, 0);
   EXPECT_EQ(proposed, "-" + date);
   // A cancelled file dialog leaves the copy idle without a request.
@@ -199,7 +199,7 @@ TEST_F(ClipCopyTest, FirstPartAsksForTheRangeAndLogsIt) {
   ::DeleteFileA(exportlog::kPath);
   ::CreateDirectoryA("c:\\PEM-Series", nullptr);
   ::CreateDirectoryA("D:\\clips", nullptr);
-  dlg->m_chooseClipFile = [](const CString&, CString& path) {
+  dlg->m_clipRun.m_chooseClipFile = [](const CString&, CString& path) {
     path = "D:\\clips\\first.exe";
     return 1;
   };
@@ -308,8 +308,8 @@ TEST_F(ClipCopyTest, DiscCheckCutsOrFindsTheDiscFull) {
     writer.m_tBegin = kBegin;
     writer.m_tEnd = kEnd;
     writer.m_writer.sizes.setSize(Orno::ClipCopyFileSizes::frameData, 200 * kMB);
-    dlg->m_bClipMeasuring = true;
-    dlg->m_clipDiscFreeKB = c.discKB;
+    dlg->m_clipRun.m_bClipMeasuring = true;
+    dlg->m_clipRun.m_clipDiscFreeKB = c.discKB;
     dlg->SendMessage(WM_USER + 109, 1, 0);
     if (c.full) {
       EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The clip file cannot be written. There may not be enough free space."}))
@@ -317,7 +317,7 @@ TEST_F(ClipCopyTest, DiscCheckCutsOrFindsTheDiscFull) {
       EXPECT_FALSE(clip.m_bRunning) << c.name;
     }
     if (c.cut) {
-      EXPECT_TRUE(dlg->m_bClipDiscCut) << c.name;
+      EXPECT_TRUE(dlg->m_clipRun.m_bClipDiscCut) << c.name;
       EXPECT_EQ(writer.m_tEnd, frame.time - 1) << c.name;
       EXPECT_EQ(CountOf(Take(), WM_USER + 115), 1) << c.name;
     }
@@ -328,8 +328,8 @@ TEST_F(ClipCopyTest, DiscCheckCutsOrFindsTheDiscFull) {
 TEST_F(ClipCopyTest, RefusedWriteIsClassifiedBySize) {
   IInxData frame;
   frame.time = kBegin + 300;
-  dlg->m_pClipFrame = &frame;
-  dlg->m_clipFreeSpace = 100000 * kMB;
+  dlg->m_clipRun.m_pClipFrame = &frame;
+  dlg->m_clipRun.m_clipFreeSpace = 100000 * kMB;
   struct Case {
     const char* name;
     const char* file;
@@ -356,14 +356,14 @@ TEST_F(ClipCopyTest, RefusedWriteIsClassifiedBySize) {
       return IDNO;
     });
     clip.m_bRunning = true;
-    dlg->m_pClipFrame = &frame;
+    dlg->m_clipRun.m_pClipFrame = &frame;
     writer.m_strFileName = c.file;
     writer.m_tEnd = kEnd;
     writer.m_writer.sizes.setSize(Orno::ClipCopyFileSizes::frameData, c.totalMB * kMB);
-    dlg->m_clipFreeSpace = c.freeMB * kMB;
-    dlg->m_bClipMeasuring = true;
-    dlg->m_nClipPart = 0;
-    dlg->OnClipWriteRefused();
+    dlg->m_clipRun.m_clipFreeSpace = c.freeMB * kMB;
+    dlg->m_clipRun.m_bClipMeasuring = true;
+    dlg->m_clipRun.m_nClipPart = 0;
+    dlg->m_clipRun.OnClipWriteRefused();
     if (*c.box) {
       EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.box})) << c.name;
       EXPECT_FALSE(clip.m_bRunning) << c.name;
@@ -371,29 +371,29 @@ TEST_F(ClipCopyTest, RefusedWriteIsClassifiedBySize) {
       ASSERT_EQ(questions.size(), 1u) << c.name;
       // No: one file ending a second before the refused frame.
       EXPECT_EQ(writer.m_tEnd, frame.time - 1) << c.name;
-      EXPECT_FALSE(dlg->m_bClipNextPart) << c.name;
+      EXPECT_FALSE(dlg->m_clipRun.m_bClipNextPart) << c.name;
       EXPECT_EQ(CountOf(Take(), WM_USER + 115), 1) << c.name;
     }
   }
   // Yes: the part ends at the frame and another follows.
   vistrel::win32::setMessageBoxScript([](const auto&) { return IDYES; });
   clip.m_bRunning = true;
-  dlg->m_pClipFrame = &frame;
+  dlg->m_clipRun.m_pClipFrame = &frame;
   writer.m_tEnd = kEnd;
-  dlg->m_clipFreeSpace = 100000 * kMB;
-  dlg->m_bClipMeasuring = true;
-  dlg->OnClipWriteRefused();
+  dlg->m_clipRun.m_clipFreeSpace = 100000 * kMB;
+  dlg->m_clipRun.m_bClipMeasuring = true;
+  dlg->m_clipRun.OnClipWriteRefused();
   EXPECT_EQ(writer.m_tEnd, frame.time);
-  EXPECT_TRUE(dlg->m_bClipNextPart);
+  EXPECT_TRUE(dlg->m_clipRun.m_bClipNextPart);
   // A later part without a following one is cut with its own message.
   vistrel::win32::clearMessageBoxes();
-  dlg->m_pClipFrame = &frame;
-  dlg->m_nClipPart = 1;
-  dlg->m_bClipNextPart = false;
-  dlg->m_bClipMeasuring = true;
-  dlg->OnClipWriteRefused();
+  dlg->m_clipRun.m_pClipFrame = &frame;
+  dlg->m_clipRun.m_nClipPart = 1;
+  dlg->m_clipRun.m_bClipNextPart = false;
+  dlg->m_clipRun.m_bClipMeasuring = true;
+  dlg->m_clipRun.OnClipWriteRefused();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The clip has reached its size limit and was cut."}));
-  dlg->m_pClipFrame = nullptr;
+  dlg->m_clipRun.m_pClipFrame = nullptr;
 }
 
 TEST_F(ClipCopyTest, BurnerFailureAfterAFinishedDiscIsStale) {
@@ -463,31 +463,31 @@ TEST_F(ClipCopyTest, TheBurnersSizeAnswersDecideWhetherTheCopyGoesOn) {
     // The burner already runs.
     ASSERT_TRUE(kilnex.StartWaiting()) << c.name;
     clip.m_bRunning = true;
-    dlg->m_bClipNextPart = false;
-    dlg->m_clipDiscFreeKB = -1;
+    dlg->m_clipRun.m_bClipNextPart = false;
+    dlg->m_clipRun.m_clipDiscFreeKB = -1;
     core->m_bankSpace = {};
     core->m_bankSpace.frames = 100;
     core->m_bankSpace.videoBytes = 5'000'000;
     Take();
     // The range asked for as the size-only run does, answered as a copy.
     dlg->SendMessage(WM_USER + 27, 1, 0);
-    dlg->m_bClipSizeOnly = false;
+    dlg->m_clipRun.m_bClipSizeOnly = false;
     dlg->SendMessage(WM_USER + 111, 1, 0);
     const auto asked = kilnex.Log("size");
     ASSERT_EQ(asked.size(), static_cast<std::size_t>(c.sizeQuestions + (c.goesOn ? 1 : 0))) << c.name;
     for (int i = 0; i < c.sizeQuestions; ++i) EXPECT_EQ(asked[i].rfind("size E ", 0), 0u) << c.name << ": " << asked[i];
     if (c.goesOn) {
       EXPECT_EQ(asked.back(), "size E 0 -> 4000000") << c.name;
-      EXPECT_EQ(dlg->m_clipDiscFreeKB, 4000000) << c.name;
-      EXPECT_TRUE(dlg->m_bClipMeasuring) << c.name;
+      EXPECT_EQ(dlg->m_clipRun.m_clipDiscFreeKB, 4000000) << c.name;
+      EXPECT_TRUE(dlg->m_clipRun.m_bClipMeasuring) << c.name;
     } else {
       EXPECT_FALSE(clip.m_bRunning) << c.name;
-      EXPECT_FALSE(dlg->m_bClipMeasuring) << c.name;
+      EXPECT_FALSE(dlg->m_clipRun.m_bClipMeasuring) << c.name;
     }
     // Each run closes the burner it asked.
     EXPECT_EQ(kilnex.Log("close").size(), 1u) << c.name;
     EXPECT_TRUE(burn_test::PumpUntil([] { return burner::FindByClass() == nullptr; }, std::chrono::seconds(10))) << c.name;
-    dlg->m_bClipMeasuring = false;
+    dlg->m_clipRun.m_bClipMeasuring = false;
     writer.Abort();
   }
   burner::g_settleMs = savedSettle;

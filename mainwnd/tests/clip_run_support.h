@@ -169,7 +169,7 @@ class MainWindowRun : public ::testing::Test {
     writer.SetDialog(&clip, dlg->m_hWnd);
     dlg->m_pClipDlg = &clip;
     dlg->m_pClipWriter = &writer;
-    dlg->m_chooseClipFile = chooser;
+    dlg->m_clipRun.m_chooseClipFile = chooser;
     dlg->PostMessage(WM_USER + 18, 0, 0);
     bool ended = false;
     const auto until = std::chrono::steady_clock::now() + bound;
@@ -192,7 +192,7 @@ class MainWindowRun : public ::testing::Test {
     writer.SetDialog(nullptr, nullptr);
     dlg->m_pClipDlg = nullptr;
     dlg->m_pClipWriter = nullptr;
-    dlg->m_chooseClipFile = nullptr;
+    dlg->m_clipRun.m_chooseClipFile = nullptr;
     clip.DestroyWindow();
     return ended;
   }

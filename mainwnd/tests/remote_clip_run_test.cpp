@@ -237,7 +237,7 @@ TEST_F(RemoteClipRun, StopLeavesNoFile) {
   ASSERT_NE(remote, nullptr);
   bool stopped = false;
   ASSERT_TRUE(CopyClip(remote, "F:\\stopped.exe", [&] {
-    if (!stopped && dlg->m_bRemoteClipFileOpen) {
+    if (!stopped && dlg->m_clipRun.m_bRemoteClipFileOpen) {
       stopped = true;
       dlg->SendMessage(WM_USER + 19, 0, 0);
     }

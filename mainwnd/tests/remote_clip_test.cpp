@@ -71,7 +71,7 @@ class RemoteClip : public PlaybackTest {
     writer->SetDialog(clipDlg.get(), dlg->m_hWnd);
     dlg->m_pClipWriter = writer.get();
     dlg->m_pClipDlg = clipDlg.get();
-    dlg->m_chooseClipFile = [this](const CString& proposed, CString& path) {
+    dlg->m_clipRun.m_chooseClipFile = [this](const CString& proposed, CString& path) {
       proposals.push_back(static_cast<LPCTSTR>(proposed));
       path = chosen;
       return chosen.IsEmpty() ? 2 : 1;
@@ -93,7 +93,7 @@ class RemoteClip : public PlaybackTest {
     PlaybackTest::TearDown();
   }
 
-  BYTE* Area() { return dlg->m_pClipBuffer; }
+  BYTE* Area() { return dlg->m_clipRun.m_pClipBuffer; }
   void Scope(LONG from, LONG to) {
     net::WriteClipScopeArea(Area(), Pack(from), Pack(to));
     dlg->OnRemoteClipScope(0, 0);
@@ -124,12 +124,12 @@ class RemoteClip : public PlaybackTest {
     return static_cast<LPCTSTR>(s);
   }
   void ExpectIdle() {
-    EXPECT_EQ(dlg->m_pClipBuffer, nullptr);
-    EXPECT_FALSE(dlg->m_bRemoteClipFileOpen);
+    EXPECT_EQ(dlg->m_clipRun.m_pClipBuffer, nullptr);
+    EXPECT_FALSE(dlg->m_clipRun.m_bRemoteClipFileOpen);
     EXPECT_FALSE(dlg->m_bRemoteClipActive);
-    EXPECT_FALSE(dlg->m_bRemoteClipStop);
-    EXPECT_FALSE(dlg->m_bClipNextPart);
-    EXPECT_EQ(dlg->m_nClipPart, 0);
+    EXPECT_FALSE(dlg->m_clipRun.m_bRemoteClipStop);
+    EXPECT_FALSE(dlg->m_clipRun.m_bClipNextPart);
+    EXPECT_EQ(dlg->m_clipRun.m_nClipPart, 0);
   }
 
   std::unique_ptr<CSaveReelboxDlg> clipDlg;
@@ -155,7 +155,7 @@ TEST_F(RemoteClip, OnePartToAFileMeasuresThenWritesEachPieceAtItsOffset) {
   ASSERT_EQ(proposals.size(), 1u);
   // Without the recorder's system record the name is the date alone.
   EXPECT_EQ(proposals[0], "-" + std::string(CTime::GetCurrentTime().Format("%Y%m%d")));
-  EXPECT_EQ(dlg->m_clipBegin, begin + 60);
+  EXPECT_EQ(dlg->m_clipRun.m_clipBegin, begin + 60);
   EXPECT_EQ(Status(), "Calculating file size..");
   const auto measure = core->callsTo("ReqClipCopyMeasureSize");
   ASSERT_EQ(measure.size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(RemoteClip, OnePartToAFileMeasuresThenWritesEachPieceAtItsOffset) {
   auto data = core->callsTo("ReqClipCopyData");
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(data[0].ints[0], 1);
-  EXPECT_TRUE(dlg->m_bRemoteClipFileOpen);
+  EXPECT_TRUE(dlg->m_clipRun.m_bRemoteClipFileOpen);
   EXPECT_EQ(ReadAll(wholefile::TempName(chosen).c_str()).size(), announced);
 
   const auto half = static_cast<std::uint32_t>(file.size() / 2);
@@ -218,7 +218,7 @@ TEST_F(RemoteClip, ASplitCopyNamesItsPartsAfterTheFirstAndAsksForEachInTurn) {
   const std::uint32_t next = Pack(begin + 1200);
   const auto first = Pattern(5000, 1), second = Pattern(7000, 2), third = Pattern(3000, 3);
   Size(net::kClipSplit, 5000, next);
-  EXPECT_TRUE(dlg->m_bClipNextPart);
+  EXPECT_TRUE(dlg->m_clipRun.m_bClipNextPart);
   ASSERT_EQ(BoxTexts(), (std::vector<std::string>{Res(0x7E0)}));
   EXPECT_EQ(vistrel::win32::messageBoxes()[0].caption, Res(0x7E1));
   SendFile(first);
@@ -254,7 +254,7 @@ TEST_F(RemoteClip, ASplitAnsweredNoIsOneFileWithWhatTheRecorderSends) {
   dlg->OnClipCopyStart(0, 0);
   Scope(begin, end);
   Size(net::kClipSplit, 5000, Pack(begin + 1200));
-  EXPECT_FALSE(dlg->m_bClipNextPart);
+  EXPECT_FALSE(dlg->m_clipRun.m_bClipNextPart);
   const auto file = Pattern(5000, 4);
   SendFile(file);
   EXPECT_EQ(ReadAll(chosen), file);
@@ -270,7 +270,7 @@ TEST_F(RemoteClip, StopDuringTheDataCancelsAtTheNextAnswerAndLeavesNoFile) {
   const auto file = Pattern(10000, 5);
   Block(false, 30, {{0, file.data(), 3000}});
   ASSERT_EQ(dlg->OnClipCopyStop(0, 0), 1);
-  EXPECT_TRUE(dlg->m_bRemoteClipStop);
+  EXPECT_TRUE(dlg->m_clipRun.m_bRemoteClipStop);
   EXPECT_FALSE(dlg->m_bRemoteClipActive);
   EXPECT_FALSE(clipDlg->GetDlgItem(CSaveReelboxDlg::kIdStartStop)->IsWindowEnabled());
   // The next block is answered with a cancel and not written.
@@ -377,7 +377,7 @@ TEST_F(RemoteClip, ARecorderWithoutClipsFallsBackToTheCoreSilentlyAndOtherErrors
   dlg->OnClipCopyStart(0, 0);
   EXPECT_EQ(core->countOf("ReqClipCopyScopeList"), 0);
   dlg->OnClipCopyStop(0, 0);
-  EXPECT_FALSE(dlg->m_bRemoteClipStop);
+  EXPECT_FALSE(dlg->m_clipRun.m_bRemoteClipStop);
   // Another core error during a remote copy is shown and ends it.
   dlg->m_bRemoteClipViaCore = false;
   dlg->OnClipCopyStart(0, 0);

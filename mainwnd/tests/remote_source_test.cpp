@@ -209,7 +209,7 @@ TEST_F(RemoteSource, AClipCopyFromARecorderThatBuildsNoClipsGoesThroughTheCoreWi
   // The copy through the core asks for its output file like a local one;
   // the choice is declined here, which ends the copy quietly.
   int fileChoices = 0;
-  dlg->m_chooseClipFile = [&](const CString&, CString&) {
+  dlg->m_clipRun.m_chooseClipFile = [&](const CString&, CString&) {
     ++fileChoices;
     return 2;
   };
@@ -226,7 +226,7 @@ TEST_F(RemoteSource, AClipCopyFromARecorderThatBuildsNoClipsGoesThroughTheCoreWi
   EXPECT_TRUE(dlg->CoreConnected());
   dlg->m_pClipDlg = nullptr;
   dlg->m_pClipWriter = nullptr;
-  dlg->m_chooseClipFile = nullptr;
+  dlg->m_clipRun.m_chooseClipFile = nullptr;
   clipDlg.DestroyWindow();
 }
 

@@ -363,9 +363,9 @@ TEST_F(SaveCommand, VideoExportRunsInTheCoresSaveModeAndReturnsToThePicture) {
 
 TEST_F(SaveCommand, ClipCopyRestoresTheCamerasAndEndsTheCoresClipMode) {
   dlg->m_bPictureShown = true;
-  for (int i = 0; i < 32; ++i) dlg->m_bClipSavedVisible[i] = i % 3 == 0;
-  dlg->m_nClipPart = 4;
-  dlg->m_bClipNextPart = true;
+  for (int i = 0; i < 32; ++i) dlg->m_clipRun.m_bClipSavedVisible[i] = i % 3 == 0;
+  dlg->m_clipRun.m_nClipPart = 4;
+  dlg->m_clipRun.m_bClipNextPart = true;
   CSaveReelboxDlg* during = nullptr;
   int camera = -1;
   Choose(Kind::kKindClip, [&](CDialog& d) -> INT_PTR {
@@ -383,8 +383,8 @@ TEST_F(SaveCommand, ClipCopyRestoresTheCamerasAndEndsTheCoresClipMode) {
   EXPECT_EQ(dlg->m_pClipDlg, nullptr);
   ASSERT_NE(dlg->m_pClipWriter, nullptr);
   EXPECT_EQ(dlg->m_pClipWriter->m_pDialog, nullptr);
-  EXPECT_EQ(dlg->m_nClipPart, 0);
-  EXPECT_FALSE(dlg->m_bClipNextPart);
+  EXPECT_EQ(dlg->m_clipRun.m_nClipPart, 0);
+  EXPECT_FALSE(dlg->m_clipRun.m_bClipNextPart);
   EXPECT_EQ(dlg->m_returnTime, kPictureTime);
   std::vector<int> on, off;
   bool ended = false;

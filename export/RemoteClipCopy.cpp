@@ -1,5 +1,5 @@
 // The remote clip copy: the open remote recorder builds the clip file, and
-// the main window only names the output, answers the recorder's questions
+// the clip copy's run only names the output, answers the recorder's questions
 // through the search core and writes the pieces it receives where they
 // belong. The core answers each request in the answer area m_pClipBuffer
 // (layouts in searchcore/net/clip_area.h) and then posts +119 to +123; at
@@ -18,10 +18,9 @@
 #include "program_base/AppVersion.h"
 #include "date_time.h"
 #include "export/ClipCopyDlg.h"
-#include "export/OutputTargetDlg.h"
+#include "export/ClipCopyRun.h"
 #include "export/SaveReelbox.h"
-#include "mainwnd/VistrelDlg.h"
-#include "mainwnd/ClipCopyFiles.h"
+#include "export/ClipCopyFiles.h"
 #include "WholeFile.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
@@ -85,46 +84,46 @@ bool IsRemoteSource() { return g_pSearchCore && g_pSearchCore->m_nSourceType == 
 
 // ---- entry and end --------------------------------------------------------------------------
 
-bool CVistrelDlg::StartRemoteClipCopy() {
-  if (!IsRemoteSource() || m_bRemoteClipViaCore) return false;
+bool CClipCopyRun::StartRemoteClipCopy() {
+  if (!IsRemoteSource() || m_host.RemoteClipViaCore()) return false;
   RequestRemoteClipScope();
   return true;
 }
 
-bool CVistrelDlg::StopRemoteClipCopy(LPARAM lParam) {
+bool CClipCopyRun::StopRemoteClipCopy(LPARAM lParam) {
   // A copy through the core (the recorder refused) stops as a local one.
-  if (!IsRemoteSource() || m_bRemoteClipViaCore || lParam == 1) return false;
+  if (!IsRemoteSource() || m_host.RemoteClipViaCore() || lParam == 1) return false;
   m_bRemoteClipStop = true;
-  m_bRemoteClipActive = false;
-  if (m_pClipDlg) m_pClipDlg->EnableStartButton(false);
+  m_host.SetRemoteClipActive(false);
+  if (Dialog()) Dialog()->EnableStartButton(false);
   return true;
 }
 
-void CVistrelDlg::ReleaseRemoteClipCopy() {
+void CClipCopyRun::ReleaseRemoteClipCopy() {
   if (!IsRemoteSource()) return;
   delete[] m_pClipBuffer;
   m_pClipBuffer = nullptr;
   if (m_bRemoteClipFileOpen) {
     m_remoteClipFile.Abort();
     m_bRemoteClipFileOpen = false;
-    if (m_pClipWriter) DeleteBounded(wholefile::TempName(m_pClipWriter->GetFileName()).c_str());
+    if (Writer()) DeleteBounded(wholefile::TempName(Writer()->GetFileName()).c_str());
   }
 }
 
-std::uint32_t CVistrelDlg::RemoteClipCameraMask() const {
+std::uint32_t CClipCopyRun::RemoteClipCameraMask() const {
   std::uint32_t mask = 0;
   for (int i = 0; i < 32; ++i)
-    if (m_pClipDlg && m_pClipDlg->m_bCameraSelected[i]) mask |= 1u << i;
+    if (Dialog() && Dialog()->m_bCameraSelected[i]) mask |= 1u << i;
   return mask;
 }
 
-void CVistrelDlg::RequestRemoteClipScope() {
-  if (!m_pClipDlg) return;
+void CClipCopyRun::RequestRemoteClipScope() {
+  if (!Dialog()) return;
   delete[] m_pClipBuffer;
   m_pClipBuffer = new BYTE[net::kClipAreaBytes]();
-  m_bRemoteClipActive = true;
+  m_host.SetRemoteClipActive(true);
   LONG begin = 0, end = 0;
-  m_pClipDlg->GetTimeRange(begin, end);
+  Dialog()->GetTimeRange(begin, end);
   m_clipBegin = begin;
   m_clipEnd = end;
   const std::uint32_t mask = RemoteClipCameraMask();
@@ -138,7 +137,7 @@ void CVistrelDlg::RequestRemoteClipScope() {
 
 // After Stop every answer of the recorder is met with a cancel, whose end
 // notice then ends the copy.
-bool CVistrelDlg::RemoteClipStopped() {
+bool CClipCopyRun::RemoteClipStopped() {
   if (!m_bRemoteClipStop) return false;
   g_pSearchCore->ReqClipCopyCancel(m_pClipBuffer);
   return true;
@@ -146,24 +145,24 @@ bool CVistrelDlg::RemoteClipStopped() {
 
 // The copy ends for a reason the recorder's answer gave: the text on the
 // clip dialog, then back to idle (a part written so far is deleted).
-LRESULT CVistrelDlg::FailRemoteClipCopy(UINT textId) {
-  if (m_pClipDlg) m_pClipDlg->MessageBox(ResourceString(textId), AppName(), MB_OK);
+LRESULT CClipCopyRun::FailRemoteClipCopy(UINT textId) {
+  if (Dialog()) Dialog()->MessageBox(ResourceString(textId), AppName(), MB_OK);
   CancelClipCopy();
   return 0;
 }
 
 // ---- +119: the scope ------------------------------------------------------------------------
 
-LRESULT CVistrelDlg::OnRemoteClipScope(WPARAM, LPARAM) {
+LRESULT CClipCopyRun::RemoteScope() {
   ISearchCore& core = *g_pSearchCore;
   if (RemoteClipStopped()) return 1;
-  if (!m_pClipBuffer || !m_pClipDlg || !m_pClipWriter) return 0;
-  CSaveReelbox& writer = *m_pClipWriter;
+  if (!m_pClipBuffer || !Dialog() || !Writer()) return 0;
+  CSaveReelbox& writer = *Writer();
   std::uint32_t begin = 0, end = 0;
   net::ReadClipScopeArea(m_pClipBuffer, &begin, &end);
   m_clipBegin = Unpack(begin);
   m_clipEnd = Unpack(end);
-  const bool disc = m_pClipDlg->IsOptionChecked();
+  const bool disc = Dialog()->IsOptionChecked();
 
   if (m_bClipNextPart) {
     if (++m_nClipPart == 1) {
@@ -185,17 +184,9 @@ LRESULT CVistrelDlg::OnRemoteClipScope(WPARAM, LPARAM) {
     if (::GetFileAttributesA(folder) == INVALID_FILE_ATTRIBUTES) ::CreateDirectoryA(folder, nullptr);
     CString temp;
     temp.Format("%s\\clip%03d.exe", static_cast<LPCTSTR>(folder), m_nClipPart);
-    writer.m_bBurn = true;
-    writer.m_strFileName = temp;
-    CSelectCDRecorderDlg target;
-    target.m_nKind = 0;
-    if (RunExportDialog(target) != IDOK) {
-      m_bClipNextPart = false;
-      CancelClipCopy();
-      return 0;
-    }
+    CString full;
+    if (!ChooseClipDisc(temp, full)) return 0;
     DeleteBounded(temp);
-    const CString full = target.GetFullPath();
     if (::GetDriveTypeA(full.Left(2) + "\\") != DRIVE_CDROM) return FailRemoteClipCopy(kTextNotCdrom);
     writer.m_strDiscFileName = full;
   } else {
@@ -214,49 +205,49 @@ LRESULT CVistrelDlg::OnRemoteClipScope(WPARAM, LPARAM) {
   }
 
   const std::uint64_t free = writer.GetFreeSpace();
-  m_pClipDlg->ResetProgress();
-  m_pClipDlg->SetProgressTotal(1000);
-  m_pClipDlg->SetStatusText("Calculating file size..");
+  Dialog()->ResetProgress();
+  Dialog()->SetProgressTotal(1000);
+  Dialog()->SetStatusText("Calculating file size..");
   core.ReqClipCopyMeasureSize(m_pClipBuffer, begin, end,
                               static_cast<std::uint32_t>(std::min<std::uint64_t>(free, 0xFFFFFFFFu)),
-                              m_pClipDlg->IsTextInChecked() ? 1 : 0);
+                              Dialog()->IsTextInChecked() ? 1 : 0);
   return 1;
 }
 
 // ---- +120, +121: the size -----------------------------------------------------------------------
 
-LRESULT CVistrelDlg::OnRemoteClipSizeRequest(WPARAM, LPARAM) {
+LRESULT CClipCopyRun::RemoteSizeRequest() {
   if (!RemoteClipStopped() && m_pClipBuffer) g_pSearchCore->ReqClipCopySize(m_pClipBuffer);
   return 1;
 }
 
 // Asks the burner program whether the disc holds `size` bytes; false when
 // the user gave up (the copy is then cancelled).
-bool CVistrelDlg::RemoteClipDiscCheck(std::uint32_t size) {
+bool CClipCopyRun::RemoteClipDiscCheck(std::uint32_t size) {
   const CString burnerPath = OrnoText("BurnerPath", 260);
   HWND burner = ::FindWindowA(nullptr, "Kilnex");
   const bool wasThere = burner != nullptr;
   if (!wasThere) ::WinExec(burnerPath, SW_SHOWMINIMIZED);
-  m_pClipDlg->SetStatusText(ResourceString(kTextAskingBurner) + "...");
+  Dialog()->SetStatusText(ResourceString(kTextAskingBurner) + "...");
   for (int look = 0; !burner && look < 50; ++look) {
     ::Sleep(10);
     burner = ::FindWindowA(nullptr, "Kilnex");
   }
   if (!burner) return true;  // no burner to ask: the copy goes on
-  const CString target = m_pClipWriter->GetDiscFileName();
+  const CString target = Writer()->GetDiscFileName();
   const WPARAM drive = target.IsEmpty() ? 0 : static_cast<BYTE>(target[0]);
   for (;;) {
     ::Sleep(m_burnerQuestionDelayMs);
     const LRESULT answer = ::SendMessageA(burner, 0x2914, drive, static_cast<LPARAM>(size >> 10));
     int choice = 0;
     if (answer == 0) {
-      choice = m_pClipDlg->MessageBox(ResourceString(kTextDiscEmpty), "Size result", MB_OKCANCEL);
+      choice = Dialog()->MessageBox(ResourceString(kTextDiscEmpty), "Size result", MB_OKCANCEL);
       ::PostMessageA(burner, WM_CLOSE, 0, 0);
       if (choice == IDCANCEL) return false;
       return true;
     }
     if (answer == 2 || answer == 3) {
-      choice = m_pClipDlg->MessageBox(ResourceString(answer == 2 ? kTextDiscFull : kTextDiscOther), "Size result", MB_RETRYCANCEL);
+      choice = Dialog()->MessageBox(ResourceString(answer == 2 ? kTextDiscFull : kTextDiscOther), "Size result", MB_RETRYCANCEL);
       if (choice == IDRETRY) continue;
       ::PostMessageA(burner, WM_CLOSE, 0, 0);
       return false;
@@ -266,18 +257,18 @@ bool CVistrelDlg::RemoteClipDiscCheck(std::uint32_t size) {
   }
 }
 
-LRESULT CVistrelDlg::OnRemoteClipSize(WPARAM, LPARAM) {
+LRESULT CClipCopyRun::RemoteSize() {
   ISearchCore& core = *g_pSearchCore;
   if (RemoteClipStopped()) return 1;
-  if (!m_pClipBuffer || !m_pClipDlg || !m_pClipWriter) return 0;
+  if (!m_pClipBuffer || !Dialog() || !Writer()) return 0;
   std::uint8_t status = 0;
   std::uint32_t size = 0, nextBegin = 0;
   net::ReadClipSizeArea(m_pClipBuffer, &status, &size, &nextBegin);
   CString text;
   text.Format("Measuring Size : %u MB", size >> 20);
-  m_pClipDlg->SetStatusText(text);
+  Dialog()->SetStatusText(text);
 
-  if ((status == net::kClipSplit || status == net::kClipReady) && m_pClipDlg->IsOptionChecked() &&
+  if ((status == net::kClipSplit || status == net::kClipReady) && Dialog()->IsOptionChecked() &&
       g_appVersion.m_bBurnerAvailable && !RemoteClipDiscCheck(size)) {
     CancelClipCopy();
     return 0;
@@ -291,7 +282,8 @@ LRESULT CVistrelDlg::OnRemoteClipSize(WPARAM, LPARAM) {
     case net::kClipNothing:
       return FailRemoteClipCopy(kTextFailed);
     case net::kClipSplit:
-      if (!m_bClipNextPart && MessageBox(ResourceString(kTextSplit), ResourceString(kTextSplitCaption), MB_YESNO) == IDYES) {
+      if (!m_bClipNextPart &&
+          m_host.MainWindowMessageBox(ResourceString(kTextSplit), ResourceString(kTextSplitCaption), MB_YESNO) == IDYES) {
         m_bClipNextPart = true;
         m_nClipPart = 0;
       }
@@ -300,7 +292,7 @@ LRESULT CVistrelDlg::OnRemoteClipSize(WPARAM, LPARAM) {
     case net::kClipReady:
       if (m_bClipNextPart) {
         LONG begin = 0, end = 0;
-        m_pClipDlg->GetTimeRange(begin, end);
+        Dialog()->GetTimeRange(begin, end);
         m_clipEnd = end;
         m_nextPartBegin = Pack(m_clipEnd);  // this part is the last
       }
@@ -312,11 +304,11 @@ LRESULT CVistrelDlg::OnRemoteClipSize(WPARAM, LPARAM) {
 }
 
 // Creates the part's file at the announced size and asks for its first block.
-LRESULT CVistrelDlg::StartRemoteClipData(std::uint32_t size) {
+LRESULT CClipCopyRun::StartRemoteClipData(std::uint32_t size) {
   ISearchCore& core = *g_pSearchCore;
-  if (m_pClipDlg->IsPasswordChecked()) core.ReqClipCopyPassword(m_pClipBuffer, 1, m_pClipDlg->m_passwordDlg.m_strPassword);
+  if (Dialog()->IsPasswordChecked()) core.ReqClipCopyPassword(m_pClipBuffer, 1, Dialog()->m_passwordDlg.m_strPassword);
   // The part is received beside its final name and takes it when whole.
-  const std::string name = wholefile::TempName(m_pClipWriter->GetFileName());
+  const std::string name = wholefile::TempName(Writer()->GetFileName());
   wholefile::RemoveLeftovers(name.c_str());
   if (!m_remoteClipFile.Open(name.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareDenyNone | CFile::typeBinary))
     return FailRemoteClipCopy(kTextFailed);
@@ -328,18 +320,18 @@ LRESULT CVistrelDlg::StartRemoteClipData(std::uint32_t size) {
     return FailRemoteClipCopy(kTextFailed);
   }
   m_nRemoteClipSize = size;
-  m_pClipDlg->ResetProgress();
-  m_pClipDlg->SetProgressTotal(100);
+  Dialog()->ResetProgress();
+  Dialog()->SetProgressTotal(100);
   core.ReqClipCopyData(m_pClipBuffer, 1);
   return 1;
 }
 
 // ---- +122: a data block ---------------------------------------------------------------------
 
-LRESULT CVistrelDlg::OnRemoteClipData(WPARAM, LPARAM) {
+LRESULT CClipCopyRun::RemoteData() {
   ISearchCore& core = *g_pSearchCore;
   if (RemoteClipStopped()) return 1;  // the file stays open; the end deletes it
-  if (!m_pClipBuffer || !m_pClipDlg || !m_pClipWriter || !m_bRemoteClipFileOpen) return 0;
+  if (!m_pClipBuffer || !Dialog() || !Writer() || !m_bRemoteClipFileOpen) return 0;
   net::ClipBlock block;
   if (!net::ReadClipBlock(m_pClipBuffer, net::kClipAreaBytes, false, &block)) return FailRemoteClipCopy(kTextFailed);
   for (const net::ClipPiece& p : block.pieces)
@@ -347,7 +339,7 @@ LRESULT CVistrelDlg::OnRemoteClipData(WPARAM, LPARAM) {
 
   CString label = "Append Data";
   if (m_nClipPart > 0) label.Format("Append Data(%d)", m_nClipPart + 1);
-  m_pClipDlg->SetProgress(label, static_cast<int>(std::min<std::uint32_t>(block.progress, 0x7FFFFFFF)));
+  Dialog()->SetProgress(label, static_cast<int>(std::min<std::uint32_t>(block.progress, 0x7FFFFFFF)));
   try {
     for (const net::ClipPiece& p : block.pieces) {
       m_remoteClipFile.Seek(p.offset, CFile::begin);
@@ -370,43 +362,38 @@ LRESULT CVistrelDlg::OnRemoteClipData(WPARAM, LPARAM) {
     return FailRemoteClipCopy(kTextFailed);
   }
   m_bRemoteClipFileOpen = false;
-  const CString finalName = m_pClipWriter->GetFileName();
+  const CString finalName = Writer()->GetFileName();
   if (!wholefile::Commit(wholefile::TempName(finalName).c_str(), finalName)) return FailRemoteClipCopy(kTextFailed);
-  m_pClipDlg->ResetProgress();
+  Dialog()->ResetProgress();
   if (m_bClipNextPart) {
     LONG begin = 0, end = 0;
-    m_pClipDlg->GetTimeRange(begin, end);
+    Dialog()->GetTimeRange(begin, end);
     m_clipEnd = end;
     if (m_clipEnd > Unpack(m_nextPartBegin)) {
-      if (m_pClipWriter->m_bBurn)
-        m_pClipWriter->StartBurner();
+      if (Writer()->m_bBurn)
+        Writer()->StartBurner();
       else
         core.ReqClipCopyScopeList(m_pClipBuffer, m_nextPartBegin, Pack(m_clipEnd), RemoteClipCameraMask());
       return 1;
     }
     m_bClipNextPart = false;
   }
-  if (m_pClipWriter->m_bBurn) {
-    m_pClipWriter->StartBurner();
+  if (Writer()->m_bBurn) {
+    Writer()->StartBurner();
     return 1;
   }
   const CString done = ResourceString(kTextDone);
-  CSaveReelboxDlg* dialog = m_pClipDlg;
+  CSaveReelboxDlg* dialog = Dialog();
   const bool toDisc = dialog->IsOptionChecked();
   CancelClipCopy();
   if (!toDisc && ::IsWindow(dialog->m_hWnd)) dialog->MessageBox(done, AppName(), MB_OK);
   return 1;
 }
 
-// ---- +123, +124 -------------------------------------------------------------------------------
+// ---- +123 -------------------------------------------------------------------------------
 
-LRESULT CVistrelDlg::OnRemoteClipDone(WPARAM, LPARAM) {
-  if (m_pClipDlg) m_pClipDlg->EnableStartButton(true);
-  OnClipCopyStop(0, 1);
-  return 1;
-}
-
-LRESULT CVistrelDlg::OnAbortRequest(WPARAM, LPARAM) {
-  m_bAbortPending = true;
+LRESULT CClipCopyRun::RemoteDone() {
+  if (Dialog()) Dialog()->EnableStartButton(true);
+  Stop(1);
   return 1;
 }
