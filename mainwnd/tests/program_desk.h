@@ -187,11 +187,13 @@ inline std::vector<std::array<int, 4>> shownWindows(const vistrel::test::DeskPro
 }
 
 // The splash has gone: for its first seconds it stands on top of every
-// window, and a click there only closes it.
+// window, and a click there only closes it. Its closing timer's message
+// comes only when the interface thread's queue is empty, and on a busy
+// machine the main window's start keeps that queue full for many seconds.
 inline bool waitForSplashToGo(const vistrel::test::DeskProgram& program) {
   return vistrel::test::eventually(
       [&] { return program.desk({"windows"}).out.find(" visible \"#32770\" \"\"") == std::string::npos; },
-      std::chrono::seconds(10));
+      std::chrono::seconds(30));
 }
 
 // The first visible top-level window titled `title`: its rectangle.
