@@ -154,35 +154,21 @@ inline bool mainWindowOrigin(const vistrel::test::DeskProgram& program, int& lef
   return false;
 }
 
-// A visible top-level window as the desk lists it: its handle and
-// rectangle (left, top, right, bottom).
-struct ShownWindow {
-  std::string handle;
-  std::array<int, 4> r{};
-};
-
-// The visible top-level windows titled `title`, in the order the desk
-// lists them.
-inline std::vector<ShownWindow> shownWindowsTitled(const vistrel::test::DeskProgram& program,
-                                                   const std::string& title) {
-  std::vector<ShownWindow> out;
+// The visible top-level windows titled `title`: their rectangles (left,
+// top, right, bottom), in the order the desk lists them.
+inline std::vector<std::array<int, 4>> shownWindows(const vistrel::test::DeskProgram& program,
+                                                    const std::string& title) {
+  std::vector<std::array<int, 4>> out;
   std::istringstream lines(program.desk({"windows"}).out);
   const std::string tail = "\"" + title + "\"";
   for (std::string line; std::getline(lines, line);) {
     if (line.find(" visible ") == std::string::npos) continue;
     if (line.size() < tail.size() || line.compare(line.size() - tail.size(), tail.size(), tail) != 0) continue;
-    ShownWindow w;
+    std::string handle;
+    std::array<int, 4> r{};
     std::istringstream fields(line);
-    if (fields >> w.handle >> w.r[0] >> w.r[1] >> w.r[2] >> w.r[3]) out.push_back(w);
+    if (fields >> handle >> r[0] >> r[1] >> r[2] >> r[3]) out.push_back(r);
   }
-  return out;
-}
-
-// Their rectangles alone.
-inline std::vector<std::array<int, 4>> shownWindows(const vistrel::test::DeskProgram& program,
-                                                    const std::string& title) {
-  std::vector<std::array<int, 4>> out;
-  for (const ShownWindow& w : shownWindowsTitled(program, title)) out.push_back(w.r);
   return out;
 }
 

@@ -397,13 +397,22 @@ void runDailyQuery(const std::vector<std::int64_t>& clipTimes, const StoredStep&
   ASSERT_EQ(rows.size(), total) << describe(rows) << seen << err();
   // The wait window showed while the run listed, and said what the run
   // does whenever its message was read before the last look that lacked a
-  // row (a wait window after the run may say something else).
+  // row. Another wait may still stand when the run is due (the start's
+  // load of the day on a busy machine): its message is read before the
+  // run's own, while no row is listed yet; a wait window after the run may
+  // say something else.
   EXPECT_TRUE(std::any_of(waits.begin(), waits.end(), [](const WaitLook& w) { return w.shown; }))
       << "no wait window while the run lists\n" << seen;
   const auto lastLacking = looks.size() >= 2 ? looks[looks.size() - 2].at : looks.front().at;
+  const bool progressRead =
+      std::any_of(waits.begin(), waits.end(), [](const WaitLook& w) { return w.message == kProgress; });
+  auto rowsListedBefore = [&](std::chrono::steady_clock::time_point t) {
+    return std::any_of(looks.begin(), looks.end(), [&](const Look& l) { return l.at <= t && !l.rows.empty(); });
+  };
   for (const WaitLook& w : waits) {
-    if (w.message && w.read < lastLacking) {
-      EXPECT_EQ(*w.message, kProgress) << seen;
+    if (w.message && w.read < lastLacking && *w.message != kProgress) {
+      EXPECT_TRUE(progressRead && !rowsListedBefore(w.at))
+          << "the wait window said \"" << *w.message << "\" while the run listed\n" << seen;
     }
   }
 

@@ -217,9 +217,8 @@ TEST(RemoteProgram, SiteListLoginThenCalendarDayMapAdvancingTilesAndASilentRefre
   // STOP (the source buttons wait while pictures play), then REFRESH once
   // it is offered again: connected again without the login dialog.
   ASSERT_EQ(click(884, 252), 0);
-  const auto mains = program_test::shownWindowsTitled(program, "Vistrel");
-  ASSERT_FALSE(mains.empty()) << program.desk({"windows"}).out;
-  const std::string mainHandle = mains.front().handle;
+  const std::string mainHandle = program_test::shownHandle(program, "Vistrel");
+  ASSERT_FALSE(mainHandle.empty()) << program.desk({"windows"}).out;
   auto refreshOffered = [&] {
     for (const auto& c : program_test::listedControls(program, mainHandle))
       if (c.id == kRefreshId && c.visible) return c.enabled;
