@@ -95,6 +95,16 @@ void writtenSpan(int lo, int n, double factor, double shift, int s0, int s1, int
 
 bool near(double a, double b) { return std::fabs(a - b) < 1e-4; }
 
+// The byte of lround(v) held to 0..255, without the library call: below 0
+// (or not a number) it is 0, and one half added in double precision, where
+// the sum of a float below 256 and 0.5 is exact, truncates to lround's
+// integer.
+inline Ipp8u roundToByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  const double r = static_cast<double>(v) + 0.5;
+  return r >= 255.0 ? 255 : static_cast<Ipp8u>(static_cast<int>(r));
+}
+
 std::size_t bufferBytes(int srcWidth, int dstWidth, int nChannel, int nt) {
   return static_cast<std::size_t>(dstWidth) * nt * (sizeof(int) + sizeof(float)) +
          static_cast<std::size_t>(srcWidth) * nChannel * sizeof(float) + 64;
@@ -209,7 +219,7 @@ IppStatus resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcR
       for (int c = 0; c < nch; ++c) {
         float v = 0;
         for (int k = 0; k < nt; ++k) v += colW[x * nt + k] * row[colIdx[x * nt + k] + c];
-        d[x * nch + c] = vistrel::ipp::clamp255(static_cast<int>(std::lround(v)));
+        d[x * nch + c] = roundToByte(v);
       }
     }
   }
