@@ -3,6 +3,7 @@
 // recovery after a desktop change.
 #include "main_window_support.h"
 
+#include <chrono>
 #include <thread>
 
 #include "desktop/desktop.h"
@@ -194,11 +195,15 @@ TEST_F(Exit, ADisplayChangeTheSurfacesDoNotSurviveEndsWith2022AndMinusOne) {
   int code = 0;
   ASSERT_TRUE(quitCode(code));
   EXPECT_EQ(code, -1);
-  // The layer's lock is free again for the present timer's thread.
+  // The layer's lock is free again for the present timer's thread. The
+  // timer's own ticks hold it for a moment each, so another thread gets it
+  // once no tick does; a lock left held would never come.
   bool taken = false;
   std::thread other([&] {
     CRITICAL_SECTION* cs = *dlg.m_display._ddraw.GetLock();
-    taken = TryEnterCriticalSection(cs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(taken = TryEnterCriticalSection(cs)) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (taken) LeaveCriticalSection(cs);
   });
   other.join();
