@@ -165,6 +165,7 @@ class IDDraw {
 
  private:
   void FillFullHeader();
+  void SetViewScaleFrame(bool on);
   bool CreateGdiImage(GdiImage& image, const BITMAPINFOHEADER& header);
   bool CreateOffscreenSurface(GdiImage& gdiImage, IDirectDrawSurface7*& surface, int width, int height,
                               const char* failure);

@@ -86,12 +86,13 @@ void IDDraw::DrawImage(IDirectDrawSurface7* target, const BYTE* frame, const SIZ
 void IDDraw::DrawImageYV12(IDirectDrawSurface7* target, const BYTE* frame, const SIZE* frameSize, RECT* source,
                            bool /*toSubView*/, bool cropTop, bool singleTile, const RECT& dest, int interpolation) {
   if (!validFrame(frame, frameSize)) return;
-  const bool wasViewScale = m_bViewScaleFrame;
-  m_bViewScaleFrame = false;
+  // Whether the main surface holds a full-size frame is read by the
+  // present timer under the lock: worked out here, changed under it.
+  bool viewScale = false;
   RECT d = dest;
   if (m_bScaledLayout) {
     if (frameSize->cx > 800 && singleTile) {
-      m_bViewScaleFrame = true;
+      viewScale = true;
     } else {
       d.left = static_cast<LONG>(d.left * 0.8);
       d.top = static_cast<LONG>(d.top * 0.8);
@@ -100,7 +101,8 @@ void IDDraw::DrawImageYV12(IDirectDrawSurface7* target, const BYTE* frame, const
     }
   }
   CSingleLock lock(&m_lock, TRUE);
-  const bool switched = singleTile && wasViewScale != m_bViewScaleFrame;
+  const bool switched = singleTile && m_bViewScaleFrame != viewScale;
+  m_bViewScaleFrame = viewScale;
   if (switched) StopTimer();
 
   RECT src;
@@ -140,9 +142,15 @@ void IDDraw::DrawImageYV12(IDirectDrawSurface7* target, const BYTE* frame, const
   }
 }
 
+// The present timer reads the flag under the lock.
+void IDDraw::SetViewScaleFrame(bool on) {
+  CSingleLock lock(&m_lock, TRUE);
+  m_bViewScaleFrame = on;
+}
+
 void IDDraw::DrawImageRGB(IDirectDrawSurface7* target, const BYTE* frame, const SIZE* frameSize, RECT* source,
                           bool toSubView, bool /*cropTop*/, bool singleTile, const RECT& dest, int interpolation) {
-  m_bViewScaleFrame = false;
+  SetViewScaleFrame(false);
   if (!validFrame(frame, frameSize)) return;
   const int fw = frameSize->cx & ~1, fh = frameSize->cy & ~1;
   const SIZE even{fw, fh};
@@ -187,7 +195,7 @@ void IDDraw::DrawImageRGB(IDirectDrawSurface7* target, const BYTE* frame, const 
   RECT d = dest;
   if (m_bScaledLayout) {
     if (frameSize->cx > 800 && singleTile) {
-      m_bViewScaleFrame = true;
+      SetViewScaleFrame(true);
     } else {
       d = RECT{static_cast<LONG>(d.left / 1.25), static_cast<LONG>(d.top / 1.25), static_cast<LONG>(d.right / 1.25),
                static_cast<LONG>(d.bottom / 1.25)};
