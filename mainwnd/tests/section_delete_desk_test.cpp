@@ -166,6 +166,14 @@ TEST(SectionDeletionOnTheDesk, ADeletedMinuteNoLongerPlaysAndTheRestStillDoes) {
       },
       std::chrono::seconds(90)))
       << "fast forward does not reach the clip's end: " << ::testing::PrintToString(seen);
+  // Play has ended once SETUP, which is disabled while pictures play, is
+  // enabled again. The last pictures after the one the wait saw may still be
+  // showing, and a camera picked meanwhile would only be selected, not
+  // shown.
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const auto setup = program_test::shownControl(program, main, kSetupCommand);
+    return setup && setup->enabled;
+  })) << err();
   for (long at : seen) EXPECT_TRUE(at < 600 || at >= 1200) << "camera 1 shows " << at / 10 << " s into the clip";
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](long at) { return at < 600; }));
 
