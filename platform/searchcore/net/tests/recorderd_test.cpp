@@ -217,10 +217,16 @@ TEST_F(RecorderdTest, HostilePeersAreClosedAndOthersGoOn) {
 
 // All the hostile peers at once, the silent ones held open: a logged-in
 // session's requests are answered at once meanwhile, not after the silent
-// peers' login deadline, and a fresh login still succeeds.
+// peers' login deadline, and a fresh login still succeeds. The recorder of
+// this run gives a login five seconds, so that the silent peers still stand
+// open when the good session is done on any machine.
 TEST_F(RecorderdTest, GoodSessionIsAnsweredWhileHostilePeersHang) {
+  Recorderd server(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home(),
+                   {"--users", machine_->home() + "/users", "--drive", "D", "--backup-drive", "F", "--login-seconds",
+                    "5", "--login-pace-ms", "0", "--lock-after", "1000"});
+  ASSERT_GT(server.port(), 0) << server.log();
   net::RecorderLink good;
-  ASSERT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
+  ASSERT_EQ(good.open("127.0.0.1", server.port(), operatorLogin(), 3000), net::LinkError::kNone);
   auto halfHello = net::encode(net::encode(net::Hello{}));
   halfHello.resize(halfHello.size() - 3);
   const std::vector<std::vector<std::uint8_t>> hostile = {
@@ -237,27 +243,31 @@ TEST_F(RecorderdTest, GoodSessionIsAnsweredWhileHostilePeersHang) {
   for (int round = 0; round < 2; ++round) {
     for (const auto& bytes : hostile) {
       net::NetError e = net::NetError::kNone;
-      peers.push_back(net::Connection::connectTo("127.0.0.1", server_->port(), 3000, &e));
+      peers.push_back(net::Connection::connectTo("127.0.0.1", server.port(), 3000, &e));
       ASSERT_TRUE(peers.back().isOpen());
       if (!bytes.empty()) ::send(peers.back().fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
   }
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 5; ++i) {
     std::vector<std::int32_t> days;
     ASSERT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
     EXPECT_EQ(days.size(), 1u);
   }
   net::RecorderLink late;
-  EXPECT_EQ(late.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
-  // Well inside the one second the silent peers are given to log in.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+  EXPECT_EQ(late.open("127.0.0.1", server.port(), operatorLogin(), 3000), net::LinkError::kNone);
+  // Answered before the silent peers' deadline: the newest of them, half a
+  // length prefix, still stands open, with nothing said to it.
+  {
+    net::NetError e = net::NetError::kNone;
+    EXPECT_FALSE(peers.back().receive(0, &e));
+    EXPECT_EQ(e, net::NetError::kTimedOut);
+  }
 
   // Every hostile peer ends closed, with at most a refusal said to it.
   for (net::Connection& peer : peers) {
     net::NetError e = net::NetError::kNone;
     for (int n = 0; n < 4; ++n) {
-      auto m = peer.receive(3000, &e);
+      auto m = peer.receive(10000, &e);
       if (!m) break;
       EXPECT_EQ(m->type, net::MessageType::Refused);
     }
