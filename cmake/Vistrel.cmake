@@ -201,7 +201,7 @@ endfunction()
 # the source root; a room's own compilation finds, ahead of the source root,
 # a wall header in place of every header of a room not below it, so an
 # include going up or sideways stops the build with an error that names it.
-set(VISTREL_ROOMS program_base display controls sites query export mainwnd app)
+set(VISTREL_ROOMS program_base display controls sites query export playback mainwnd app)
 
 # vistrel_room_target(<name> [BELOW <rooms...>] [SOURCES <files...>] [EXCLUDE <files...>])
 # The room's target: its folder's .cpp files (or SOURCES), less EXCLUDE.

@@ -1,5 +1,4 @@
-// The names the message table gives two playback handlers, and the date
-// request without arguments.
+// The names the message table gives two playback handlers.
 #include "mainwnd/VistrelDlg.h"
 
 #include "searchcore/ISearchCore.h"
@@ -8,4 +7,3 @@
 // +103 is the single-image answer, +991 the progress position.
 LRESULT CVistrelDlg::OnImageFormat(WPARAM wParam, LPARAM lParam) { return OnSingleImage(wParam, lParam); }
 LRESULT CVistrelDlg::OnCoreIdle(WPARAM wParam, LPARAM lParam) { return OnCoreProgress(wParam, lParam); }
-void CVistrelDlg::RequestRecordingDates() { RequestRecordingDates(searchcore::kDatesLocal, 0); }

@@ -4,7 +4,7 @@
 #include "program_base/AppHelpers.h"
 #include "display/AudioOut.h"
 #include "display/DirectSound.h"
-#include "mainwnd/PlaybackRules.h"
+#include "playback/PlaybackRules.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/ISearchCore.h"
 

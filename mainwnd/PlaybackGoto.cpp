@@ -6,9 +6,9 @@
 #include "program_base/AppHelpers.h"
 #include "program_base/AppVersion.h"
 #include "program_base/Layout.h"
-#include "mainwnd/PlaybackRules.h"
-#include "mainwnd/PlaybackSource.h"
-#include "mainwnd/PlaybackTextIn.h"
+#include "playback/PlaybackRules.h"
+#include "playback/PlaybackSource.h"
+#include "playback/TextInStep.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
@@ -220,10 +220,11 @@ LRESULT CVistrelDlg::OnRecDatesReady(WPARAM, LPARAM) {
     }
     m_calendar.SetDate(month, -1, year);
     if (g_appVersion.m_bBookmarks) {
-      m_bookmark.m_bSearchLimit = m_bSearchLimit;
-      m_bookmark.m_bLimitByDays = m_bLimitByPeriod;
-      m_bookmark.m_nLimitDays = m_nLimitPeriodDays;
-      m_bookmark.m_nLimitFromDate = m_nLimitFromDate;
+      const playback::SearchLimitSettings& limit = m_source.m_limit;
+      m_bookmark.m_bSearchLimit = limit.on;
+      m_bookmark.m_bLimitByDays = limit.byDays;
+      m_bookmark.m_nLimitDays = limit.days;
+      m_bookmark.m_nLimitFromDate = limit.fromDate;
       if (m_btnLocal.GetCheck()) {
         m_bookmark.Load(1, 0, nullptr, "");
       } else if (m_btnBackup.GetCheck() && !m_bRemoteBackup) {

@@ -7,9 +7,9 @@
 #include "program_base/AppHelpers.h"
 #include "program_base/AppVersion.h"
 #include "program_base/Layout.h"
-#include "mainwnd/PlaybackRules.h"
-#include "mainwnd/PlaybackSource.h"
-#include "mainwnd/PlaybackTextIn.h"
+#include "playback/PlaybackRules.h"
+#include "playback/PlaybackSource.h"
+#include "playback/TextInStep.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/IRegistry.h"
 #include "searchcore/ISearchCore.h"
@@ -148,7 +148,7 @@ void CVistrelDlg::ShowImageTextIn(int camera, LONG frameTime) {
     m_bTextDisplay = false;
   }
   if (m_searchSetup.TextInOverlay) return;
-  ShowReadyTransaction(m_textInDlg, camera, frameTime);
+  m_textIn.ShowReady(camera, frameTime);
 }
 
 // ---- End of playback and the control lock ---------------------------------------------------

@@ -15,7 +15,8 @@
 //   VistrelDlgPaint.cpp     painting, placement, drive removal and exit
 //   VistrelDlgDevices.cpp   outside programs and devices
 //   VistrelDlgQuery.cpp     image query start and child-window requests
-//   Playback*.cpp           playback and search-core notifications
+//   Playback*.cpp           playback and search-core notifications, applying
+//                           the playback room's rules (playback/)
 //   VistrelDlgSources.cpp   recording sources
 //   VistrelDlgQueries.cpp   queries and printing
 //   VistrelDlgExports.cpp   clip copy, stills, video export and backup
@@ -60,7 +61,8 @@
 #include "export/SaveReelbox.h"
 #include "export/SaveVideoDlg.h"
 #include "idatetime.h"
-#include "mainwnd/PlaybackSource.h"
+#include "playback/SourceOpening.h"
+#include "playback/TextInStep.h"
 #include "query/ATQ.h"
 #include "query/QueryDlg.h"
 #include "query/ReportDlg.h"
@@ -91,6 +93,8 @@ class CVistrelDlg : public CDialog,
                     public IPanelHost,
                     public IExportHost,
                     public IClipCopyHost,
+                    public playback::ISourceWindow,
+                    public playback::ITextInWindow,
                     public CSkinBackgroundSource {
  public:
   enum { IDD = 1100 };
@@ -188,12 +192,6 @@ class CVistrelDlg : public CDialog,
   bool m_bLogoBitmap = false;
   bool m_bLogoAnimation = false;
   CBitmap* m_pLogoBitmap = nullptr;
-
-  // Search-period limit.
-  bool m_bSearchLimit = false;
-  bool m_bLimitByPeriod = false;
-  int m_nLimitFromDate = 0;
-  int m_nLimitPeriodDays = 0;
 
   __site m_currentSite;
   CATQ m_atq;                                  // control 150
@@ -308,7 +306,7 @@ class CVistrelDlg : public CDialog,
   void EnableViewButtons(bool enable);
   void EnableFilterButtons(bool enable);
   void EnableExportButtons(bool enable);
-  void ResetMode();
+  void ResetMode() override;
   void ReloadSource();
   void ResetDisplayAndClock();
   void ClearDateList();
@@ -322,7 +320,8 @@ class CVistrelDlg : public CDialog,
   int32_t ClipEnd() const override { return m_clipRun.m_clipEnd; }
   bool HasSourceImage() const override { return m_bHasImage; }
   SearchLimitSetting SearchLimit() const override {
-    return {m_bSearchLimit, m_bLimitByPeriod, m_nLimitPeriodDays, m_nLimitFromDate};
+    const playback::SearchLimitSettings& limit = m_source.m_limit;
+    return {limit.on, limit.byDays, limit.days, limit.fromDate};
   }
 
   // Layouts.
@@ -351,16 +350,12 @@ class CVistrelDlg : public CDialog,
 
   // Playback.
   void UpdateAudio();
-  void PrepareSourceChange(int sourceCmd);
+  void PrepareSourceChange(int sourceCmd) override;
   LRESULT OnSingleImage(WPARAM wParam, LPARAM lParam);
   LRESULT OnCoreProgress(WPARAM wParam, LPARAM lParam);
 
   // Sources.
   void SelectCamera(int camera);
-  void LoadPermittedCameras();
-  void ReadCurrentUser();
-  void RequestRecordingDates();
-  void ResetTextIn();
 
   // Exports: the clip copy's end after a failure, its failure message, and
   // its stop (the dialog's Stop; lParam 1 stops the local copy even for a
@@ -532,13 +527,22 @@ class CVistrelDlg : public CDialog,
   static constexpr UINT_PTR kTimerControls = 99, kTimerEventBlink = 100, kTimerEventEnd = 101,
                             kTimerClipCopyWatch = 102, kTimerBurnerWatch = 103, kTimerAtq = 104;
   bool m_bSuppressLayoutReplay = false;
-  BYTE m_permittedCameras[32] = {};
-  char m_szUserId[17] = {};
   int m_nNetworkState = 0;
-  bool m_bDeleteOld = false;
   bool m_bRefreshing = false;
+  // The opening steps of the sources with the search limit, the permitted
+  // cameras and the user they keep, and the text-in step of each image.
+  playback::SourceOpening m_source{*this};
+  playback::TextInStep m_textIn{*this};
 
-  void RequestRecordingDates(int kind, long arg);
+  // What the source opening asks of the main window (playback::ISourceWindow;
+  // with PrepareSourceChange and ResetMode).
+  void ShowPermittedCameras(const BYTE* permitted, int count) override;
+  // The floating text-in window as the text-in step writes it
+  // (playback::ITextInWindow).
+  void ShowTextIn() override;
+  void ClearTextIn() override;
+  void AddTextInLine(const char* line) override;
+
   void ShowSingleLayoutButtons();
   void UpdateQueryButtons();
   void EndRequestWithoutSelection();
@@ -549,7 +553,7 @@ class CVistrelDlg : public CDialog,
   void StopAudioOutputAndWait();
   void PressPlayButton(int command);
   void AbandonAtqStart();
-  HWND FindCompanionWindow();
+  HWND FindCompanionWindow() override;
 
   // ---- queries: the query dialog's modal run -----------------------------------------
  public:

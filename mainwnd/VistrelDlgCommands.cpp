@@ -5,7 +5,7 @@
 
 #include "program_base/AppVersion.h"
 #include "program_base/RecordIni.h"
-#include "mainwnd/PlaybackTextIn.h"
+#include "playback/TextInStep.h"
 #include "mainwnd/VistrelDlgRules.h"
 #include "searchcore/ISearchCore.h"
 
@@ -161,10 +161,17 @@ LRESULT CVistrelDlg::OnTextInDisplay(WPARAM wParam, LPARAM) {
     }
     // The window is emptied and filled again on every request, also when it
     // shows that transaction already.
-    g_shownTextInMark.Forget();
-    ShowReadyTransaction(m_textInDlg, record->cameraIndex(), record->time);
+    m_textIn.ShowReadyAgain(record->cameraIndex(), record->time);
     return 0;
 }
+
+void CVistrelDlg::ShowTextIn() {
+    if (m_textInDlg.m_hWnd && !m_textInDlg.IsWindowVisible()) m_textInDlg.ShowWindow(SW_SHOW);
+}
+
+void CVistrelDlg::ClearTextIn() { m_textInDlg.ClearText(); }
+
+void CVistrelDlg::AddTextInLine(const char* line) { m_textInDlg.AddLine(line); }
 
 LRESULT CVistrelDlg::OnPlayModeChanged(WPARAM wParam, LPARAM) {
     const int mode = static_cast<int>(static_cast<INT_PTR>(wParam));

@@ -16,10 +16,11 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
   const LONG pictureTime = record.time;
   core.BeginQuery();
   if (g_appVersion.m_bSearchTimeLimit) {
-    m_queryDlg.m_bLimitSearch = m_bSearchLimit;
-    m_queryDlg.m_bLimitRelative = m_bLimitByPeriod;
-    m_queryDlg.m_nLimitDays = m_nLimitPeriodDays;
-    m_queryDlg.m_nLimitDate = m_nLimitFromDate;
+    const playback::SearchLimitSettings& limit = m_source.m_limit;
+    m_queryDlg.m_bLimitSearch = limit.on;
+    m_queryDlg.m_bLimitRelative = limit.byDays;
+    m_queryDlg.m_nLimitDays = limit.days;
+    m_queryDlg.m_nLimitDate = limit.fromDate;
   }
   m_queryDlg.SetTimes(pictureTime, pictureTime);
   m_queryDlg.m_nCamera = camera;
@@ -65,9 +66,10 @@ void CVistrelDlg::PrepareAtqRun() {
   m_atq.SetQueryString(m_atqString);
   m_atq.SetQueryPosition(m_atqPosition);
   if (g_appVersion.m_bSearchTimeLimit) {
-    m_atq.m_bLimit = m_bSearchLimit;
-    m_atq.m_bLimitByDays = m_bLimitByPeriod;
-    m_atq.m_nLimitDays = m_nLimitPeriodDays;
-    m_atq.m_nLimitDate = m_nLimitFromDate;
+    const playback::SearchLimitSettings& limit = m_source.m_limit;
+    m_atq.m_bLimit = limit.on;
+    m_atq.m_bLimitByDays = limit.byDays;
+    m_atq.m_nLimitDays = limit.days;
+    m_atq.m_nLimitDate = limit.fromDate;
   }
 }

@@ -1,4 +1,4 @@
-// The recording sources beyond the local disk: the network recorder (REMOTE,
+// The recording sources: LOCAL and REFRESH, the network recorder (REMOTE,
 // the site list's connect and disconnect, the registry connection of
 // start-up), the backup source, SETUP, GOTO and the camera selection.
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include "controls/GoToDlg.h"
 #include "program_base/Layout.h"
 #include "export/LoginDlg.h"
-#include "mainwnd/PlaybackSource.h"
+#include "playback/PlaybackSource.h"
+#include "playback/SourceOpening.h"
+#include "playback/TextInStep.h"
 #include "mainwnd/VistrelDlg.h"
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
@@ -88,7 +90,7 @@ bool CVistrelDlg::AskLogin(const CString& address, const CString& presetId, play
 }
 
 void CVistrelDlg::KeepLogin(const playback::LoginTexts& login) {
-  playback::CopyCut(m_szUserId, sizeof m_szUserId, login.userId);
+  playback::CopyCut(m_source.m_szUserId, sizeof m_source.m_szUserId, login.userId);
   playback::CopyCut(m_szPassword, sizeof m_szPassword, login.password);
   playback::CopyCut(m_szPasswordSha256, sizeof m_szPasswordSha256, login.digest);
   playback::GiveLogin(*g_pSearchCore, login);
@@ -112,13 +114,50 @@ bool CVistrelDlg::TakeLogin(const CString& address, const CString& userId, const
 }
 
 playback::LoginTexts CVistrelDlg::StoredLogin() const {
-  return playback::LoginTexts::Of(m_szUserId, m_szPassword, m_szPasswordSha256);
+  return playback::LoginTexts::Of(m_source.m_szUserId, m_szPassword, m_szPasswordSha256);
 }
 
 void CVistrelDlg::SetRecorderAddress(const char* address) {
   char cut[100];
   playback::CopyCut(cut, sizeof cut, address);
   m_szRecorderAddress = cut;
+}
+
+// ---- LOCAL and REFRESH -----------------------------------------------------------------------
+
+void CVistrelDlg::OnLocal() {
+  m_bDayRequested = false;
+  m_nNetworkState = 0;
+  m_nGotoCamera = -1;
+  m_source.OpenLocal(*g_pSearchCore, m_searchSetup.LocalDrive, m_bAtqDue);
+  OnClipAuth(0, 0);
+}
+
+void CVistrelDlg::OnRefresh() {
+  if (m_nSourceCmd < 0) return;
+  const int row = m_timeTable.GetSelectedCamera();
+  switch (m_nSourceCmd) {
+    case playback::kSourceLocal: OnLocal(); break;
+    case 12:
+      if (m_remoteListDlg.m_hWnd) {
+        m_bRefreshing = true;
+        SendMessage(WM_CONNECT_SITE, m_remoteListDlg.m_bLanMode ? 1 : 0, m_remoteListDlg.m_nSelRow);
+      } else {
+        OnRemote();
+      }
+      break;
+    case 13: OnBackup(); break;
+    case 17:
+      m_bRefreshing = true;
+      OnBackup();
+      break;
+    default: break;
+  }
+  m_nRefreshCamera = row;
+}
+
+void CVistrelDlg::ShowPermittedCameras(const BYTE* permitted, int count) {
+  for (int camera = 0; camera < count; ++camera) m_bookmark.m_bCameraVisible[camera] = permitted[camera] != 0;
 }
 
 // ---- REMOTE ------------------------------------------------------------------------------------
@@ -128,8 +167,8 @@ void CVistrelDlg::OnRemote() {
   m_nGotoCamera = -1;
   m_bRemoteClipActive = false;
   m_bRemoteClipViaCore = false;
-  ResetTextIn();
-  LoadPermittedCameras();
+  playback::TextInStep::ResetForSource(*g_pSearchCore, m_bAtqDue);
+  m_source.LoadPermittedCameras(*g_pSearchCore);
   const bool connected = CoreConnected();
   ShowButton(m_btnRemote, connected);
   if (m_searchSetup.UseLAN == 0 && g_pSearchCore->IsGuardUseModem()) {
@@ -185,7 +224,7 @@ LRESULT CVistrelDlg::OnNetworkLogin(WPARAM, LPARAM) {
     OnRemote();
     return 0;
   }
-  playback::CopyCut(m_szUserId, sizeof m_szUserId, stored.userId);
+  playback::CopyCut(m_source.m_szUserId, sizeof m_source.m_szUserId, stored.userId);
   OnRemote();
   if (playback::DefaultRecorderAddress() != m_szHost && m_remoteListDlg.m_hWnd && m_remoteListDlg.m_bLanMode &&
       !SelectRegistrySite()) {
@@ -199,7 +238,7 @@ LRESULT CVistrelDlg::OnNetworkLogin(WPARAM, LPARAM) {
     protocol = true;
     port = g_appVersion.m_bQ7Data ? playback::kPlainPort : playback::kLoginPort;
     playback::LoginTexts login = stored;
-    if (!m_remoteListDlg.GetAutoConnect() && !AskLogin(m_szHost, m_szUserId, login)) {
+    if (!m_remoteListDlg.GetAutoConnect() && !AskLogin(m_szHost, m_source.m_szUserId, login)) {
       stored.Wipe();
       ResetMode();
       return 1;
@@ -214,7 +253,7 @@ LRESULT CVistrelDlg::OnNetworkLogin(WPARAM, LPARAM) {
   SetLanSource(true);
   SetRecorderAddress(m_szHost);
   EnableControls(false, false);
-  RequestRecordingDates(searchcore::kDatesNetwork, 0);
+  m_source.RequestDates(*g_pSearchCore, searchcore::kDatesNetwork, 0);
   // A refused request has brought the window back to idle: REMOTE stays up then.
   ShowButton(m_btnRemote, m_nSourceCmd == 12);
   return 1;
@@ -263,7 +302,7 @@ LRESULT CVistrelDlg::OnConnectSite(WPARAM wParam, LPARAM lParam) {
   }
   SetRecorderAddress(shown.GetString());
   EnableControls(false, false);
-  RequestRecordingDates(searchcore::kDatesNetwork, 0);
+  m_source.RequestDates(*g_pSearchCore, searchcore::kDatesNetwork, 0);
   return 1;
 }
 
@@ -298,14 +337,14 @@ void CVistrelDlg::OnBackup() {
   m_nNetworkState = 0;
   m_nGotoCamera = -1;
   m_bRemoteBackup = false;
-  ResetTextIn();
+  playback::TextInStep::ResetForSource(*g_pSearchCore, m_bAtqDue);
   if (m_remoteListDlg.m_hWnd) {
     m_remoteListDlg.SetConnected(false);
     m_remoteListDlg.EnableControls(true);
   }
-  LoadPermittedCameras();
-  if (!m_bRefreshing) m_szUserId[0] = '\0';
-  ReadCurrentUser();
+  m_source.LoadPermittedCameras(*g_pSearchCore);
+  if (!m_bRefreshing) m_source.m_szUserId[0] = '\0';
+  m_source.ReadCurrentUser();
 
   // The record is read first: a machine set up for backup drives only takes
   // the drive without asking.
@@ -372,7 +411,7 @@ void CVistrelDlg::OpenBackupDrive() {
   // A restore cut off while its new store took the earlier one's place left
   // the earlier store set aside: it goes back before the store is read.
   backupstore::RecoverInterruptedRestore(opened);
-  RequestRecordingDates(searchcore::kDatesBackup, 0);
+  m_source.RequestDates(*g_pSearchCore, searchcore::kDatesBackup, 0);
   OnClipAuth(0, 0);
 }
 
@@ -471,7 +510,7 @@ void CVistrelDlg::OpenRemoteBackup(bool autoConnect) {
   m_strRemoteBackupAddress = site.address;
   m_bRemoteBackup = true;
   EnableControls(false, false);
-  RequestRecordingDates(searchcore::kDatesRemoteBackup, 2);
+  m_source.RequestDates(*g_pSearchCore, searchcore::kDatesRemoteBackup, 2);
   m_bRefreshing = false;
   OnClipAuth(0, 0);
 }

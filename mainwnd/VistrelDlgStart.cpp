@@ -138,10 +138,7 @@ BOOL CVistrelDlg::OnInitDialog() {
   Orno::CreateBufferPool();
   if (!Orno::g_fileSystem) Orno::g_fileSystem = new Orno::IFileSystem;
 
-  m_bSearchLimit = false;
-  m_bLimitByPeriod = false;
-  m_nLimitFromDate = 0;
-  m_nLimitPeriodDays = 0;
+  m_source.ForgetSearchLimit();
   m_bAbortRequested = false;
 
   // One hook for the program's life: a second main window of the same run

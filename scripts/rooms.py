@@ -16,7 +16,7 @@ from collections import Counter
 
 # Bottom floor first, as cmake/Vistrel.cmake lists them; a folder missing
 # from the tree is left out.
-ROOMS = ["program_base", "display", "controls", "sites", "query", "export", "mainwnd", "app"]
+ROOMS = ["program_base", "display", "controls", "sites", "query", "export", "playback", "mainwnd", "app"]
 SKIP = {"tests", "bench", "fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 DECLARATION = re.compile(r"vistrel_room(?:_target)?\(\s*(\w+)([^)]*)\)", re.S)

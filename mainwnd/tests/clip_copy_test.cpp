@@ -232,8 +232,8 @@ TEST_F(ClipCopyTest, FirstPartAsksForTheRangeAndLogsIt) {
 TEST_F(ClipCopyTest, SearchLimitRaisesOrRefusesTheRange) {
   const bool savedLimit = g_appVersion.m_bSearchTimeLimit;
   g_appVersion.m_bSearchTimeLimit = true;
-  dlg->m_bSearchLimit = true;
-  dlg->m_bLimitByPeriod = false;
+  dlg->m_source.m_limit.on = true;
+  dlg->m_source.m_limit.byDays = false;
   // The range is 2023-11-14, 22:13 to 22:23 UTC.
   struct Case {
     const char* name;
@@ -250,7 +250,7 @@ TEST_F(ClipCopyTest, SearchLimitRaisesOrRefusesTheRange) {
     core->clearCalls();
     vistrel::win32::clearMessageBoxes();
     clip.m_bRunning = true;
-    dlg->m_nLimitFromDate = c.fromDate;
+    dlg->m_source.m_limit.fromDate = c.fromDate;
     dlg->SendMessage(WM_USER + 27, 1, 0);
     const auto asked = core->callsTo("ReqBankSpace");
     if (c.refused) {
@@ -266,14 +266,14 @@ TEST_F(ClipCopyTest, SearchLimitRaisesOrRefusesTheRange) {
   clip.m_dtBegin = COleDateTime(static_cast<time_t>(limit - 86400));
   clip.m_dtEnd = COleDateTime(static_cast<time_t>(limit + 86400));
   core->clearCalls();
-  dlg->m_nLimitFromDate = 20231115;
+  dlg->m_source.m_limit.fromDate = 20231115;
   dlg->SendMessage(WM_USER + 27, 1, 0);
   const auto asked = core->callsTo("ReqBankSpace");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].ints, (std::vector<long long>{limit, limit + 86400}));
   // By period: today's midnight, so a range of yesterday is refused.
-  dlg->m_bLimitByPeriod = true;
-  dlg->m_nLimitPeriodDays = 0;
+  dlg->m_source.m_limit.byDays = true;
+  dlg->m_source.m_limit.days = 0;
   const time_t now = static_cast<time_t>(CTime::GetCurrentTime().GetTime());
   clip.m_dtBegin = COleDateTime(now - 3 * 86400);
   clip.m_dtEnd = COleDateTime(now - 2 * 86400);

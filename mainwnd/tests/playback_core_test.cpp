@@ -2,7 +2,7 @@
 // events on the fake core.
 #include "playback_support.h"
 
-#include "mainwnd/PlaybackRules.h"
+#include "playback/PlaybackRules.h"
 
 namespace playback_core_test {
 

@@ -5,7 +5,7 @@
 
 #include "playback_support.h"
 
-#include "mainwnd/PlaybackRules.h"
+#include "playback/PlaybackRules.h"
 
 namespace playback_goto_test {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "mainwnd/PlaybackRules.h"
+#include "playback/PlaybackRules.h"
 #include "searchcore/IRegistry.h"
 #include "store_fixture.h"
 
@@ -180,39 +180,6 @@ TEST_F(MainTimer, RemoteKeysWriteOnlyValidDelays) {
   dlg->OnRemoteKey(0, 9);
   EXPECT_EQ(static_cast<LONG>(core->m_nFrameDelay), 500);
   EXPECT_TRUE(core->calls().empty());
-}
-
-TEST_F(MainTimer, LocalAsksForTheDatesWithTheCutoff) {
-  Clock();
-  g_appVersion.m_bSearchTimeLimit = true;
-  Store("AutoDeletion", 1);
-  Store("AutoDeletionPeriod", 0);
-  Store("SearchfromDate", 20240101);
-  dlg->OnLocal();
-  ASSERT_EQ(core->countOf("ReqRecDates"), 1);
-  EXPECT_EQ(core->callsTo("ReqRecDates")[0].ints, (std::vector<long long>{0, LocalTime(2023, 12, 31, 23, 59, 59)}));
-  EXPECT_EQ(dlg->m_nSourceCmd, 11);
-
-  // A start date past January 2038 is no limit, never a wrapped time.
-  core->clearCalls();
-  Store("SearchfromDate", 20390101);
-  dlg->OnLocal();
-  EXPECT_EQ(core->callsTo("ReqRecDates").at(0).ints, (std::vector<long long>{0, 0}));
-
-  // A drive that is not one letter: the message, no request.
-  core->clearCalls();
-  dlg->m_searchSetup.LocalDrive = "CD";
-  vistrel::win32::clearMessageBoxes();
-  dlg->OnLocal();
-  EXPECT_EQ(core->countOf("ReqRecDates"), 0);
-  EXPECT_EQ(vistrel::win32::messageBoxes().size(), 1u);
-
-  // Refused seven times: the source goes back to none.
-  dlg->m_searchSetup.LocalDrive = "C";
-  core->clearCalls();
-  core->Fail("ReqRecDates");
-  dlg->OnLocal();
-  EXPECT_EQ(core->countOf("ReqRecDates"), 7);
 }
 
 // LOCAL with the deletion of old recordings: drive C's store holds one bank

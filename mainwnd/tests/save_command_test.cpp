@@ -598,9 +598,9 @@ TEST_F(SaveCommand, VideoExportStartNeedsPicturesAndKeepsToTheSearchLimit) {
   for (const auto& c : cases) {
     g_appVersion.m_bTezPlayback = c.tez;
     g_appVersion.m_bSearchTimeLimit = c.searchLimit;
-    dlg->m_bSearchLimit = c.searchLimit;
-    dlg->m_bLimitByPeriod = false;
-    dlg->m_nLimitFromDate = 20240101;
+    dlg->m_source.m_limit.on = c.searchLimit;
+    dlg->m_source.m_limit.byDays = false;
+    dlg->m_source.m_limit.fromDate = 20240101;
     dlg->m_bHasImage = c.pictures;
     Take();
     vistrel::win32::clearMessageBoxes();

@@ -10,7 +10,7 @@
 #include "controls/GoToDlg.h"
 #include "export/BackupDialogs.h"
 #include "export/LoginDlg.h"
-#include "mainwnd/PlaybackSource.h"
+#include "playback/PlaybackSource.h"
 #include "playback_support.h"
 #include "searchcore/IRegistry.h"
 #include "sites/RemoteBackupGate.h"

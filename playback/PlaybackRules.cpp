@@ -1,4 +1,4 @@
-#include "mainwnd/PlaybackRules.h"
+#include "playback/PlaybackRules.h"
 
 #include <array>
 #include <cstring>

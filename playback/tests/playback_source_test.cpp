@@ -1,6 +1,6 @@
 // The local source's steps without a window: the search limit read from the
 // registry with its defaults, and the retried request of the recorded days.
-#include "mainwnd/PlaybackSource.h"
+#include "playback/PlaybackSource.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // core error texts, single-image sizes, the audio rate, remote keys, event
 // titles, the text-in mark, and the search-limit cutoff the local source
 // asks its dates with.
-#include "mainwnd/PlaybackRules.h"
+#include "playback/PlaybackRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwnd/PlaybackSource.h"
+#include "playback/PlaybackSource.h"
 
 #include <cstring>
 
