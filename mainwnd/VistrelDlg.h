@@ -529,8 +529,9 @@ class CVistrelDlg : public CDialog,
   bool m_bSuppressLayoutReplay = false;
   int m_nNetworkState = 0;
   bool m_bRefreshing = false;
-  // The opening steps of the sources with the search limit, the permitted
-  // cameras and the user they keep, and the text-in step of each image.
+  // The opening steps of the sources with what they keep (the search limit,
+  // the permitted cameras, the user and the last login), and the text-in
+  // step of each image.
   playback::SourceOpening m_source{*this};
   playback::TextInStep m_textIn{*this};
 
@@ -563,10 +564,6 @@ class CVistrelDlg : public CDialog,
 
   // ---- sources: members of the network and backup sources ----------------------
  public:
-  // The login of the last connection, kept in memory only so that REFRESH
-  // can log in again without asking; never logged or written anywhere.
-  char m_szPassword[17] = {};
-  char m_szPasswordSha256[65] = {};
   // The registry connection of start-up: address, site name and DDNS mark.
   char m_szHost[255] = {};
   char m_szSiteName[17] = {};
@@ -579,13 +576,11 @@ class CVistrelDlg : public CDialog,
   bool CoreConnected() const;
   void SetLanSource(bool lan);
   bool AskLogin(const CString& address, const CString& presetId, playback::LoginTexts& out);
-  void KeepLogin(const playback::LoginTexts& login);
   // The credentials of a site (refresh: the stored ones; auto-connect with a
   // stored password: the site's; else asked), kept and given to the core;
   // false when the login was cancelled.
   bool TakeLogin(const CString& address, const CString& userId, const CString& password, const CString& digest,
                  bool passwordFlag, bool autoConnect);
-  playback::LoginTexts StoredLogin() const;
   void SetRecorderAddress(const char* address);
   bool SelectRegistrySite();
   void OpenBackupDrive();

@@ -89,18 +89,11 @@ bool CVistrelDlg::AskLogin(const CString& address, const CString& presetId, play
   return true;
 }
 
-void CVistrelDlg::KeepLogin(const playback::LoginTexts& login) {
-  playback::CopyCut(m_source.m_szUserId, sizeof m_source.m_szUserId, login.userId);
-  playback::CopyCut(m_szPassword, sizeof m_szPassword, login.password);
-  playback::CopyCut(m_szPasswordSha256, sizeof m_szPasswordSha256, login.digest);
-  playback::GiveLogin(*g_pSearchCore, login);
-}
-
 bool CVistrelDlg::TakeLogin(const CString& address, const CString& userId, const CString& password,
                             const CString& digest, bool passwordFlag, bool autoConnect) {
   playback::LoginTexts login;
   switch (playback::ChooseLogin(m_bRefreshing, !userId.IsEmpty(), passwordFlag, !password.IsEmpty(), autoConnect)) {
-    case playback::LoginSource::Stored: login = StoredLogin(); break;
+    case playback::LoginSource::Stored: login = m_source.StoredLogin(); break;
     case playback::LoginSource::Site:
       login = playback::LoginTexts::Of(userId.GetString(), password.GetString(), digest.GetString());
       break;
@@ -108,13 +101,9 @@ bool CVistrelDlg::TakeLogin(const CString& address, const CString& userId, const
       if (!AskLogin(address, userId, login)) return false;
       break;
   }
-  KeepLogin(login);
+  m_source.KeepLogin(*g_pSearchCore, login);
   login.Wipe();
   return true;
-}
-
-playback::LoginTexts CVistrelDlg::StoredLogin() const {
-  return playback::LoginTexts::Of(m_source.m_szUserId, m_szPassword, m_szPasswordSha256);
 }
 
 void CVistrelDlg::SetRecorderAddress(const char* address) {
@@ -137,7 +126,7 @@ void CVistrelDlg::OnRefresh() {
   if (m_nSourceCmd < 0) return;
   const int row = m_timeTable.GetSelectedCamera();
   switch (m_nSourceCmd) {
-    case playback::kSourceLocal: OnLocal(); break;
+    case 11: OnLocal(); break;
     case 12:
       if (m_remoteListDlg.m_hWnd) {
         m_bRefreshing = true;
@@ -243,7 +232,7 @@ LRESULT CVistrelDlg::OnNetworkLogin(WPARAM, LPARAM) {
       ResetMode();
       return 1;
     }
-    KeepLogin(login);
+    m_source.KeepLogin(*g_pSearchCore, login);
     login.Wipe();
   }
   stored.Wipe();

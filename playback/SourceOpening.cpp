@@ -41,6 +41,13 @@ void SourceOpening::ReadCurrentUser() {
   CopyCut(m_szUserId, sizeof m_szUserId, buffer);
 }
 
+void SourceOpening::KeepLogin(ISearchCore& core, const LoginTexts& login) {
+  CopyCut(m_szUserId, sizeof m_szUserId, login.userId);
+  CopyCut(m_szPassword, sizeof m_szPassword, login.password);
+  CopyCut(m_szPasswordSha256, sizeof m_szPasswordSha256, login.digest);
+  GiveLogin(core, login);
+}
+
 bool SourceOpening::RequestDates(ISearchCore& core, int kind, LONG arg) {
   if (RequestRecordingDates(core, kind, arg)) return true;
   m_window.ResetMode();

@@ -45,6 +45,16 @@ class SourceOpening {
   // The user the recorder shell reports (32-channel editions), or the one of
   // the last login.
   char m_szUserId[17] = {};
+  // The password and its SHA-256 text of the last login, kept in memory only
+  // so that REFRESH can log in again without asking; never logged or written
+  // anywhere.
+  char m_szPassword[17] = {};
+  char m_szPasswordSha256[65] = {};
+
+  // Keeps `login` as the last one and gives it to the core.
+  void KeepLogin(ISearchCore& core, const LoginTexts& login);
+  // The last login kept, as the core's fields take it.
+  LoginTexts StoredLogin() const { return LoginTexts::Of(m_szUserId, m_szPassword, m_szPasswordSha256); }
 
   // Forgets the search period limit (the main window's start).
   void ForgetSearchLimit() { m_limit = SearchLimitSettings{false, false, 0, 0, false}; }

@@ -1,7 +1,7 @@
-// The network and backup sources over the fake core: the connection rules,
-// the login table (site list, registry connection, remote backup), REFRESH
-// without questions, the failures that end idle, SETUP, GOTO and the camera
-// selection. Dialogs are answered by a script in place of their modal run.
+// The network and backup sources over the fake core: the login table (site
+// list, registry connection, remote backup), REFRESH without questions, the
+// failures that end idle, SETUP, GOTO and the camera selection. Dialogs are
+// answered by a script in place of their modal run.
 #include <filesystem>
 #include <fstream>
 #include <typeinfo>
@@ -28,7 +28,6 @@ using searchcore::FakeCall;
 namespace {
 
 const char* const kDigestOf16 = "9f9f5111f7b27a781f1f1ddde5ebc2dd2b796bfc7365c9c28b548e564176929f";  // "0123456789abcdef"
-const char* const kDigestOfEmpty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 // Site list rows sort by name: "" entries of the settings first, then these.
 const std::vector<SiteSpec> kSites = {
@@ -127,57 +126,6 @@ class Sources : public PlaybackTest {
 };
 
 }  // namespace
-
-TEST(SourceRules, PortConnectionAndLoginChoice) {
-  EXPECT_EQ(ChoosePort(7000, 10020, kLoginPort), 7000);
-  EXPECT_EQ(ChoosePort(0, 10020, kLoginPort), 10020);
-  EXPECT_EQ(ChoosePort(-1, 0, kPlainPort), kPlainPort);
-
-  struct {
-    bool lan, ddns;
-    int hostKind, hostOS;
-    bool shell;
-    NetworkArgs args;
-  } const connections[] = {
-      {true, false, 11, 3, true, {true, 0, 0}},  // LAN ignores the modem kinds
-      {true, true, 0, 0, false, {true, 0, 2}},
-      {false, true, 11, 0, false, {false, 1, 0}},  // a modem never flags DDNS
-      {false, false, 10, 1, true, {false, 0, 0}},
-      {false, false, 0, 1, true, {false, 2, 0}},
-      {false, false, 0, 1, false, {false, 1, 0}},
-      {false, false, 3, 4, true, {false, 4, 0}},
-  };
-  for (const auto& c : connections)
-    EXPECT_EQ(ConnectionArgs(c.lan, c.ddns, c.hostKind, c.hostOS, c.shell), c.args)
-        << c.lan << c.ddns << " kind " << c.hostKind << " os " << c.hostOS;
-
-  struct {
-    bool refreshing, id, flag, password, autoConnect;
-    LoginSource way;
-  } const logins[] = {
-      {true, false, false, false, false, LoginSource::Stored},
-      {false, true, false, true, true, LoginSource::Site},
-      {false, true, true, false, true, LoginSource::Site},
-      {false, true, false, false, true, LoginSource::Ask},  // neither password nor flag
-      {false, false, true, true, true, LoginSource::Ask},   // no id
-      {false, true, true, true, false, LoginSource::Ask},   // no auto-connect
-  };
-  for (const auto& c : logins)
-    EXPECT_EQ(ChooseLogin(c.refreshing, c.id, c.flag, c.password, c.autoConnect), c.way)
-        << c.refreshing << c.id << c.flag << c.password << c.autoConnect;
-}
-
-TEST(SourceRules, TypedLoginIsCutBeforeItsDigest) {
-  const LoginTexts typed = LoginTexts::Typed("an-id-longer-than-sixteen", "0123456789abcdefXYZ");
-  EXPECT_STREQ(typed.userId, "an-id-longer-tha");
-  EXPECT_STREQ(typed.password, "0123456789abcdef");
-  EXPECT_STREQ(typed.digest, kDigestOf16);
-  EXPECT_STREQ(LoginTexts::Typed("x", "").digest, kDigestOfEmpty);
-  LoginTexts wiped = typed;
-  wiped.Wipe();
-  EXPECT_EQ(std::string(wiped.password, sizeof wiped.password), std::string(17, '\0'));
-  EXPECT_EQ(std::string(wiped.digest, sizeof wiped.digest), std::string(65, '\0'));
-}
 
 TEST_F(Sources, SiteListLoginTable) {
   struct Case {

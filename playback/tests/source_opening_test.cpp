@@ -1,11 +1,13 @@
 // The opening of a source driven with a stand-in main window: LOCAL asks for
 // the days with the search limit's cutoff, stops at a drive that is not one
 // letter, goes back to no source when every request is refused, and the
-// permitted cameras come from the edition and the registry's mask.
+// permitted cameras come from the edition and the registry's mask; the last
+// login is kept cut to its fields for REFRESH.
 #include "playback/SourceOpening.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,21 @@ TEST_F(LocalOpening, PermittedCamerasFromTheEditionAndTheUsersMask) {
   EXPECT_EQ(window.shown, std::vector<BYTE>(4, 1));
   EXPECT_EQ(std::vector<BYTE>(core.permittedCameras(), core.permittedCameras() + 6),
             (std::vector<BYTE>{1, 1, 1, 1, 0, 0}));
+}
+
+TEST_F(LocalOpening, TheLastLoginIsKeptCutAndGivenToTheCore) {
+  const playback::LoginTexts typed = playback::LoginTexts::Typed("an-id-longer-than-sixteen", "0123456789abcdefXYZ");
+  opening.KeepLogin(core, typed);
+  EXPECT_STREQ(core.m_szUserId, "an-id-longer-tha");
+  EXPECT_STREQ(core.m_szPassword, "0123456789abcdef");
+  EXPECT_STREQ(core.m_szPasswordDigest, typed.digest);
+
+  // What REFRESH logs in with, also after the core's fields were emptied.
+  std::memset(core.m_szPassword, 0, sizeof core.m_szPassword);
+  const playback::LoginTexts stored = opening.StoredLogin();
+  EXPECT_STREQ(stored.userId, "an-id-longer-tha");
+  EXPECT_STREQ(stored.password, "0123456789abcdef");
+  EXPECT_STREQ(stored.digest, typed.digest);
 }
 
 }  // namespace source_opening_test
