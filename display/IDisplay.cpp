@@ -46,8 +46,34 @@ IDisplay::~IDisplay() {
   _shownImage = nullptr;
 }
 
-bool IDisplay::BigTileEdition() const {
-  return g_appVersion.m_b32ChannelEdition || g_appVersion.m_bPellu32Edition;
+DisplayEdition DisplayEdition::Of(const CAppVersion& v) {
+  DisplayEdition e;
+  e.bigTile = v.m_b32ChannelEdition || v.m_bPellu32Edition;
+  e.scaledTiles = v.m_bScaledTiles;
+  e.noZoomView = v.m_bNoZoomView;
+  e.noBigLayout = v.m_bPcRecorder;
+  e.ownTiles = v.m_bOem2001;
+  return e;
+}
+
+ShownFrame ShownFrame::FromNotice(ISearchCore& core, const searchcore::OSDData& record, int noticeCamera, int step,
+                                  const BYTE* picture) {
+  ShownFrame frame;
+  frame.camera = record.cameraIndex();
+  frame.step = step;
+  frame.record = frame.camera == noticeCamera ? &record : core.GetOSDData(frame.camera, false);
+  frame.picture = picture;
+  frame.playMode = core.GetPlaybackMode();
+  return frame;
+}
+
+bool IDisplay::BigTileShows(int camera) const {
+  return _edition.bigTile && _bigTileEnabled && _multiView.m_nScreenMode == 4 && camera == _bigTileCamera;
+}
+
+void IDisplay::SelectBigTileCamera(int camera) {
+  _bigTileCamera = camera;
+  _multiView.m_nBigTileCamera = camera;
 }
 
 int IDisplay::PictureBytes() const {
@@ -60,7 +86,8 @@ bool IDisplay::FrameFits(int w, int h) const {
 }
 
 bool IDisplay::Create(CWnd* parent, const RECT& viewRect, const RECT& singleRect, int displayMode,
-                      bool systemMemory) {
+                      bool systemMemory, const DisplayEdition& edition) {
+  _edition = edition;
   _zoom = 1.0f;
   _currentCamera = -1;
   _bigTileCamera = -1;
@@ -80,7 +107,7 @@ bool IDisplay::Create(CWnd* parent, const RECT& viewRect, const RECT& singleRect
       _displayMode = 0xF00;
     reg.Close();
   }
-  if (g_appVersion.m_bScaledTiles) _ddraw.m_bScaledLayout = true;
+  if (_edition.scaledTiles) _ddraw.m_bScaledLayout = true;
 
   const CString ini = DataFilePath("Vistrel.ssc");
   const bool showErrors = static_cast<int>(GetPrivateProfileIntA("UI", "DDrawMessage", 0, ini.GetString())) != 0;
@@ -122,7 +149,7 @@ bool IDisplay::Create(CWnd* parent, const RECT& viewRect, const RECT& singleRect
 
   if (!_multiView.Create(this, &_ddraw, viewRect, parent, 100)) return fail();
   OutputDebugStringA("Image view create end\n");
-  if (!g_appVersion.m_bNoZoomView && !_singleView.Create(this, &_ddraw, singleRect, parent, 101)) return fail();
+  if (!_edition.noZoomView && !_singleView.Create(this, &_ddraw, singleRect, parent, 101)) return fail();
 
   OutputDebugStringA("_original411Image create\n");
   if (!(_original411Image = ippsMalloc_8u(kPictureBytes))) return fail();
@@ -146,7 +173,7 @@ void IDisplay::Destroy() {
 }
 
 void IDisplay::DrawBigTile(int camera, int filter) {
-  if (BigTileEdition() && _bigTileEnabled && _multiView.m_nScreenMode == 4 && camera == _bigTileCamera)
+  if (BigTileShows(camera))
     _multiView.DrawTile(32, _shownImage, _zoomRect, _brightness, filter, _cropTop, _frameSize);
 }
 
@@ -162,7 +189,7 @@ void IDisplay::DrawCurrentPicture() {
 
 void IDisplay::SetScreenMode(int mode, int camera) {
   if (mode < 0 || mode > 4) return;
-  if (g_appVersion.m_bPcRecorder && mode == 4) mode = 3;
+  if (_edition.noBigLayout && mode == 4) mode = 3;
   _multiView.LayoutTiles(mode);
   _multiView.ShowCameraPage(camera);
   _ddraw.ClearSurfaces();
@@ -214,14 +241,17 @@ void IDisplay::ShowCameraPage(int camera) {
   _multiView.ShowCameraPage(camera);
 }
 
-void IDisplay::ShowFrame(int camera, int step, int resolutionCode) {
+void IDisplay::ShowFrame(const ShownFrame& frame) {
+  const int camera = frame.camera;
+  int step = frame.step;
+  _multiView.m_bImageShown = true;
   _undoValid = false;
   _interpolate = false;
   if (_multiView.m_bSequence && camera != _currentCamera) {
     _currentCamera = camera;
     _multiView.ShowCameraPage(camera);
   }
-  ISearchCore::OSDData* record = g_pSearchCore ? g_pSearchCore->GetOSDData(camera, false) : nullptr;
+  const searchcore::OSDData* record = frame.record;
   const int tile = _multiView.FindTile(camera, step);
   if (tile < 0 || !record) {
     if (step == 0) ClearCamera(camera, 0);
@@ -229,17 +259,17 @@ void IDisplay::ShowFrame(int camera, int step, int resolutionCode) {
   }
   int w = record->width, h = record->height;
   if (w == 0 || h == 0) {
-    const SIZE s = ResolutionSize(resolutionCode);
+    const SIZE s = ResolutionSize(record->resolutionCode());
     w = s.cx;
     h = s.cy;
   }
   // The decoded picture must fit the frame buffer and have even sizes.
-  if (!FrameFits(w, h) || !_original411Image) {
+  if (!FrameFits(w, h) || !frame.picture) {
     OutputDebugStringA("ShowFrame: picture size refused\n");
     return;
   }
   _cropTop = record->crop != 0;
-  _shownImage = _original411Image;
+  _shownImage = frame.picture;
 
   const int mode = _multiView.m_nScreenMode;
   if (camera == _currentCamera && w == _frameSize.cx && h == _frameSize.cy) {
@@ -256,14 +286,14 @@ void IDisplay::ShowFrame(int camera, int step, int resolutionCode) {
     }
   }
 
-  if (g_appVersion.m_bOem2001) {
+  if (_edition.ownTiles) {
     _multiView.DrawTile(tile, _shownImage, _zoomRect, _brightness, IPPI_INTER_NN, _cropTop, _frameSize);
   } else if (step == 0) {
     _multiView.DrawFrame(_shownImage, _frameSize, _zoomRect, _brightness, IPPI_INTER_NN, _cropTop);
     DrawBigTile(camera, IPPI_INTER_CUBIC);
   } else {
     _multiView.DrawTile(tile, _shownImage, _zoomRect, _brightness, IPPI_INTER_NN, _cropTop, _frameSize);
-    const bool big = BigTileEdition() && _bigTileEnabled && mode == 4 && camera == _bigTileCamera;
+    const bool big = BigTileShows(camera);
     DrawBigTile(camera, IPPI_INTER_CUBIC);
     if (_ddraw.m_pMain && (_displayMode & 0x0F) != 4) {
       RECT r{};
@@ -276,7 +306,7 @@ void IDisplay::ShowFrame(int camera, int step, int resolutionCode) {
     }
   }
   if (mode == 0) {
-    const int pm = playbackMode();
+    const int pm = frame.playMode;
     if (pm != 4 && pm != 0 && !_multiView.m_bFullScreen) UpdateSingleView();
   }
   s_previousStep = step;
@@ -285,7 +315,7 @@ void IDisplay::ShowFrame(int camera, int step, int resolutionCode) {
 void IDisplay::ClearCamera(int camera, int step) {
   _undoValid = false;
   _interpolate = false;
-  if (step == 0 && !g_appVersion.m_bOem2001) {
+  if (step == 0 && !_edition.ownTiles) {
     _multiView.ClearView();
   } else {
     const int tile = _multiView.FindTile(camera, step);
@@ -323,14 +353,14 @@ void IDisplay::RedrawCurrent() {
   const int pm = playbackMode();
   if (pm == 0 || pm == 1 || pm == 3 || pm == 4) return;
   if (_frameSize.cx <= 0 || _frameSize.cy <= 0 || !_shownImage) return;
-  const int filter = (BigTileEdition() || _interpolate) ? IPPI_INTER_CUBIC : IPPI_INTER_NN;
+  const int filter = (_edition.bigTile || _interpolate) ? IPPI_INTER_CUBIC : IPPI_INTER_NN;
   _multiView.DrawFrame(_shownImage, _frameSize, _zoomRect, _brightness, filter, _cropTop);
   _ddraw.Present();
   if (!_multiView.m_bFullScreen) UpdateSingleView();
 }
 
 void IDisplay::RefreshSingleView() {
-  if (g_appVersion.m_bNoZoomView || _multiView.m_bFullScreen) return;
+  if (_edition.noZoomView || _multiView.m_bFullScreen) return;
   _singleView.Refresh();
   if (_ddraw.m_nMode == 0xF00)
     _ddraw.PresentSubGDI();
@@ -339,7 +369,7 @@ void IDisplay::RefreshSingleView() {
 }
 
 void IDisplay::UpdateSingleView() {
-  if (g_appVersion.m_bNoZoomView || _multiView.m_bFullScreen) return;
+  if (_edition.noZoomView || _multiView.m_bFullScreen) return;
   if (_multiView.m_nScreenMode != 0) return;
   _singleView.DrawZoom(_shownImage, _frameSize, _zoomRect);
   if (_ddraw.m_nMode == 0xF00)
@@ -417,4 +447,4 @@ void IDisplay::SetCustomCameraMap(bool on) {
 // The settings record lies below the display and knows it only by name; its
 // copy of the split-screen mode is taken here, beside the display manager's
 // views.
-void CSearchSetup::TakeScreenMode(const IDisplay& display) { ScreenMode = display._multiView.m_nScreenMode; }
+void CSearchSetup::TakeScreenMode(const IDisplay& display) { ScreenMode = display.MultiView().m_nScreenMode; }

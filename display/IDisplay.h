@@ -12,6 +12,40 @@
 #include "display/IDDraw.h"
 #include "display/Views.h"
 
+class CAppVersion;
+class ISearchCore;
+namespace searchcore {
+struct OSDData;
+}
+
+// What the display manager takes of the edition record, once, when it is
+// created.
+struct DisplayEdition {
+  bool bigTile = false;      // the 33-tile layout's enlarged tile, redraws cubic (the 32-camera editions)
+  bool scaledTiles = false;  // the tiles laid out on 800 x 600 instead of 640 x 480
+  bool noZoomView = false;   // no enlarged single view
+  bool noBigLayout = false;  // screen mode 4 (33 tiles, one enlarged) taken as mode 3
+  bool ownTiles = false;     // every picture into its own tile, never the whole view redrawn
+
+  static DisplayEdition Of(const CAppVersion& version);
+};
+
+// One picture on its way to the screen: what the picture notice's handler
+// read once and hands to IDisplay::ShowFrame.
+struct ShownFrame {
+  int camera = -1;  // the camera of the picture's record
+  int step = 0;     // 0: the view's first picture; 1 / -1: the next / previous tile
+  const searchcore::OSDData* record = nullptr;  // the camera's on-screen record; null: none
+  const BYTE* picture = nullptr;                // the decoded 4:2:0 picture, kept by the display
+  int playMode = 2;                             // the core's playback mode at the notice
+
+  // The value of the core's notice of a picture of `noticeCamera` whose
+  // record is `record`: the camera the record names, with that camera's own
+  // record, and the core's playback mode now.
+  static ShownFrame FromNotice(ISearchCore& core, const searchcore::OSDData& record, int noticeCamera, int step,
+                               const BYTE* picture);
+};
+
 class IDisplay {
  public:
   static constexpr int kPictureBytes = 3456000;  // 1920 x 1200, planar 4:2:0
@@ -24,13 +58,17 @@ class IDisplay {
   IDisplay(const IDisplay&) = delete;
   IDisplay& operator=(const IDisplay&) = delete;
 
-  bool Create(CWnd* parent, const RECT& viewRect, const RECT& singleRect, int displayMode, bool systemMemory);
+  bool Create(CWnd* parent, const RECT& viewRect, const RECT& singleRect, int displayMode, bool systemMemory,
+              const DisplayEdition& edition);
   void Destroy();
 
   void SetScreenMode(int mode, int camera);
   void SetSequenceMode(bool on);
   void ShowCameraPage(int camera);
-  void ShowFrame(int camera, int step, int resolutionCode);
+  // Draws the picture into its tile (or the whole view) and presents it;
+  // every picture notice comes here, shown or not (the views then take an
+  // image as shown).
+  void ShowFrame(const ShownFrame& frame);
   void ClearCamera(int camera, int step);
   void ClearAll();
   void RedrawAll();
@@ -62,7 +100,37 @@ class IDisplay {
   // The size of a resolution code (codes above 17: 640x480).
   static SIZE ResolutionSize(int code);
 
-  // ---- members -----------------------------------------------------------------
+  // ---- what the rest of the program reads and sets ------------------------------
+  CMultiView& MultiView() { return _multiView; }
+  const CMultiView& MultiView() const { return _multiView; }
+  IDDraw& Layer() { return _ddraw; }
+  // The size of the current picture ({-1, -1} before the first).
+  SIZE FrameSize() const { return _frameSize; }
+  void SetFrameSize(SIZE size) { _frameSize = size; }
+  // The camera whose picture is shown, -1 none.
+  int CurrentCamera() const { return _currentCamera; }
+  // The kOsd* bits of the on-screen data shown.
+  int OsdOptions() const { return _osdOptions; }
+  void SetOsdOptions(int options) { _osdOptions = options; }
+  float Zoom() const { return _zoom; }
+  bool AutoLayout() const { return _autoLayout; }
+  // The enlarged tile of the 33-tile layout: shown (not in sequence mode) and its camera.
+  bool BigTileEnabled() const { return _bigTileEnabled; }
+  void EnableBigTile() { _bigTileEnabled = true; }
+  int BigTileCamera() const { return _bigTileCamera; }
+  void SelectBigTileCamera(int camera);
+  // The display-mode word in force (the overlay nibble only with an overlay).
+  int DisplayMode() const { return _displayMode; }
+  bool OverlayInUse() const { return (_displayMode & 0xF0) != 0; }
+  // The manager's lock, taken recursively on the UI thread while the views
+  // change between full screen and the window.
+  CMutex& Mutex() { return _mutex; }
+  // Points the display at the main window's picture-shown flag.
+  void WatchPictureShown(const bool* shown) { _pictureShown = shown; }
+
+ private:
+  friend struct IDisplayPeer;  // the tests' view of the state
+
   IDDraw _ddraw;
   CMultiView _multiView;
   CSingleView _singleView;
@@ -75,7 +143,7 @@ class IDisplay {
   BYTE*& _undoImage = _frameTable[3];
   BYTE* _workImage = nullptr;
   int _workCapacity = 0;
-  BYTE* _shownImage = nullptr;
+  const BYTE* _shownImage = nullptr;
   BYTE* _captureImage = nullptr;
   SIZE _frameSize{-1, -1};
   int _osdOptions = 0;
@@ -91,6 +159,7 @@ class IDisplay {
   int _displayMode = 0;
   bool _bigTileEnabled = true;
   bool _cropTop = false;
+  DisplayEdition _edition;
   CMutex _mutex;
   // The main window's picture-shown flag (set after each frame it draws);
   // null until the main window points it at its own flag.
@@ -98,9 +167,9 @@ class IDisplay {
   // The step of the last frame ShowFrame drew (program-wide; -2 at start).
   static int s_previousStep;
 
- private:
   bool PictureShown() const { return _pictureShown && *_pictureShown; }
-  bool BigTileEdition() const;
+  // Whether the camera's picture also goes into the big tile.
+  bool BigTileShows(int camera) const;
   int PictureBytes() const;
   void DrawCurrentPicture();
   // Clears the multi-view, refreshes the single view and presents.

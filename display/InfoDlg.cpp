@@ -14,11 +14,11 @@ BOOL CInfoDlg::OnInitDialog() { return CDialog::OnInitDialog(); }
 
 void CInfoDlg::OnShowWindow(BOOL show, UINT status) {
   CDialog::OnShowWindow(show, status);
-  if (show && m_pDisplay) m_pDisplay->_osdOptions |= kOsdResolution | kOsdEventNumber;
+  if (show && m_pDisplay) m_pDisplay->SetOsdOptions(m_pDisplay->OsdOptions() | kOsdResolution | kOsdEventNumber);
 }
 
 void CInfoDlg::OnClose() {
-  if (m_pDisplay) m_pDisplay->_osdOptions &= ~(kOsdResolution | kOsdEventNumber);
+  if (m_pDisplay) m_pDisplay->SetOsdOptions(m_pDisplay->OsdOptions() & ~(kOsdResolution | kOsdEventNumber));
   CDialog::OnClose();
 }
 

@@ -82,7 +82,7 @@ const OSDData* RecordOf(int camera) {
   return g_pSearchCore->GetOSDData(camera, false);
 }
 
-int OsdMask(const IDisplay* display) { return display ? display->_osdOptions : 0; }
+int OsdMask(const IDisplay* display) { return display ? display->OsdOptions() : 0; }
 
 // A mark point held inside r: a coordinate past an edge is put 2 pixels inside.
 POINT Hold(POINT p, const RECT& r) {
@@ -457,7 +457,7 @@ void CMultiView::DrawMarks(int tile, bool forCapture) {
   RECT r = OsdRect(tile);
   if (forCapture) r = CaptureRect(r);
   const OSDData* d = RecordOf(m_tiles[tile].nCamera);
-  if (!d || m_pDisplay->_zoom != 1.0f || !m_pDDraw->m_pPrivacy) return;
+  if (!d || m_pDisplay->Zoom() != 1.0f || !m_pDDraw->m_pPrivacy) return;
   if (!forCapture) {
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;

@@ -47,7 +47,7 @@ int CMultiView::HitTile(POINT point) const {
 }
 
 void CMultiView::SetZoomCursor() {
-  const bool zoomed = m_pDisplay && m_pDisplay->_zoom != 1.0f;
+  const bool zoomed = m_pDisplay && m_pDisplay->Zoom() != 1.0f;
   SetViewCursor(zoomed ? kCursorZoomed : kCursorNotZoomed);
 }
 
@@ -79,7 +79,7 @@ void CMultiView::SetCustomMap(bool on) {
 
 void CMultiView::OnLButtonDown(UINT flags, CPoint point) {
   IDisplay* display = m_pDisplay;
-  const float zoom = display ? display->_zoom : 1.0f;
+  const float zoom = display ? display->Zoom() : 1.0f;
   if (m_bFullScreen) {
     const bool fullSizeFrame = m_pDDraw && m_pDDraw->m_bViewScaleFrame;
     if (!(fullSizeFrame && zoom > 1.0f)) {
@@ -128,8 +128,8 @@ void CMultiView::OnMouseMove(UINT, CPoint point) {
   if (!m_bImageShown) return;
   if (CWnd::GetFocus() != this) SetFocus();
   if (CWnd::GetCapture() != this || !m_pDisplay) return;
-  const int dx = (m_ptDragStart.x - point.x) * m_pDisplay->_frameSize.cx / 640;
-  const int dy = (m_ptDragStart.y - point.y) * m_pDisplay->_frameSize.cy / 480;
+  const int dx = (m_ptDragStart.x - point.x) * m_pDisplay->FrameSize().cx / 640;
+  const int dy = (m_ptDragStart.y - point.y) * m_pDisplay->FrameSize().cy / 480;
   if (m_pDisplay->PanBy(dx, dy)) {
     if (dx != 0) m_ptDragStart.x = point.x;
     if (dy != 0) m_ptDragStart.y = point.y;
@@ -189,7 +189,7 @@ BOOL CMultiView::OnSetCursor(CWnd*, UINT, UINT) {
 
 void CMultiView::SetFullScreen(bool on) {
   std::unique_ptr<CSingleLock> lock;
-  if (m_pDisplay) lock = std::make_unique<CSingleLock>(&m_pDisplay->_mutex, TRUE);
+  if (m_pDisplay) lock = std::make_unique<CSingleLock>(&m_pDisplay->Mutex(), TRUE);
   if (on == m_bFullScreen) return;
   if (GetSafeHwnd()) ::SetForegroundWindow(GetSafeHwnd());
   m_bFullScreen = on;
@@ -232,7 +232,7 @@ void CSingleView::OnLButtonDown(UINT flags, CPoint point) {
     CWnd* main = AfxGetMainWnd();
     ShowInfoDialog(main && main->GetSafeHwnd() ? main : GetParent(), m_pDisplay);
   }
-  if (!m_pDisplay || m_pDisplay->_zoom == 1.0f) return;
+  if (!m_pDisplay || m_pDisplay->Zoom() == 1.0f) return;
   SetCapture();
   SetViewCursor(kCursorDragging);
   m_pDisplay->SetDragging(true);
@@ -243,7 +243,7 @@ void CSingleView::OnMouseMove(UINT, CPoint point) {
   if (CorePlaying() || CWnd::GetCapture() != this || !m_pDisplay) return;
   const int w = m_rcView.right - m_rcView.left, h = m_rcView.bottom - m_rcView.top;
   if (w <= 0 || h <= 0) return;
-  m_pDisplay->PanTo(POINT{m_pDisplay->_frameSize.cx * point.x / w, m_pDisplay->_frameSize.cy * point.y / h});
+  m_pDisplay->PanTo(POINT{m_pDisplay->FrameSize().cx * point.x / w, m_pDisplay->FrameSize().cy * point.y / h});
 }
 
 void CSingleView::OnLButtonUp(UINT, CPoint) {

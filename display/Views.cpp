@@ -250,9 +250,9 @@ void CMultiView::LayoutTiles(int mode) {
   in.viewWidth = m_rcView.right - m_rcView.left;
   in.viewHeight = m_rcView.bottom - m_rcView.top;
   if (m_pDisplay) {
-    in.frameWidth = m_pDisplay->_frameSize.cx;
-    in.frameHeight = m_pDisplay->_frameSize.cy;
-    in.bigTile = m_pDisplay->_bigTileEnabled;
+    in.frameWidth = m_pDisplay->FrameSize().cx;
+    in.frameHeight = m_pDisplay->FrameSize().cy;
+    in.bigTile = m_pDisplay->BigTileEnabled();
   }
   in.fitSingle = m_bFitSingle;
   in.scaledTiles = g_appVersion.m_bScaledTiles;
@@ -329,7 +329,7 @@ int CMultiView::FindTile(int camera, int step) {
       if (m_tiles[i].nCamera == camera) return i;
     return -1;
   }
-  const int current = m_pDisplay ? m_pDisplay->_currentCamera : -1;
+  const int current = m_pDisplay ? m_pDisplay->CurrentCamera() : -1;
   if (current >= 0 && current != camera) return -1;
   if (m_nTiles <= 0) return -1;
   if (step > 0) {
@@ -364,7 +364,7 @@ void CMultiView::DrawFrame(const BYTE* frame, SIZE frameSize, const RECT& source
     if (!m_bFitSingle) PaintMargins(false);
     return;
   }
-  const int tile = FindTile(m_pDisplay ? m_pDisplay->_currentCamera : -1, 0);
+  const int tile = FindTile(m_pDisplay ? m_pDisplay->CurrentCamera() : -1, 0);
   for (int i = 0; i < m_nTiles && i < kMaxTiles; ++i) {
     ClearTile(i);
     if (i == tile) DrawTile(i, frame, source, brightness, filter, cropTop, frameSize);
@@ -434,7 +434,7 @@ void CMultiView::DrawTile(int tile, const BYTE* frame, const RECT& source, int b
   fc.height = size.cy;
   fc.frameWidth = w;
   fc.frameHeight = h;
-  fc.zoom = m_pDisplay ? m_pDisplay->_zoom : 1.0;
+  fc.zoom = m_pDisplay ? m_pDisplay->Zoom() : 1.0;
   fc.cubicWhenStill = g_appVersion.m_b32ChannelEdition || g_appVersion.m_bPellu32Edition;
   fc.cropTop = cropTop;
   const int chosen = ChooseTileFilter(fc);

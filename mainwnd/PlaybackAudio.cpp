@@ -53,7 +53,7 @@ void CVistrelDlg::UpdateAudio() {
     ::Sleep(100);
   }
   bool wanted = false;
-  if (CMultiView* view = (&m_display._multiView); view != nullptr && m_bAudioEnabled && view->m_nScreenMode == 0) {
+  if (CMultiView* view = (&m_display.MultiView()); view != nullptr && m_bAudioEnabled && view->m_nScreenMode == 0) {
     int cameras[36];
     wanted = view->GetTileCameras(cameras) >= 1 && cameras[0] >= 0;
   }

@@ -118,7 +118,7 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
   int width = 0, height = 0;
   const bool usable = playback::SingleImageSize(core, code, width, height);
   if (!m_bSavingVideo) {
-    if (usable && !core.isTamsaCard() && !core.isTamsaData()) m_display._frameSize = SIZE{width, height};
+    if (usable && !core.isTamsaCard() && !core.isTamsaData()) m_display.SetFrameSize(SIZE{width, height});
     if (!usable) {
       // A picture no frame buffer holds is skipped as if it did not match.
       if (m_queryDlg.m_bQueryRunning && !m_queryDlg.m_bImageQuery) next(searchcore::kModeNext);
@@ -152,8 +152,8 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
   } else {
     m_timeTable.SetDate(IDateTime(static_cast<__time32_t>(frameTime)));
   }
-  m_display.ShowFrame(record->cameraIndex(), 0, code);
-  if (m_display._autoLayout) m_display.SetAutoLayout(false);
+  m_display.ShowFrame(ShownFrame::FromNotice(core, *record, camera, 0, m_display.GetFrameTable()[0]));
+  if (m_display.AutoLayout()) m_display.SetAutoLayout(false);
   m_searchClock.SetTime(IDateTime(static_cast<__time32_t>(frameTime)));
   if (!m_saveVideoDlg.m_bStopped) {
     if (!usable || !m_saveVideoDlg.IsInRange(frameTime)) {
@@ -161,7 +161,7 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
       return 1;
     }
     m_bmpStill.DeleteObject();
-    if (!m_display._multiView.CaptureBitmap(m_bmpStill, false)) {
+    if (!m_display.MultiView().CaptureBitmap(m_bmpStill, false)) {
       m_saveVideoDlg.StopExport();
       return 1;
     }

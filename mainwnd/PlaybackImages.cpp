@@ -17,8 +17,7 @@
 // ---- Images -----------------------------------------------------------------------------
 
 void CVistrelDlg::SelectShownCamera(int camera) {
-  m_display._bigTileCamera = camera;
-  m_display._multiView.m_nBigTileCamera = camera;
+  m_display.SelectBigTileCamera(camera);
   m_timeTable.SetCurSel(camera);
 }
 
@@ -94,9 +93,8 @@ LRESULT CVistrelDlg::OnImageReady(WPARAM wParam, LPARAM lParam) {
       std::memcpy(title, record->cameraTitle, sizeof record->cameraTitle);
       m_timeTable.m_camList.SetCameraName(recordCamera, title);
     }
-    m_display.ShowFrame(recordCamera, step, record->resolutionCode());
+    m_display.ShowFrame(ShownFrame::FromNotice(core, *record, camera, step, m_display.GetFrameTable()[0]));
     m_bImageShown = true;
-    m_display._multiView.m_bImageShown = true;
     if (g_appVersion.m_bTextIn) ShowImageTextIn(recordCamera, frameTime);
     if (g_appVersion.m_bOem1002) {
       m_searchClock.SetMarker(record->timeLapsePosition);
@@ -134,7 +132,7 @@ void CVistrelDlg::ShowLastRecordingPosition() {
 }
 
 void CVistrelDlg::ShowImageTextIn(int camera, LONG frameTime) {
-  CMultiView* view = (&m_display._multiView);
+  CMultiView* view = (&m_display.MultiView());
   const bool singleTile = view != nullptr && view->m_nScreenMode == 0;
   bool textSwitch = !g_appVersion.m_bTextInButton;
   if (g_appVersion.m_b32ChannelEdition) {

@@ -66,7 +66,7 @@ LRESULT CVistrelDlg::OnRemoteKey(WPARAM wParam, LPARAM lParam) {
     case RemoteAction::PlayOrStop: PressPlayButton(core.IsPlaying() ? playback::kButtonStop : playback::kButtonPlay); break;
     case RemoteAction::SelectBookmark: m_bookmark.SelectItem(static_cast<int>(key.value)); break;
     case RemoteAction::Zoom: {
-      CMultiView* view = (&m_display._multiView);
+      CMultiView* view = (&m_display.MultiView());
       if (view == nullptr || view->m_nScreenMode != 0) break;
       const playback::ZoomAction zoom = playback::DecodeZoom(key.value, m_bRemoteZoom);
       m_bRemoteZoom = zoom.remoteZoom;
@@ -86,10 +86,10 @@ LRESULT CVistrelDlg::OnRemoteKey(WPARAM wParam, LPARAM lParam) {
       break;
     case RemoteAction::FullScreenOn: OnFullScreen(); break;
     case RemoteAction::FullScreenOff:
-      if (CMultiView* view = (&m_display._multiView)) view->SetFullScreen(false);
+      if (CMultiView* view = (&m_display.MultiView())) view->SetFullScreen(false);
       break;
     case RemoteAction::Page: {
-      CMultiView* view = (&m_display._multiView);
+      CMultiView* view = (&m_display.MultiView());
       if (view == nullptr) break;
       const int first = playback::PageFirstCamera(key.value, m_timeTable.GetSelectedCamera(), view->m_nTiles,
                                                   g_appVersion.m_nCameraCount);
@@ -125,13 +125,12 @@ LRESULT CVistrelDlg::OnAddBookmark(WPARAM wParam, LPARAM) {
 
 LRESULT CVistrelDlg::OnShowCamera(WPARAM wParam, LPARAM) {
   const int camera = static_cast<int>(wParam);
-  CMultiView* view = (&m_display._multiView);
+  CMultiView* view = (&m_display.MultiView());
   int tiles[36];
   const int count = view ? view->GetTileCameras(tiles) : 0;
   m_bRemoteZoom = false;
   const bool offPage = count > 0 && count != 33 && (camera < tiles[0] || camera > tiles[count - 1]);
-  m_display._bigTileCamera = camera;
-  view->m_nBigTileCamera = camera;
+  m_display.SelectBigTileCamera(camera);
   UpdateAudio();
   if (view && !view->IsCustomMap() && offPage) m_display.SetScreenMode(view->m_nScreenMode, camera);
   SelectCamera(camera);

@@ -54,7 +54,7 @@ void CVistrelDlg::OnTimer(UINT_PTR nIDEvent) {
       m_atqActivationTime = playback::AtqActivationToday(activation, now).GetTime();
       KillTimer(kTimerAtq);
       if (m_bFullScreen) {
-        if (CMultiView* view = (&m_display._multiView)) view->SetFullScreen(false);
+        if (CMultiView* view = (&m_display.MultiView())) view->SetFullScreen(false);
       }
       m_bAtqDue = true;
       m_bAtqPending = true;
@@ -151,7 +151,7 @@ void CVistrelDlg::PrepareSourceChange(int sourceCmd) {
   m_bHasImage = false;
   // The view's mouse (pan, double click, fit, wheel zoom) waits for the new
   // source's first picture.
-  m_display._multiView.m_bImageShown = false;
+  m_display.MultiView().m_bImageShown = false;
   ResetMode();
   EnableControls(false, false);
   m_btnLocal.SetState(sourceCmd == 11 ? 1 : 0);

@@ -13,7 +13,6 @@ namespace {
 // Filter kinds of the display manager.
 constexpr int kInterpolate = 1, kBlur = 2, kSharp = 3, kEqualize = 4, kStretch = 5;
 
-bool OverlayInUse(const IDisplay& display) { return (display._displayMode & 0xF0) != 0; }
 }  // namespace
 
 // Zoom and brightness buttons repeat while held and send once more on
@@ -42,17 +41,17 @@ void CVistrelDlg::OnRevert() { m_display.RestoreOriginal(true); }
 
 void CVistrelDlg::OnOsd() {
     if (!g_appVersion.m_bOem2001) return;
-    m_display._osdOptions = NextOsdMask(m_display._osdOptions);
-    if (OverlayInUse(m_display)) m_display._multiView.InvalidateTiles();
+    m_display.SetOsdOptions(NextOsdMask(m_display.OsdOptions()));
+    if (m_display.OverlayInUse()) m_display.MultiView().InvalidateTiles();
 }
 
 void CVistrelDlg::OnPanoramic() {
-    CMultiView& view = m_display._multiView;
+    CMultiView& view = m_display.MultiView();
     if (view.m_nScreenMode == 0) {
         m_btnPanoramic.SetState(CORNO_Button::kUp);
         return;
     }
-    int camera = m_display._currentCamera;
+    int camera = m_display.CurrentCamera();
     if (camera == -1) {
         if (!view.m_bCustomMap) {
             m_btnPanoramic.SetState(CORNO_Button::kUp);
@@ -63,10 +62,10 @@ void CVistrelDlg::OnPanoramic() {
     m_bPanoramic = m_btnPanoramic.GetCheck() != 0;
     m_display.SetSequenceMode(m_bPanoramic);
     EnableViewButtons(true);
-    if (m_display._currentCamera == -1) m_display.ShowCameraPage(camera);
+    if (m_display.CurrentCamera() == -1) m_display.ShowCameraPage(camera);
     m_timeTable.SetCurSel(camera);
     UpdateVisibleCameras();
-    if (m_display._currentCamera == -1) m_timeTable.PlayFromCursor(11);
+    if (m_display.CurrentCamera() == -1) m_timeTable.PlayFromCursor(11);
 }
 
 // Exactly one of the play, tool and panoramic panels is shown, and its mode
@@ -113,7 +112,7 @@ LRESULT CVistrelDlg::OnSelectorButton(WPARAM wParam, LPARAM) {
 LRESULT CVistrelDlg::OnViewCommand(WPARAM wParam, LPARAM) {
     // The camera to place into the custom tile map; a second request while
     // one waits cancels it, as does a camera outside the program's tables.
-    CMultiView& view = m_display._multiView;
+    CMultiView& view = m_display.MultiView();
     const auto camera = static_cast<long long>(static_cast<INT_PTR>(wParam));
     view.m_nPlaceCamera = (view.m_nPlaceCamera >= 0 || !IsCameraSlot(camera)) ? -1 : static_cast<int>(camera);
     return 1;
@@ -134,14 +133,14 @@ void CVistrelDlg::OnText() {
     } else {
         if (!overlay && window.m_hWnd && window.IsWindowVisible()) window.ShowWindow(SW_HIDE);
     }
-    m_display._multiView.SetTextInOverlay(on);
+    m_display.MultiView().SetTextInOverlay(on);
     NotifyHostTextWindow(on);
 }
 
 LRESULT CVistrelDlg::OnTextOverlay(WPARAM, LPARAM) {
     if (!g_appVersion.m_bTextIn) return 0;
     if (g_appVersion.m_bTextInButton && !g_appVersion.m_b32ChannelEdition) m_btnText.SetState(CORNO_Button::kUp);
-    m_display._multiView.SetTextInOverlay(false);
+    m_display.MultiView().SetTextInOverlay(false);
     return 0;
 }
 
@@ -151,8 +150,8 @@ LRESULT CVistrelDlg::OnTextInDisplay(WPARAM wParam, LPARAM) {
         return 0;
     }
     if (!g_appVersion.m_bTextIn) return 0;
-    if (wParam == 1) m_display._multiView.UpdateTextIn();
-    if (m_display._multiView.m_nScreenMode != 0 || m_searchSetup.TextInOverlay || !TextSwitchOn()) return 0;
+    if (wParam == 1) m_display.MultiView().UpdateTextIn();
+    if (m_display.MultiView().m_nScreenMode != 0 || m_searchSetup.TextInOverlay || !TextSwitchOn()) return 0;
     const searchcore::OSDData* record =
         g_pSearchCore ? g_pSearchCore->GetOSDData(static_cast<int>(g_pSearchCore->m_nCurrentCamera), false) : nullptr;
     if (!record) {
@@ -178,7 +177,7 @@ LRESULT CVistrelDlg::OnPlayModeChanged(WPARAM wParam, LPARAM) {
     UpdateVisibleCameras();
     const bool winding = mode == 0 || mode == 1 || mode == 3 || mode == 4;
     if (m_searchSetup.MoveChannel && winding) m_timeTable.ClearSoloCamera();
-    if (!g_appVersion.m_bRgbMode && !m_bFullScreen && OverlayInUse(m_display) && g_pSearchCore) {
+    if (!g_appVersion.m_bRgbMode && !m_bFullScreen && m_display.OverlayInUse() && g_pSearchCore) {
         const int now = g_pSearchCore->GetPlaybackMode();
         if (now == 4 || now == 0) m_display.RefreshSingleView();
     }
@@ -205,7 +204,7 @@ LRESULT CVistrelDlg::OnPlayModeChanged(WPARAM wParam, LPARAM) {
     }
     if (winding) m_timeTable.RememberCardCamera();
     if (!g_appVersion.m_b32ChannelEdition && !g_appVersion.m_bPellu32Edition && mode == 2 &&
-        m_display._multiView.m_nScreenMode == 0)
+        m_display.MultiView().m_nScreenMode == 0)
         m_display.RedrawCurrent();
     EnableViewButtons(enable);
     if (m_bookmark.m_hWnd && g_appVersion.m_bBookmarks) m_bookmark.EnableWindow(enable);
@@ -232,9 +231,9 @@ void CVistrelDlg::ReloadSource() {
         else
             core->SetNetwork(false, m_searchSetup.PhoneNumber[0].GetString(), port, m_searchSetup.HostOS, 0);
     }
-    m_display._osdOptions = m_searchSetup.OSDMode;
+    m_display.SetOsdOptions(m_searchSetup.OSDMode);
 
-    CMultiView& view = m_display._multiView;
+    CMultiView& view = m_display.MultiView();
     const bool wasCustom = view.m_bCustomMap;
     const bool custom = m_searchSetup.MoveChannel != 0;
     m_display.SetCustomCameraMap(custom);

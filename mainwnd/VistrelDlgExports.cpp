@@ -57,7 +57,7 @@ void CVistrelDlg::OnSave() {
 void CVistrelDlg::RunVideoExport() {
   m_returnTime = CurrentPictureTime(static_cast<LONG>(m_timeTable.m_cursorTime.GetTime()));
   m_bSavingVideo = true;
-  m_display._multiView.SetTextInOverlay(false);
+  m_display.MultiView().SetTextInOverlay(false);
   g_pSearchCore->m_bTextInQuery = 0;
   g_pSearchCore->BeginSaveVideo();
   g_pSearchCore->BeginQuery();
@@ -67,7 +67,7 @@ void CVistrelDlg::RunVideoExport() {
   g_pSearchCore->EndQuery(m_returnTime);
   if (g_appVersion.m_bTextIn) {
     g_pSearchCore->m_bTextInQuery = 1;
-    m_display._multiView.SetTextInOverlay(true);
+    m_display.MultiView().SetTextInOverlay(true);
   } else {
     g_pSearchCore->m_bTextInQuery = 0;
   }
@@ -146,8 +146,8 @@ void CVistrelDlg::SaveStillImage() {
   if (!record) return;
   int w = 0, h = 0;
   g_pSearchCore->getCurWidthHeight(w, h, record->resolution & 0x7F);
-  const bool fullSize = w >= 704 && h >= 480 && m_display._multiView.m_nScreenMode == 0;
-  if (!m_display._multiView.CaptureBitmap(m_bmpStill, fullSize)) return;
+  const bool fullSize = w >= 704 && h >= 480 && m_display.MultiView().m_nScreenMode == 0;
+  if (!m_display.MultiView().CaptureBitmap(m_bmpStill, fullSize)) return;
   if (!BuildStampedBitmap()) return;
   SaveStillSteps(true);
 }

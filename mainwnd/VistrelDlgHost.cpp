@@ -54,7 +54,7 @@ LRESULT CVistrelDlg::OnHostSelectCamera(WPARAM wParam, LPARAM) {
     const long long camera = static_cast<long long>(wParam) - 1;
     bool done = false;
     if (IsCameraSlot(camera) && !(g_pSearchCore && g_pSearchCore->IsPlaying()) &&
-        camera != m_display._currentCamera) {
+        camera != m_display.CurrentCamera()) {
         SelectCamera(static_cast<int>(camera));
         UpdateAudio();
         m_timeTable.PlayFromCursor(10);

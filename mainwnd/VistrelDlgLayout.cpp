@@ -71,7 +71,7 @@ int NextScreenLayout(int current) {
 }
 
 void CVistrelDlg::OnScreenMode() {
-  const int current = m_display._multiView.m_nScreenMode;
+  const int current = m_display.MultiView().m_nScreenMode;
   const int next = NextScreenLayout(current);
   // Leaving the single view drops the filters of its image.
   if (current == 0 && next == 1 && !g_appVersion.m_bOem2001) m_display.RestoreOriginal(false);
@@ -130,7 +130,7 @@ int CVistrelDlg::SetScreenLayout(int layout, int camera, bool play) {
   if (!CorePlays() && (layout == 0 || cardSource)) {
     m_timeTable.SetCurSel(camera);
     bool followUp = true;
-    if (m_display._currentCamera == camera && !cardSource) {
+    if (m_display.CurrentCamera() == camera && !cardSource) {
       followUp = false;
       if (!m_bGotoCameraPending) {
         if (!m_bHasImage) return 0;
@@ -166,7 +166,7 @@ int CVistrelDlg::SetScreenLayout(int layout, int camera, bool play) {
 void CVistrelDlg::UpdateVisibleCameras() {
   if (!g_pSearchCore) return;
   int cameras[36];
-  const int tiles = std::min(m_display._multiView.GetTileCameras(cameras), 36);
+  const int tiles = std::min(m_display.MultiView().GetTileCameras(cameras), 36);
   int resume = -1;
   if (g_pSearchCore->IsPlaying()) {
     resume = g_pSearchCore->GetPlaybackMode();
@@ -200,7 +200,7 @@ void CVistrelDlg::OnFullScreen() {
     m_bTextWindowWasShown = true;
     m_textInDlg.ShowWindow(SW_HIDE);
   }
-  m_display._multiView.SetFullScreen(true);
+  m_display.MultiView().SetFullScreen(true);
   if (m_bTextWindowWasShown) m_textInDlg.ShowWindow(SW_SHOW);
 }
 
@@ -305,4 +305,4 @@ LRESULT CVistrelDlg::OnExitFullScreen(WPARAM, LPARAM) {
   return 0;
 }
 
-CMultiView* CVistrelDlg::MultiView() { return &m_display._multiView; }
+CMultiView* CVistrelDlg::MultiView() { return &m_display.MultiView(); }

@@ -39,7 +39,6 @@ private:
 }  // namespace
 
 namespace {
-bool OverlayInUse(const IDisplay& display) { return (display._displayMode & 0xF0) != 0; }
 bool Playing() { return g_pSearchCore && g_pSearchCore->IsPlaying(); }
 
 }  // namespace
@@ -80,7 +79,7 @@ void CVistrelDlg::OnDisplayChange(UINT bitsPerPixel, int width, int height) {
 // ---- painting ----------------------------------------------------------------------
 
 void CVistrelDlg::OnPaint() {
-    IDDraw& layer = m_display._ddraw;
+    IDDraw& layer = m_display.Layer();
     // Step 1: surfaces lost to a mode change are restored and redrawn. The
     // layer's lock is released on every way out, a throw included.
     bool recover = false;
@@ -167,7 +166,7 @@ bool CVistrelDlg::RecoverDisplay() {
     placement.length = sizeof placement;
     GetWindowPlacement(&placement);
     if (placement.showCmd == SW_SHOWMINIMIZED) return true;
-    IDDraw& layer = m_display._ddraw;
+    IDDraw& layer = m_display.Layer();
     LayerLock lock(layer.GetLock());
     OnDisplayChange(0, 0, 0);
     if (!layer.Recreate()) {
@@ -237,7 +236,7 @@ void CVistrelDlg::OnPower() {
             ResetMode();
             if (m_searchSetup.AutoLoad) m_nRequestKind = 1;
             SetPlaybackMode(kPlaybackModeReset, 0, 0, false);
-            if (OverlayInUse(m_display)) m_display.CaptureOverlay();
+            if (m_display.OverlayInUse()) m_display.CaptureOverlay();
             EndRemoteList();
         } else if (m_searchSetup.AutoLoad) {
             m_nRequestKind = 1;
@@ -258,7 +257,7 @@ void CVistrelDlg::OnPower() {
 
 LRESULT CVistrelDlg::OnYieldToRecorder(WPARAM, LPARAM) {
     if (g_appVersion.m_bOem2001) return 0;
-    if (m_bFullScreen) m_display._multiView.SetFullScreen(false);
+    if (m_bFullScreen) m_display.MultiView().SetFullScreen(false);
     if (Playing()) SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
     EndRemoteList();
     ShowWindow(SW_SHOWMINNOACTIVE);
@@ -324,7 +323,7 @@ bool CVistrelDlg::IsRemovedDrive(char letter) {
 }
 
 LRESULT CVistrelDlg::OnResetOverlay(WPARAM, LPARAM) {
-    if (OverlayInUse(m_display)) m_display.CaptureOverlay();
+    if (m_display.OverlayInUse()) m_display.CaptureOverlay();
     return 0;
 }
 
@@ -332,7 +331,7 @@ LRESULT CVistrelDlg::OnResetOverlay(WPARAM, LPARAM) {
 
 bool CVistrelDlg::DragAllowed() const {
     if (g_appVersion.m_bOem2001) return true;
-    return g_appVersion.m_bOem1009or1023 && !OverlayInUse(m_display) && !FindProgram("Corvel");
+    return g_appVersion.m_bOem1009or1023 && !m_display.OverlayInUse() && !FindProgram("Corvel");
 }
 
 void CVistrelDlg::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -355,8 +354,8 @@ void CVistrelDlg::OnMouseMove(UINT nFlags, CPoint point) {
         if (g_appVersion.m_bOem2001) {
             SetWindowPos(&wndTop, to.x, to.y, 0, 0, SWP_NOSIZE);
             if (m_timeTableDlg.m_hWnd) m_timeTableDlg.SetWindowPos(nullptr, to.x, to.y + 501, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        } else if (g_appVersion.m_bOem1009or1023 && !OverlayInUse(m_display)) {
-            LayerLock lock(m_display._ddraw.GetLock());
+        } else if (g_appVersion.m_bOem1009or1023 && !m_display.OverlayInUse()) {
+            LayerLock lock(m_display.Layer().GetLock());
             SetWindowPos(nullptr, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         }
     }
@@ -364,7 +363,7 @@ void CVistrelDlg::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CVistrelDlg::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (g_appVersion.m_bOem2001 || (g_appVersion.m_bOem1009or1023 && !OverlayInUse(m_display))) {
+    if (g_appVersion.m_bOem2001 || (g_appVersion.m_bOem1009or1023 && !m_display.OverlayInUse())) {
         m_bDragging = false;
         ReleaseCapture();
     }
@@ -380,8 +379,8 @@ void CVistrelDlg::OnMove(int x, int y) {
         CRect sub(g_layoutMetrics[139], g_layoutMetrics[140], g_layoutMetrics[141], g_layoutMetrics[142]);
         ClientToScreen(&main);
         ClientToScreen(&sub);
-        m_display._ddraw.SetRects(main, sub);
+        m_display.Layer().SetRects(main, sub);
         UpdateWindow();
-        m_display._ddraw.Present();
+        m_display.Layer().Present();
     }
 }

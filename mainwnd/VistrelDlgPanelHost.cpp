@@ -5,9 +5,9 @@
 
 bool CVistrelDlg::HasImage() { return m_bHasImage; }
 
-int CVistrelDlg::ScreenMode() { return m_display._multiView.m_nScreenMode; }
+int CVistrelDlg::ScreenMode() { return m_display.MultiView().m_nScreenMode; }
 
-int CVistrelDlg::GetTileCameras(int cameras[36]) { return m_display._multiView.GetTileCameras(cameras); }
+int CVistrelDlg::GetTileCameras(int cameras[36]) { return m_display.MultiView().GetTileCameras(cameras); }
 
 bool CVistrelDlg::PanoramicView() { return m_bPanoramic; }
 

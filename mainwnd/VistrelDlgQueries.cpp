@@ -73,7 +73,7 @@ void CVistrelDlg::OnPrintPicture() {
     return;
   }
   m_captureBitmap.DeleteObject();
-  if (!m_display._multiView.CaptureBitmap(m_captureBitmap, false)) return;
+  if (!m_display.MultiView().CaptureBitmap(m_captureBitmap, false)) return;
   PrintCapturedPicture();
 }
 
@@ -209,7 +209,7 @@ void CVistrelDlg::PrintPage(CDC* pDC, CPrintInfo* pInfo) {
     char site[searchcore::kTitleBytes] = {}, location[searchcore::kTitleBytes] = {};
     g_pSearchCore->GetTitle(site);
     site[sizeof site - 1] = 0;
-    const int mode = m_display._multiView.m_nScreenMode;
+    const int mode = m_display.MultiView().m_nScreenMode;
     CString timeLabel, timeValue;
     if (g_appVersion.m_bOem1002) {
       char label[9] = {};
@@ -240,9 +240,9 @@ void CVistrelDlg::PrintPage(CDC* pDC, CPrintInfo* pInfo) {
       if (!g_appVersion.m_bOem1002) add(0.295, "PRINT_RECMODE", 0x965, PrintRecordModeText(*record));
     } else {
       int tiles[36] = {};
-      const int n = std::min(m_display._multiView.GetTileCameras(tiles), 36);
+      const int n = std::min(m_display.MultiView().GetTileCameras(tiles), 36);
       add(0.205, "PRINT_CAMNUM", 0x962,
-          PrintTileCamerasText(mode, tiles, n, m_display._multiView.IsCustomMap()));
+          PrintTileCamerasText(mode, tiles, n, m_display.MultiView().IsCustomMap()));
       add(0.235, "PRINT_TIME", 0x964, timeValue);
     }
     pDC->SelectObject(&fontB);

@@ -220,5 +220,5 @@ bool CVistrelDlg::EmbedWatermark() {
   return true;
 }
 
-bool CVistrelDlg::NeedsCameraSelection() { return m_display._multiView.m_bCustomMap; }
+bool CVistrelDlg::NeedsCameraSelection() { return m_display.MultiView().m_bCustomMap; }
 

@@ -77,11 +77,12 @@ void CVistrelDlg::CreateControls() {
   if (HINSTANCE skin = AfxFindResourceHandle("Background", RT_BITMAP))
     if (HBITMAP background = LoadBitmapA(skin, "Background")) m_bmpBackground.Attach(background);
 
-  if (!m_display.Create(this, LayoutRect(135), LayoutRect(139), m_nDDrawMode, m_searchSetup.UseSystemMemory != 0)) {
+  if (!m_display.Create(this, LayoutRect(135), LayoutRect(139), m_nDDrawMode, m_searchSetup.UseSystemMemory != 0,
+                        DisplayEdition::Of(g_appVersion))) {
     OutputDebugStringA("Create error!!!\n");
     PostQuitMessage(0);
   }
-  m_display._pictureShown = &m_bImageShown;
+  m_display.WatchPictureShown(&m_bImageShown);
   // A layout outside the five the display knows starts as the single view.
   int screenMode = m_searchSetup.ScreenMode;
   if (screenMode < 0 || screenMode > 4) screenMode = m_searchSetup.ScreenMode = 0;

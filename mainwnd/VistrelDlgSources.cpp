@@ -523,7 +523,7 @@ void CVistrelDlg::OnSetup() {
       m_searchSetup.TextInButton = on(m_btnText);
   }
   m_searchSetup.Save();
-  m_display._multiView.InvalidateTiles();
+  m_display.MultiView().InvalidateTiles();
 }
 
 void CVistrelDlg::OnGoto() {

@@ -212,7 +212,7 @@ BOOL CVistrelDlg::OnInitDialog() {
   m_atqPosition = text;
   m_bAtqDue = false;
 
-  g_pSearchCore->BeginSearch(m_display._frameTable, m_pAudioOut->m_pStagingBuffer,
+  g_pSearchCore->BeginSearch(m_display.GetFrameTable(), m_pAudioOut->m_pStagingBuffer,
                              DecoderThreadCount(omp_get_num_procs(), ShellRuns()));
 
   if (!m_bHasCommandLine && !g_appVersion.m_bOem2001) {

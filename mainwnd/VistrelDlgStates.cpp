@@ -37,7 +37,7 @@ bool SetupPermitted() {
   return permitted != 0;
 }
 
-bool CVistrelDlg::IsSingleLayout() const { return m_display._multiView.m_nScreenMode == 0; }
+bool CVistrelDlg::IsSingleLayout() const { return m_display.MultiView().m_nScreenMode == 0; }
 
 void CVistrelDlg::EnableControls(bool enable, bool keepTimer) {
   Enable(m_btnPower, enable);
@@ -246,7 +246,7 @@ void CVistrelDlg::ResetMode() {
     m_btnPanoramic.SetState(CORNO_Button::kUp);
   }
   // The enlarged-tile arrangement goes back to its default.
-  m_display._bigTileEnabled = true;
+  m_display.EnableBigTile();
   OnClipAuth(0, 0);
   ReloadSource();
   ClearDateList();

@@ -25,6 +25,7 @@
 #include "searchcore/ISearchCore.h"
 #include "test_home.h"
 #include "windows.h"
+#include "display/tests/display_peer.h"
 
 namespace {
 
@@ -72,15 +73,15 @@ struct Wall {
     owner.Attach(hwnd);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<BYTE>(i * 7 + (i >> 9));
     display = std::make_unique<IDisplay>();
-    display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, 4, false);
+    display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, 4, false, DisplayEdition::Of(g_appVersion));
     // The benchmark presents itself, on the timer's schedule.
     {
-      CSingleLock lock(display->_ddraw.GetLock(), TRUE);
-      if (display->_ddraw.m_nTimerId) timeKillEvent(display->_ddraw.m_nTimerId);
-      display->_ddraw.m_nTimerId = 0;
+      CSingleLock lock(display->Layer().GetLock(), TRUE);
+      if (display->Layer().m_nTimerId) timeKillEvent(display->Layer().m_nTimerId);
+      display->Layer().m_nTimerId = 0;
     }
-    display->_osdOptions = 0x09;
-    display->_bigTileEnabled = false;
+    display->SetOsdOptions(0x09);
+    IDisplayPeer::bigTileEnabled(*display) = false;
     display->SetScreenMode(4, 0);
     view().SetFullScreen(true);
     for (int t = 0; t < 36; ++t) drawTile(t);
@@ -91,7 +92,7 @@ struct Wall {
     owner.Detach();
     DestroyWindow(hwnd);
   }
-  CMultiView& view() { return display->_multiView; }
+  CMultiView& view() { return display->MultiView(); }
   void drawTile(int t) {
     SIZE s{kW, kH};
     const RECT src{0, 0, kW, kH};
@@ -125,7 +126,7 @@ void BM_Period_OSD(benchmark::State& state) {
 void BM_Period_Present(benchmark::State& state) {
   Wall& w = wall();
   for (auto _ : state) {
-    w.display->_ddraw.PresentYV12(true);
+    w.display->Layer().PresentYV12(true);
     vistrel::desktop::desktop().compose(w.shot);
   }
 }

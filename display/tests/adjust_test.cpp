@@ -5,6 +5,7 @@
 #include <string>
 
 #include "manager_fixture.h"
+#include "display/tests/display_peer.h"
 
 namespace adjust_test {
 
@@ -17,8 +18,13 @@ using searchcore::FakeSearchCore;
 struct Adjust : ManagerFixture {
   void SetUp() override {
     ManagerFixture::SetUp();
-    ASSERT_TRUE(display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, 4, false));
-    display->_multiView.m_nScreenMode = 0;
+    create(DisplayEdition{});
+  }
+  void create(const DisplayEdition& edition) {
+    display = std::make_unique<IDisplay>();
+    display->WatchPictureShown(&pictureShown);
+    ASSERT_TRUE(display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, 4, false, edition));
+    display->MultiView().m_nScreenMode = 0;
   }
   // A decoded w x h frame of camera 0 with a sharp vertical edge.
   void showFrame(int w, int h) {
@@ -31,12 +37,14 @@ struct Adjust : ManagerFixture {
     r.height = h;
     core->SetOSD(0, r);
     rec::tiles[0] = 0;
-    display->ShowFrame(0, 0, 0);
+    show(0, 0, 0);
     display->SetZoom(1.0f);  // the same camera and size keep a zoom
     rec::calls.clear();
   }
-  int bytes() const { return display->_frameSize.cx * display->_frameSize.cy * 3 / 2; }
-  bool shownEquals(const BYTE* picture) const { return std::memcmp(display->_shownImage, picture, bytes()) == 0; }
+  int bytes() const { return display->FrameSize().cx * display->FrameSize().cy * 3 / 2; }
+  bool shownEquals(const BYTE* picture) const {
+    return std::memcmp(IDisplayPeer::shownImage(*display), picture, bytes()) == 0;
+  }
   std::string lastDraw() const {
     for (auto it = rec::calls.rbegin(); it != rec::calls.rend(); ++it)
       if (it->rfind("DrawFrame", 0) == 0) return *it;
@@ -86,9 +94,9 @@ TEST_F(Adjust, ZoomAndPan) {
     SCOPED_TRACE(c.name);
     showFrame(c.w, c.h);
     c.act(*display);
-    EXPECT_EQ(rectText(display->_zoomRect), c.rect);
-    EXPECT_EQ(display->_zoomCentre.x, c.centre.x);
-    EXPECT_EQ(display->_zoomCentre.y, c.centre.y);
+    EXPECT_EQ(rectText(IDisplayPeer::zoomRect(*display)), c.rect);
+    EXPECT_EQ(IDisplayPeer::zoomCentre(*display).x, c.centre.x);
+    EXPECT_EQ(IDisplayPeer::zoomCentre(*display).y, c.centre.y);
   }
   showFrame(352, 240);
   display->SetZoom(2.0f);
@@ -103,19 +111,19 @@ TEST_F(Adjust, Brightness) {
   display->SetBrightness(250);
   display->BrightnessStep(true);
   display->BrightnessStep(true);
-  EXPECT_EQ(display->_brightness, 255);
+  EXPECT_EQ(IDisplayPeer::brightness(*display), 255);
   EXPECT_EQ(lastDraw(), "DrawFrame 352x288 zoom 0,0,352,288 b255 f1");
   display->SetBrightness(-900);
-  EXPECT_EQ(display->_brightness, -255);
+  EXPECT_EQ(IDisplayPeer::brightness(*display), -255);
   display->SetBrightness(0);
-  EXPECT_EQ(display->_brightness, 0);
-  display->_multiView.m_nScreenMode = 2;
+  EXPECT_EQ(IDisplayPeer::brightness(*display), 0);
+  display->MultiView().m_nScreenMode = 2;
   display->BrightnessStep(true);
-  EXPECT_EQ(display->_brightness, 0) << "screen mode 0 only";
-  display->_multiView.m_nScreenMode = 0;
+  EXPECT_EQ(IDisplayPeer::brightness(*display), 0) << "screen mode 0 only";
+  display->MultiView().m_nScreenMode = 0;
   pictureShown = false;
   display->BrightnessStep(true);
-  EXPECT_EQ(display->_brightness, 0) << "only with a picture shown";
+  EXPECT_EQ(IDisplayPeer::brightness(*display), 0) << "only with a picture shown";
 }
 
 TEST_F(Adjust, FiltersUndoAndRevert) {
@@ -124,10 +132,10 @@ TEST_F(Adjust, FiltersUndoAndRevert) {
   std::vector<BYTE> original(decoded, decoded + bytes());
 
   display->ApplyFilter(2);  // blur
-  EXPECT_EQ(display->_shownImage, display->_workImage);
+  EXPECT_EQ(IDisplayPeer::shownImage(*display), IDisplayPeer::workImage(*display));
   EXPECT_FALSE(shownEquals(original.data())) << "the edge is blurred";
-  EXPECT_TRUE(display->_undoValid);
-  std::vector<BYTE> blurred(display->_shownImage, display->_shownImage + bytes());
+  EXPECT_TRUE(IDisplayPeer::undoValid(*display));
+  std::vector<BYTE> blurred(IDisplayPeer::shownImage(*display), IDisplayPeer::shownImage(*display) + bytes());
   display->ApplyFilter(2);  // filters stack
   EXPECT_FALSE(shownEquals(blurred.data()));
   display->Undo();
@@ -137,7 +145,7 @@ TEST_F(Adjust, FiltersUndoAndRevert) {
 
   display->RestoreOriginal(true);
   EXPECT_TRUE(shownEquals(original.data()));
-  EXPECT_FALSE(display->_undoValid);
+  EXPECT_FALSE(IDisplayPeer::undoValid(*display));
   display->Undo();
   EXPECT_TRUE(shownEquals(original.data())) << "no undo after a revert";
 
@@ -149,19 +157,22 @@ TEST_F(Adjust, FiltersUndoAndRevert) {
   }
   // The stretch puts the darker half at 0 and the brighter at 255 in 24 bits.
   display->ApplyFilter(5);
-  EXPECT_LT(display->_shownImage[10], 25);
-  EXPECT_GT(display->_shownImage[340], 230);
+  EXPECT_LT(IDisplayPeer::shownImage(*display)[10], 25);
+  EXPECT_GT(IDisplayPeer::shownImage(*display)[340], 230);
 }
 
 TEST_F(Adjust, InterpolationLastsUntilTheNextZoomStep) {
   showFrame(352, 288);
   display->ApplyFilter(1);
-  EXPECT_TRUE(display->_interpolate);
+  EXPECT_TRUE(IDisplayPeer::interpolate(*display));
   EXPECT_EQ(lastDraw(), "DrawFrame 352x288 zoom 0,0,352,288 b0 f4");
   display->ZoomStep(true);
-  EXPECT_FALSE(display->_interpolate);
+  EXPECT_FALSE(IDisplayPeer::interpolate(*display));
   EXPECT_EQ(lastDraw().substr(lastDraw().size() - 2), "f1");
-  g_appVersion.m_b32ChannelEdition = true;
+  DisplayEdition bigTile;
+  bigTile.bigTile = true;
+  create(bigTile);
+  showFrame(352, 288);
   display->ZoomStep(true);
   EXPECT_EQ(lastDraw().substr(lastDraw().size() - 2), "f4") << "enlarged-tile editions always use cubic";
 }
@@ -171,9 +182,9 @@ TEST_F(Adjust, NextFrameDropsTheFilter) {
   core->SetMode(3);
   display->ApplyFilter(2);
   EXPECT_TRUE(lastDraw().empty()) << "no redraw while playing";
-  display->ShowFrame(0, 1, 0);
-  EXPECT_EQ(display->_shownImage, display->GetFrameTable()[0]);
-  EXPECT_FALSE(display->_undoValid);
+  show(0, 1, 0);
+  EXPECT_EQ(IDisplayPeer::shownImage(*display), display->GetFrameTable()[0]);
+  EXPECT_FALSE(IDisplayPeer::undoValid(*display));
 }
 
 TEST_F(Adjust, NothingBeforeAFrameOrOutsideScreenModeZero) {
@@ -182,13 +193,13 @@ TEST_F(Adjust, NothingBeforeAFrameOrOutsideScreenModeZero) {
   display->ZoomStep(true);
   display->RedrawCurrent();
   EXPECT_FALSE(rec::called("DrawFrame"));
-  EXPECT_FALSE(display->_undoValid);
+  EXPECT_FALSE(IDisplayPeer::undoValid(*display));
   showFrame(352, 288);
-  display->_multiView.m_nScreenMode = 1;
+  display->MultiView().m_nScreenMode = 1;
   display->ApplyFilter(2);
   display->ZoomStep(true);
-  EXPECT_FALSE(display->_undoValid);
-  EXPECT_EQ(display->_zoom, 1.0f);
+  EXPECT_FALSE(IDisplayPeer::undoValid(*display));
+  EXPECT_EQ(display->Zoom(), 1.0f);
 }
 
 }  // namespace

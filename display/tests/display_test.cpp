@@ -5,6 +5,7 @@
 #include "program_base/DataFiles.h"
 #include "manager_fixture.h"
 #include "searchcore/IRegistry.h"
+#include "display/tests/display_peer.h"
 
 namespace display_test {
 
@@ -22,7 +23,7 @@ struct Manager : ManagerFixture {
     GetCurrentDirectoryA(MAX_PATH, startDirectory);
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
     ManagerFixture::SetUp();
-    IDisplay::s_previousStep = -2;
+    IDisplayPeer::previousStep() = -2;
   }
   void TearDown() override {
     ManagerFixture::TearDown();
@@ -40,7 +41,8 @@ struct Manager : ManagerFixture {
     WritePrivateProfileStringA("UI", "DDrawMessage", ddrawMessage, DataFilePath("Vistrel.ssc").GetString());
   }
   bool create(int mode) {
-    return display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, mode, false);
+    return display->Create(&owner, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, mode, false,
+                           DisplayEdition::Of(g_appVersion));
   }
   void record(int camera, int w, int h, bool crop = false) {
     ISearchCore::OSDData r;
@@ -57,8 +59,8 @@ TEST_F(Manager, CreateMakesTheFrameTableAndViews) {
   BYTE** table = display->GetFrameTable();
   for (int i = 0; i < 4; ++i) EXPECT_NE(table[i], nullptr) << i;
   EXPECT_EQ(table[0][0], 0);
-  EXPECT_EQ(display->_frameSize.cx, -1);
-  EXPECT_EQ(display->_displayMode, 4);
+  EXPECT_EQ(display->FrameSize().cx, -1);
+  EXPECT_EQ(display->DisplayMode(), 4);
   EXPECT_TRUE(rec::called("Create 100"));
   EXPECT_TRUE(rec::called("Create 101"));
   display->Destroy();
@@ -69,13 +71,13 @@ TEST_F(Manager, CreateMakesTheFrameTableAndViews) {
 TEST_F(Manager, UseDibDrawGivesGdiModeAndNoOverlayNibble) {
   setRegistry(1);
   ASSERT_TRUE(create(0x24));
-  EXPECT_EQ(display->_ddraw.m_nMode, 0xF00);
-  EXPECT_EQ(display->_displayMode, 0);
+  EXPECT_EQ(display->Layer().m_nMode, 0xF00);
+  EXPECT_EQ(display->DisplayMode(), 0);
 }
 
 TEST_F(Manager, OverlayNibbleKeptOnlyWithAnOverlay) {
   ASSERT_TRUE(create(0x20));
-  EXPECT_EQ(display->_displayMode, 0x20);
+  EXPECT_EQ(display->DisplayMode(), 0x20);
   display.reset();
   display = std::make_unique<IDisplay>();
   ddt::Driver d;
@@ -83,8 +85,8 @@ TEST_F(Manager, OverlayNibbleKeptOnlyWithAnOverlay) {
   ddt::setDriver(d);
   ASSERT_TRUE(create(0x20));
   // Only the low nibble of the manager's own copy is kept.
-  EXPECT_EQ(display->_displayMode, 0x00);
-  EXPECT_EQ(display->_ddraw.m_nMode, 0x22);
+  EXPECT_EQ(display->DisplayMode(), 0x00);
+  EXPECT_EQ(display->Layer().m_nMode, 0x22);
 }
 
 TEST_F(Manager, DirectDrawMessagesFollowTheSetting) {
@@ -95,7 +97,7 @@ TEST_F(Manager, DirectDrawMessagesFollowTheSetting) {
     setIni(on);
     ddt::failStep(ddt::Step::Create, DDERR_GENERIC);
     ASSERT_TRUE(create(4));
-    EXPECT_EQ(display->_ddraw.m_nMode, 0xF00);
+    EXPECT_EQ(display->Layer().m_nMode, 0xF00);
     auto boxes = messageBoxes();
     if (on[0] == '1') {
       ASSERT_EQ(boxes.size(), 1u);
@@ -156,16 +158,16 @@ TEST_F(Manager, ShowFrameTable) {
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
     display = std::make_unique<IDisplay>();
-    display->_pictureShown = &pictureShown;
+    display->WatchPictureShown(&pictureShown);
     ASSERT_TRUE(create(4));
-    display->_multiView.m_nScreenMode = c.mode;
+    display->MultiView().m_nScreenMode = c.mode;
     rec::reset();
     if (c.tile >= 0) rec::tiles[5] = c.tile;
     core->ClearOSD(5);
     if (c.record) record(5, c.w, c.h);
-    display->ShowFrame(5, c.step, c.code);
-    EXPECT_EQ(display->_frameSize.cx, c.wantW);
-    EXPECT_EQ(display->_frameSize.cy, c.wantH);
+    show(5, c.step, c.code);
+    EXPECT_EQ(display->FrameSize().cx, c.wantW);
+    EXPECT_EQ(display->FrameSize().cy, c.wantH);
     if (*c.wantCall) {
       EXPECT_TRUE(rec::called(c.wantCall));
     }
@@ -173,59 +175,59 @@ TEST_F(Manager, ShowFrameTable) {
       EXPECT_FALSE(rec::called(c.noCall));
     }
     if (c.wantW > 0) {
-      EXPECT_EQ(display->_currentCamera, 5);
+      EXPECT_EQ(display->CurrentCamera(), 5);
     }
   }
 }
 
 TEST_F(Manager, NewCameraOrSizeClearsAndResetsTheZoom) {
   ASSERT_TRUE(create(4));
-  display->_multiView.m_nScreenMode = 0;
+  display->MultiView().m_nScreenMode = 0;
   rec::tiles[1] = 0;
   rec::tiles[2] = 0;
   record(1, 352, 288);
-  display->ShowFrame(1, 0, 15);
+  show(1, 0, 15);
   display->SetZoom(2.0f);
-  EXPECT_NE(display->_zoomRect.right, 352);
-  BYTE* backing = display->_ddraw.m_pYV12Image;
+  EXPECT_NE(IDisplayPeer::zoomRect(*display).right, 352);
+  BYTE* backing = display->Layer().m_pYV12Image;
   // The backing image is the present timer's too: marked under its lock.
   const auto mark = [&] {
-    CSingleLock lock(display->_ddraw.GetLock(), TRUE);
+    CSingleLock lock(display->Layer().GetLock(), TRUE);
     backing[0] = 200;
   };
   mark();
   // Same camera and size: the zoom stays, nothing is cleared.
-  display->ShowFrame(1, 1, 15);
-  EXPECT_EQ(display->_zoom, 2.0f);
+  show(1, 1, 15);
+  EXPECT_EQ(display->Zoom(), 2.0f);
   EXPECT_EQ(backing[0], 200);
   // Another camera: cleared, zoom back to the whole frame, laid out again.
   rec::reset();
   rec::tiles[2] = 0;
   record(2, 352, 288);
-  display->ShowFrame(2, 0, 15);
-  EXPECT_EQ(display->_zoom, 1.0f);
-  EXPECT_EQ(display->_zoomRect.right, 352);
+  show(2, 0, 15);
+  EXPECT_EQ(display->Zoom(), 1.0f);
+  EXPECT_EQ(IDisplayPeer::zoomRect(*display).right, 352);
   EXPECT_EQ(backing[0], 0);
   EXPECT_TRUE(rec::called("LayoutTiles 0"));
   // A new size in screen mode 0 as well, even while moving.
   mark();
   display->SetZoom(2.0f);
   record(2, 704, 576);
-  display->ShowFrame(2, 1, 17);
-  EXPECT_EQ(display->_zoom, 1.0f);
+  show(2, 1, 17);
+  EXPECT_EQ(display->Zoom(), 1.0f);
   EXPECT_EQ(backing[0], 0);
-  EXPECT_EQ(display->_frameSize.cx, 704);
+  EXPECT_EQ(display->FrameSize().cx, 704);
 }
 
 TEST_F(Manager, MovingFramesPresentOnlyTheirTileOnTheLockingPath) {
   ASSERT_TRUE(create(2));
-  display->_multiView.m_nScreenMode = 2;
+  display->MultiView().m_nScreenMode = 2;
   rec::tiles[3] = 4;
   record(3, 352, 240);
-  display->ShowFrame(3, 0, 11);
+  show(3, 0, 11);
   rec::reset();
   rec::tiles[3] = 4;
-  display->ShowFrame(3, 1, 11);
+  show(3, 1, 11);
   EXPECT_TRUE(rec::called("DrawTile 4"));
   EXPECT_EQ(rec::count("GetTileRect"), 1);
   EXPECT_TRUE(rec::called("GetTileRect 4"));
@@ -233,11 +235,11 @@ TEST_F(Manager, MovingFramesPresentOnlyTheirTileOnTheLockingPath) {
   // In YV12 mode the timer shows the tile.
   display = std::make_unique<IDisplay>();
   ASSERT_TRUE(create(4));
-  display->_multiView.m_nScreenMode = 2;
-  display->ShowFrame(3, 0, 11);
+  display->MultiView().m_nScreenMode = 2;
+  show(3, 0, 11);
   rec::reset();
   rec::tiles[3] = 4;
-  display->ShowFrame(3, 1, 11);
+  show(3, 1, 11);
   EXPECT_TRUE(rec::called("DrawTile 4"));
   EXPECT_FALSE(rec::called("GetTileRect"));
 }
@@ -248,7 +250,7 @@ TEST_F(Manager, CurrentImageIsCropCorrected) {
   for (int r = 0; r < 480; ++r) std::memset(decoded + r * 704, r & 0xFF, 704);
   rec::tiles[0] = 0;
   record(0, 704, 480, true);
-  display->ShowFrame(0, 0, 13);
+  show(0, 0, 13);
   BYTE* image = display->GetCurrentImage();
   ASSERT_EQ(image, display->GetFrameTable()[1]);
   EXPECT_EQ(image[0], 2) << "source row 2 on top";
@@ -256,10 +258,10 @@ TEST_F(Manager, CurrentImageIsCropCorrected) {
   EXPECT_NEAR(image[240 * 704], 241, 1);
 
   record(0, 640, 480, true);
-  display->ShowFrame(0, 0, 2);
+  show(0, 0, 2);
   EXPECT_EQ(display->GetCurrentImage(), decoded) << "only 704-wide pictures are cropped";
   record(0, 704, 480, false);
-  display->ShowFrame(0, 0, 13);
+  show(0, 0, 13);
   EXPECT_EQ(display->GetCurrentImage(), decoded);
 }
 
@@ -272,7 +274,7 @@ TEST_F(Manager, CurrentImageRgbAvoidsTheKeyUnderAnOverlay) {
     std::memcpy(display->GetFrameTable()[0], f.data(), f.bytes.size());
     rec::tiles[0] = 0;
     record(0, 320, 240);
-    display->ShowFrame(0, 0, 1);
+    show(0, 0, 1);
     const BYTE* rgb = display->GetCurrentImageRGB(320, 240);
     int odd = 0;
     for (int i = 0; i < 320 * 240; ++i) odd += rgb[i * 3 + 1] & 1;
@@ -289,21 +291,21 @@ TEST_F(Manager, CurrentImageRgbAvoidsTheKeyUnderAnOverlay) {
 
 TEST_F(Manager, CaptureOverlayKeepsAPictureAndLeavesTheOverlay) {
   ASSERT_TRUE(create(0x10));
-  ASSERT_NE(display->_ddraw.m_pOverlay, nullptr);
+  ASSERT_NE(display->Layer().m_pOverlay, nullptr);
   Frame f(640, 480);
   f.fill(0, 0, 640, 480, 150, 100, 160);
   SIZE s{640, 480};
   RECT src{0, 0, 640, 480};
-  display->_ddraw.DrawImage(display->_ddraw.m_pOverlay, f.data(), &s, &src, false, false, true,
+  display->Layer().DrawImage(display->Layer().m_pOverlay, f.data(), &s, &src, false, false, true,
                             RECT{0, 0, 640, 480}, 2);
   display->CaptureOverlay();
-  EXPECT_EQ(display->_ddraw.m_pOverlay, nullptr);
-  ASSERT_NE(display->_captureImage, nullptr);
-  EXPECT_EQ(display->_captureImage[1000], 150);
-  EXPECT_EQ(display->_captureImage[640 * 480 + 10], 160) << "V plane second";
-  EXPECT_EQ(display->_displayMode, 0x10) << "the nibble stays";
+  EXPECT_EQ(display->Layer().m_pOverlay, nullptr);
+  ASSERT_NE(IDisplayPeer::captureImage(*display), nullptr);
+  EXPECT_EQ(IDisplayPeer::captureImage(*display)[1000], 150);
+  EXPECT_EQ(IDisplayPeer::captureImage(*display)[640 * 480 + 10], 160) << "V plane second";
+  EXPECT_EQ(display->DisplayMode(), 0x10) << "the nibble stays";
   display->CaptureOverlay();  // nothing left to capture
-  EXPECT_NE(display->_captureImage, nullptr);
+  EXPECT_NE(IDisplayPeer::captureImage(*display), nullptr);
 }
 
 TEST_F(Manager, ScreenModeAndSequence) {
@@ -315,15 +317,15 @@ TEST_F(Manager, ScreenModeAndSequence) {
 
   rec::reset();
   display->SetSequenceMode(true);
-  EXPECT_FALSE(display->_bigTileEnabled);
+  EXPECT_FALSE(display->BigTileEnabled());
   display->SetSequenceMode(false);
-  EXPECT_TRUE(display->_bigTileEnabled);
+  EXPECT_TRUE(display->BigTileEnabled());
   EXPECT_TRUE(rec::called("ShowCameraPage 0"));
 
   // While the core plays the view is only cleared.
   core->SetPlaying(true);
-  display->_currentCamera = 2;
-  display->_frameSize = SIZE{352, 288};
+  IDisplayPeer::currentCamera(*display) = 2;
+  display->SetFrameSize(SIZE{352, 288});
   rec::reset();
   display->SetScreenMode(1, 2);
   EXPECT_TRUE(rec::called("ClearView"));

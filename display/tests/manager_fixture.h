@@ -25,7 +25,20 @@ struct ManagerFixture : LayerFixture {
     g_pSearchCore = core.get();
     core->SetMode(2);
     display = std::make_unique<IDisplay>();
-    display->_pictureShown = &pictureShown;
+    display->WatchPictureShown(&pictureShown);
+  }
+  // What the picture notice's handler hands the display for the camera's
+  // record in the fake core, the record's size code set to `code`.
+  void show(int camera, int step, int code) {
+    ShownFrame frame;
+    frame.camera = camera;
+    frame.step = step;
+    ISearchCore::OSDData* r = core->GetOSDData(camera, false);
+    if (r) r->resolution = static_cast<BYTE>(code);
+    frame.record = r;
+    frame.picture = display->GetFrameTable()[0];
+    frame.playMode = core->GetPlaybackMode();
+    display->ShowFrame(frame);
   }
   void TearDown() override {
     display.reset();

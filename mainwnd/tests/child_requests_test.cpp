@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, AClockRefreshRedrawsWhatShowsDatesInTheNewFormat) {
     Pump();
     for (CWnd* w : {static_cast<CWnd*>(&dlg->m_searchClock), static_cast<CWnd*>(&dlg->m_timeTable.m_clock)})
       if (w->m_hWnd) ValidateRect(w->m_hWnd, nullptr);
-    CMultiView& view = dlg->m_display._multiView;
+    CMultiView& view = dlg->m_display.MultiView();
     for (TileInfo& t : view.m_tiles) t.bRedraw = false;
 
     ASSERT_TRUE(ITime::SetFormats(4, 1));
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, AChosenCameraIsSelectedAndItsPageShown) {
   Start();
   dlg->ShowWindow(SW_RESTORE);
   dlg->m_bAudioEnabled = true;
-  CMultiView& view = dlg->m_display._multiView;
+  CMultiView& view = dlg->m_display.MultiView();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dlg->m_display.SetCustomCameraMap(false);
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, AChosenCameraIsSelectedAndItsPageShown) {
 
     EXPECT_EQ(dlg->SendMessage(kShowCamera, c.camera), 1);
     EXPECT_FALSE(dlg->m_bRemoteZoom);
-    EXPECT_EQ(dlg->m_display._bigTileCamera, c.camera);
+    EXPECT_EQ(dlg->m_display.BigTileCamera(), c.camera);
     EXPECT_EQ(view.m_nBigTileCamera, c.camera);
     EXPECT_EQ(dlg->m_timeTable.GetSelectedCamera(), c.camera);
     EXPECT_EQ(g_fake->countOf("setPlayAllFrame") > 0, c.laidOut);
@@ -193,14 +193,14 @@ TEST_F(MainWindowTest, TheThirtyThreeTileLayoutIsNeverLaidOutAgainForACamera) {
   layoutId = 10;
   Start();
   dlg->ShowWindow(SW_RESTORE);
-  CMultiView& view = dlg->m_display._multiView;
+  CMultiView& view = dlg->m_display.MultiView();
   dlg->m_display.SetScreenMode(4, 0);
   ASSERT_EQ(view.m_nTiles, 33);
   for (int camera : {0, 20, 31}) {
     g_fake->clearCalls();
     EXPECT_EQ(dlg->SendMessage(kShowCamera, camera), 1);
     EXPECT_EQ(g_fake->countOf("setPlayAllFrame"), 0) << camera;
-    EXPECT_EQ(dlg->m_display._bigTileCamera, camera);
+    EXPECT_EQ(dlg->m_display.BigTileCamera(), camera);
     EXPECT_EQ(dlg->m_timeTable.GetSelectedCamera(), camera);
   }
 }

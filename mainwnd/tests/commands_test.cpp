@@ -6,6 +6,7 @@
 #include "mainwnd/SetupDlg.h"
 #include "display/Views.h"
 #include "searchcore/Transaction.h"
+#include "display/tests/display_peer.h"
 
 namespace commands_test {
 
@@ -18,42 +19,42 @@ constexpr UINT U(int n) { return WM_USER + n; }
 class Commands : public HostedMainWindowTest {};
 
 TEST_F(Commands, HeldZoomAndBrightnessStepOnlyWhileHeld) {
-  dlg.m_display._multiView.m_nScreenMode = 0;
-  const float before = dlg.m_display._zoom;
+  dlg.m_display.MultiView().m_nScreenMode = 0;
+  const float before = dlg.m_display.Zoom();
   dlg.m_btnZoomIn.m_nRepeatCount = 0;  // the send on release
   dlg.OnZoomIn();
-  EXPECT_FLOAT_EQ(dlg.m_display._zoom, before);
+  EXPECT_FLOAT_EQ(dlg.m_display.Zoom(), before);
   dlg.m_btnZoomIn.m_nRepeatCount = 1;
   for (int i = 0; i < 30; ++i) dlg.OnZoomIn();
-  EXPECT_LE(dlg.m_display._zoom, 5.0f + 1e-4f);
-  EXPECT_GT(dlg.m_display._zoom, before);
+  EXPECT_LE(dlg.m_display.Zoom(), 5.0f + 1e-4f);
+  EXPECT_GT(dlg.m_display.Zoom(), before);
 }
 
 TEST_F(Commands, OsdStepsOnlyInTheDockedEdition) {
-  dlg.m_display._osdOptions = 1;
+  dlg.m_display.SetOsdOptions(1);
   dlg.OnOsd();
-  EXPECT_EQ(dlg.m_display._osdOptions, 1) << "no OSD button elsewhere";
+  EXPECT_EQ(dlg.m_display.OsdOptions(), 1) << "no OSD button elsewhere";
   g_appVersion.m_bOem2001 = true;
   std::vector<int> seen;
   for (int i = 0; i < 4; ++i) {
     dlg.OnOsd();
-    seen.push_back(dlg.m_display._osdOptions);
+    seen.push_back(dlg.m_display.OsdOptions());
   }
   EXPECT_EQ(seen, (std::vector<int>{9, 8, 0, 1}));
-  dlg.m_display._osdOptions = 6;
+  dlg.m_display.SetOsdOptions(6);
   dlg.OnOsd();
-  EXPECT_EQ(dlg.m_display._osdOptions, 6);
+  EXPECT_EQ(dlg.m_display.OsdOptions(), 6);
 }
 
 TEST_F(Commands, PanoramicSpringsBackWhereItCannotApply) {
   dlg.m_btnPanoramic.SetState(CORNO_Button::kDown);
-  dlg.m_display._multiView.m_nScreenMode = 0;
+  dlg.m_display.MultiView().m_nScreenMode = 0;
   dlg.OnPanoramic();
   EXPECT_EQ(dlg.m_btnPanoramic.GetCheck(), CORNO_Button::kUp);
   dlg.m_btnPanoramic.SetState(CORNO_Button::kDown);
-  dlg.m_display._multiView.m_nScreenMode = 1;
-  dlg.m_display._currentCamera = -1;
-  dlg.m_display._multiView.m_bCustomMap = false;
+  dlg.m_display.MultiView().m_nScreenMode = 1;
+  IDisplayPeer::currentCamera(dlg.m_display) = -1;
+  dlg.m_display.MultiView().m_bCustomMap = false;
   dlg.OnPanoramic();
   EXPECT_EQ(dlg.m_btnPanoramic.GetCheck(), CORNO_Button::kUp);
   EXPECT_FALSE(dlg.m_bPanoramic);
@@ -65,7 +66,7 @@ TEST_F(Commands, SelectorAndPlacementRequests) {
   dlg.SendMessage(U(26), 1, 0);
   EXPECT_EQ(dlg.m_btnSelector.GetCheck(), CORNO_Button::kUp);
 
-  CMultiView& view = dlg.m_display._multiView;
+  CMultiView& view = dlg.m_display.MultiView();
   view.m_nPlaceCamera = -1;
   EXPECT_EQ(dlg.SendMessage(U(28), 5, 0), 1);
   EXPECT_EQ(view.m_nPlaceCamera, 5);
@@ -96,7 +97,7 @@ TEST_F(TextCommand, TellsTheHostEvenWithTheOverlay) {
   dlg.m_btnText.SetState(CORNO_Button::kUp);
   dlg.OnText();
   EXPECT_EQ(host.waitFor(2), (std::vector<PeerMessage>{{U(1121), 1, 0}, {U(1121), 0, 0}}));
-  EXPECT_FALSE(dlg.m_display._multiView.m_bTextInOverlay);
+  EXPECT_FALSE(dlg.m_display.MultiView().m_bTextInOverlay);
 }
 
 // TEXT on shows the text-in window only when it has a transaction to show:
@@ -135,7 +136,7 @@ Transaction OneLineReceipt(LONG time, const std::string& line) {
 
 TEST_F(TextCommand, TextInRequestFillsTheWindowFromTheCurrentCamerasTransaction) {
   ASSERT_NE(dlg.m_textInDlg.m_hWnd, nullptr);
-  dlg.m_display._multiView.m_nScreenMode = 0;
+  dlg.m_display.MultiView().m_nScreenMode = 0;
   dlg.m_btnText.SetState(CORNO_Button::kDown);
   dlg.m_bImageShown = true;
   for (int c = 0; c < 32; ++c) g_textInTransactions[c].clear(), g_shownTransactions[c].clear();
@@ -183,7 +184,7 @@ TEST_F(TextCommand, TextInRequestFillsTheWindowFromTheCurrentCamerasTransaction)
                {"all set", 0, false, true, true, true}};
   for (const Case& c : cases) {
     dlg.m_textInDlg.ClearText();
-    dlg.m_display._multiView.m_nScreenMode = c.screenMode;
+    dlg.m_display.MultiView().m_nScreenMode = c.screenMode;
     dlg.m_searchSetup.TextInOverlay = c.overlay;
     dlg.m_btnText.SetState(c.textDown ? CORNO_Button::kDown : CORNO_Button::kUp);
     if (c.record) core->SetOSD(2, record);

@@ -53,7 +53,7 @@ TEST_F(Exit, PowerAsksAndYesSavesTheScreenModeAndTextStateThenQuitsWithZero) {
   g_appVersion.m_bTextIn = true;
   g_appVersion.m_bTextInButton = true;
   dlg.m_btnText.SetState(CORNO_Button::kDown);
-  dlg.m_display._multiView.m_nScreenMode = 2;
+  dlg.m_display.MultiView().m_nScreenMode = 2;
   answerBoxes(IDYES);
   dlg.OnPower();
   EXPECT_EQ(boxTexts(), std::vector<std::string>{"Do you want to quit Vistrel?"});
@@ -186,7 +186,7 @@ TEST_F(Exit, RemovedDrivesAreReportedWhenInUse) {
 TEST_F(Exit, ADisplayChangeTheSurfacesDoNotSurviveEndsWith2022AndMinusOne) {
   answerBoxes(IDOK);
   // Only the YV12 drawing mode makes its surfaces again.
-  IDDraw& layer = dlg.m_display._ddraw;
+  IDDraw& layer = dlg.m_display.Layer();
   const int mode = layer.m_nMode;
   layer.m_nMode = 1;
   EXPECT_FALSE(dlg.RecoverDisplay());
@@ -200,7 +200,7 @@ TEST_F(Exit, ADisplayChangeTheSurfacesDoNotSurviveEndsWith2022AndMinusOne) {
   // once no tick does; a lock left held would never come.
   bool taken = false;
   std::thread other([&] {
-    CRITICAL_SECTION* cs = *dlg.m_display._ddraw.GetLock();
+    CRITICAL_SECTION* cs = *dlg.m_display.Layer().GetLock();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(taken = TryEnterCriticalSection(cs)) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -218,7 +218,7 @@ TEST_F(Exit, ADisplayChangeTheSurfacesDoNotSurviveEndsWith2022AndMinusOne) {
 
 TEST_F(Exit, ADesktopLeftTooSmallEndsWith2009AfterTheLayerIsMadeAgain) {
   answerBoxes(IDOK);
-  IDDraw& layer = dlg.m_display._ddraw;
+  IDDraw& layer = dlg.m_display.Layer();
   ASSERT_EQ(layer.m_nMode & 0x0F, 4) << "the YV12 drawing mode makes its surfaces again";
   vistrel::desktop::Desktop& desk = vistrel::desktop::desktop();
   const int w = desk.width(), h = desk.height(), bpp = desk.bitsPerPixel();

@@ -3,6 +3,7 @@
 
 #include "searchcore/Resolution.h"
 #include "win32/winsock.h"
+#include "display/tests/display_peer.h"
 
 namespace host_protocol_test {
 
@@ -68,12 +69,12 @@ TEST_F(HostProtocol, GoToAndCameraRequestsAreAnswered) {
     bool playing;
     LPARAM answer;
   } cases[] = {{5, false, 1}, {5, true, 0}, {0, false, 0}, {33, false, 0}, {0x10001, false, 0}, {32, false, 1}};
-  dlg.m_display._currentCamera = -1;
+  IDisplayPeer::currentCamera(dlg.m_display) = -1;
   for (const Case& c : cases) {
     core->SetPlaying(c.playing);
     EXPECT_EQ(dlg.SendMessage(U(1101), c.camera, 0), 1);
   }
-  dlg.m_display._currentCamera = 4;
+  IDisplayPeer::currentCamera(dlg.m_display) = 4;
   EXPECT_EQ(dlg.SendMessage(U(1101), 5, 0), 1);  // already the current camera
   // Out-of-range go-tos do nothing.
   queuedFor(U(3));

@@ -34,7 +34,7 @@ TEST_F(MainWindowTest, ScreenModeCyclesByEdition) {
         dlg->OnScreenMode();
       else
         dlg->SendMessage(WM_COMMAND, 45);
-      seen.push_back(dlg->m_display._multiView.m_nScreenMode);
+      seen.push_back(dlg->m_display.MultiView().m_nScreenMode);
     }
     EXPECT_EQ(seen, c.cycle) << c.edition;
     Stop();
@@ -72,12 +72,12 @@ TEST_F(MainWindowTest, LayoutButtonsOfTheWideEditionLatchOneAtATime) {
   dlg->ShowWindow(SW_RESTORE);
   dlg->m_btnScreenMode3x3.SetState(CORNO_Button::kDown);
   dlg->SendMessage(WM_COMMAND, 122);
-  EXPECT_EQ(dlg->m_display._multiView.m_nScreenMode, 2);
+  EXPECT_EQ(dlg->m_display.MultiView().m_nScreenMode, 2);
   EXPECT_EQ(dlg->m_btnScreenMode3x3.GetCheck(), 1);
   for (CORNO_Button* b : {&dlg->m_btnScreenMode1x1, &dlg->m_btnScreenMode2x2, &dlg->m_btnScreenMode6x6})
     EXPECT_EQ(b->GetCheck(), 0);
   dlg->SetScreenLayout(9, -1, false);
-  EXPECT_EQ(dlg->m_display._multiView.m_nScreenMode, 0) << "a layout outside the five is the single view";
+  EXPECT_EQ(dlg->m_display.MultiView().m_nScreenMode, 0) << "a layout outside the five is the single view";
   EXPECT_EQ(dlg->m_btnScreenMode1x1.GetCheck(), 1);
 }
 
@@ -87,10 +87,10 @@ TEST_F(MainWindowTest, Oem1012ToggleReleasedGoesBackToSingle) {
   dlg->ShowWindow(SW_RESTORE);
   dlg->m_btnScreenMode3x3.SetState(CORNO_Button::kDown);
   dlg->SendMessage(WM_COMMAND, 122);
-  EXPECT_EQ(dlg->m_display._multiView.m_nScreenMode, 2);
+  EXPECT_EQ(dlg->m_display.MultiView().m_nScreenMode, 2);
   dlg->m_btnScreenMode3x3.SetState(CORNO_Button::kUp);
   dlg->SendMessage(WM_COMMAND, 122);
-  EXPECT_EQ(dlg->m_display._multiView.m_nScreenMode, 0);
+  EXPECT_EQ(dlg->m_display.MultiView().m_nScreenMode, 0);
 }
 
 TEST_F(MainWindowTest, MinimisedWindowIgnoresLayoutRequests) {
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, MinimisedWindowIgnoresLayoutRequests) {
   dlg->SetScreenLayout(0, -1, false);
   dlg->ShowWindow(SW_MINIMIZE);
   dlg->SendMessage(WM_USER + 2, 1, 0);
-  EXPECT_EQ(dlg->m_display._multiView.m_nScreenMode, 0);
+  EXPECT_EQ(dlg->m_display.MultiView().m_nScreenMode, 0);
 }
 
 TEST_F(MainWindowTest, VisibleCamerasWhilePlayingPauseTellAndResume) {
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, VisibleCamerasWhilePlayingPauseTellAndResume) {
   dlg->ShowWindow(SW_RESTORE);
   dlg->SetScreenLayout(1, 0, false);
   int tiles[36];
-  const int count = dlg->m_display._multiView.GetTileCameras(tiles);
+  const int count = dlg->m_display.MultiView().GetTileCameras(tiles);
 
   for (bool playing : {false, true}) {
     g_fake->SetPlaying(playing);
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, FullScreenHidesTheControlsAndTheirWayBack) {
   ASSERT_TRUE(dlg->m_btnPower.IsWindowVisible());
   dlg->SendMessage(WM_COMMAND, 47);
   EXPECT_TRUE(dlg->m_bFullScreen);
-  EXPECT_TRUE(dlg->m_display._multiView.m_bFullScreen);
+  EXPECT_TRUE(dlg->m_display.MultiView().m_bFullScreen);
   for (CWnd* w : std::initializer_list<CWnd*>{&dlg->m_btnPower, &dlg->m_btnLocal, &dlg->m_calendar,
                                               &dlg->m_searchClock, &dlg->m_btnZoomIn, &dlg->m_messageView})
     EXPECT_FALSE(w->IsWindowVisible()) << w->GetDlgCtrlID();

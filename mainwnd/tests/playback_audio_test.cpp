@@ -88,13 +88,13 @@ TEST_F(AudioRoad, ARunAbove1000RestartsTheOutput) {
 
 TEST_F(AudioRoad, CoreAudioOnlyForOneShownCamera) {
   dlg->m_bAudioEnabled = true;
-  dlg->m_display._multiView.m_nScreenMode = 1;
+  dlg->m_display.MultiView().m_nScreenMode = 1;
   dlg->UpdateAudio();
   EXPECT_FALSE(core->audioOn());
   EXPECT_TRUE(audio->m_bStopped.load());
 
   dlg->m_bAudioEnabled = false;
-  dlg->m_display._multiView.m_nScreenMode = 0;
+  dlg->m_display.MultiView().m_nScreenMode = 0;
   dlg->UpdateAudio();
   EXPECT_FALSE(core->audioOn());
 }

@@ -105,7 +105,7 @@ TEST_F(CoreNotices, SingleImagesStepTheQueryStartAndRefuseOversizedPictures) {
   record.resolution = 99;
   core->SetOSD(0, record);
   core->m_nCurrentCamera = 0;
-  dlg->m_display._frameSize = SIZE{352, 240};
+  dlg->m_display.SetFrameSize(SIZE{352, 240});
   struct HugeCore : FakeSearchCore {
     using FakeSearchCore::FakeSearchCore;
     bool getCurWidthHeight(int& w, int& h, int) override {
@@ -119,14 +119,14 @@ TEST_F(CoreNotices, SingleImagesStepTheQueryStartAndRefuseOversizedPictures) {
   huge.m_nCurrentCamera = 0;
   g_pSearchCore = &huge;
   dlg->OnSingleImage(1, 0);
-  EXPECT_EQ(dlg->m_display._frameSize.cx, 352);
+  EXPECT_EQ(dlg->m_display.FrameSize().cx, 352);
   EXPECT_EQ(dlg->m_nRequestKind, 0);
   g_pSearchCore = core.get();
 
   // A code without an entry starts at 640 x 480.
   dlg->OnSingleImage(1, 0);
-  EXPECT_EQ(dlg->m_display._frameSize.cx, 640);
-  EXPECT_EQ(dlg->m_display._frameSize.cy, 480);
+  EXPECT_EQ(dlg->m_display.FrameSize().cx, 640);
+  EXPECT_EQ(dlg->m_display.FrameSize().cy, 480);
 }
 
 TEST_F(CoreNotices, RelaysAskTheCoreForTheirModes) {

@@ -72,7 +72,7 @@ TEST_F(MainTimer, ScheduledQueryStartsAtItsSecondAndAFailedRefreshRearmsIt) {
   EXPECT_TRUE(dlg->m_bImageShown);
   // The view's mouse (pan, double click, own size, wheel zoom) answers from
   // the source's first picture on.
-  EXPECT_TRUE(dlg->m_display._multiView.m_bImageShown);
+  EXPECT_TRUE(dlg->m_display.MultiView().m_bImageShown);
 }
 
 TEST_F(MainTimer, OtherTimers) {
@@ -143,11 +143,11 @@ TEST_F(MainTimer, SourceChangeShowsItsButton) {
   for (const Row& r : {Row{11, 1, 0, 0}, Row{12, 0, 1, 0}, Row{13, 0, 0, 1}, Row{17, 0, 0, 1}}) {
     SCOPED_TRACE(r.cmd);
     dlg->m_bHasImage = true;
-    dlg->m_display._multiView.m_bImageShown = true;
+    dlg->m_display.MultiView().m_bImageShown = true;
     dlg->PrepareSourceChange(r.cmd);
     EXPECT_EQ(dlg->m_nSourceCmd, r.cmd);
     EXPECT_FALSE(dlg->m_bHasImage);
-    EXPECT_FALSE(dlg->m_display._multiView.m_bImageShown);
+    EXPECT_FALSE(dlg->m_display.MultiView().m_bImageShown);
     EXPECT_EQ(dlg->m_btnLocal.GetCheck(), r.local);
     EXPECT_EQ(dlg->m_btnRemote.GetCheck(), r.remote);
     EXPECT_EQ(dlg->m_btnBackup.GetCheck(), r.backup);

@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, ViewFilterAndExportRulesByLayoutAndPlayState) {
       {1, true, false, false, false, false, true},
   };
   for (const Case& c : cases) {
-    dlg->m_display._multiView.m_nScreenMode = c.layout;
+    dlg->m_display.MultiView().m_nScreenMode = c.layout;
     g_fake->SetPlaying(c.playing);
     dlg->EnableControls(true, true);
     const std::string what = "layout " + std::to_string(c.layout) + (c.playing ? " playing" : " stopped");
@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, ScreenModeOutsideTheFiveStartsSingle) {
   for (const Case& c : cases) {
     WritePrivateProfileStringA("UI", "ScreenMode", c.value, DataFilePath("Vistrel.ssc").GetString());
     Start();
-    EXPECT_EQ(dlg->m_display._multiView.m_nScreenMode, c.mode) << c.value;
+    EXPECT_EQ(dlg->m_display.MultiView().m_nScreenMode, c.mode) << c.value;
     Stop();
   }
 }

@@ -635,7 +635,7 @@ TEST_F(Sources, GotoAsksForTheTimeOnTheSelectedCamera) {
 }
 
 TEST_F(Sources, SelectCameraShowsItsPageAndTellsTheCore) {
-  dlg->m_display._multiView.m_nScreenMode = 2;  // four tiles a page
+  dlg->m_display.MultiView().m_nScreenMode = 2;  // four tiles a page
   dlg->SelectCamera(5);
   std::vector<long long> on;
   for (const auto& c : core->callsTo("VisibleOnCam")) on.push_back(c.ints.at(0));

@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, StartUpCallsTheCoreInOrderAndShutDownUndoesIt) {
   EXPECT_GT(cancel, video) << "the idle reset of the skin runs after the core exists";
   EXPECT_GT(begin, cancel) << "the idle reset runs before the core starts";
   EXPECT_EQ(CallIndex("ResetAgent"), CallIndex("ResetAgent", cancel));
-  EXPECT_EQ(g_fake->frameTable(), dlg->m_display._frameTable);
+  EXPECT_EQ(g_fake->frameTable(), dlg->m_display.GetFrameTable());
   EXPECT_NE(g_fake->audioStaging(), nullptr);
   EXPECT_EQ(g_fake->decoderThreads(), omp_get_num_procs());
   EXPECT_TRUE(dlg->IsWindowVisible());

@@ -16,6 +16,7 @@
 #include "display/Views.h"
 #include "probe_input.h"
 #include "searchcore/FakeSearchCore.h"
+#include "display/tests/display_peer.h"
 
 namespace {
 
@@ -99,13 +100,13 @@ int main() {
   }
   g_appVersion.m_nCameraCount = 4;
   IDisplay display;
-  if (!display.Create(&host, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, 0xF00, false)) return 5;
-  display._osdOptions = 0x09;
-  CMultiView& view = display._multiView;
+  if (!display.Create(&host, RECT{0, 0, 640, 480}, RECT{-1, -1, -1, -1}, 0xF00, false, DisplayEdition::Of(g_appVersion))) return 5;
+  display.SetOsdOptions(0x09);
+  CMultiView& view = display.MultiView();
   display.SetScreenMode(1, 0);
   for (int t = 0; t < 4; ++t) Tile(view, t, 50 + 50 * t);
   view.m_bImageShown = true;
-  display._ddraw.Present();
+  display.Layer().Present();
   Pump(300, 0);
 
   vistrel::desktop::Surface shot;
@@ -132,19 +133,19 @@ int main() {
   Pump(600, 0);  // past the double-click time
 
   // The single tile: two wheel notches in, then a drag 40 pixels left.
-  display._frameSize = SIZE{352, 288};
+  display.SetFrameSize(SIZE{352, 288});
   display.SetScreenMode(0, 0);
   Tile(view, 0, 120);
-  display._ddraw.Present();
+  display.Layer().Present();
   Mouse(InputEvent::MouseMove, 320, 240);
   Mouse(InputEvent::Wheel, 320, 240, 120);
   Mouse(InputEvent::Wheel, 320, 240, 120);
-  std::printf("zoom %d\n", static_cast<int>(display._zoom * 100 + 0.5f));
-  const LONG before = display._zoomCentre.x;
+  std::printf("zoom %d\n", static_cast<int>(display.Zoom() * 100 + 0.5f));
+  const LONG before = IDisplayPeer::zoomCentre(display).x;
   Mouse(InputEvent::ButtonDown, 320, 240);
   for (int x = 316; x >= 280; x -= 4) Mouse(InputEvent::MouseMove, x, 240);
   Mouse(InputEvent::ButtonUp, 280, 240);
-  std::printf("pan %ld\n", static_cast<long>(display._zoomCentre.x - before));
+  std::printf("pan %ld\n", static_cast<long>(IDisplayPeer::zoomCentre(display).x - before));
   std::fflush(stdout);
   g_pSearchCore = nullptr;
   return 0;

@@ -15,6 +15,7 @@
 #include "display/Views.h"
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/test_home.h"
+#include "display/tests/display_peer.h"
 
 namespace capture_test {
 
@@ -76,14 +77,14 @@ struct CaptureShot : display_test::LayerFixture {
     g_pSearchCore = savedCore;
     LayerFixture::TearDown();
   }
-  CMultiView& view() { return display->_multiView; }
+  CMultiView& view() { return display->MultiView(); }
   void makeView(int w, int h, int mode) {
     display = std::make_unique<IDisplay>();
     view().m_pDisplay = display.get();
     view().m_pDDraw = dd;
     view().m_rcView = RECT{0, 0, w, h};
     view().m_bOpaqueText = true;
-    display->_osdOptions = 0x09;
+    display->SetOsdOptions(0x09);
     view().LayoutTiles(mode);
     view().ShowCameraPage(0);
     view().ClearView();
@@ -154,12 +155,12 @@ TEST_F(CaptureShot, FullResolutionFrame) {
   ASSERT_TRUE(make(0xF00, 0, 0, 640, 480));
   makeView(640, 480, 0);
   drawTile(0);
-  display->_original411Image = ippsMalloc_8u(IDisplay::kPictureBytes);
-  display->_originalRgbImage = ippsMalloc_8u(IDisplay::kRgbBytes);
+  IDisplayPeer::original411Image(*display) = ippsMalloc_8u(IDisplay::kPictureBytes);
+  IDisplayPeer::originalRgbImage(*display) = ippsMalloc_8u(IDisplay::kRgbBytes);
   Frame f(704, 480);
   f.fill(0, 0, 704, 480, 150, 128, 128);
-  std::memcpy(display->_original411Image, f.data(), f.bytes.size());
-  display->_frameSize = SIZE{704, 480};
+  std::memcpy(IDisplayPeer::original411Image(*display), f.data(), f.bytes.size());
+  display->SetFrameSize(SIZE{704, 480});
   core.m_nCurrentCamera = 0;
   core.GetOSDData(0, false)->resolution = 13;  // 704 x 480
 

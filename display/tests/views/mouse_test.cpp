@@ -18,6 +18,7 @@
 #include "searchcore/IRegistry.h"
 #include "tests/support/test_home.h"
 #include "win32/paths.h"
+#include "display/tests/display_peer.h"
 
 namespace mouse_test {
 
@@ -76,14 +77,14 @@ struct MouseFixture : display_test::LayerFixture {
     if (GetCapture()) ReleaseCapture();
     LayerFixture::TearDown();
   }
-  CMultiView& view() { return display->_multiView; }
+  CMultiView& view() { return display->MultiView(); }
   void makeView(int mode) {
     display = std::make_unique<IDisplay>();
     ASSERT_TRUE(view().Create(display.get(), dd, RECT{0, 0, 640, 480}, &owner, 100));
     view().m_bImageShown = true;
     view().LayoutTiles(mode);
     view().ShowCameraPage(0);
-    display->_frameSize = SIZE{352, 288};
+    display->SetFrameSize(SIZE{352, 288});
     display->UpdateZoomRect();
     Pump();
     g_received.clear();
@@ -177,20 +178,20 @@ TEST_F(MouseFixture, WheelZoomsTheSingleTileAndSetsTheCursor) {
   input(InputEvent::MouseMove, 300, 200);
   EXPECT_EQ(GetCursor(), cursor(1011));
   for (int i = 0; i < 3; ++i) input(InputEvent::Wheel, 300, 200, 0, 0, 120);
-  EXPECT_NEAR(display->_zoom, 1.6f, 1e-4);
+  EXPECT_NEAR(display->Zoom(), 1.6f, 1e-4);
   EXPECT_EQ(GetCursor(), cursor(1004));
   for (int i = 0; i < 30; ++i) input(InputEvent::Wheel, 300, 200, 0, 0, 120);
-  EXPECT_FLOAT_EQ(display->_zoom, 5.0f);
+  EXPECT_FLOAT_EQ(display->Zoom(), 5.0f);
   for (int i = 0; i < 30; ++i) input(InputEvent::Wheel, 300, 200, 0, 0, -120);
-  EXPECT_FLOAT_EQ(display->_zoom, 1.0f);
+  EXPECT_FLOAT_EQ(display->Zoom(), 1.0f);
   EXPECT_EQ(GetCursor(), cursor(1011));
   // A point outside the view's window: nothing, and still handled.
   EXPECT_EQ(view().SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(kX + 700, kY + 10)), TRUE);
-  EXPECT_FLOAT_EQ(display->_zoom, 1.0f);
+  EXPECT_FLOAT_EQ(display->Zoom(), 1.0f);
   // Not in the multi-tile layouts.
   view().LayoutTiles(1);
   input(InputEvent::Wheel, 300, 200, 0, 0, 120);
-  EXPECT_FLOAT_EQ(display->_zoom, 1.0f);
+  EXPECT_FLOAT_EQ(display->Zoom(), 1.0f);
 }
 
 // On a 352-wide frame one pointer pixel is 0.55 frame pixels: moves add up
@@ -199,18 +200,18 @@ TEST_F(MouseFixture, DragCarriesSubPixelMoves) {
   makeView(0);
   drawTile(0, 1);
   display->SetZoom(2.0f);
-  const POINT centre = display->_zoomCentre;
+  const POINT centre = IDisplayPeer::zoomCentre(*display);
   input(InputEvent::ButtonDown, 320, 240);
   EXPECT_EQ(GetCapture(), view().GetSafeHwnd());
   EXPECT_EQ(GetCursor(), cursor(1005));
   for (int x = 319; x >= 312; --x) input(InputEvent::MouseMove, x, 240);
-  EXPECT_EQ(display->_zoomCentre.x, centre.x + 4) << "8 pointer pixels, 4 whole frame pixels";
-  EXPECT_EQ(display->_zoomCentre.y, centre.y);
+  EXPECT_EQ(IDisplayPeer::zoomCentre(*display).x, centre.x + 4) << "8 pointer pixels, 4 whole frame pixels";
+  EXPECT_EQ(IDisplayPeer::zoomCentre(*display).y, centre.y);
   input(InputEvent::ButtonUp, 312, 240);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(GetCursor(), cursor(1004));
   input(InputEvent::MouseMove, 300, 240);
-  EXPECT_EQ(display->_zoomCentre.x, centre.x + 4) << "no drag after the release";
+  EXPECT_EQ(IDisplayPeer::zoomCentre(*display).x, centre.x + 4) << "no drag after the release";
 
   // At zoom 1.0 a press starts no drag.
   display->SetZoom(1.0f);
@@ -262,14 +263,14 @@ TEST_F(MouseFixture, PlacingCamerasIntoTheStoredMap) {
   reg.Close();
   EXPECT_EQ(std::string(text), "0_:" + std::string(33, '_'));
   IDisplay next;
-  EXPECT_EQ(next._multiView.m_tileMaps[1][0], 0);
-  EXPECT_EQ(next._multiView.m_tileMaps[1][2], 10);
-  EXPECT_EQ(next._multiView.m_tileMaps[1][35], -1);
+  EXPECT_EQ(next.MultiView().m_tileMaps[1][0], 0);
+  EXPECT_EQ(next.MultiView().m_tileMaps[1][2], 10);
+  EXPECT_EQ(next.MultiView().m_tileMaps[1][35], -1);
 }
 
 TEST_F(MouseFixture, CtrlShiftClickOpensTheInformationDialog) {
   makeView(1);
-  display->_osdOptions = 0x09;
+  display->SetOsdOptions(0x09);
   click(100, 100, 0, InputEvent::kCtrl | InputEvent::kShift);
   EXPECT_EQ(g_infoDlg.GetSafeHwnd(), nullptr) << "only in the editions without a single view";
   g_appVersion.m_bNoZoomView = true;
@@ -277,13 +278,13 @@ TEST_F(MouseFixture, CtrlShiftClickOpensTheInformationDialog) {
   ASSERT_NE(g_infoDlg.GetSafeHwnd(), nullptr);
   EXPECT_TRUE(g_infoDlg.IsWindowVisible());
   EXPECT_EQ(g_infoDlg.m_pDisplay, display.get());
-  EXPECT_EQ(display->_osdOptions, 0x0F);
+  EXPECT_EQ(display->OsdOptions(), 0x0F);
   const HWND first = g_infoDlg.GetSafeHwnd();
   g_infoDlg.SendMessage(WM_CLOSE);
-  EXPECT_EQ(display->_osdOptions, 0x09);
+  EXPECT_EQ(display->OsdOptions(), 0x09);
   click(200, 200, 0, InputEvent::kCtrl | InputEvent::kShift);
   EXPECT_EQ(g_infoDlg.GetSafeHwnd(), first) << "made once";
-  EXPECT_EQ(display->_osdOptions, 0x0F);
+  EXPECT_EQ(display->OsdOptions(), 0x0F);
 }
 
 // The single view outlines the zoom rectangle scaled to the view, black
@@ -297,7 +298,7 @@ TEST_F(MouseFixture, SingleViewOutlineAndDrag) {
   ASSERT_TRUE(dd->InitSurfaces(main, sub));
   dd->SetRects(RECT{kX, kY, kX + 640, kY + 480}, RECT{kX + 660, kY, kX + 1012, kY + 240});
   display = std::make_unique<IDisplay>();
-  CSingleView& single = display->_singleView;
+  CSingleView& single = IDisplayPeer::singleView(*display);
   ASSERT_TRUE(single.Create(display.get(), dd, sub, &owner, 101));
   Frame f(704, 480);
   f.fill(0, 0, 704, 480, 120, 128, 128);
@@ -316,20 +317,20 @@ TEST_F(MouseFixture, SingleViewOutlineAndDrag) {
   EXPECT_NE(px(150, 100), 0xFFFFFFu) << "the picture inside";
   EXPECT_NE(px(87, 100), 0x000000u);
 
-  display->_frameSize = SIZE{704, 480};
+  display->SetFrameSize(SIZE{704, 480});
   display->SetZoom(2.0f);
   input(InputEvent::ButtonDown, 660 + 176, 120);
-  EXPECT_EQ(display->_zoomCentre.x, 352);
-  EXPECT_EQ(display->_zoomCentre.y, 240);
+  EXPECT_EQ(IDisplayPeer::zoomCentre(*display).x, 352);
+  EXPECT_EQ(IDisplayPeer::zoomCentre(*display).y, 240);
   input(InputEvent::MouseMove, 660 + 100, 100);
-  EXPECT_EQ(display->_zoomCentre.x, 200);
+  EXPECT_EQ(IDisplayPeer::zoomCentre(*display).x, 200);
   input(InputEvent::ButtonUp, 660 + 100, 100);
   EXPECT_EQ(GetCapture(), nullptr);
   // While the core plays the view ignores the mouse and opens no dialog.
   core.SetPlaying(true);
   input(InputEvent::ButtonDown, 660 + 300, 200, 0, InputEvent::kCtrl | InputEvent::kShift);
   input(InputEvent::ButtonUp, 660 + 300, 200);
-  EXPECT_EQ(display->_zoomCentre.x, 200);
+  EXPECT_EQ(IDisplayPeer::zoomCentre(*display).x, 200);
   EXPECT_EQ(g_infoDlg.GetSafeHwnd(), nullptr);
   core.SetPlaying(false);
   input(InputEvent::ButtonDown, 660 + 330, 230, 0, InputEvent::kCtrl | InputEvent::kShift);

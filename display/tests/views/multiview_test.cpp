@@ -12,6 +12,7 @@
 #include "searchcore/FakeSearchCore.h"
 #include "searchcore/IRegistry.h"
 #include "tests/support/test_home.h"
+#include "display/tests/display_peer.h"
 
 namespace multiview_test {
 
@@ -30,7 +31,7 @@ class MultiViewTest : public ::testing::Test {
     display_.reset();
     g_appVersion = saved_;
   }
-  CMultiView& view() { return display_->_multiView; }
+  CMultiView& view() { return display_->MultiView(); }
   std::vector<int> Cameras() {
     int cams[36];
     const int n = view().GetTileCameras(cams);
@@ -77,7 +78,7 @@ TEST_F(MultiViewTest, PagesOfNineTilesAndTheThirtyThreeTileLayout) {
 
   // Without the enlarged-tile switch: 36 tiles, those past the 32 cameras
   // show the enlarged tile's camera.
-  display_->_bigTileEnabled = false;
+  IDisplayPeer::bigTileEnabled(*display_) = false;
   view().LayoutTiles(4);
   view().ShowCameraPage(3);
   EXPECT_EQ(view().m_nTiles, 36);
@@ -97,7 +98,7 @@ TEST_F(MultiViewTest, SequenceStepsThroughTheTiles) {
   view().SetSequenceMode(true);
   view().ShowCameraPage(2);
   EXPECT_EQ(Cameras(), std::vector<int>(4, 2));
-  display_->_currentCamera = 2;
+  IDisplayPeer::currentCamera(*display_) = 2;
   std::vector<int> got;
   for (int step : {1, 1, 1, 1, 1, 0, -1}) got.push_back(view().FindTile(2, step));
   EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 0, 1, 0, 3}));
@@ -112,12 +113,12 @@ TEST_F(MultiViewTest, SequenceStepsThroughTheTiles) {
 TEST_F(MultiViewTest, SingleTileAtNativeSize) {
   view().m_rcView = RECT{0, 0, 640, 480};
   view().m_bFitSingle = false;
-  display_->_frameSize = SIZE{352, 288};
+  display_->SetFrameSize(SIZE{352, 288});
   view().LayoutTiles(0);
   EXPECT_EQ(view().m_nTiles, 1);
   EXPECT_EQ(Str(view().m_tiles[0].rc), "160,120,480,360");
   EXPECT_EQ(Str(view().m_tilesFull[0].rc), "256,192,768,576");
-  display_->_frameSize = SIZE{704, 480};
+  display_->SetFrameSize(SIZE{704, 480});
   view().LayoutTiles(0);
   EXPECT_EQ(Str(view().m_tiles[0].rc), "0,0,640,480");
 }
@@ -128,7 +129,7 @@ TEST(MultiViewMaps, PlacedCamerasAreWrittenAtExitAndReadAtTheNextStart) {
   g_appVersion.m_nCameraCount = 32;
   {
     auto display = std::make_unique<IDisplay>();
-    CMultiView& v = display->_multiView;
+    CMultiView& v = display->MultiView();
     v.m_rcView = RECT{0, 0, 640, 480};
     for (int i = 0; i < 36; ++i) ASSERT_EQ(v.m_tileMaps[1][i], -1);
     v.LayoutTiles(1);
@@ -147,7 +148,7 @@ TEST(MultiViewMaps, PlacedCamerasAreWrittenAtExitAndReadAtTheNextStart) {
   }
   {
     auto display = std::make_unique<IDisplay>();
-    CMultiView& v = display->_multiView;
+    CMultiView& v = display->MultiView();
     v.m_rcView = RECT{0, 0, 640, 480};
     EXPECT_EQ(v.m_tileMaps[4][35], 10) << "the last tile survives the round trip";
     v.LayoutTiles(1);

@@ -13,6 +13,7 @@
 #include "display/Views.h"
 #include "searchcore/FakeSearchCore.h"
 #include "tests/support/test_home.h"
+#include "display/tests/display_peer.h"
 
 namespace osd_test {
 
@@ -43,14 +44,14 @@ struct OsdShot : display_test::LayerFixture {
     for (Transaction& t : g_textInShown) t.clear();
     LayerFixture::TearDown();
   }
-  CMultiView& view() { return display->_multiView; }
+  CMultiView& view() { return display->MultiView(); }
   void makeView(int w, int h, int mask, IDDraw* layer) {
     display = std::make_unique<IDisplay>();
     view().m_pDisplay = display.get();
     view().m_pDDraw = layer;
     view().m_rcView = RECT{0, 0, w, h};
     view().m_bOpaqueText = true;
-    display->_osdOptions = mask;
+    display->SetOsdOptions(mask);
   }
   // Draws a grey picture into the tile (which runs its OSD update).
   void drawTile(int tile) {
@@ -124,7 +125,7 @@ TEST_F(OsdShot, RedrawsOnlyWhatChanged) {
   EXPECT_EQ(view().DrawOSD(0, false), kItemTitle);
 
   // Items whose mask bit is off are neither tested nor stored.
-  display->_osdOptions = kOsdDateTime;
+  display->SetOsdOptions(kOsdDateTime);
   record(0) = Record(kTime + 50, 99, searchcore::kOsdStatusS, 2);
   EXPECT_EQ(view().DrawOSD(0, false), kItemTime);
   EXPECT_EQ(t.nEventNo, 7);
@@ -229,7 +230,7 @@ TEST_F(OsdShot, TimeFormsOfTheLayouts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.tile) + (c.bigTile ? " big" : ""));
     g_appVersion.m_b32ChannelEdition = c.bigTile;
-    display->_bigTileEnabled = c.bigTile;
+    IDisplayPeer::bigTileEnabled(*display) = c.bigTile;
     view().LayoutTiles(c.mode);
     view().m_bFullScreen = c.full;
     view().m_tiles[c.tile].tmFrame.SetTime(kTime);
@@ -409,7 +410,7 @@ TEST_F(OsdShot, MarksAtScaledPoints) {
   };
   for (float zoom : {1.0f, 1.2f}) {
     SCOPED_TRACE(zoom);
-    display->_zoom = zoom;
+    IDisplayPeer::zoom(*display) = zoom;
     view().ClearView();
     drawTile(0);
     presentAndShoot();

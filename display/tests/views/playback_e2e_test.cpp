@@ -12,6 +12,7 @@
 
 #include "../display_fixture.h"
 #include "display/IDisplay.h"
+#include "program_base/AppVersion.h"
 #include "display/Views.h"
 #include "searchcore/ISearchCore.h"
 #include "tests/support/test_home.h"
@@ -35,8 +36,7 @@ LRESULT CALLBACK MainStandIn(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       // display takes for single pictures (the whole view redrawn around
       // the camera); while it plays, the pictures are forward play here.
       const int step = wp == 3 ? 1 : wp == 4 ? -1 : g_pSearchCore->IsPlaying() ? 1 : 0;
-      g_display->ShowFrame(d->cameraIndex(), step, d->resolutionCode());
-      g_display->_multiView.m_bImageShown = true;
+      g_display->ShowFrame(ShownFrame::FromNotice(*g_pSearchCore, *d, camera, step, g_display->GetFrameTable()[0]));
       ++g_pictures;
     }
     return 0;
@@ -98,8 +98,9 @@ TEST_F(PlaybackShot, SixteenCamerasEachInItsHueWithMovingTimes) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   g_appVersion.m_nCameraCount = 16;
   display = std::make_unique<IDisplay>();
-  ASSERT_TRUE(display->Create(&owner, RECT{0, 0, 640, 480}, RECT{660, 0, 1012, 240}, 0xF00, false));
-  display->_osdOptions = 0x09;
+  ASSERT_TRUE(display->Create(&owner, RECT{0, 0, 640, 480}, RECT{660, 0, 1012, 240}, 0xF00, false,
+                              DisplayEdition::Of(g_appVersion)));
+  display->SetOsdOptions(0x09);
   core = std::make_unique<ISearchCore>(hwnd);
   g_pSearchCore = core.get();
   g_display = display.get();
@@ -113,7 +114,7 @@ TEST_F(PlaybackShot, SixteenCamerasEachInItsHueWithMovingTimes) {
   display->ClearAll();
   core->SetPlaybackMode(searchcore::kModePlayFrom, kClip, 0, true);
 
-  CMultiView& view = display->_multiView;
+  CMultiView& view = display->MultiView();
   auto allShown = [&] {
     for (int t = 0; t < 16; ++t)
       if (!view.m_tiles[t].bDrawn) return false;
@@ -122,7 +123,7 @@ TEST_F(PlaybackShot, SixteenCamerasEachInItsHueWithMovingTimes) {
   ASSERT_TRUE(pumpUntil(allShown, std::chrono::seconds(10))) << g_pictures << " pictures";
   std::vector<LONG> first;
   for (int t = 0; t < 16; ++t) first.push_back(view.m_tiles[t].tmFrame.GetTime());
-  display->_ddraw.Present();
+  display->Layer().Present();
   vistrel::desktop::desktop().compose(shot);
   // The bottom rows of every tile, where the time stands.
   auto timeRows = [&](int t) {
@@ -161,7 +162,7 @@ TEST_F(PlaybackShot, SixteenCamerasEachInItsHueWithMovingTimes) {
         return true;
       },
       std::chrono::seconds(10)));
-  display->_ddraw.Present();
+  display->Layer().Present();
   vistrel::desktop::desktop().compose(shot);
   for (int t = 0; t < 16; ++t) {
     const std::vector<std::uint32_t> now = timeRows(t);

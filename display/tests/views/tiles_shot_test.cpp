@@ -22,7 +22,7 @@ struct TilesShot : display_test::LayerFixture {
   vistrel::test::TempHome home;
   std::unique_ptr<IDisplay> display;
 
-  CMultiView& view() { return display->_multiView; }
+  CMultiView& view() { return display->MultiView(); }
   void makeView(int w, int h) {
     display = std::make_unique<IDisplay>();
     view().m_pDisplay = display.get();
