@@ -13,7 +13,6 @@
 #include "display/IDisplay.h"
 #include "display/TileDraw.h"
 #include "display/TileLayout.h"
-#include "display/image_ops.h"
 #include "ipp/ippi.h"
 #include "searchcore/ISearchCore.h"
 #include "windows.h"
@@ -408,17 +407,15 @@ void CMultiView::DrawTile(int tile, const BYTE* frame, const RECT& source, int b
   const int w = frameSize.cx, h = frameSize.cy;
 
   if (m_pWork2 && FieldApplies(m_bShowField, playMode, w, h, cropTop, m_nScreenMode)) {
-    BYTE* stretched = nullptr;
+    // The field is taken from the picture as it is and scaled once, by the
+    // layer: a picture whose top two lines are not picture has the view's
+    // rectangle mapped onto its lines 2 to h, so the field's first row
+    // (lines 0 and 1) is left out and no row of the other field comes in.
     if (cropTop) {
-      stretched = ippsMalloc_8u(w * h * 3 / 2);
-      if (stretched) {
-        ImageResizeI420(stretched, frame, filter, IppiSize{w, h}, IppiRect{0, 0, w, h}, IppiSize{w, h},
-                        IppiRect{0, 2, w, h - 2});
-        image = stretched;
-      }
+      src.top = 2 + src.top * (h - 2) / h;
+      src.bottom = 2 + src.bottom * (h - 2) / h;
     }
-    ExtractEvenField(image, w, h, m_pWork2);
-    ippsFree(stretched);
+    ExtractEvenField(frame, w, h, m_pWork2);
     image = m_pWork2;
     size.cy = h / 2;
     src.top /= 2;

@@ -48,6 +48,27 @@ struct TilesShot : display_test::LayerFixture {
     EXPECT_EQ(at(kX + r.left, cy), 0xC0C0C0u);
     EXPECT_EQ(at(cx, kY + r.top), 0xC0C0C0u);
   }
+  // A 704x576 frame whose even rows are light and odd rows dark (the other
+  // field), its top two lines `top`.
+  static Frame fieldsFrame(int top) {
+    Frame f(704, 576);
+    for (int r = 0; r < 576; ++r) f.fill(0, r, 704, r + 1, r % 2 ? 20 : 200, 128, 128);
+    f.fill(0, 0, 704, 2, top, 128, 128);
+    return f;
+  }
+
+  // Draws the frame into tile 0 and counts the rows of the tile, `margin`
+  // inside its edges, whose first pixel column's blue is below `below`.
+  int rowsBelow(Frame& f, const RECT& src, bool cropTop, int margin, int below) {
+    view().ClearView();
+    view().DrawTile(0, f.data(), src, 0, IPPI_INTER_NN, cropTop, SIZE{704, 576});
+    presentAndShoot();
+    RECT r;
+    view().GetTileRect(0, &r);
+    int rows = 0;
+    for (int y = r.top + margin; y < r.bottom - margin; ++y) rows += (at(kX + 100, kY + y) & 0xFF) < below;
+    return rows;
+  }
 };
 
 }  // namespace
@@ -178,8 +199,8 @@ TEST_F(TilesShot, BrightnessOnlyInTheSingleTileView) {
   }
 }
 
-// A paused interlaced frame whose even rows are light and odd rows dark shows
-// light only when drawn as a field; playing, it shows both.
+// A paused interlaced frame shows light only when drawn as a field; playing,
+// it shows both.
 TEST_F(TilesShot, PausedInterlacedFrameDrawnAsItsEvenField) {
   searchcore::FakeSearchCore core(nullptr);
   ISearchCore* const saved = g_pSearchCore;
@@ -190,25 +211,40 @@ TEST_F(TilesShot, PausedInterlacedFrameDrawnAsItsEvenField) {
   view().m_bShowField = true;
   view().LayoutTiles(1);
   view().ShowCameraPage(0);
-  Frame f(704, 576);
-  for (int r = 0; r < 576; ++r) f.fill(0, r, 704, r + 1, r % 2 ? 20 : 200, 128, 128);
+  Frame f = fieldsFrame(200);
   const RECT src{0, 1, 704, 575};
   for (int mode : {2, 3}) {
     SCOPED_TRACE("playback mode " + std::to_string(mode));
     core.SetMode(mode);
-    view().ClearView();
-    view().DrawTile(0, f.data(), src, 0, IPPI_INTER_NN, false, SIZE{704, 576});
-    presentAndShoot();
-    RECT r;
-    view().GetTileRect(0, &r);
-    int dark = 0;
-    for (int y = r.top + 10; y < r.bottom - 10; ++y) dark += (at(kX + 100, kY + y) & 0xFF) < 100;
+    const int dark = rowsBelow(f, src, false, 10, 100);
     if (mode == 2)
       EXPECT_EQ(dark, 0);
     else
       EXPECT_GT(dark, 20);
     EXPECT_EQ(src.top, 1);
     EXPECT_EQ(src.bottom, 575);
+  }
+  g_pSearchCore = saved;
+}
+
+// A paused frame whose top two lines are not picture, drawn as its even field
+// in the single tile: the field's rows only, never a row of the other field,
+// and not the two lines above the picture.
+TEST_F(TilesShot, PausedCroppedFrameDrawnAsItsEvenFieldBelowItsTopLines) {
+  searchcore::FakeSearchCore core(nullptr);
+  ISearchCore* const saved = g_pSearchCore;
+  g_pSearchCore = &core;
+  core.SetMode(2);
+  Frame f = fieldsFrame(120);
+  for (int mode : {0xF00, 4, 2}) {
+    SCOPED_TRACE("display mode " + std::to_string(mode));
+    delete dd;
+    dd = new IDDraw;
+    ASSERT_TRUE(make(mode, 0, 0, 640, 480));
+    makeView(640, 480);
+    view().m_bShowField = true;
+    view().LayoutTiles(0);
+    EXPECT_EQ(rowsBelow(f, RECT{0, 0, 704, 576}, true, 1, 180), 0);
   }
   g_pSearchCore = saved;
 }
