@@ -69,9 +69,9 @@ class SourceOpening {
   // Asks the core for the recorded days (up to seven tries); a source whose
   // every try was refused goes back to none. False then.
   bool RequestDates(ISearchCore& core, int kind, LONG arg);
-  // The limit read again from the registry at `now` (32-bit seconds): the
-  // cutoff the dates are asked with (0 for none), recordings older than it
-  // deleted when the settings say so.
+  // The limit read again from the registry at `now`: the cutoff the dates
+  // are asked with (the recorder's 32-bit seconds, 0 for none), recordings
+  // older than it deleted when the settings say so.
   LONG ReadSearchCutoff(__time64_t now);
   // LOCAL: the text-in data and the user forgotten, the permitted cameras
   // loaded, the local drive checked (one letter), the guard told, and the
