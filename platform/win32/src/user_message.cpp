@@ -429,6 +429,33 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return postTo(w->threadId, m) ? TRUE : FALSE;
 }
 
+int vistrel::win32::postMessagesInRow(const PostedMessage* messages, int count) {
+  // The machine's lock, held across the posts, keeps every other post out
+  // from between them (each post takes it); a window of another process is
+  // posted to over the bus, outside it.
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  Lock g(userLock());
+  for (int i = 0; i < count; ++i) {
+    const PostedMessage& p = messages[i];
+    if (!p.window || p.window == HWND_BROADCAST || isForeignHandle(p.window)) {
+      g.unlock();
+      for (int k = i; k < count; ++k)
+        if (!PostMessageA(messages[k].window, messages[k].message, messages[k].wParam, messages[k].lParam)) return k;
+      return count;
+    }
+    QueuedMessage m;
+    m.msg = MSG{p.window, p.message, p.wParam, p.lParam, GetTickCount(), cursor};
+    Window* w = find(p.window);
+    if (!w || isDesktop(p.window)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return i;
+    }
+    if (!postTo(w->threadId, m)) return i;
+  }
+  return count;
+}
+
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   QueuedMessage m;
   m.msg = MSG{nullptr, message, wParam, lParam, GetTickCount(), {0, 0}};

@@ -219,6 +219,52 @@ TEST_F(UserMessages, QuitComesAfterPostedMessagesAndThreadMessagesArrive) {
   EXPECT_FALSE(PostThreadMessageA(0x7FFFFFF0, WM_USER, 0, 0));
 }
 
+// Rows of three posted by two threads at once, with single posts of a
+// third between: every row arrives whole and in order, a failing post ends
+// its row.
+TEST_F(UserMessages, MessagesPostedInARowStayTogether) {
+  HWND w = topWindow("rows", 0, 0, 10, 10, WS_POPUP);
+  constexpr int kRows = 2000;
+  auto rows = [w](WPARAM who) {
+    for (int i = 0; i < kRows; ++i) {
+      const w32::PostedMessage row[] = {{w, WM_USER + 1, who, i}, {w, WM_USER + 2, who, i}, {w, WM_USER + 3, who, i}};
+      w32::postMessagesInRow(row, 3);
+    }
+  };
+  std::thread a(rows, 1), b(rows, 2), single([w] {
+    for (int i = 0; i < kRows; ++i) PostMessageA(w, WM_USER + 9, 0, i);
+  });
+  a.join();
+  b.join();
+  single.join();
+  MSG m;
+  int rowsSeen = 0, singles = 0;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_USER + 9) {
+      ++singles;
+      continue;
+    }
+    ASSERT_EQ(m.message, WM_USER + 1u);
+    MSG second, third;
+    ASSERT_TRUE(PeekMessageA(&second, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&third, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(second.message, WM_USER + 2u);
+    EXPECT_EQ(third.message, WM_USER + 3u);
+    EXPECT_EQ(second.wParam, m.wParam);
+    EXPECT_EQ(third.lParam, m.lParam);
+    ++rowsSeen;
+  }
+  EXPECT_EQ(rowsSeen, 2 * kRows);
+  EXPECT_EQ(singles, kRows);
+
+  const w32::PostedMessage broken[] = {{w, WM_USER + 1, 0, 0}, {reinterpret_cast<HWND>(std::uintptr_t{0x7FF0}), WM_USER + 2, 0, 0},
+                                       {w, WM_USER + 3, 0, 0}};
+  EXPECT_EQ(w32::postMessagesInRow(broken, 3), 1);
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 1u);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST_F(UserMessages, MsgWaitWakesForObjectsAndForMessages) {
   HWND w = topWindow("wait", 0, 0, 10, 10, WS_POPUP);
   HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);

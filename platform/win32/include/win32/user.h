@@ -1158,4 +1158,17 @@ bool runModalLoop(HWND owner, const bool* done);
 // Destroys every window of the calling thread and empties its queue (tests).
 void destroyThreadWindows();
 
+// One message for postMessagesInRow.
+struct PostedMessage {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+// Posts the messages in turn as PostMessageA does, and no message another
+// thread posts meanwhile comes between them in a queue: a thread that hands
+// over a notice with messages of its own around it keeps them together.
+// Stops at the first that cannot be posted; returns how many were.
+int postMessagesInRow(const PostedMessage* messages, int count);
+
 }  // namespace vistrel::win32
