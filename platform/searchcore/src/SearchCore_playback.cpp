@@ -12,19 +12,27 @@
 //
 // Hand-over to the main window. The handlers of +104 (picture in frame-table
 // entry 0), +105 (audio block in the staging buffer) and +114 read the data
-// during the message without locks. The core therefore hands over one item
-// at a time: it writes the data, posts the notice, then posts a receipt to a
-// window of its own on the main window's thread. Posted messages of one
-// thread are handled in order, so the receipt runs once the notice's handler
-// has returned; only then is the next item written. What a picture or
-// transaction notice shows (entry 0, the camera's record, the current camera
-// and the picture time) the main window also reads between notices, for a
-// redraw, a capture or an export: the player thread stages it, and a
-// message to the same window ahead of the notice makes it the core's on the
-// main window's thread (see publish()). A handler that opens a
-// modal loop of its own lets the receipt through early: the main window's
-// handlers of these notices do not. A new request cancels the waiting run;
-// the next run waits for the receipt of the last notice before it writes.
+// during the message without locks. What a picture or transaction notice
+// shows (entry 0, the camera's record, the current camera and the picture
+// time) the main window also reads between notices, for a redraw, a capture
+// or an export. The player thread therefore stages it, and posts in a row a
+// publish message to a window of its own on the main window's thread, the
+// notice, and a receipt to its window: posted messages of one thread are
+// handled in order, so the publish makes the staged state the core's right
+// before the notice's handler runs (see publish()), nothing else comes
+// between the two, and the receipt runs once the handler has returned.
+// Several staged notices may be on their way at once (kSlots, and the bytes
+// their pictures hold): the pictures of one moment, one per camera, go over
+// without a wait for each receipt. Before a picture of the next moment the
+// player waits for every receipt (PlayOutput::settle), so a setting the main
+// window writes while it shows a moment holds from the next one, and a slow
+// main window never finds more than one moment queued. A single picture (a
+// step, a query's answer), a transaction and the audio staging buffer are
+// written only once the last notice's receipt came, and an audio notice
+// waits for its own. A handler that opens a modal loop of its own
+// lets the receipts through early: the main window's handlers of these
+// notices do not. A new request cancels the waiting run; the next run waits
+// for the receipt of the last notice before its first moment.
 //
 // Audio reaches the main window in blocks of one second (16,000 bytes at
 // 8000 Hz, 32,000 at 16,000 Hz), the size its audio output copies; the last
@@ -82,6 +90,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -101,6 +110,7 @@
 #include "searchcore/store/bank_store.h"
 #include "searchcore/store/store_layout.h"
 #include "sha256.h"
+#include "win32/user.h"
 
 using namespace searchcore;
 namespace eng = vistrel::searchcore::engine;
@@ -177,6 +187,8 @@ constexpr char kReceiptClass[] = "VistrelSearchCoreReceipt";
 // ---- The engine behind the playback methods ---------------------------------
 
 class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStore {
+  struct Stage;
+
  public:
   PlaybackEngine(ISearchCore& core, int threads)
       : core_(core),
@@ -495,17 +507,24 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
 
   // ---- PlayOutput ---------------------------------------------------------------
   bool picture(const eng::IndexItem& item, const eng::YuvPicture& pic, int stepForm, eng::Cancel& cancel) override {
-    if (!waitIdle(cancel)) return false;
+    return heldPicture(item, std::make_shared<const eng::YuvPicture>(pic), stepForm, cancel);
+  }
+
+  bool heldPicture(const eng::IndexItem& item, std::shared_ptr<const eng::YuvPicture> held, int stepForm,
+                   eng::Cancel& cancel) override {
+    static const eng::YuvPicture none;
+    const eng::YuvPicture& pic = held ? *held : none;
+    if (!waitSlot(pic.data.empty() ? 0 : pic.bytes(), cancel)) return false;
     const int cam = item.camera;
+    Stage s;
     {
       std::lock_guard lock(mutex_);
-      Stage& s = stage_;
-      s = Stage{};
       if (!pic.data.empty()) {
         BYTE* entry0 = core_.m_pFrameTable ? core_.m_pFrameTable[0] : nullptr;
         if (!entry0 || pic.bytes() > kFrameEntryBytes) return true;
         s.pixels = pic.data.data();
         s.bytes = pic.bytes();
+        s.held = std::move(held);
       }
       s.camera = cam;
       s.picture = true;
@@ -523,8 +542,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     }
     // A query step, or the picture an image request waits for, is a single
     // image.
-    if (queryStep() || queryImage_.exchange(false)) return handOver(kMsgSingleImage, 1, cam, cancel, true);
-    return handOver(kMsgImageReady, static_cast<WPARAM>(stepForm), cam, cancel, true);
+    if (queryStep() || queryImage_.exchange(false)) return handOver(kMsgSingleImage, 1, cam, cancel, &s);
+    return handOver(kMsgImageReady, static_cast<WPARAM>(stepForm), cam, cancel, &s);
   }
 
   // The running request is a query's picture step: it answers with single
@@ -573,10 +592,9 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     const int mode = player_.mode();
     const bool answer =
         mode == kModeTextInNext || mode == kModeTextInQuery || (mode == kModeTextInResult && player_.queryMode.load());
+    Stage s;
     {
       std::lock_guard lock(mutex_);
-      Stage& s = stage_;
-      s = Stage{};
       s.camera = cam;
       s.text = true;
       s.textBlock = block;
@@ -591,7 +609,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       s.textDescribes = answer;
       s.textDescribesUnshownOnly = mode == kModeTextInResult;
     }
-    return handOver(answer ? kMsgTextInItem : kMsgTextInRedraw, 1, cam, cancel, true);
+    return handOver(answer ? kMsgTextInItem : kMsgTextInRedraw, 1, cam, cancel, &s);
   }
 
   bool textInReadable(const std::vector<std::uint8_t>& block) const override {
@@ -637,6 +655,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     std::lock_guard lock(mutex_);
     cv_.notify_all();
   }
+
+  bool settle(eng::Cancel& cancel) override { return waitIdle(cancel); }
 
   // ---- The video save's audio (UI thread) ----------------------------------------------
   // Stages the next second of `camera`'s audio into the staging buffer and
@@ -726,50 +746,100 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
 
   // Waits until the last notice's handler has returned (a cancelled run
   // stops waiting; the next run waits again before it writes).
-  // The receipt and cancelled() both notify under mutex_, so the wait
-  // sleeps until one of them comes.
-  bool waitIdle(eng::Cancel& cancel) {
+  bool waitIdle(eng::Cancel& cancel) { return waitHanded(posted_, cancel); }
+
+  // Waits until a notice showing a picture of `bytes` (0: none) can be
+  // staged: fewer than a few notices are on their way, and what their
+  // pictures hold stays below kStagedBytes. A run that finds the slots full
+  // waits until half of them are free, so it wakes once for several
+  // receipts.
+  bool waitSlot(std::size_t bytes, eng::Cancel& cancel) {
+    const std::uint64_t slots = std::clamp<std::uint64_t>(kStagedBytes / std::max<std::size_t>(bytes, 1), 1, kSlots);
+    std::uint64_t posted;
+    {
+      std::unique_lock lock(mutex_);
+      if (posted_ - handed_ < slots) {
+        releaseHeld(lock);
+        return !cancel.cancelled();
+      }
+      posted = posted_;
+    }
+    return waitHanded(posted - slots / 2, cancel);
+  }
+
+  // Waits until `seq` notices have been handled. The receipts wake the
+  // run only once they reach it; cancelled() wakes it at once. Pictures
+  // the main window has shown are let go here, on the run's thread, where
+  // the pool hands their buffers out again.
+  bool waitHanded(std::uint64_t seq, eng::Cancel& cancel) {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return handed_ >= posted_ || cancel.cancelled(); });
+    wantHanded_ = seq;
+    cv_.wait(lock, [&] { return handed_ >= seq || cancel.cancelled(); });
+    wantHanded_ = 0;
+    releaseHeld(lock);
     return !cancel.cancelled();
   }
 
-  // `staged`: the notice shows what stage_ holds, which becomes the core's
-  // state right before the notice is handled.
-  bool handOver(UINT msg, WPARAM w, LPARAM l, eng::Cancel& cancel, bool staged = false) {
+  // Lets go of the pictures published since the last call (outside the lock).
+  template <class Lock>
+  void releaseHeld(Lock& lock) {
+    if (released_.empty()) return;
+    std::vector<std::shared_ptr<const eng::YuvPicture>> gone;
+    gone.swap(released_);
+    lock.unlock();
+    gone.clear();
+    lock.lock();
+  }
+
+  // `stage`: the notice shows what it holds, which becomes the core's state
+  // right before the notice is handled. A staged notice returns at once (a
+  // later one waits for a slot); any other waits for its receipt.
+  bool handOver(UINT msg, WPARAM w, LPARAM l, eng::Cancel& cancel, Stage* stage = nullptr) {
     std::uint64_t seq;
     {
       std::lock_guard lock(mutex_);
       seq = ++posted_;
-      if (staged) stage_.pending = true;
+      if (stage) {
+        stage->seq = seq;
+        stages_.push_back(std::move(*stage));
+      }
     }
-    // The post publishes what was written before it (the queue's lock).
-    if (!receiptWnd_ || (staged && !PostMessageA(receiptWnd_, kMsgPublish, 0, 0)) || !core_.Post(msg, w, l) ||
-        !PostMessageA(receiptWnd_, kMsgReceipt, 0, 0)) {
+    // The post publishes what was written before it (the queue's lock). The
+    // publish, the notice and its receipt follow each other in the queue:
+    // nothing the main window posts itself meanwhile sees the staged state
+    // before its notice.
+    const vistrel::win32::PostedMessage row[] = {{receiptWnd_, kMsgPublish, static_cast<WPARAM>(seq), 0},
+                                                 {core_.m_hMainWnd, msg, w, l},
+                                                 {receiptWnd_, kMsgReceipt, 0, 0}};
+    const int first = stage ? 0 : 1;
+    if (!receiptWnd_ || !core_.m_hMainWnd || vistrel::win32::postMessagesInRow(row + first, 3 - first) != 3 - first) {
       std::lock_guard lock(mutex_);
-      stage_.pending = false;  // nobody shows it
-      handed_ = posted_;       // nobody to wait for
+      if (stage && !stages_.empty() && stages_.back().seq == seq) {  // nobody shows it
+        released_.push_back(std::move(stages_.back().held));
+        stages_.pop_back();
+      }
+      handed_ = posted_;  // nobody to wait for
       return true;
     }
+    if (stage) return true;
     std::unique_lock lock(mutex_);
+    wantHanded_ = seq;
     cv_.wait(lock, [&] { return handed_ >= seq || cancel.cancelled(); });
-    // A run cancelled meanwhile goes on without the receipt, and the
-    // picture's buffer with it: a publish still to come shows a copy.
-    if (stage_.pending && stage_.pixels && stage_.pixels != stage_.ownPixels.data()) {
-      stage_.ownPixels.assign(stage_.pixels, stage_.pixels + stage_.bytes);
-      stage_.pixels = stage_.ownPixels.data();
-    }
+    wantHanded_ = 0;
     return handed_ >= seq;
   }
 
   // On the main window's thread, right before the notice that shows it: the
-  // staged picture, record, current camera and picture time become the
-  // core's.
-  void publish() {
+  // staged picture, record, current camera and picture time of notice `seq`
+  // become the core's.
+  void publish(std::uint64_t seq) {
     std::lock_guard lock(mutex_);
-    Stage& s = stage_;
-    if (!s.pending) return;
-    s.pending = false;
+    while (!stages_.empty() && stages_.front().seq < seq) {  // not shown (cannot happen: kept in step)
+      released_.push_back(std::move(stages_.front().held));
+      stages_.pop_front();
+    }
+    if (stages_.empty() || stages_.front().seq != seq) return;
+    Stage& s = stages_.front();
     const int cam = s.camera;
     OSDData& o = core_.m_osd[cam];
     const OSDData& r = s.record;
@@ -808,14 +878,16 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
         core_.m_osdFilled[cam] = true;
       }
     }
-    s.pixels = nullptr;
+    if (s.held) released_.push_back(std::move(s.held));
+    stages_.pop_front();
   }
 
-  // A source that goes takes a picture not yet shown with it.
+  // A source that goes takes the pictures not yet shown with it.
   void dropStage() {
     std::lock_guard lock(mutex_);
-    stage_.pending = false;
-    stage_.pixels = nullptr;
+    for (Stage& s : stages_)
+      if (s.held) released_.push_back(std::move(s.held));
+    stages_.clear();
   }
 
   static LRESULT CALLBACK receiptProc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
@@ -825,17 +897,16 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       return 0;
     }
     if (msg == kMsgPublish) {
-      if (auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA))) self->publish();
+      if (auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA)))
+        self->publish(static_cast<std::uint64_t>(w));
       return 0;
     }
     if (msg == kMsgReceipt) {
       auto* self = reinterpret_cast<PlaybackEngine*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
       if (self) {
-        {
-          std::lock_guard lock(self->mutex_);
-          ++self->handed_;
-        }
-        self->cv_.notify_all();
+        std::lock_guard lock(self->mutex_);
+        ++self->handed_;
+        if (self->wantHanded_ && self->handed_ >= self->wantHanded_) self->cv_.notify_all();
       }
       return 0;
     }
@@ -975,24 +1046,29 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::mutex mutex_;
   std::condition_variable cv_;
   std::uint64_t posted_ = 0, handed_ = 0;
-  // What the notice being handed over shows (see publish()); under mutex_.
+  std::uint64_t wantHanded_ = 0;  // what the waiting run waits for (0: none)
+  // Notices on their way at most, and the picture bytes they may hold.
+  static constexpr std::uint64_t kSlots = 32;
+  static constexpr std::size_t kStagedBytes = 8u << 20;
+  // What a notice on its way shows (see publish()); under mutex_.
   struct Stage {
-    bool pending = false;  // posted, not yet published
+    std::uint64_t seq = 0;  // the notice's number in posted_
     int camera = 0;
     OSDData record;        // the fields the notice sets
-    // A picture: its record fields and pixels (the player's picture, or the
-    // stage's own copy once the run went on without the receipt).
+    // A picture: its record fields and pixels, held until published.
     bool picture = false;
     const std::uint8_t* pixels = nullptr;
     std::size_t bytes = 0;
-    std::vector<std::uint8_t> ownPixels;
+    std::shared_ptr<const eng::YuvPicture> held;
     // A transaction, with its block; it describes the record too, when a
     // search answers (for a chosen one only when the camera shows nothing).
     bool text = false;
     std::vector<std::uint8_t> textBlock;
     bool textDescribes = false, textDescribesUnshownOnly = false;
   };
-  Stage stage_;
+  std::deque<Stage> stages_;  // in the order of their notices
+  // Published pictures, let go on the run's thread (see releaseHeld).
+  std::vector<std::shared_ptr<const eng::YuvPicture>> released_;
   bool decoderOk_ = eng::H264Decoder().ok();
   std::mutex readMutex_;
   std::shared_ptr<const store::BankStore> store_;

@@ -168,10 +168,14 @@ class MainWindow : public CoreWindow {
   MainWindow() : CoreWindow("PlaybackTestMain", &MainWindow::proc) {}
 
   ISearchCore* core = nullptr;
+  std::function<const eng::PlayStats*()> stats;  // the running core's
   eng::PlayClock* clock = nullptr;
   std::chrono::milliseconds handlerDelay{0};
   bool overwrittenEarly = false;
-  bool queuedBehind = false;  // another picture notice waited while one was handled
+  // The most pictures the player had handed over beyond the one handled,
+  // while one was handled with handlerDelay.
+  std::uint64_t mostBehind = 0;
+  std::uint64_t picturesHandled = 0;
   std::vector<Notice> notices;
   std::function<void(const Notice&)> onPicture;  // runs inside the picture handler
   std::function<void(const Notice&)> onNotice;   // runs after every notice is recorded
@@ -241,8 +245,9 @@ class MainWindow : public CoreWindow {
         if (self->handlerDelay.count()) {
           std::this_thread::sleep_for(self->handlerDelay);
           if (hashBytes(self->table_[0], bytes) != n.hash) self->overwrittenEarly = true;
-          MSG q;
-          if (PeekMessageA(&q, wnd, kMsgImageReady, kMsgImageReady, PM_NOREMOVE)) self->queuedBehind = true;
+          const eng::PlayStats* st = self->stats ? self->stats() : nullptr;
+          const std::uint64_t handed = st ? st->delivered.load() : 0;
+          self->mostBehind = std::max(self->mostBehind, handed - std::min(handed, self->picturesHandled + 1));
         }
       }
     } else if (msg == kMsgAudioBlock) {
@@ -253,6 +258,7 @@ class MainWindow : public CoreWindow {
         if (std::memcmp(s, n.pcm.data(), 16000) != 0) self->overwrittenEarly = true;
       }
     }
+    if (picture) ++self->picturesHandled;
     if (msg == kMsgImageReady && self->onPicture) self->onPicture(n);
     self->notices.push_back(n);
     if (self->onNotice) self->onNotice(n);
@@ -291,6 +297,7 @@ class Playback : public ::testing::Test {
     SetPlaybackClock(realClock ? nullptr : &manual);
     core = std::make_unique<TestCore>(main.hwnd());
     main.core = core.get();
+    main.stats = [this] { return core->stats(); };
     main.clock = realClock ? nullptr : &manual;
     core->BeginSearch(main.table(), main.staging(), threads);
     core->SetLoadDrive("D", "E");
@@ -640,7 +647,9 @@ TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
   main.handlerDelay = 25ms;  // the recording brings a picture every 11 ms
   ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
   EXPECT_FALSE(main.overwrittenEarly);
-  EXPECT_FALSE(main.queuedBehind);
+  // Never a growing queue: behind a picture wait at most the other
+  // cameras' pictures of its moment.
+  EXPECT_LE(main.mostBehind, 2u);
   const eng::PlayStats* st = core->stats();
   ASSERT_NE(st, nullptr);
   EXPECT_GT(st->skippedLate.load(), 0u);
@@ -657,7 +666,7 @@ TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
   EXPECT_LT(std::chrono::steady_clock::now() - t, 1s);
   main.notices.clear();
   main.pumpUntil([] { return false; }, 50ms);
-  EXPECT_LE(main.count(kMsgImageReady), 1u);  // at most the one posted before
+  EXPECT_LE(main.count(kMsgImageReady), 3u);  // at most those of the moment posted before
   EXPECT_EQ(main.count(kMsgPlaybackEnd), 0u);
   EXPECT_EQ(main.count(kMsgAbort), 0u);
 }
@@ -704,16 +713,20 @@ TEST_F(Playback, WhatANoticeShowsHoldsUntilTheNextNotice) {
   constexpr UINT kLook = WM_USER + 900;
   Shown seen;
   int looks = 0, changed = 0, lost = 0;
+  bool ended = false;
   main.onNotice = [&](const Notice& n) {
     if (n.message == kMsgImageReady || n.message == kMsgTextInRedraw) {
       seen = shown();
       PostMessageA(main.hwnd(), kLook, 0, 0);  // behind the notice's receipt
+    } else if (n.message == kMsgPlaybackEnd) {
+      ended = true;
     } else if (n.message == kLook) {
       // The receipt has let the player go on: wait until it posted its next
-      // notice or the end.
+      // notice or the end (later notices may have come up meanwhile: seen is
+      // the last one's).
       MSG q;
       const auto limit = std::chrono::steady_clock::now() + 20s;
-      while (!PeekMessageA(&q, main.hwnd(), kMsgImageReady, kMsgTextInRedraw, PM_NOREMOVE)) {
+      while (!ended && !PeekMessageA(&q, main.hwnd(), kMsgImageReady, kMsgTextInRedraw, PM_NOREMOVE)) {
         if (std::chrono::steady_clock::now() > limit) {
           ++lost;
           return;
@@ -727,6 +740,7 @@ TEST_F(Playback, WhatANoticeShowsHoldsUntilTheNextNotice) {
   ASSERT_TRUE(playToEnd(kModePlayFrom, t0));
   EXPECT_EQ(main.count(kMsgImageReady), 60u);
   EXPECT_EQ(main.count(kMsgTextInRedraw), 4u);
+  ASSERT_TRUE(main.pumpUntil([&] { return looks + lost == 64; }));  // the looks behind the last notices
   EXPECT_EQ(looks, 64);
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(changed, 0) << "of " << looks << " looks, the core's shown state changed before the next notice";

@@ -12,8 +12,10 @@ namespace {
 constexpr std::size_t kWindowPerThread = 6;
 static_assert(kWindowPerThread > DecoderPool::kWakeBatch, "streaming submits keep more than a wake batch in flight");
 
-// What a picture delivered without decoding carries.
-const YuvPicture kNoPicture;
+// A decoded picture with its job as owner; null without one.
+std::shared_ptr<const YuvPicture> heldOf(const std::shared_ptr<DecodeJob>& job) {
+  return job ? std::shared_ptr<const YuvPicture>(job, &job->picture) : nullptr;
+}
 
 }  // namespace
 
@@ -186,6 +188,7 @@ bool Player::readItem(const IndexItem& item, std::vector<std::uint8_t>& out) {
 }
 
 void Player::runMain(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
+  momentMs_ = INT64_MIN;  // a run's first moment waits for what the last run handed over
   runMode(mode, timeMs, arg, cancel);
   if (active_ && active_->lost.load()) {
     std::lock_guard lock(abortMutex_);
@@ -312,6 +315,12 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
   }
 }
 
+bool Player::settleBefore(const IndexItem& item, Cancel& cancel) {
+  if (item.timeMs == momentMs_) return true;
+  momentMs_ = item.timeMs;
+  return out_.settle(cancel);
+}
+
 // Decodes the target's group of pictures up to it and hands it over.
 bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   const IndexItem& item = index_[target];
@@ -376,9 +385,12 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   }
   if (cancel.cancelled()) return false;
   if (have && aheadWanted_ && stepForm != 4) decodeAhead(target);
+  // A single picture goes over once the main window has taken the last
+  // notice: a request made and replaced inside its handler shows nothing.
+  if (!out_.settle(cancel)) return false;
   positionIdx_ = static_cast<std::int64_t>(target);
   positionMs_ = item.timeMs;
-  if (!out_.picture(item, last ? last->picture : kNoPicture, stepForm, cancel)) return false;
+  if (!out_.heldPicture(item, heldOf(last), stepForm, cancel)) return false;
   ++stats.delivered;
   return true;
 }
@@ -589,6 +601,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
       if (p.job->result != H264Decoder::Result::Picture) continue;
     }
     if (!p.show) continue;
+    if (!settleBefore(it, cancel)) break;
 
     if (scale < 0) {
       const double s = fastScale();
@@ -611,7 +624,7 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
       positionIdx_ = static_cast<std::int64_t>(p.idx);
       positionMs_ = it.timeMs;
       // Moving play draws each picture into its camera's tile: the forward step form.
-      if (!out_.picture(it, p.job ? p.job->picture : kNoPicture, 3, cancel)) break;
+      if (!out_.heldPicture(it, heldOf(p.job), 3, cancel)) break;
       ++stats.delivered;
     } else if (it.kind == ItemKind::Audio) {
       if (!audioOn.load() || !isVisible(it.camera)) continue;
@@ -797,6 +810,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
     cams[best].stack.pop_back();
     held -= d.bytes();
     const IndexItem& it = index_[d.idx];
+    if (!settleBefore(it, cancel)) break;
     if (!isVisible(best)) continue;
     if (skipCount[best]++ % (std::clamp(skip.load(), 0, 10) + 1) != 0) continue;
     if (scale < 0) {
@@ -815,7 +829,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
     if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
     positionIdx_ = static_cast<std::int64_t>(d.idx);
     positionMs_ = it.timeMs;
-    if (!out_.picture(it, d.job ? d.job->picture : kNoPicture, 4, cancel)) break;  // backward step form
+    if (!out_.heldPicture(it, heldOf(d.job), 4, cancel)) break;  // backward step form
     ++stats.delivered;
   }
   if (!cancel.cancelled()) {

@@ -68,14 +68,30 @@
 
 namespace vistrel::searchcore::engine {
 
-// Where runs hand their results. Each call blocks until the main window has
-// consumed what it announced (or `cancel` is raised: false).
+// Where runs hand their results. Each call returns once the main window
+// can take what it announced (or `cancel` is raised: false); by default
+// once the main window has consumed it.
 class PlayOutput {
  public:
   virtual ~PlayOutput() = default;
   // `picture` is empty when decoding is off. stepForm: 0 a single picture,
   // 3 forward (steps and moving play), 4 backward.
   virtual bool picture(const IndexItem& item, const YuvPicture& picture, int stepForm, Cancel& cancel) = 0;
+  // The player hands its pictures over through this one, with their owner
+  // (null when decoding is off): an output that shows a picture after it
+  // returned keeps the owner until then, and the decoder's buffer stays out
+  // of the pool's stock meanwhile.
+  virtual bool heldPicture(const IndexItem& item, std::shared_ptr<const YuvPicture> picture, int stepForm,
+                           Cancel& cancel) {
+    static const YuvPicture none;
+    return this->picture(item, picture ? *picture : none, stepForm, cancel);
+  }
+  // Returns once the main window has consumed everything handed over (false
+  // when `cancel` is raised). Play settles before each item of another
+  // recorded time than the last one handed over: the pictures of one moment
+  // (one per camera) go over together, and a setting the main window writes
+  // while it shows them holds from the next moment on.
+  virtual bool settle(Cancel& cancel) { return !cancel.cancelled(); }
   // PCM of one audio block; newRun for the first block of a run.
   virtual bool audio(const IndexItem& item, const std::int16_t* pcm, std::size_t samples, bool newRun,
                      Cancel& cancel) = 0;
@@ -174,6 +190,10 @@ class Player {
   std::size_t textAt(std::int64_t timeMs) const;  // first transaction at or after
   std::size_t keyBefore(std::size_t idx) const;  // key picture of idx's camera at or before idx
   bool readItem(const IndexItem& item, std::vector<std::uint8_t>& out);
+  // Play's items: before the first of another recorded time than the last
+  // one's, the main window takes what was handed over (PlayOutput::settle).
+  bool settleBefore(const IndexItem& item, Cancel& cancel);
+  std::int64_t momentMs_ = INT64_MIN;  // the recorded time of the last moment settled (the run's thread)
   bool isVisible(int camera) const { return camera >= 0 && camera < 32 && visible[camera].load(); }
   double fastScale() const;
   std::size_t indexAt(std::int64_t timeMs) const;  // first item at or after
