@@ -69,8 +69,10 @@ std::vector<int> BurnersStartedBy(int pid) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // A process that ends between the listing and the read leaves its file
+    // unreadable (the read fails with ESRCH): the copy through the stream
+    // buffer gives an empty text for it where an iterator would throw.
+    const std::string text = program_test::slurp((entry.path() / "stat").string());
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos || text.find("(Kilnex)") == std::string::npos) continue;
     std::istringstream rest(text.substr(close + 2));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -385,9 +386,15 @@ DWORD exitCodeOfSignal(int signal) {
 
 bool processGone(int pid) {
   if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-  // A child that ended but was not waited for yet is gone as well.
+  // A child that ended but was not waited for yet is gone as well. A
+  // process reaped between the check above and this read leaves its file
+  // failing with ESRCH: the copy through the stream buffer then gives an
+  // empty text (and the next look finds it gone) where reading through an
+  // iterator would throw out of here.
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::ostringstream read;
+  read << stat.rdbuf();
+  const std::string text = read.str();
   const std::size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
 }
