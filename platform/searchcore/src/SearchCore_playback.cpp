@@ -780,6 +780,12 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     return !cancel.cancelled();
   }
 
+  // A stage done with (shown or dropped) hands its picture to the run's
+  // thread, which lets it go in releaseHeld(); under mutex_.
+  void releaseLater(Stage& s) {
+    if (s.held) released_.push_back(std::move(s.held));
+  }
+
   // Lets go of the pictures published since the last call (outside the lock).
   template <class Lock>
   void releaseHeld(Lock& lock) {
@@ -815,7 +821,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     if (!receiptWnd_ || !core_.m_hMainWnd || vistrel::win32::postMessagesInRow(row + first, 3 - first) != 3 - first) {
       std::lock_guard lock(mutex_);
       if (stage && !stages_.empty() && stages_.back().seq == seq) {  // nobody shows it
-        released_.push_back(std::move(stages_.back().held));
+        releaseLater(stages_.back());
         stages_.pop_back();
       }
       handed_ = posted_;  // nobody to wait for
@@ -835,7 +841,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   void publish(std::uint64_t seq) {
     std::lock_guard lock(mutex_);
     while (!stages_.empty() && stages_.front().seq < seq) {  // not shown (cannot happen: kept in step)
-      released_.push_back(std::move(stages_.front().held));
+      releaseLater(stages_.front());
       stages_.pop_front();
     }
     if (stages_.empty() || stages_.front().seq != seq) return;
@@ -878,7 +884,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
         core_.m_osdFilled[cam] = true;
       }
     }
-    if (s.held) released_.push_back(std::move(s.held));
+    releaseLater(s);
     stages_.pop_front();
   }
 
@@ -886,7 +892,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   void dropStage() {
     std::lock_guard lock(mutex_);
     for (Stage& s : stages_)
-      if (s.held) released_.push_back(std::move(s.held));
+      releaseLater(s);
     stages_.clear();
   }
 

@@ -405,6 +405,21 @@ namespace bus = vistrel::win32::bus;
 
 // ---- posting and sending -------------------------------------------------------
 
+namespace {
+// Queues `msg` for the thread of its window, a window of this process; the
+// caller holds the machine's lock.
+bool postToWindowLocked(const MSG& msg) {
+  Window* w = find(msg.hwnd);
+  if (!w || isDesktop(msg.hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  QueuedMessage m;
+  m.msg = msg;
+  return postTo(w->threadId, m);
+}
+}  // namespace
+
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window) return PostThreadMessageA(GetCurrentThreadId(), message, wParam, lParam);
   if (window == HWND_BROADCAST) {
@@ -417,16 +432,10 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (isForeignHandle(window)) return bus::post(window, message, wParam, lParam) ? TRUE : FALSE;
-  QueuedMessage m;
-  m.msg = MSG{window, message, wParam, lParam, GetTickCount(), {0, 0}};
-  GetCursorPos(&m.msg.pt);
+  POINT cursor{};
+  GetCursorPos(&cursor);
   Lock g(userLock());
-  Window* w = find(window);
-  if (!w || isDesktop(window)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  return postTo(w->threadId, m) ? TRUE : FALSE;
+  return postToWindowLocked(MSG{window, message, wParam, lParam, GetTickCount(), cursor}) ? TRUE : FALSE;
 }
 
 int vistrel::win32::postMessagesInRow(const PostedMessage* messages, int count) {
@@ -444,14 +453,7 @@ int vistrel::win32::postMessagesInRow(const PostedMessage* messages, int count) 
         if (!PostMessageA(messages[k].window, messages[k].message, messages[k].wParam, messages[k].lParam)) return k;
       return count;
     }
-    QueuedMessage m;
-    m.msg = MSG{p.window, p.message, p.wParam, p.lParam, GetTickCount(), cursor};
-    Window* w = find(p.window);
-    if (!w || isDesktop(p.window)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return i;
-    }
-    if (!postTo(w->threadId, m)) return i;
+    if (!postToWindowLocked(MSG{p.window, p.message, p.wParam, p.lParam, GetTickCount(), cursor})) return i;
   }
   return count;
 }
