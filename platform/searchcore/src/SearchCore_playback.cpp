@@ -507,14 +507,17 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
 
   // ---- PlayOutput ---------------------------------------------------------------
   bool picture(const eng::IndexItem& item, const eng::YuvPicture& pic, int stepForm, eng::Cancel& cancel) override {
-    return heldPicture(item, std::make_shared<const eng::YuvPicture>(pic), stepForm, cancel);
+    bool handed = true;
+    return heldPicture(item, std::make_shared<const eng::YuvPicture>(pic), stepForm, cancel, handed);
   }
 
   bool heldPicture(const eng::IndexItem& item, std::shared_ptr<const eng::YuvPicture> held, int stepForm,
-                   eng::Cancel& cancel) override {
+                   eng::Cancel& cancel, bool& handedOver) override {
     static const eng::YuvPicture none;
     const eng::YuvPicture& pic = held ? *held : none;
-    if (!waitSlot(pic.data.empty() ? 0 : pic.bytes(), cancel)) return false;
+    // Once a slot is free the notice goes out, whatever comes after.
+    handedOver = waitSlot(pic.data.empty() ? 0 : pic.bytes(), cancel);
+    if (!handedOver) return false;
     const int cam = item.camera;
     Stage s;
     {

@@ -388,11 +388,25 @@ bool Player::deliverOne(std::size_t target, int stepForm, Cancel& cancel) {
   // A single picture goes over once the main window has taken the last
   // notice: a request made and replaced inside its handler shows nothing.
   if (!out_.settle(cancel)) return false;
-  positionIdx_ = static_cast<std::int64_t>(target);
+  return handOver(target, heldOf(last), stepForm, cancel);
+}
+
+bool Player::handOver(std::size_t idx, std::shared_ptr<const YuvPicture> picture, int stepForm, Cancel& cancel) {
+  const IndexItem& item = index_[idx];
+  const std::int64_t lastIdx = positionIdx_.load(), lastMs = positionMs_.load();
+  positionIdx_ = static_cast<std::int64_t>(idx);
   positionMs_ = item.timeMs;
-  if (!out_.heldPicture(item, heldOf(last), stepForm, cancel)) return false;
+  bool handed = true;
+  const bool goOn = out_.heldPicture(item, std::move(picture), stepForm, cancel, handed);
+  if (!handed) {
+    // Stopped before the picture went out: the screen still shows the one
+    // before, which a step or play goes on from.
+    positionIdx_ = lastIdx;
+    positionMs_ = lastMs;
+    return false;
+  }
   ++stats.delivered;
-  return true;
+  return goOn;
 }
 
 void Player::decodeAhead(std::size_t after) {
@@ -621,11 +635,8 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
         continue;
       }
       if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
-      positionIdx_ = static_cast<std::int64_t>(p.idx);
-      positionMs_ = it.timeMs;
       // Moving play draws each picture into its camera's tile: the forward step form.
-      if (!out_.heldPicture(it, heldOf(p.job), 3, cancel)) break;
-      ++stats.delivered;
+      if (!handOver(p.idx, heldOf(p.job), 3, cancel)) break;
     } else if (it.kind == ItemKind::Audio) {
       if (!audioOn.load() || !isVisible(it.camera)) continue;
       if (!readItem(it, buf)) continue;
@@ -827,10 +838,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
       continue;
     }
     if (curScale > 0 && !clock_.sleepUntil(due, cancel)) break;
-    positionIdx_ = static_cast<std::int64_t>(d.idx);
-    positionMs_ = it.timeMs;
-    if (!out_.heldPicture(it, heldOf(d.job), 4, cancel)) break;  // backward step form
-    ++stats.delivered;
+    if (!handOver(d.idx, heldOf(d.job), 4, cancel)) break;  // backward step form
   }
   if (!cancel.cancelled()) {
     positionIdx_ = -1;

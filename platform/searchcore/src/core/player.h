@@ -80,10 +80,13 @@ class PlayOutput {
   // The player hands its pictures over through this one, with their owner
   // (null when decoding is off): an output that shows a picture after it
   // returned keeps the owner until then, and the decoder's buffer stays out
-  // of the pool's stock meanwhile.
+  // of the pool's stock meanwhile. `handedOver` says whether the main window
+  // gets the picture: false when the run was cancelled before it went out,
+  // which leaves the play position on the last picture handed over.
   virtual bool heldPicture(const IndexItem& item, std::shared_ptr<const YuvPicture> picture, int stepForm,
-                           Cancel& cancel) {
+                           Cancel& cancel, bool& handedOver) {
     static const YuvPicture none;
+    handedOver = true;
     return this->picture(item, picture ? *picture : none, stepForm, cancel);
   }
   // Returns once the main window has consumed everything handed over (false
@@ -177,6 +180,11 @@ class Player {
   void playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced);
   void playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel);
   bool deliverOne(std::size_t target, int stepForm, Cancel& cancel);
+  // Hands picture `idx` over; the position is the last picture the main
+  // window got. It moves before the hand-over (a handler may ask for the
+  // next step while the run still waits) and back when the picture did not
+  // go out.
+  bool handOver(std::size_t idx, std::shared_ptr<const YuvPicture> picture, int stepForm, Cancel& cancel);
   // Text-in search and transaction choice.
   void textInStep(std::size_t from, Cancel& cancel);
   std::size_t transactionAt(std::int64_t timeMs, int arg) const;  // SIZE_MAX: none

@@ -494,6 +494,58 @@ TEST(Player, NewRequestAndStopEndTheRunningOnePromptly) {
   for (auto it = first; it != pics.end(); ++it) EXPECT_GE(it->timeMs, from);
 }
 
+// A main window that is stopped while a picture is on its way to it: the
+// `held`-th picture waits for the run's cancel and never goes out, as a
+// stop that comes between the pacing and the hand-over leaves it.
+class StoppedBeforeHandOver : public RecordingOutput {
+ public:
+  std::size_t held = 5;
+  bool heldPicture(const IndexItem& item, std::shared_ptr<const YuvPicture> pic, int step, Cancel& cancel,
+                   bool& handedOver) override {
+    {
+      std::unique_lock lock(m);
+      if (++seen != held) {
+        lock.unlock();
+        return RecordingOutput::heldPicture(item, std::move(pic), step, cancel, handedOver);
+      }
+      reached = true;
+      cv.notify_all();
+    }
+    cancel.waitFor([] { return false; });
+    handedOver = false;
+    return false;
+  }
+  std::size_t seen = 0;
+  bool reached = false;
+};
+
+TEST(Player, AStopBeforeAPictureWentOutLeavesTheStepsOnTheLastOneShown) {
+  Recording rec(1, 20, 5, 30);
+  auto frameOf = [](const Event& e) { return static_cast<int>(std::lround((e.timeMs - kBase) * 30 / 1000.0)); };
+  struct Case {
+    int play, step, move;  // the play mode, the step after the stop, and where it goes from the last shown
+  } cases[] = {{3, 8, +1}, {3, 6, -1}, {1, 8, +1}, {1, 6, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("play " + std::to_string(c.play) + " then " + std::to_string(c.step));
+    auto out = std::make_unique<StoppedBeforeHandOver>();
+    StoppedBeforeHandOver& held = *out;
+    Rig rig(rec, 2, false, std::move(out));
+    rig.player->request(c.play, 0, 0);
+    {
+      std::unique_lock lock(held.m);
+      ASSERT_TRUE(held.cv.wait_for(lock, kStateWait, [&] { return held.reached; }));
+    }
+    rig.player->stop();
+    auto pics = rig.out->pictures();
+    ASSERT_EQ(pics.size(), held.held - 1);
+    const int last = frameOf(pics.back());
+    EXPECT_EQ(rig.player->positionMs(), pics.back().timeMs);
+    rig.player->request(c.step, 0, 0);
+    ASSERT_TRUE(waitPictures(*rig.out, held.held));
+    EXPECT_EQ(frameOf(rig.out->pictures().back()), last + c.move);
+  }
+}
+
 TEST(Player, DamagedFramesAreSkippedCountedAndLaterFramesPlay) {
   Recording rec(1, 20, 5, 30, true);
   // Frame 2 cannot be read, frame 6 is junk, the key picture 10 is cut
