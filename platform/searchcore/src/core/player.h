@@ -165,6 +165,8 @@ class Player {
   // one picture per camera is always held).
   std::atomic<std::size_t> backwardBudgetBytes{kDefaultBackwardBudget};
   static constexpr std::size_t kDefaultBackwardBudget = 128u << 20;
+  // The cameras shown: continuous play reads them live, a single request
+  // as they stood when it was asked for.
   std::array<std::atomic<bool>, 32> visible{};
   PlayStats stats;
 
@@ -202,7 +204,14 @@ class Player {
   // one's, the main window takes what was handed over (PlayOutput::settle).
   bool settleBefore(const IndexItem& item, Cancel& cancel);
   std::int64_t momentMs_ = INT64_MIN;  // the recorded time of the last moment settled (the run's thread)
-  bool isVisible(int camera) const { return camera >= 0 && camera < 32 && visible[camera].load(); }
+  // Continuous play reads the cameras shown live; a single request (a step,
+  // a first or last picture, a query's picture, a text-in search) looks with
+  // the cameras shown when it was asked for, so the main window telling the
+  // core its cameras anew meanwhile (all off, then the shown ones on) cannot
+  // make it pass over a shown camera's pictures.
+  bool isVisible(int camera) const {
+    return camera >= 0 && camera < 32 && (runShown_ ? (*runShown_)[camera] : visible[camera].load());
+  }
   double fastScale() const;
   std::size_t indexAt(std::int64_t timeMs) const;  // first item at or after
 
@@ -231,7 +240,10 @@ class Player {
     std::int64_t timeMs = 0;
     int arg = 0;
     std::shared_ptr<RunState> run;
+    bool single = false;              // a single request: it looks with `shown`
+    std::array<bool, 32> shown{};     // the cameras shown at the request
   };
+  const std::array<bool, 32>* runShown_ = nullptr;  // the running single request's cameras (its thread)
   void workerMain();
   // Raises the running and the queued request's flags and drops the queued
   // one (under runMutex_).

@@ -546,6 +546,58 @@ TEST(Player, AStopBeforeAPictureWentOutLeavesTheStepsOnTheLastOneShown) {
   }
 }
 
+// A main window busy with the first picture until the test lets it go.
+class HeldFirstPicture : public RecordingOutput {
+ public:
+  bool heldPicture(const IndexItem& item, std::shared_ptr<const YuvPicture> pic, int step, Cancel& cancel,
+                   bool& handedOver) override {
+    {
+      std::unique_lock lock(m);
+      if (!busy) {
+        busy = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+      }
+    }
+    return RecordingOutput::heldPicture(item, std::move(pic), step, cancel, handedOver);
+  }
+  void release() {
+    std::lock_guard lock(m);
+    released = true;
+    cv.notify_all();
+  }
+  bool busy = false, released = false;
+};
+
+TEST(Player, AStepLooksWithTheCamerasShownWhenItWasAskedFor) {
+  // The main window tells the core its cameras by switching every camera
+  // off and the shown ones on again; a step asked for just before must not
+  // see its camera hidden in between.
+  Recording rec(2, 10, 5, 30);
+  auto out = std::make_unique<HeldFirstPicture>();
+  HeldFirstPicture& held = *out;
+  Rig rig(rec, 2, false, std::move(out));
+  rig.player->visible[1] = false;
+  rig.player->request(5, 0, 0);  // camera 0's first picture, which the main window is busy with
+  {
+    std::unique_lock lock(held.m);
+    ASSERT_TRUE(held.cv.wait_for(lock, kStateWait, [&] { return held.busy; }));
+  }
+  rig.player->request(8, 0, 0);  // NEXT, queued behind it
+  rig.player->visible[0] = false;
+  held.release();
+  {
+    // Its picture, or the end a step that found none posts.
+    std::unique_lock lock(held.m);
+    ASSERT_TRUE(held.cv.wait_for(lock, kStateWait, [&] { return held.events.size() >= 2 || !held.ends.empty(); }));
+  }
+  rig.player->visible[0] = true;
+  EXPECT_TRUE(rig.out->ends.empty()) << "NEXT found no picture";
+  const Event e = rig.out->pictures().back();
+  EXPECT_EQ(e.camera, 0);
+  EXPECT_EQ(e.timeMs, kBase + 1000 / 30);
+}
+
 TEST(Player, DamagedFramesAreSkippedCountedAndLaterFramesPlay) {
   Recording rec(1, 20, 5, 30, true);
   // Frame 2 cannot be read, frame 6 is junk, the key picture 10 is cut
