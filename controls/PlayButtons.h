@@ -8,6 +8,7 @@
 #pragma once
 
 #include "controls/ORNO_Button.h"
+#include "controls/PlayButtonIds.h"
 #include "controls/SkinPanel.h"
 #include "program_base/MainWindowMessages.h"
 
@@ -27,20 +28,6 @@ enum PlayMode {
   kPlayPrev = 6,
   kPlayNext = 8,
   kPlayLast = 9,
-};
-
-// Control ids.
-enum : UINT {
-  kIdRW = 61,
-  kIdBack = 62,
-  kIdStop = 63,
-  kIdPlay = 64,
-  kIdFF = 65,
-  kIdFirst = 66,
-  kIdPrev = 67,
-  kIdNext = 68,
-  kIdLast = 69,
-  kIdQuery = 70,
 };
 
 // The message shown when no tile shows a camera.

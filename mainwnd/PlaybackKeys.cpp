@@ -63,7 +63,7 @@ LRESULT CVistrelDlg::OnRemoteKey(WPARAM wParam, LPARAM lParam) {
       break;
     }
     case RemoteAction::SelectCamera: m_timeTable.SelectCamera(static_cast<int>(key.value)); break;
-    case RemoteAction::PlayOrStop: PressPlayButton(core.IsPlaying() ? playback::kButtonStop : playback::kButtonPlay); break;
+    case RemoteAction::PlayOrStop: PressPlayButton(core.IsPlaying() ? kIdStop : kIdPlay); break;
     case RemoteAction::SelectBookmark: m_bookmark.SelectItem(static_cast<int>(key.value)); break;
     case RemoteAction::Zoom: {
       CMultiView* view = (&m_display.MultiView());

@@ -156,20 +156,20 @@ RemoteKey DecodeRemoteKey(DWORD group, LONG value, const RemoteKeyContext& conte
       if (value < -9 || value > 9) break;
       key.needsVideo = true;
       if (value == -1) {
-        press(kButtonBack);
+        press(kIdBack);
       } else if (value == 1) {
-        press(kButtonPlay);
+        press(kIdPlay);
       } else {
         key.action = RemoteAction::SpeedPress;
-        key.command = value < 0 ? kButtonRW : kButtonFF;
+        key.command = value < 0 ? kIdRW : kIdFF;
         key.delay = (value < 0 ? value + 9 : 9 - value) * kShuttleDelayStep;
       }
       break;
-    case 1: press(kButtonFirst); break;
-    case 2: press(kButtonLast); break;
-    case 3: press(kButtonPrev); break;
-    case 4: press(kButtonNext); break;
-    case 5: press(kButtonStop); break;
+    case 1: press(kIdFirst); break;
+    case 2: press(kIdLast); break;
+    case 3: press(kIdPrev); break;
+    case 4: press(kIdNext); break;
+    case 5: press(kIdStop); break;
     case 6: key.action = RemoteAction::Power; break;
     case 7:
       key.needsVideo = true;

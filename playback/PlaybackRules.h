@@ -10,6 +10,7 @@
 
 #include "afxtempl.h"
 #include "atltime.h"
+#include "controls/PlayButtonIds.h"
 #include "idatetime.h"
 #include "searchcore/ISearchCore.h"
 #include "win32/crt.h"
@@ -115,17 +116,6 @@ AudioDeviceSettings AudioSettingsFor(int rateMode);
 inline bool AudioBlockRestarts(LPARAM lParam) { return static_cast<LONG>(lParam) > 1000; }
 
 // ---- Remote-control keys ----------------------------------------------------------------
-enum PlayButton : int {
-  kButtonRW = 61,
-  kButtonBack = 62,
-  kButtonStop = 63,
-  kButtonPlay = 64,
-  kButtonFF = 65,
-  kButtonFirst = 66,
-  kButtonPrev = 67,
-  kButtonNext = 68,
-  kButtonLast = 69,
-};
 
 enum class RemoteAction {
   None,

@@ -267,11 +267,11 @@ TEST(PlaybackRules, RemoteKeysShuttle) {
     int delay;
   };
   const Row rows[] = {
-      {-9, RemoteAction::SpeedPress, kButtonRW, 0},    {-8, RemoteAction::SpeedPress, kButtonRW, 226},
-      {-2, RemoteAction::SpeedPress, kButtonRW, 1582}, {-1, RemoteAction::Press, kButtonBack, 0},
-      {0, RemoteAction::SpeedPress, kButtonFF, 2034},  {1, RemoteAction::Press, kButtonPlay, 0},
-      {2, RemoteAction::SpeedPress, kButtonFF, 1582},  {5, RemoteAction::SpeedPress, kButtonFF, 904},
-      {9, RemoteAction::SpeedPress, kButtonFF, 0},
+      {-9, RemoteAction::SpeedPress, kIdRW, 0},    {-8, RemoteAction::SpeedPress, kIdRW, 226},
+      {-2, RemoteAction::SpeedPress, kIdRW, 1582}, {-1, RemoteAction::Press, kIdBack, 0},
+      {0, RemoteAction::SpeedPress, kIdFF, 2034},  {1, RemoteAction::Press, kIdPlay, 0},
+      {2, RemoteAction::SpeedPress, kIdFF, 1582},  {5, RemoteAction::SpeedPress, kIdFF, 904},
+      {9, RemoteAction::SpeedPress, kIdFF, 0},
       // Beyond -9..9: nothing (a negative delay would reach the core).
       {10, RemoteAction::None, 0, 0},                  {-10, RemoteAction::None, 0, 0},
       {0x7fffffff, RemoteAction::None, 0, 0},
@@ -298,11 +298,11 @@ TEST(PlaybackRules, RemoteKeysGroups) {
     DWORD redispatch;
   };
   const Row rows[] = {
-      {1, 7, false, false, RemoteAction::Press, true, kButtonFirst, 0},
-      {2, 0, false, false, RemoteAction::Press, true, kButtonLast, 0},
-      {3, 0, false, false, RemoteAction::Press, true, kButtonPrev, 0},
-      {4, 0, false, false, RemoteAction::Press, true, kButtonNext, 0},
-      {5, 0, false, false, RemoteAction::Press, true, kButtonStop, 0},
+      {1, 7, false, false, RemoteAction::Press, true, kIdFirst, 0},
+      {2, 0, false, false, RemoteAction::Press, true, kIdLast, 0},
+      {3, 0, false, false, RemoteAction::Press, true, kIdPrev, 0},
+      {4, 0, false, false, RemoteAction::Press, true, kIdNext, 0},
+      {5, 0, false, false, RemoteAction::Press, true, kIdStop, 0},
       {6, 0, false, false, RemoteAction::Power, false, 0, 0},
       {7, -1, false, false, RemoteAction::NextLayout, true, 0, 0},
       {7, 4, false, false, RemoteAction::Layout, true, 0, 0},

@@ -58,7 +58,7 @@ void Player::workerMain() {
     current_ = j.run;
     lock.unlock();
     active_ = j.run.get();
-    runShown_ = j.single ? &j.shown : nullptr;
+    runShown_ = j.shown ? &*j.shown : nullptr;
     runMain(j.mode, j.timeMs, j.arg, j.run->cancel);
     runShown_ = nullptr;
     active_ = nullptr;
@@ -149,9 +149,11 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
     std::lock_guard jobLock(jobMutex_);
     run->generation = ++generation_;
     continuous_ = !single && !index_.empty();
-    job_ = Job{mode, timeMs, arg, std::move(run), single, {}};
-    if (single)
-      for (std::size_t c = 0; c < job_.shown.size(); ++c) job_.shown[c] = visible[c].load();
+    job_ = Job{mode, timeMs, arg, std::move(run), std::nullopt};
+    if (single) {
+      job_.shown.emplace();
+      for (std::size_t c = 0; c < job_.shown->size(); ++c) (*job_.shown)[c] = visible[c].load();
+    }
     hasJob_ = true;
     jobPosted_.store(true, std::memory_order_release);
   }

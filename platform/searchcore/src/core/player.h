@@ -58,6 +58,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -240,8 +241,8 @@ class Player {
     std::int64_t timeMs = 0;
     int arg = 0;
     std::shared_ptr<RunState> run;
-    bool single = false;              // a single request: it looks with `shown`
-    std::array<bool, 32> shown{};     // the cameras shown at the request
+    // A single request's cameras, as they were shown when it was asked for.
+    std::optional<std::array<bool, 32>> shown;
   };
   const std::array<bool, 32>* runShown_ = nullptr;  // the running single request's cameras (its thread)
   void workerMain();
