@@ -657,13 +657,17 @@ TEST_F(Playback, SlowMainWindowSeesNothingOverwrittenAndPicturesSkipped) {
   EXPECT_EQ(main.count(kMsgImageReady), st->delivered.load());
   EXPECT_EQ(main.count(kMsgAudioBlock), 2u);  // never skipped
 
-  // A run in progress: EndSearch returns promptly and nothing follows.
+  // A run in progress: EndSearch ends it instead of waiting for its end, and
+  // nothing follows. The run is paced by the recording's two seconds, so it
+  // cannot have handed all its pictures over by the time EndSearch returns
+  // unless EndSearch waited for it (a time bound could not tell the two
+  // apart on a busy machine).
   main.notices.clear();
+  const std::uint64_t handedBefore = st->delivered + st->skippedLate;
   core->SetPlaybackMode(kModePlayFrom, t0, 0, true);
   main.pumpUntil([&] { return main.count(kMsgImageReady) >= 3; });
-  const auto t = std::chrono::steady_clock::now();
   core->EndSearch();
-  EXPECT_LT(std::chrono::steady_clock::now() - t, 1s);
+  EXPECT_LT(st->delivered + st->skippedLate - handedBefore, 180u);
   main.notices.clear();
   main.pumpUntil([] { return false; }, 50ms);
   EXPECT_LE(main.count(kMsgImageReady), 3u);  // at most those of the moment posted before

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -355,10 +356,17 @@ TEST(DeskToolTargets, ProgramsWithoutADesktopAreNamedAsSuch) {
 // gets a refusal and nothing else, and the program answers its own user on.
 TEST_F(DeskTool, AnotherUsersClientIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root";
-  const std::string socket = probe_.home() + "/bus/" + std::to_string(probe_.pid()) + ".desk";
+  const std::string entry = probe_.home() + "/bus/" + std::to_string(probe_.pid()) + ".desk";
   // Let another user reach the socket at all; the entry itself must refuse.
-  ASSERT_EQ(chmod(probe_.home().c_str(), 0711), 0);
-  ASSERT_EQ(chmod((probe_.home() + "/bus").c_str(), 0711), 0);
+  // The program closes its bus folder to other users again whenever it uses
+  // it, so the socket is reached through a second name in a folder of the
+  // test's own (a socket's hard link leads to the same listening socket).
+  // The folder lies beside the home, on its file system.
+  std::string folder = probe_.home() + "-open-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string socket = folder + "/entry";
+  ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+  ASSERT_EQ(link(entry.c_str(), socket.c_str()), 0) << std::strerror(errno);
   ASSERT_EQ(chmod(socket.c_str(), 0666), 0);
   // A request for the window list, written field by field: "VDSK", version 1,
   // command 2, x, y, option and text length 0.
@@ -384,6 +392,8 @@ TEST_F(DeskTool, AnotherUsersClientIsRefused) {
   }
   int status = 0;
   waitpid(child, &status, 0);
+  ::unlink(socket.c_str());
+  ::rmdir(folder.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(probe_.running());
