@@ -223,13 +223,18 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
   {
     SCOPED_TRACE("STOP");
     ASSERT_TRUE(p.click(kStop));
-    pause(500);
+    // STOP has been taken once SETUP, disabled while pictures play, is
+    // enabled again; the pictures of the moment already on their way may
+    // still show after that, so the picture is read once it stands. A busy
+    // machine can leave the click in the queue for longer than any pause.
+    ASSERT_TRUE(p.playHasEnded()) << p.err();
+    const Area t = p.tile(1, 0);
+    ASSERT_GE(p.standing(t), 0) << "the picture never stands after STOP";
     ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
     const Moment a = p.now();
     pause(1000);
     const Moment b = p.now();
     EXPECT_LT(playedToneShare(p, "stop.wav", mkrec::ToneHz(0)), 0.05) << "a tone after STOP";
-    const Area t = p.tile(1, 0);
     EXPECT_EQ(Player::stamp(a.shot, t), Player::stamp(b.shot, t));
     EXPECT_GE(Player::stamp(b.shot, t), 0);
     const Area c = p.area(kMainClock);

@@ -506,6 +506,16 @@ class Player {
 
   bool click(Point p) { return program_->desk({"click", std::to_string(left_ + p.x), std::to_string(top_ + p.y)}).code == 0; }
 
+  // Waits until pictures no longer play: SETUP, which is disabled while
+  // they do, is enabled again.
+  bool playHasEnded() {
+    const std::string main = program_test::shownHandle(*program_, "Vistrel");
+    return !main.empty() && vistrel::test::eventually([&] {
+      const auto setup = program_test::shownControl(*program_, main, kSetupCommand);
+      return setup && setup->enabled;
+    });
+  }
+
   Moment now() {
     Moment m;
     const std::chrono::steady_clock::time_point before = std::chrono::steady_clock::now();
