@@ -76,6 +76,21 @@ Window* paintCandidate(HWND h, DWORD thread, HWND filter) {
   return nullptr;
 }
 
+// The thread's first window (matching `filter`) that wants painting, searched
+// only when one may since the last search that found none (userLock() held).
+// An unfiltered search that finds none lowers the queue's paint flag: the
+// window whose update raised it may have gone, or been painted, since.
+Window* findPaintable(Queue& q, HWND filter) {
+  if (!q.paintSearch.load()) return nullptr;
+  for (HWND h : state().topLevels)
+    if (Window* found = paintCandidate(h, q.threadId, filter)) return found;
+  if (!filter) {
+    q.paintPending = false;
+    q.paintSearch = false;
+  }
+  return nullptr;
+}
+
 std::vector<std::shared_ptr<Hook>> hooksOf(Queue& q, int kind) {
   std::vector<std::shared_ptr<Hook>> v;
   for (auto& h : q.hooks)
@@ -150,19 +165,10 @@ bool look(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, std::ui
     }
     return true;
   }
-  // The search over the thread's windows is made only when one of them may
-  // want painting since the last search that found none.
-  if (inRange(WM_PAINT, lo, hi) && q.paintSearch.load()) {
-    Window* found = nullptr;
-    for (HWND h : state().topLevels)
-      if ((found = paintCandidate(h, q.threadId, filter))) break;
-    if (found) {
+  if (inRange(WM_PAINT, lo, hi)) {
+    if (Window* found = findPaintable(q, filter)) {
       *out = MSG{found->hwnd, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
       return true;
-    }
-    if (!filter) {
-      q.paintPending = false;
-      q.paintSearch = false;
     }
   }
   if (inRange(WM_TIMER, lo, hi) && !q.timers.empty()) {
@@ -606,7 +612,7 @@ DWORD GetQueueStatus(UINT flags) {
       else bits |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     }
     if (!q->sent.empty()) bits |= QS_SENDMESSAGE;
-    if (q->paintPending) bits |= QS_PAINT;
+    if (q->paintPending && findPaintable(*q, nullptr)) bits |= QS_PAINT;
     if (q->nextTimerNs != UINT64_MAX && nowNs() >= q->nextTimerNs) bits |= QS_TIMER;
   }
   bits &= flags;
@@ -635,6 +641,12 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     objects.push_back(std::move(o));
   }
   const auto& q = myQueue();
+  if (wakeMask & QS_PAINT) {
+    // A paint the thread was due when a window it has since destroyed wanted
+    // one wakes nobody.
+    Lock g(userLock());
+    if (q->paintPending) findPaintable(*q, nullptr);
+  }
   q->wakeMask = wakeMask;
   q->strict = false;
   objects.push_back(q);

@@ -268,6 +268,13 @@ TEST_F(UserMessages, MessagesPostedInARowStayTogether) {
 TEST_F(UserMessages, MsgWaitWakesForObjectsAndForMessages) {
   HWND w = topWindow("wait", 0, 0, 10, 10, WS_POPUP);
   HANDLE ev = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  // A shown window wants painting and wakes the wait; destroyed before it
+  // was painted, it wakes nobody any more.
+  HWND shown = topWindow("unpainted", 0, 0, 10, 10, WS_POPUP | WS_VISIBLE);
+  EXPECT_NE(GetQueueStatus(QS_PAINT) & QS_PAINT, 0u);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  DestroyWindow(shown);
+  EXPECT_EQ(GetQueueStatus(QS_PAINT) & QS_PAINT, 0u);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, 20, QS_ALLINPUT), WAIT_TIMEOUT);
   std::thread poster([w] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
