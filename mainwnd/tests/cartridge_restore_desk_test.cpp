@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ std::string jobName(int i) {
 // process on the same cartridge: offsets from the dialog's top-left corner;
 // its title and the finished message's text.
 struct JobListPoints {
-  int rowX = 0, rowY = 0, lastX = 0, lastY = 0, startX = 0, startY = 0;
+  int listId = 0, rowX = 0, rowY = 0, lastX = 0, lastY = 0, startX = 0, startY = 0;
   std::string title, finished;
 };
 JobListPoints jobListPoints(const std::string& media) {
@@ -73,6 +74,7 @@ JobListPoints jobListPoints(const std::string& media) {
       CString title;
       d.GetWindowText(title);
       p.title = title.GetString();
+      p.listId = d.m_jobListCtrl.GetDlgCtrlID();
       RECT row{};
       if (d.m_jobListCtrl.GetItemRect(0, &row, LVIR_LABEL)) {
         POINT centre{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
@@ -164,9 +166,31 @@ TEST(CartridgeOnTheDesk, RestoreAJobFromTheLastPageStampsBothBanksFromTheRestore
   ASSERT_TRUE(vistrel::test::eventually([&] { return program_test::findShown(program, points.title, r); },
                                         std::chrono::seconds(20)))
       << err();
+  // The dialog shows before it has read the cartridge's jobs, its list
+  // disabled meanwhile (a click on it then is lost, as on any disabled
+  // window); a page turns inside the click on its button. Each click waits
+  // for the page it means.
+  const std::string jobs = program_test::shownHandle(program, points.title);
+  std::optional<program_test::ListedControl> list;
+  auto listShows = [&](int firstJob) {
+    list = program_test::shownControl(program, jobs, points.listId);
+    return list && list->enabled && !list->rows.empty() && !list->rows[0].empty() &&
+           list->rows[0][0] == jobName(firstJob);
+  };
+  auto listText = [&] {
+    std::string text = list ? (list->enabled ? "enabled, " : "disabled, ") + std::to_string(list->rows.size()) +
+                                  " rows, selected " + std::to_string(list->selected)
+                            : "no list";
+    if (list && !list->rows.empty() && !list->rows[0].empty()) text += ", first " + list->rows[0][0];
+    return text + "\n" + err();
+  };
+  ASSERT_TRUE(vistrel::test::eventually([&] { return listShows(0); }, std::chrono::seconds(60))) << listText();
   // The last page starts with job 200; its top row chosen, Start.
   ASSERT_EQ(hands.click(r[0] + points.lastX, r[1] + points.lastY), 0);
+  ASSERT_TRUE(vistrel::test::eventually([&] { return listShows(kTwoBankJob); }, std::chrono::seconds(60)))
+      << listText();
   ASSERT_EQ(hands.click(r[0] + points.rowX, r[1] + points.rowY), 0);
+  ASSERT_TRUE(vistrel::test::eventually([&] { return listShows(kTwoBankJob) && list->selected == 0; })) << listText();
   const LONG before = static_cast<LONG>(std::time(nullptr));
   ASSERT_EQ(hands.click(r[0] + points.startX, r[1] + points.startY), 0);
   // Two banks with the copier's pauses take some 43 seconds; the headless

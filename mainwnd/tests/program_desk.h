@@ -199,6 +199,7 @@ struct ListedControl {
   std::string cls, text;
   std::vector<std::array<int, 4>> tabs;  // a tab control's tabs, a header's items
   std::vector<std::vector<std::string>> rows;  // a list's rows, column by column
+  int selected = -1;  // a list's selected row, -1 when none
 };
 
 // The child windows of top-level window `handle`, nested ones included;
@@ -215,6 +216,7 @@ inline std::vector<ListedControl> listedControls(const vistrel::test::DeskProgra
       std::array<int, 4> r{};
       if (out.empty() || !(f >> what >> n)) continue;
       if ((what == "tab" || what == "item") && f >> r[0] >> r[1] >> r[2] >> r[3]) out.back().tabs.push_back(r);
+      if (what == "selected") out.back().selected = n;
       if (what != "row") continue;
       std::vector<std::string> row;
       for (std::string cell; f >> std::quoted(cell);) row.push_back(cell);
