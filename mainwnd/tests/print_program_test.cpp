@@ -176,8 +176,7 @@ class PrintProgram : public ::testing::Test {
   // The text of a complete PDF at `pdf` (a reader takes it once it is).
   std::string readBack(const std::string& pdf, const char* last) const {
     std::string text;
-    vistrel::test::eventually([&] { return (text = vistrel::test::pdfText(pdf)).find(last) != std::string::npos; },
-                              std::chrono::seconds(5));
+    vistrel::test::eventually([&] { return (text = vistrel::test::pdfText(pdf)).find(last) != std::string::npos; });
     return text;
   }
 

@@ -182,6 +182,16 @@ inline bool waitForSplashToGo(const vistrel::test::DeskProgram& program) {
       std::chrono::seconds(30));
 }
 
+// The program's wait window ("Please wait") stands while the core reads the
+// recording's information or looks for a picture, and the main window's
+// buttons are locked meanwhile; a loaded machine reads for as long as it
+// takes. True once none is shown.
+constexpr const char* kWorkingTitle = "Please wait";
+inline bool waitForWorkingWindowToGo(const vistrel::test::DeskProgram& program,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(120)) {
+  return vistrel::test::eventually([&] { return shownWindows(program, kWorkingTitle).empty(); }, limit);
+}
+
 // The first visible top-level window titled `title`: its rectangle.
 inline bool findShown(const vistrel::test::DeskProgram& program, const std::string& title, int r[4]) {
   const auto shown = shownWindows(program, title);

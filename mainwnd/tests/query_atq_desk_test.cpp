@@ -42,7 +42,7 @@ constexpr std::int32_t kDay = 86400;
 constexpr int kReportList = 8120;
 constexpr const char* kProgress = "ATQ is on processing...";
 // The program's wait window, which shows the run's progress, and its message.
-constexpr const char* kWaitTitle = "Please wait";
+constexpr const char* kWaitTitle = program_test::kWorkingTitle;
 constexpr int kWaitMessage = 3800;
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -231,7 +231,10 @@ class SearchOnTheDesk : public ::testing::Test {
     ASSERT_TRUE(vistrel::test::eventually(
         [&] { return desk_->shot().at(left_ + 363, top_ + 290) != 0; }, 20s))
         << err();
-    // The camera's row of the camera list, then QUERY once its picture shows.
+    // The camera's row of the camera list once the recording is read (a
+    // click on the locked list meanwhile is lost), then QUERY once its
+    // picture shows.
+    ASSERT_TRUE(program_test::waitForWorkingWindowToGo(*program_)) << "the program stays reading\n" << err();
     ASSERT_TRUE(desk_->click(left_ + kCamListX, top_ + kRecListTop + camera * kRowHeight + kRowHeight / 2));
     std::this_thread::sleep_for(1500ms);
     std::optional<Control> query;
@@ -248,14 +251,24 @@ class SearchOnTheDesk : public ::testing::Test {
       auto q = desk_->control(mainHandle_, kQueryId);
       return q && q->enabled;
     };
+    // While the program reads the recording's information QUERY is locked
+    // too, behind the wait window, for as long as a busy machine takes: the
+    // play is judged only once the reading is over.
     std::optional<TopWindow> search;
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      ASSERT_TRUE(program_test::waitForWorkingWindowToGo(*program_)) << "the program stays reading\n" << err();
       if (!vistrel::test::eventually(queryOffered, 2s)) {
-        auto stop = desk_->control(mainHandle_, kStopId);
-        ASSERT_TRUE(stop) << "no STOP button";
-        ASSERT_TRUE(desk_->click(stop->r));
-        ASSERT_TRUE(vistrel::test::eventually(queryOffered)) << "QUERY stays locked after STOP";
+        ASSERT_TRUE(program_test::waitForWorkingWindowToGo(*program_)) << "the program stays reading\n" << err();
+        if (!queryOffered()) {
+          auto stop = desk_->control(mainHandle_, kStopId);
+          ASSERT_TRUE(stop) << "no STOP button";
+          ASSERT_TRUE(desk_->click(stop->r));
+        }
+        // A reading the play had begun ends before QUERY comes.
+        ASSERT_TRUE(vistrel::test::eventually(
+            [&] { return program_test::shownWindows(*program_, program_test::kWorkingTitle).empty() && queryOffered(); }, 120s))
+            << "QUERY stays locked after STOP\n" << program_->desk({"windows"}).out << err();
       }
       ASSERT_TRUE(desk_->click(query->r));
       shown = vistrel::test::eventually([&] { return (search = desk_->shown("Search")).has_value(); }, 7s);

@@ -158,17 +158,17 @@ TEST(RemoteProgram, SiteListLoginThenCalendarDayMapAdvancingTilesAndASilentRefre
   // buttons.
   if (hasWindow(program, "Text-In")) {
     ASSERT_EQ(click(709, 158), 0);
-    ASSERT_TRUE(vistrel::test::eventually([&] { return !hasWindow(program, "Text-In"); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(vistrel::test::eventually([&] { return !hasWindow(program, "Text-In"); }));
   }
   // REMOTE: the site list; the site's row chosen and connected with keys.
   ASSERT_EQ(click(842, 361), 0);
-  ASSERT_TRUE(vistrel::test::eventually([&] { return hasWindow(program, "Remote Site"); }, std::chrono::seconds(5)))
+  ASSERT_TRUE(vistrel::test::eventually([&] { return hasWindow(program, "Remote Site"); }))
       << program.desk({"windows"}).out << slurp(program.file("program.err"));
   ASSERT_EQ(key("Tab"), 0);
   ASSERT_EQ(key("Down"), 0);
   ASSERT_EQ(key("Enter"), 0);
   // The login dialog: the site's user id is offered; the password typed.
-  ASSERT_TRUE(vistrel::test::eventually([&] { return hasWindow(program, "Login"); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(vistrel::test::eventually([&] { return hasWindow(program, "Login"); }));
   ASSERT_EQ(key("Tab"), 0);
   ASSERT_EQ(key("Tab"), 0);
   ASSERT_EQ(program.desk({"text", "secret"}).code, 0);

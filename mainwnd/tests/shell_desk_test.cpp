@@ -173,7 +173,7 @@ TEST(ShellOnTheDesk, SplashThenTheSkinnedWindowBesideASecondScreen) {
         if (!matches(p, d, d)) return false;
     return true;
   };
-  if (!vistrel::test::eventually(allMatch, std::chrono::seconds(5))) {
+  if (!vistrel::test::eventually(allMatch)) {
     for (const Probe& p : probes)
       for (int d : {1, 2, 3})
         EXPECT_TRUE(matches(p, d, d)) << p.picture << " at step " << d << ": screen " << std::hex << got
