@@ -93,9 +93,22 @@ inline void saveAs(HWND dlg, const std::string& path) {
   press(dlg, IDOK);
 }
 
+// The application object of a test program that links the program's own
+// keeps the printer the last print dialog chose, as the program keeps it from
+// one print to the next: each test starts on the default printer again.
+inline void forgetApplicationPrinter() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  for (HGLOBAL* block : {&app->m_hDevMode, &app->m_hDevNames}) {
+    if (*block) ::GlobalFree(*block);
+    *block = nullptr;
+  }
+}
+
 class PrintFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    forgetApplicationPrinter();
     vistrel::win32::resetMachine();
     vistrel::win32::setCupsEnabled(false);
     vistrel::win32::installTestPrinter(true);
@@ -106,6 +119,7 @@ class PrintFixture : public ::testing::Test {
     DialogScript::instance().stop();
     vistrel::win32::clearTestPrinterJobs();
     vistrel::win32::destroyThreadWindows();
+    forgetApplicationPrinter();
     vistrel::win32::resetMachine();
   }
   static std::string host(const std::string& windowsPath) {
