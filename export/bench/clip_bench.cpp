@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "WholeFile.h"
 #include "export/SaveReelbox.h"
 #include "orno/bank_pool.h"
 #include "orno/file_pool.h"
@@ -146,8 +147,10 @@ void BM_ClipWritingPass(benchmark::State& state) {
     if (!w->Begin()) std::abort();
     feed(*w);
     total = w->FinishMeasuring();
-    // The file at its full size, as the pre-allocation leaves it.
-    HANDLE f = ::CreateFileA("C:\\bench.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    // The file at its full size, as the pre-allocation leaves it: under the
+    // name the clip is written beside its own until it is whole.
+    HANDLE f = ::CreateFileA(wholefile::TempName("C:\\bench.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                             nullptr);
     LARGE_INTEGER size;
     size.QuadPart = static_cast<LONGLONG>(Orno::ClipCopyFileSizes::roundUp(total, 65536));
     ::SetFilePointerEx(f, size, nullptr, FILE_BEGIN);
