@@ -190,8 +190,14 @@ function(vistrel_fuzz name)
   add_test(NAME Fuzz.${name}.cleanup COMMAND ${CMAKE_COMMAND} -E rm -rf ${scratch})
   set_tests_properties(Fuzz.${name}.prepare PROPERTIES FIXTURES_SETUP fuzz_${name} LABELS fuzz)
   set_tests_properties(Fuzz.${name}.cleanup PROPERTIES FIXTURES_CLEANUP fuzz_${name} LABELS fuzz)
+  # The test's time limit follows the run's: libFuzzer stops itself after
+  # VISTREL_FUZZ_SECONDS, and may go on past them by one input's time (at
+  # most -timeout), its leak check and its report of a crash. A limit below
+  # that would kill a run that had not ended and hide what it found behind
+  # a timeout.
+  math(EXPR limit "${VISTREL_FUZZ_SECONDS} + ${VISTREL_FUZZ_SECONDS} / 10 + 120")
   set_tests_properties(Fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz_${name} LABELS fuzz
-                       TIMEOUT 300)
+                       TIMEOUT ${limit})
 endfunction()
 
 # The program's rooms, bottom floor first. Each is a target of its own

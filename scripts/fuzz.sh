@@ -26,4 +26,35 @@ if [ -z "$seconds" ]; then
 fi
 echo "Fuzzing each target for ${seconds} s, ${cores} at a time"
 cmake --build build/fuzz -j"$cores" --target vistrel_fuzzers
-ctest --test-dir build/fuzz -L fuzz -j"$cores" --output-on-failure
+mkdir -p build/fuzz/findings
+started=$(mktemp)
+status=0
+ctest --test-dir build/fuzz -L fuzz -j"$cores" --output-on-failure || status=$?
+# What each target did, from libFuzzer's final lines in the run's log: the
+# inputs it ran, how many a second, and the code edges it reached.
+awk '
+  /^[0-9]+\/[0-9]+ Test: Fuzz\.[A-Za-z0-9_]+$/ { name = $3; sub(/^Fuzz\./, "", name); cov = "-" }
+  /^#[0-9]+/ { for (i = 1; i < NF; ++i) if ($i == "cov:") cov = $(i + 1) }
+  /^stat::number_of_executed_units:/ { runs[name] = $2 }
+  /^stat::average_exec_per_sec:/ { rate[name] = $2; edges[name] = cov }
+  END {
+    if (length(runs) == 0) exit
+    printf "%-28s %12s %10s %8s\n", "target", "inputs", "per second", "edges"
+    for (n in runs) printf "%-28s %12s %10s %8s\n", n, runs[n], rate[n], edges[n] | "sort"
+  }' build/fuzz/Testing/Temporary/LastTest.log || true
+# An input that crashed a target, hung it past -timeout or ran it out of
+# memory is kept; name the ones this run found. libFuzzer keeps its slowest
+# inputs there too (slow-unit-*): named, but no failure.
+found=$(find build/fuzz/findings -type f -newer "$started" ! -name '*slow-unit-*' | sort)
+slow=$(find build/fuzz/findings -type f -newer "$started" -name '*slow-unit-*' | sort)
+rm -f "$started"
+if [ -n "$slow" ]; then
+  echo "Slow inputs of this run:"
+  echo "$slow"
+fi
+if [ -n "$found" ]; then
+  echo "Findings of this run (replay one with build/fuzz/bin/<target> <file>):"
+  echo "$found"
+  (( status != 0 )) || status=1
+fi
+exit "$status"
