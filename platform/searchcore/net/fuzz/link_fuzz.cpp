@@ -1,12 +1,14 @@
-// Fuzz target of the core's side of the recorder protocol: a fake recorder
-// on the loopback address answers the link's hello, login (challenge and signature) and requests with
-// the input's bytes, then hangs up. Whatever it sends, the link must end in
-// an error or a well-formed answer, never read past what arrived.
-#include <sys/socket.h>
-
+// Fuzz target of the core's side of the recorder protocol: a recorder in
+// memory answers the link's hello, login (challenge and signature) and
+// requests with the input's bytes after the first, all sent at once, then
+// hangs up; it
+// takes one connection, so dialling again finds nobody. Whatever it sends,
+// the link must end in an error or a well-formed answer, never read past
+// what arrived. Nothing waits on a socket or a clock, so an input costs
+// what the link's own work costs.
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "searchcore/net/connection.h"
@@ -14,31 +16,69 @@
 
 namespace net = searchcore::net;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static net::Listener listener;
-  static const bool listening = listener.listenOn(0, true);
-  if (!listening) return 0;
-  std::thread recorder([&] {
-    net::Connection c = listener.accept(2000);
-    if (!c.isOpen()) return;
-    std::size_t sent = 0;
-    while (sent < size) {
-      const ssize_t n = ::send(c.fd(), data + sent, size - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
+namespace {
+
+class InputRecorder final : public net::MessageChannel {
+ public:
+  InputRecorder(const std::uint8_t* data, std::size_t size) { reader_.feed(data, size); }
+
+  // What the link says is encoded as on the wire, and not read: the
+  // recorder's answers are the input whatever it is asked.
+  bool send(const std::vector<net::Message>& messages, net::NetError* error) override {
+    for (const net::Message& m : messages) net::encode(m);
+    if (error) *error = hungUp_ ? net::NetError::kClosed : net::NetError::kNone;
+    return !hungUp_;
+  }
+
+  // The next whole message of the input; past it, or at a broken length,
+  // the recorder has hung up. A well-formed challenge asks for the fewest
+  // iterations: the count only sets how long the link derives its key
+  // (up to kMaxIterations, many seconds a login under the sanitizers),
+  // which would leave no time for the rest.
+  std::optional<net::Message> receive(int, net::NetError* error) override {
+    if (auto m = reader_.take()) {
+      if (auto challenge = net::decodeChallenge(*m)) {
+        challenge->iterations = net::kMinIterations;
+        m = net::encode(*challenge);
+      }
+      if (error) *error = net::NetError::kNone;
+      return m;
     }
-    c.close();
-  });
-  net::RecorderLink link;
-  link.requestTimeoutMs = 200;
-  net::RecorderLink::LoginFields login;
+    hungUp_ = true;
+    if (error) *error = reader_.broken() ? net::NetError::kBroken : net::NetError::kClosed;
+    return std::nullopt;
+  }
+
+  void shutdown() override { hungUp_ = true; }
+
+ private:
+  net::MessageReader reader_;
+  bool hungUp_ = false;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
   // An odd first byte logs in as a user (the challenge and the signature
   // are then fuzzed, and a forged signature ends the link); an even one
   // asks for an anonymous session, so the requests behind it are reached.
-  login.use = size > 0 && (data[0] & 1);
+  net::RecorderLink::LoginFields login;
+  login.use = data[0] & 1;
   login.userId = "user";
   login.digest = std::string(64, 'a');
-  if (link.open("127.0.0.1", listener.port(), login, 200) == net::LinkError::kNone) {
+  ++data;
+  --size;
+  bool dialled = false;
+  net::RecorderLink link([&](const std::string&, int, int, net::NetError* error) -> std::unique_ptr<net::MessageChannel> {
+    if (dialled) {
+      *error = net::NetError::kUnreachable;
+      return nullptr;
+    }
+    dialled = true;
+    return std::make_unique<InputRecorder>(data, size);
+  });
+  if (link.open("recorder", 1, login, 200) == net::LinkError::kNone) {
     net::InfoReply info;
     link.info(0, &info);
     std::vector<std::int32_t> days;
@@ -49,6 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.frame(0, 0, &frame);
   }
   link.close();
-  recorder.join();
   return 0;
 }

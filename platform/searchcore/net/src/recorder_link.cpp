@@ -1,7 +1,5 @@
 #include "searchcore/net/recorder_link.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -634,11 +632,21 @@ LinkError RecorderLink::open(const std::string& host, int port, const LoginField
   // more.
   std::optional<Message> answer;
   for (int attempt = 0; attempt < 2 && !answer && !closing_; ++attempt) {
-    connection_ = Connection::connectTo(host, port, timeoutMs, &e);
-    if (!connection_.isOpen()) return fromNet(e);
-    wakeFd_ = connection_.fd();
-    if (!connection_.send(encode(Hello{}), &e)) return fail(fromNet(e));
-    answer = connection_.receive(timeoutMs, &e);
+    std::unique_ptr<MessageChannel> dialled;
+    if (dial_) {
+      dialled = dial_(host, port, timeoutMs, &e);
+    } else {
+      Connection c = Connection::connectTo(host, port, timeoutMs, &e);
+      if (c.isOpen()) dialled = std::make_unique<Connection>(std::move(c));
+    }
+    if (!dialled) return fromNet(e);
+    channel_ = std::move(dialled);
+    {
+      std::lock_guard wake(wakeMutex_);
+      wake_ = channel_;
+    }
+    if (!channel_->send({encode(Hello{})}, &e)) return fail(fromNet(e));
+    answer = channel_->receive(timeoutMs, &e);
     if (!answer && e != NetError::kClosed) return fail(fromNet(e));
     if (!answer) drop();
   }
@@ -652,8 +660,8 @@ LinkError RecorderLink::open(const std::string& host, int port, const LoginField
   Login l;
   l.nonce = freshNonce();
   if (login.use) l.userId = login.userId.substr(0, kMaxUserIdBytes);
-  if (!connection_.send(encode(l), &e)) return fail(fromNet(e));
-  answer = connection_.receive(timeoutMs, &e);
+  if (!channel_->send({encode(l)}, &e)) return fail(fromNet(e));
+  answer = channel_->receive(timeoutMs, &e);
   if (!answer) return fail(e == NetError::kClosed ? LinkError::kLost : fromNet(e));
   auto refusal = [&](const Refused& refused) {
     if (refused.code == kRefusedLogin || refused.code == kRefusedLocked) return fail(LinkError::kLoginRefused);
@@ -667,8 +675,8 @@ LinkError RecorderLink::open(const std::string& host, int port, const LoginField
   if (!challenge) return fail(LinkError::kBadAnswer);
   const std::vector<std::uint8_t> auth = authMessage(welcome->version, l, welcome->nonce, *challenge);
   const ClientProof proof = clientProof(login.digest, *challenge, auth);
-  if (!connection_.send(encode(Proof{proof.proof}), &e)) return fail(fromNet(e));
-  answer = connection_.receive(timeoutMs, &e);
+  if (!channel_->send({encode(Proof{proof.proof})}, &e)) return fail(fromNet(e));
+  answer = channel_->receive(timeoutMs, &e);
   if (!answer) return fail(e == NetError::kClosed ? LinkError::kLost : fromNet(e));
   if (const auto refused = decodeRefused(*answer)) return refusal(*refused);
   const auto ok = decodeLoginOk(*answer);
@@ -679,28 +687,35 @@ LinkError RecorderLink::open(const std::string& host, int port, const LoginField
 
 bool RecorderLink::isOpen() const {
   std::lock_guard lock(mutex_);
-  return connection_.isOpen();
+  return channel_ != nullptr;
 }
 
 void RecorderLink::close() {
   closing_ = true;
-  // Wake a request waiting on the socket, then take the connection down.
-  const int fd = wakeFd_.exchange(-1);
-  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  // Wake a request waiting on the channel, then take the channel down.
+  std::shared_ptr<MessageChannel> waiting;
+  {
+    std::lock_guard wake(wakeMutex_);
+    waiting = std::move(wake_);
+  }
+  if (waiting) waiting->shutdown();
   std::lock_guard lock(mutex_);
-  connection_.close();
+  channel_.reset();
 }
 
 void RecorderLink::drop() {
-  wakeFd_ = -1;
-  connection_.close();
+  {
+    std::lock_guard wake(wakeMutex_);
+    wake_.reset();
+  }
+  channel_.reset();
 }
 
 LinkError RecorderLink::request(const Message& m, MessageType answerType, Message* out) {
   std::lock_guard lock(mutex_);
-  if (closing_ || !connection_.isOpen()) return LinkError::kLost;
+  if (closing_ || !channel_) return LinkError::kLost;
   NetError e = NetError::kNone;
-  if (!connection_.send(m, &e)) {
+  if (!channel_->send({m}, &e)) {
     drop();
     return LinkError::kLost;
   }
@@ -709,7 +724,7 @@ LinkError RecorderLink::request(const Message& m, MessageType answerType, Messag
 
 LinkError RecorderLink::answer(MessageType answerType, Message* out) {
   NetError e = NetError::kNone;
-  auto answer = connection_.receive(requestTimeoutMs, &e);
+  auto answer = channel_->receive(requestTimeoutMs, &e);
   if (!answer) {
     drop();
     return closing_ ? LinkError::kLost : (e == NetError::kTimedOut ? LinkError::kTimedOut : fromNet(e));
@@ -754,9 +769,9 @@ LinkError RecorderLink::clipSize(ClipSizeReply* out) {
 
 LinkError RecorderLink::clipPassword(const ClipPasswordRequest& r) {
   std::lock_guard lock(mutex_);
-  if (closing_ || !connection_.isOpen()) return LinkError::kLost;
+  if (closing_ || !channel_) return LinkError::kLost;
   NetError e = NetError::kNone;
-  if (!connection_.send(encode(r), &e)) {
+  if (!channel_->send({encode(r)}, &e)) {
     drop();
     return LinkError::kLost;
   }
@@ -834,11 +849,11 @@ LinkError RecorderLink::frames(std::uint8_t source, const std::vector<std::uint3
                                std::vector<FrameReply>* out) {
   out->clear();
   std::lock_guard lock(mutex_);
-  if (closing_ || !connection_.isOpen()) return LinkError::kLost;
+  if (closing_ || !channel_) return LinkError::kLost;
   std::vector<Message> requests;
   for (std::uint32_t number : numbers) requests.push_back(encode(FrameRequest{source, number}));
   NetError e = NetError::kNone;
-  if (!requests.empty() && !connection_.send(requests, &e)) {
+  if (!requests.empty() && !channel_->send(requests, &e)) {
     drop();
     return LinkError::kLost;
   }

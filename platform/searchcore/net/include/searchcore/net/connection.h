@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "searchcore/net/recorder_protocol.h"
 
@@ -19,11 +20,24 @@ enum class NetError {
   kFailed,       // any other socket failure
 };
 
-class Connection {
+// A two-way run of recorder-protocol messages: what the core's link talks
+// to its recorder through (a TCP connection, or a recorder in memory).
+class MessageChannel {
+ public:
+  virtual ~MessageChannel() = default;
+  // Several messages in one write.
+  virtual bool send(const std::vector<Message>& messages, NetError* error = nullptr) = 0;
+  // The next message, waiting at most timeoutMs for it to arrive whole.
+  virtual std::optional<Message> receive(int timeoutMs, NetError* error) = 0;
+  // Wakes a thread blocked in receive() on this channel (it sees kClosed).
+  virtual void shutdown() = 0;
+};
+
+class Connection final : public MessageChannel {
  public:
   Connection() = default;
   explicit Connection(int fd) : fd_(fd) {}
-  ~Connection() { close(); }
+  ~Connection() override { close(); }
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
   Connection(const Connection&) = delete;
@@ -37,16 +51,14 @@ class Connection {
   void close();
   // The peer's address as text ("127.0.0.1"); "" when not connected.
   std::string peerAddress() const;
-  // Wakes a thread blocked in receive() on this connection (it sees kClosed).
-  void shutdown();
+  void shutdown() override;
   // Bytes the peer sent that no receive() has read yet.
   int bytesWaiting() const;
 
   bool send(const Message& m, NetError* error = nullptr);
   // Several messages in one write.
-  bool send(const std::vector<Message>& messages, NetError* error = nullptr);
-  // The next message, waiting at most timeoutMs for it to arrive whole.
-  std::optional<Message> receive(int timeoutMs, NetError* error);
+  bool send(const std::vector<Message>& messages, NetError* error = nullptr) override;
+  std::optional<Message> receive(int timeoutMs, NetError* error) override;
 
  private:
   bool sendBytes(const std::vector<std::uint8_t>& bytes, NetError* error);

@@ -216,6 +216,15 @@ class RecorderLink {
     std::string digest;   // the password's digest text, the key of the login
   };
 
+  // Opens the channel to a recorder within timeoutMs; null, with the
+  // reason in `error`, when it cannot.
+  using Dialer = std::function<std::unique_ptr<MessageChannel>(const std::string& host, int port, int timeoutMs,
+                                                               NetError* error)>;
+
+  // A link that dials recorders over TCP.
+  RecorderLink() = default;
+  // A link that reaches its recorders through `dial` (a recorder in memory).
+  explicit RecorderLink(Dialer dial) : dial_(std::move(dial)) {}
   ~RecorderLink() { close(); }
   // Connects, agrees on a version and logs in, each step within timeoutMs.
   // A recorder that does not prove it holds the user's verifier is a bad
@@ -256,11 +265,14 @@ class RecorderLink {
   static LinkError fromNet(NetError e);
   void drop();  // closes the connection; the lock is held
 
-
+  const Dialer dial_;
   mutable std::mutex mutex_;
-  Connection connection_;
+  std::shared_ptr<MessageChannel> channel_;  // null: not open
   std::atomic<bool> closing_{false};
-  std::atomic<int> wakeFd_{-1};
+  // The open channel once more, for close() to wake a request that holds
+  // mutex_ while it waits on it.
+  std::mutex wakeMutex_;
+  std::shared_ptr<MessageChannel> wake_;
 };
 
 }  // namespace searchcore::net
