@@ -1,7 +1,9 @@
 // The video export's writer at 704 x 576, per compressor: frames from the
 // captured bitmap to the closed file, against the ffmpeg program encoding
-// the same frames with the same codec, key frame distance and data rate
-// (the anchor). The audio merge against ffmpeg's stream copy.
+// the same frames with the same codec, key frame distance, data rate and
+// pixel format, the picture's colours at the same sampling the writer's
+// compressor takes (the anchor). The audio merge against ffmpeg's stream
+// copy.
 #include <benchmark/benchmark.h>
 
 #include <afxwin.h>
@@ -24,13 +26,16 @@ constexpr int kW = 704, kH = 576, kFrames = 60;
 struct Codec {
   const char* handler;
   const char* ffmpeg;  // -c:v and its options
+  // The pixel format the writer's compressor encodes (ffmpeg would choose
+  // the closest to the BGR input, full colour, for MJPEG and H.264).
+  const char* pixelFormat;
 };
 const Codec kCodecs[] = {
-    {"cvid", "cinepak"},
-    {"CRAM", "msvideo1"},
-    {"MJPG", "mjpeg -q:v 7"},
-    {"FMP4", "mpeg4"},
-    {"H264", "libx264 -preset veryfast -tune zerolatency"},
+    {"cvid", "cinepak", "rgb24"},
+    {"CRAM", "msvideo1", "rgb555le"},
+    {"MJPG", "mjpeg -q:v 7", "yuvj420p"},
+    {"FMP4", "mpeg4", "yuv420p"},
+    {"H264", "libx264 -preset veryfast -tune zerolatency", "yuv420p"},
 };
 
 std::string home() {
@@ -90,7 +95,7 @@ BENCHMARK(BM_ExportWriter)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Use
 void BM_FfmpegEncodeAnchor(benchmark::State& state) {
   const Codec& c = kCodecs[state.range(0)];
   const std::string cmd = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s 704x576 -r 30 -i '" + rawFile() +
-                          "' -vf vflip -c:v " + c.ffmpeg + " -g 30 -b:v 4710400 -bf 0 '" + home() +
+                          "' -vf vflip -pix_fmt " + c.pixelFormat + " -c:v " + c.ffmpeg + " -g 30 -b:v 4710400 -bf 0 '" + home() +
                           "/anchor.avi'";
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("ffmpeg failed");
