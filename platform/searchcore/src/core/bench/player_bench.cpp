@@ -1,15 +1,21 @@
-// Playback at full speed: 16 CIF cameras at 30 pictures/s (5 s each), read,
-// decoded, handed to an output that returns at once, against ffmpeg
-// -threads 1 decoding the same H.264 streams to nothing. Two kinds of
+// Playback at full speed: 16 CIF cameras at 30 pictures/s (5 s each, or 60
+// s for BM_ThreadScaling's second size), read, decoded, handed to an output
+// that returns at once, against ffmpeg -threads 1 decoding the same H.264
+// streams to nothing. Two kinds of
 // pictures: "noisy" (camera noise in every picture) and "scene" (the
 // recording maker's own scenes, as in the demo recording: each camera's
 // colour, the moving bar and now and then a motion event's square,
 // encoded by the maker's encoder).
 //
-// BM_ThreadScaling measures, in every iteration, the anchor and then the
-// whole day with 1, 2 and 4 decoder threads back to back, so a load that
-// other programs put on the machine weighs on all of them alike. Run it with
-// --benchmark_repetitions=N and read the median row. Counters:
+// BM_ThreadScaling/<kind>/<seconds> measures, in every iteration, the anchor
+// and then the whole day with 1, 2 and 4 decoder threads back to back, so a
+// load that other programs put on the machine weighs on all of them alike.
+// Run it with --benchmark_repetitions=N and read the median row of the 60-s
+// streams. The anchor is ffmpeg's steady rate: its time on each whole
+// stream less its time on the stream's first second alone, which leaves
+// out what a start costs (opening the file and the decoder, the first
+// picture's set-up) and would weigh on a short stream; ours counts all of
+// its time. Counters:
 //   speedup_N          time with 1 thread / time with N threads
 //   per_thread_vs_ffmpeg_N  ffmpeg time / (time with N threads x N)
 //   cpu_vs_ffmpeg_N    ffmpeg processor time / ours with N threads
@@ -44,8 +50,9 @@
 #include <cstring>
 #include <condition_variable>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
-
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -94,20 +101,21 @@ namespace eng = vistrel::searchcore::engine;
 
 namespace {
 
-constexpr int kCameras = 16, kFrames = 150, kGop = 30;
+constexpr int kCameras = 16, kGop = 30, kFps = 30;
+constexpr int kShortSeconds = 5;
 
 enum class Pictures { Noisy, Scene };
 
 // Camera `c`'s day of the recording maker's scenes: its colour and the
 // moving bar, with a motion event's square one second in five.
-std::vector<std::vector<std::uint8_t>> sceneStream(int c) {
+std::vector<std::vector<std::uint8_t>> sceneStream(int c, int frames) {
   std::string error;
   auto enc = searchcore::store::H264Encoder::Create(352, 288, 30, kGop, &error);
   if (!enc) throw std::runtime_error(error);
-  std::vector<std::vector<std::uint8_t>> units(kFrames);
+  std::vector<std::vector<std::uint8_t>> units(frames);
   std::vector<std::uint8_t> picture;
   int motionStep = 0;
-  for (int n = 0; n < kFrames; ++n) {
+  for (int n = 0; n < frames; ++n) {
     const std::int64_t ms = 1'700'000'000'000 + n * 1000 / 30;
     const bool motion = (n / 30 + c) % 5 == 0;
     mkrec::DrawPicture(c, 352, 288, ms, motion ? motionStep++ : -1, &picture);
@@ -119,16 +127,20 @@ std::vector<std::vector<std::uint8_t>> sceneStream(int c) {
 }
 
 struct Streams {
+  const int frames;
   std::vector<eng::IndexItem> index;
   std::shared_ptr<eng::testing::MemoryStore> store = std::make_shared<eng::testing::MemoryStore>();
   eng::testing::TempDir dir;
 
-  explicit Streams(Pictures kind) {
+  Streams(Pictures kind, int seconds) : frames(seconds * kFps) {
     for (int c = 0; c < kCameras; ++c) {
-      auto units = kind == Pictures::Scene ? sceneStream(c) : eng::testing::encodeStream(352, 288, kFrames, kGop, c + 1, 48);
-      std::ofstream f(dir.path() / ("cam" + std::to_string(c) + ".h264"), std::ios::binary);
-      for (int n = 0; n < kFrames; ++n) {
+      auto units = kind == Pictures::Scene ? sceneStream(c, frames)
+                                           : eng::testing::encodeStream(352, 288, frames, kGop, c + 1, 48);
+      std::ofstream f(file(c, false), std::ios::binary);
+      std::ofstream head(file(c, true), std::ios::binary);
+      for (int n = 0; n < frames; ++n) {
         f.write(reinterpret_cast<const char*>(units[n].data()), units[n].size());
+        if (n < kFps) head.write(reinterpret_cast<const char*>(units[n].data()), units[n].size());
         eng::IndexItem it;
         it.timeMs = 1'700'000'000'000 + n * 1000 / 30 + c;
         it.camera = static_cast<std::int16_t>(c);
@@ -140,27 +152,42 @@ struct Streams {
     eng::Player::sortIndex(index);
   }
 
-  // The anchor: every stream through ffmpeg, one thread, to nothing; the
-  // decoding time ffmpeg reports itself (-benchmark: "utime=...s
-  // stime=...s rtime=...s"), so process start-up is not counted. Wall
-  // seconds returned, processor seconds in *cpu.
+  // Camera c's stream, or its first second alone (`head`).
+  std::string file(int c, bool head) const {
+    return (dir.path() / ("cam" + std::to_string(c) + (head ? "_head" : "") + ".h264")).string();
+  }
+
+  // ffmpeg's time for a whole stream at its steady rate, from the times it
+  // reports itself for the stream and its first second (-benchmark:
+  // "utime=...s stime=...s rtime=...s"): what the pictures after the first
+  // second took, over as many pictures as the whole stream has.
+  double steady(double whole, double head) const {
+    return (whole - head) * frames / static_cast<double>(frames - kFps);
+  }
+
+  // The anchor: every stream through ffmpeg, one thread, to nothing, at its
+  // steady rate. Wall seconds returned, processor seconds in *cpu.
   double ffmpegSeconds(double* cpu) const {
     double total = 0;
     *cpu = 0;
     for (int c = 0; c < kCameras; ++c) {
-      const std::string cmd = "ffmpeg -nostdin -benchmark -threads 1 -f h264 -i '" +
-                              (dir.path() / ("cam" + std::to_string(c) + ".h264")).string() + "' -f null - 2>&1";
-      FILE* p = popen(cmd.c_str(), "r");
-      char line[512];
-      while (p && fgets(line, sizeof line, p)) {
-        const char* r = std::strstr(line, "rtime=");
-        if (r) total += std::atof(r + 6);
-        for (const char* key : {"utime=", "stime="}) {
-          const char* u = std::strstr(line, key);
-          if (u && r) *cpu += std::atof(u + 6);
+      double wall[2] = {}, used[2] = {};
+      for (int head = 0; head < 2; ++head) {
+        const std::string cmd = "ffmpeg -nostdin -benchmark -threads 1 -f h264 -i '" + file(c, head) + "' -f null - 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        char line[512];
+        while (p && fgets(line, sizeof line, p)) {
+          const char* r = std::strstr(line, "rtime=");
+          if (r) wall[head] += std::atof(r + 6);
+          for (const char* key : {"utime=", "stime="}) {
+            const char* u = std::strstr(line, key);
+            if (u && r) used[head] += std::atof(u + 6);
+          }
         }
+        if (p) pclose(p);
       }
-      if (p) pclose(p);
+      total += steady(wall[0], wall[1]);
+      *cpu += steady(used[0], used[1]);
     }
     return total;
   }
@@ -168,23 +195,28 @@ struct Streams {
   // The anchor for N threads: N ffmpeg -threads 1 processes at once, the
   // streams dealt out as the pool deals cameras to its threads (camera c to
   // process c % N). Each process decodes its streams one after the other;
-  // the wall seconds are those of the slowest process's decoding, as ffmpeg
-  // reports it, so process start-ups are not counted.
+  // the wall seconds are those of the slowest process's decoding at its
+  // steady rate (each stream and then its first second, as above).
   double ffmpegSideBySideSeconds(int n) const {
     std::vector<FILE*> workers;
     for (int w = 0; w < n; ++w) {
       std::string cmd = "for f in";
-      for (int c = w; c < kCameras; c += n) cmd += " '" + (dir.path() / ("cam" + std::to_string(c) + ".h264")).string() + "'";
+      for (int c = w; c < kCameras; c += n) cmd += " '" + file(c, false) + "' '" + file(c, true) + "'";
       // Only the timing lines come back, so no worker waits on a full pipe.
       cmd += "; do ffmpeg -nostdin -benchmark -threads 1 -f h264 -i \"$f\" -f null - 2>&1 | grep -o 'rtime=[0-9.]*'; done";
       workers.push_back(popen(cmd.c_str(), "r"));
     }
     double slowest = 0;
     for (FILE* p : workers) {
-      double total = 0;
+      double total = 0, whole = 0;
+      bool head = false;
       char line[512];
       while (p && fgets(line, sizeof line, p))
-        if (const char* r = std::strstr(line, "rtime=")) total += std::atof(r + 6);
+        if (const char* r = std::strstr(line, "rtime=")) {
+          if (head) total += steady(whole, std::atof(r + 6));
+          else whole = std::atof(r + 6);
+          head = !head;
+        }
       if (p) pclose(p);
       slowest = std::max(slowest, total);
     }
@@ -192,11 +224,13 @@ struct Streams {
   }
 };
 
-// Noisy pictures (a camera's grain of 48 levels) or the maker's scenes.
-Streams& streams(Pictures kind = Pictures::Noisy) {
-  static Streams noisy(Pictures::Noisy);
-  static Streams scene(Pictures::Scene);
-  return kind == Pictures::Noisy ? noisy : scene;
+// Noisy pictures (a camera's grain of 48 levels) or the maker's scenes, of
+// `seconds` each camera; made once.
+Streams& streams(Pictures kind = Pictures::Noisy, int seconds = kShortSeconds) {
+  static std::map<std::pair<Pictures, int>, std::unique_ptr<Streams>> made;
+  auto& s = made[{kind, seconds}];
+  if (!s) s = std::make_unique<Streams>(kind, seconds);
+  return *s;
 }
 const char* labelOf(std::int64_t arg) { return arg == 0 ? "noisy" : "scene"; }
 
@@ -280,7 +314,7 @@ constexpr int kThreads[] = {1, 2, 4};
 constexpr int kMaxThreads = 4;
 
 void BM_ThreadScaling(benchmark::State& state) {
-  Streams& s = streams(static_cast<Pictures>(state.range(0)));
+  Streams& s = streams(static_cast<Pictures>(state.range(0)), static_cast<int>(state.range(1)));
   state.SetLabel(labelOf(state.range(0)));
   double anchor = 0, anchorCpu = 0, ours[kMaxThreads + 1] = {}, cpu[kMaxThreads + 1] = {};
   double sideBySide[kMaxThreads + 1] = {};
@@ -314,10 +348,10 @@ void BM_ThreadScaling(benchmark::State& state) {
     // loaded machine distorts less than wall time.
     state.counters["cpu_vs_ffmpeg_" + k] = anchorCpu / cpu[t];
     state.counters["vs_ffmpeg_side_by_side_" + k] = sideBySide[t] / ours[t];
-    state.counters["wakeups_per_picture_" + k] = times[t].sleeps / (n * kCameras * kFrames);
+    state.counters["wakeups_per_picture_" + k] = times[t].sleeps / (n * kCameras * s.frames);
     state.counters["cpu_wait_share_" + k] = times[t].waitNs / std::max(times[t].runNs + times[t].waitNs, 1.0);
   }
-  state.counters["pictures_per_s_1"] = kCameras * kFrames / (ours[1] / n);
+  state.counters["pictures_per_s_1"] = kCameras * s.frames / (ours[1] / n);
 }
 
 void BM_PlayOnly(benchmark::State& state) {
@@ -333,7 +367,7 @@ void BM_PlayOnly(benchmark::State& state) {
     state.SetIterationTime(playDay(s, pool, true, nullptr, mode));
     news += gNews.load() - before;
   }
-  const double pictures = static_cast<double>(kCameras) * kFrames * static_cast<double>(state.iterations());
+  const double pictures = static_cast<double>(kCameras) * s.frames * static_cast<double>(state.iterations());
   state.counters["news_per_picture"] = static_cast<double>(news) / pictures;
 }
 
@@ -345,7 +379,7 @@ void BM_HandOverOnly(benchmark::State& state) {
     state.SetIterationTime(secs);
     total += secs;
   }
-  state.counters["pictures_per_s"] = kCameras * kFrames / (total / static_cast<double>(state.iterations()));
+  state.counters["pictures_per_s"] = kCameras * s.frames / (total / static_cast<double>(state.iterations()));
 }
 
 // The query's pass and its anchor over the query fixture's streams.
@@ -379,7 +413,11 @@ void BM_QueryPass(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_QueryPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ThreadScaling)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ThreadScaling)
+    ->ArgsProduct({{0, 1}, {kShortSeconds, 60}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 // Fast forward (4) and rewind (0), every picture, as fast as the output takes them.
 BENCHMARK(BM_PlayOnly)->ArgsProduct({{0, 1}, {1, 2, 4}, {4, 0}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HandOverOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
