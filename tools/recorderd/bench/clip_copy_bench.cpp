@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "WholeFile.h"
 #include "date_time.h"
 #include "export/SaveReelbox.h"
 #include "orno/bank_pool.h"
@@ -123,7 +124,10 @@ void BM_LocalClipCopy(benchmark::State& state) {
     feed();
     const std::uint64_t total = w.FinishMeasuring();
     size = Orno::ClipCopyFileSizes::roundUp(total, 65536);
-    HANDLE file = ::CreateFileA("C:\\local.exe", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // At its full size under the name the clip is written beside its own
+    // until it is whole, as the pre-allocation leaves it.
+    HANDLE file = ::CreateFileA(wholefile::TempName("C:\\local.exe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     static const BYTE zeros[65536] = {};
     for (std::uint64_t done = 0; done < size; done += sizeof zeros) {
       DWORD n = 0;
@@ -169,9 +173,13 @@ void BM_RemoteClipCopy(benchmark::State& state) {
         net::LinkError::kNone)
       std::abort();
     net::ClipSizeReply reply;
-    if (link.clipMeasure({scope.begin, scope.end, 0xFFFFFFFFu, 0}, &reply) != net::LinkError::kNone ||
-        link.clipSize(&reply) != net::LinkError::kNone || reply.status != net::kClipReady)
-      std::abort();
+    if (link.clipMeasure({scope.begin, scope.end, 0xFFFFFFFFu, 0}, &reply) != net::LinkError::kNone) std::abort();
+    // A build that takes longer than an ask waits is answered "measuring"
+    // and asked again, as the program does.
+    do {
+      if (link.clipSize(&reply) != net::LinkError::kNone) std::abort();
+    } while (reply.status == net::kClipMeasuring);
+    if (reply.status != net::kClipReady) std::abort();
     size = reply.size;
     std::FILE* f = std::fopen(out.c_str(), "wb");
     for (bool first = true;; first = false) {
