@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test, then the fuzz
-# targets for a bounded time (a clang build in build/fuzz).
+# Installs what is missing, builds, and runs every test, then every
+# benchmark once at its smallest size (a smoke run: it must not fail), then
+# the fuzz targets for a bounded time (a clang build in build/fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -20,4 +21,5 @@ ctest --test-dir build -j"$jobs" --output-on-failure -LE program
 runs=$(( cores / 3 ))
 (( runs >= 2 )) || runs=2
 ctest --test-dir build -j"$runs" --output-on-failure -L program
+bash scripts/bench_smoke.sh
 bash scripts/fuzz.sh

@@ -30,12 +30,14 @@ struct Codec {
   // the closest to the BGR input, full colour, for MJPEG and H.264).
   const char* pixelFormat;
 };
+// The quickest first: the smoke run of the benchmarks runs the first
+// of each (ffmpeg's Cinepak takes minutes on two processors).
 const Codec kCodecs[] = {
-    {"cvid", "cinepak", "rgb24"},
-    {"CRAM", "msvideo1", "rgb555le"},
     {"MJPG", "mjpeg -q:v 7", "yuvj420p"},
     {"FMP4", "mpeg4", "yuv420p"},
     {"H264", "libx264 -preset veryfast -tune zerolatency", "yuv420p"},
+    {"CRAM", "msvideo1", "rgb555le"},
+    {"cvid", "cinepak", "rgb24"},
 };
 
 std::string home() {
