@@ -4,39 +4,70 @@
 # registered smallest first), for as short a time as the benchmark allows:
 # a run that aborts, ends with a status other than 0 or reports an error
 # fails the step, so a benchmark that no longer runs is seen before anyone
-# needs its figures. The figures of such a run mean nothing.
+# needs its figures. The figures of such a run mean nothing. As many
+# benchmark programs run at a time as there are cores, two at least: much
+# of their time is spent writing files and making recordings. The ones
+# that measure the whole program (program_*) run after them, one at a
+# time, as the whole-program tests do: they drive it on a desktop of its
+# own and wait for its windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build -j"$(nproc)" --target vistrel_benchmarks
 scratch=build/bench/smoke
 rm -rf "$scratch"
 mkdir -p "$scratch"
-failed=()
+jobs=$(nproc)
+(( jobs >= 2 )) || jobs=2
 start=$SECONDS
-for bench in build/bench/*; do
-  [ -f "$bench" ] && [ -x "$bench" ] || continue
+
+# Runs one benchmark program; its status and seconds go to <name>.result.
+smoke() {
+  local bench=$1 name filter status=0 began=$SECONDS
   name=$(basename "$bench")
   # The first instance of each family: "BM_X/0/64/iterations:3" -> BM_X.
   filter=$("$bench" --benchmark_list_tests=true |
-    awk -F/ '!seen[$1]++ { gsub(/[][.*+?^$(){}|\\]/, "\\\\&"); printf "%s%s", sep, $0; sep = "|" }')
-  [ -n "$filter" ] || continue
-  began=$SECONDS
-  # Each benchmark in a folder of its own: those that make a machine home
-  # or files put them under TMPDIR.
+    awk -F/ '!seen[$1]++ { gsub(/[][.*+?^$(){}|\\]/, "\\\\&"); printf "%s%s", sep, $0; sep = "|" }') || status=list
+  # Each in a folder of its own: those that make a machine home or files
+  # put them under TMPDIR.
   mkdir -p "$scratch/$name"
-  status=0
-  TMPDIR="$PWD/$scratch/$name" "$bench" --benchmark_filter="^($filter)\$" --benchmark_min_time=0.01 \
-    >"$scratch/$name.log" 2>&1 || status=$?
-  if (( status != 0 )) || grep -q "ERROR OCCURRED" "$scratch/$name.log"; then
-    failed+=("$name")
-    echo "bench smoke: $name FAILED (status $status, $((SECONDS - began)) s); its output:"
-    tail -n 40 "$scratch/$name.log"
-  else
-    echo "bench smoke: $name ok ($((SECONDS - began)) s)"
+  if [ "$status" = 0 ] && [ -n "$filter" ]; then
+    TMPDIR="$PWD/$scratch/$name" "$bench" --benchmark_filter="^($filter)\$" --benchmark_min_time=0.01 \
+      >"$scratch/$name.log" 2>&1 || status=$?
+    if [ "$status" = 0 ] && grep -q "ERROR OCCURRED" "$scratch/$name.log"; then status=error; fi
   fi
   rm -rf "${scratch:?}/$name"
+  echo "$status $((SECONDS - began))" >"$scratch/$name.result"
+}
+
+benches=() programs=()
+for bench in build/bench/*; do
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
+  case $(basename "$bench") in
+    program_*) programs+=("$bench") ;;
+    *) benches+=("$bench") ;;
+  esac
 done
-echo "bench smoke: $(( SECONDS - start )) s in all"
+for bench in "${benches[@]}"; do
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  smoke "$bench" &
+done
+wait
+for bench in "${programs[@]}"; do smoke "$bench"; done
+benches+=("${programs[@]}")
+
+failed=()
+for bench in "${benches[@]}"; do
+  name=$(basename "$bench")
+  read -r status seconds <"$scratch/$name.result"
+  if [ "$status" = 0 ]; then
+    echo "bench smoke: $name ok (${seconds} s)"
+  else
+    failed+=("$name")
+    echo "bench smoke: $name FAILED (status $status, ${seconds} s); its output:"
+    tail -n 40 "$scratch/$name.log"
+  fi
+done
+echo "bench smoke: $(( SECONDS - start )) s in all, $jobs at a time"
 if (( ${#failed[@]} )); then
   echo "bench smoke: failed: ${failed[*]}"
   exit 1
