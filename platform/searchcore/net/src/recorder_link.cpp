@@ -632,6 +632,7 @@ LinkError RecorderLink::open(const std::string& host, int port, const LoginField
   // more.
   std::optional<Message> answer;
   for (int attempt = 0; attempt < 2 && !answer && !closing_; ++attempt) {
+    drop();  // a session opened before ends here, whether or not the dial succeeds
     std::unique_ptr<MessageChannel> dialled;
     if (dial_) {
       dialled = dial_(host, port, timeoutMs, &e);
