@@ -81,6 +81,7 @@ class RecorderdProcess {
   }
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // Ends the recorder now (SIGKILL when `hard`: it closes nothing).
   void stop(bool hard = false) {
     if (pid_ <= 0) return;

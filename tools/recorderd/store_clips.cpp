@@ -546,25 +546,57 @@ bool MakeFile(const std::string& name, std::uint64_t size) {
   return ok;
 }
 
-bool ReadWhole(const std::string& name, std::vector<std::uint8_t>* out) {
-  HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  out->clear();
-  std::vector<std::uint8_t> buffer(1 << 20);
-  bool ok = true;
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    out->insert(out->end(), buffer.begin(), buffer.begin() + got);
+// A built part kept in its work file, read a block at a time as it is
+// sent; the file goes when the part is let go.
+class WorkFile : public net::ClipPartFile {
+ public:
+  WorkFile(std::string name, HANDLE file, std::uint64_t size) : name_(std::move(name)), file_(file), size_(size) {}
+  ~WorkFile() override {
+    ::CloseHandle(file_);
+    ::DeleteFileA(name_.c_str());
   }
-  ::CloseHandle(file);
-  return ok;
-}
+  // Opens `name` for the part's transfer; null (the file removed) when it
+  // cannot, or it is not `size` bytes.
+  static std::shared_ptr<WorkFile> Open(const std::string& name, std::uint64_t size) {
+    HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      ::DeleteFileA(name.c_str());
+      return nullptr;
+    }
+    auto part = std::make_shared<WorkFile>(name, file, size);
+    DWORD high = 0;
+    const DWORD low = ::GetFileSize(file, &high);
+    if ((std::uint64_t{high} << 32 | low) != size) return nullptr;
+    return part;
+  }
+  std::uint64_t size() const override { return size_; }
+  bool read(std::uint64_t offset, std::uint8_t* out, std::size_t n) override {
+    return Transfer(offset, n, [&](OVERLAPPED* at, DWORD* done) {
+      return ::ReadFile(file_, out, static_cast<DWORD>(n), done, at);
+    });
+  }
+  bool write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n) override {
+    return Transfer(offset, n, [&](OVERLAPPED* at, DWORD* done) {
+      return ::WriteFile(file_, bytes, static_cast<DWORD>(n), done, at);
+    });
+  }
+
+ private:
+  template <class Call>
+  bool Transfer(std::uint64_t offset, std::size_t n, Call call) {
+    if (offset > size_ || size_ - offset < n || n > 0xFFFFFFFFu) return false;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD done = 0;
+    return call(&at, &done) && done == n;
+  }
+
+  std::string name_;
+  HANDLE file_;
+  std::uint64_t size_;
+};
 
 }  // namespace
 
@@ -613,14 +645,15 @@ net::ClipPart StoreClipBuilder::Build(const st::BankStore& store, const net::Cli
   // The password record lies in storageInfo.dat, behind the bank records.
   part.passwordAt = static_cast<std::size_t>(run.measuredSizes().offsetOf(Orno::ClipCopyFileSizes::storageInfo) +
                                              Orno::ClipCopyStorage::passwordOffset(Orno::ClipCopyStorage::clipBankCount));
+  // The part stays in its file, which is sent from there a block at a time.
   const char* failed = nullptr;
   if (!MakeFile(file, size))
     failed = "its file cannot be made";
   else if (!run.Write(file, player_, job.passwordDigest))
     failed = "its writing failed";
-  else if (!ReadWhole(file, &part.file) || part.file.size() != size)
+  else if (!(part.stored = WorkFile::Open(file, size)))
     failed = "its file cannot be read back";
-  ::DeleteFileA(file.c_str());
+  if (!part.stored) ::DeleteFileA(file.c_str());
   if (failed) {
     if (log_) log_(std::string("a clip could not be built: ") + failed);
     part = net::ClipPart{};

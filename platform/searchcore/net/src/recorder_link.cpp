@@ -222,6 +222,22 @@ std::array<std::uint8_t, kPasswordDigestBytes> PasswordDigest(const std::string&
   return d;
 }
 
+// ---- clip parts --------------------------------------------------------------------------
+
+bool ClipPart::read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const {
+  if (stored) return stored->read(offset, out, n);
+  if (offset > file.size() || file.size() - offset < n) return false;
+  std::memcpy(out, file.data() + offset, n);
+  return true;
+}
+
+bool ClipPart::write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n) {
+  if (stored) return stored->write(offset, bytes, n);
+  if (offset > file.size() || file.size() - offset < n) return false;
+  std::memcpy(file.data() + offset, bytes, n);
+  return true;
+}
+
 // ---- recorder session ------------------------------------------------------------------
 
 RecorderSession::RecorderSession(const RecorderConfig& config) : config_(config) {}
@@ -471,14 +487,13 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
         ClipSizeReply& size = clip_.size;
         if (clip_.part.nothing) {
           size.status = kClipNothing;
-        } else if (clip_.part.noRoom || clip_.part.file.size() > clip_.job.freeBytes ||
-                   clip_.part.file.size() > 0xFFFFFFFFu) {
+        } else if (clip_.part.noRoom || clip_.part.size() > clip_.job.freeBytes) {
           size.status = kClipNoRoom;
         } else {
           size.status = clip_.part.cut ? kClipSplit : kClipReady;
           size.nextBegin = clip_.part.cut ? clip_.part.nextBegin : 0;
         }
-        size.size = static_cast<std::uint32_t>(std::min<std::size_t>(clip_.part.file.size(), 0xFFFFFFFFu));
+        size.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(clip_.part.size(), 0xFFFFFFFFu));
       }
       return {encode(clip_.size)};
     case MessageType::ClipPassword: {
@@ -498,17 +513,17 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
       if (r->first) {
         if (clip_.step != Step::Measured || !ready) return refuse(kRefusedBadMessage, close);
         const std::size_t at = clip_.part.passwordAt;
-        if (clip_.rebuild && at != ClipPart::kNoPasswordAt && at < clip_.part.file.size() &&
-            clip_.part.file.size() - at >= 1 + kPasswordDigestBytes) {
-          const bool on = clip_.job.passwordDigest != PasswordDigest("");
-          clip_.part.file[at] = on ? 1 : 0;
-          std::memcpy(clip_.part.file.data() + at + 1, clip_.job.passwordDigest.data(), kPasswordDigestBytes);
-          clip_.rebuild = false;
+        if (clip_.rebuild && at != ClipPart::kNoPasswordAt && at < clip_.part.size() &&
+            clip_.part.size() - at >= 1 + kPasswordDigestBytes) {
+          std::uint8_t record[1 + kPasswordDigestBytes];
+          record[0] = clip_.job.passwordDigest != PasswordDigest("") ? 1 : 0;
+          std::memcpy(record + 1, clip_.job.passwordDigest.data(), kPasswordDigestBytes);
+          if (clip_.part.write(at, record, sizeof record)) clip_.rebuild = false;
         }
         if (clip_.rebuild) {
           ClipPart again = config_.clips->Build(*storeOf(clip_.source), clip_.job);
           // The program made its file at the measured size.
-          if (again.file.size() != clip_.part.file.size()) return refuse(kRefusedBadMessage, close);
+          if (again.size() != clip_.part.size()) return refuse(kRefusedBadMessage, close);
           clip_.part = std::move(again);
           clip_.rebuild = false;
         }
@@ -517,13 +532,17 @@ std::vector<Message> RecorderSession::handleClip(const Message& m, bool* close) 
       } else if (clip_.step != Step::Sending) {
         return refuse(kRefusedBadMessage, close);
       }
-      const std::vector<std::uint8_t>& file = clip_.part.file;
-      const std::size_t n = std::min(kClipBlockPayload, file.size() - clip_.sent);
+      // One block read from the part at a time: the part itself is never
+      // held whole.
+      const std::uint64_t total = clip_.part.size();
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kClipBlockPayload, total - clip_.sent));
+      clip_.block.resize(n);
+      if (n > 0 && !clip_.part.read(clip_.sent, clip_.block.data(), n)) return refuse(kRefusedBadMessage, close);
       std::vector<ClipPieceBytes> pieces;
-      if (n > 0) pieces.push_back({static_cast<std::uint32_t>(clip_.sent), file.data() + clip_.sent, static_cast<std::uint32_t>(n)});
+      if (n > 0) pieces.push_back({static_cast<std::uint32_t>(clip_.sent), clip_.block.data(), static_cast<std::uint32_t>(n)});
       clip_.sent += n;
-      const bool last = clip_.sent >= file.size();
-      const auto progress = static_cast<std::uint32_t>(file.empty() ? 100 : clip_.sent * 100 / file.size());
+      const bool last = clip_.sent >= total;
+      const auto progress = static_cast<std::uint32_t>(total == 0 ? 100 : clip_.sent * 100 / total);
       ClipDataReply reply{WriteClipBlock(last, progress, pieces)};
       if (last) clip_ = ClipCopy{};
       return {encode(reply)};

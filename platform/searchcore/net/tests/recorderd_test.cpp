@@ -755,4 +755,72 @@ TEST_F(RecorderdTest, ClipCopiesOfTheRecordingAnswerByWhatTheRangeAndTheFreeByte
   EXPECT_EQ(inParts, pictures);
 }
 
+namespace {
+
+// A field of kB of /proc/<pid>/status ("VmRSS", "VmHWM"), in bytes; 0 when
+// there is none.
+std::uint64_t StatusBytes(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
+  return 0;
+}
+
+}  // namespace
+
+// A clip of the whole store with no bound on the free bytes, its part far
+// larger than a session may hold (a player program of 160 MB heads it): the
+// part is sent whole while the recorder's memory grows by less than the
+// bound at every moment of the copy.
+TEST_F(RecorderdTest, AWholeStoreClipIsSentWithTheRecordersMemoryUnderItsBound) {
+  constexpr std::uint64_t kBound = 64ull << 20, kLeast = 2 * kBound;
+  const std::string player = machine_->Host('E') + "/big_player.exe";
+  std::filesystem::copy_file(std::string(VISTREL_BIN_DIR) + "/Reelbox.exe", player,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::resize_file(player, 160ull << 20);  // sparse: made at once
+  const std::string folder = machine_->home() + "/whole";
+  std::filesystem::create_directories(folder);
+  Recorderd server(std::string(VISTREL_BIN_DIR) + "/recorderd", folder,
+                   {"--users", machine_->home() + "/users", "--drive", "D", "--player", player});
+  ASSERT_GT(server.port(), 0) << server.log();
+  net::RecorderLink link;
+  ASSERT_EQ(link.open("127.0.0.1", server.port(), operatorLogin(), 3000), net::LinkError::kNone);
+  net::InfoReply info;
+  ASSERT_EQ(link.info(net::kSourceDisk, &info), net::LinkError::kNone);
+  const std::uint64_t before = StatusBytes(server.pid(), "VmRSS");
+  ASSERT_GT(before, 0u);
+
+  net::ClipScopeReply scope;
+  ASSERT_EQ(link.clipScope({net::kSourceDisk, PackedTime::Of(info.periods[0].first).value,
+                            PackedTime::Of(info.periods[0].second + 1).value, 0xFFFFFFFFu},
+                           &scope),
+            net::LinkError::kNone);
+  ASSERT_EQ(scope.status, net::kStatusOk);
+  net::ClipSizeReply size;
+  ASSERT_EQ(link.clipMeasure({scope.begin, scope.end, 0xFFFFFFFFu, 0}, &size), net::LinkError::kNone);
+  do ASSERT_EQ(link.clipSize(&size), net::LinkError::kNone);
+  while (size.status == net::kClipMeasuring);
+  ASSERT_EQ(size.status, net::kClipReady) << server.log();
+  ASSERT_GE(size.size, kLeast) << "the store is too small to show the bound";
+  std::uint64_t received = 0;
+  bool last = false;
+  for (bool first = true; !last; first = false) {
+    net::ClipDataReply reply;
+    ASSERT_EQ(link.clipData(first, &reply), net::LinkError::kNone);
+    net::ClipBlock b;
+    ASSERT_TRUE(net::ReadClipBlock(reply.block.data(), reply.block.size(), true, &b));
+    for (const net::ClipPiece& p : b.pieces) {
+      ASSERT_EQ(p.offset, received);
+      received += p.length;
+    }
+    last = b.last;
+  }
+  EXPECT_EQ(received, size.size);
+  // The peak of the recorder's resident memory over the whole copy.
+  const std::uint64_t peak = StatusBytes(server.pid(), "VmHWM");
+  EXPECT_LT(peak, before + kBound) << "peak " << (peak >> 20) << " MB, " << (before >> 20) << " MB before, part "
+                                   << (size.size >> 20) << " MB";
+}
+
 }  // namespace recorderd_test

@@ -31,9 +31,28 @@ struct ClipJob {
   std::array<std::uint8_t, kPasswordDigestBytes> passwordDigest{};  // MD5 of the text; of "" without one
 };
 
-// The built part: the whole clip file of this part.
+// A built part's bytes where the builder keeps them (a file on disk), read
+// and sent a block at a time, so that a session holds no more than a block
+// of a part however large the part is.
+class ClipPartFile {
+ public:
+  virtual ~ClipPartFile() = default;
+  virtual std::uint64_t size() const = 0;
+  // The `n` bytes at `offset` into `out`; false when they cannot be read.
+  virtual bool read(std::uint64_t offset, std::uint8_t* out, std::size_t n) = 0;
+  // Puts `n` bytes at `offset` (within the size); false when it cannot.
+  virtual bool write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n) = 0;
+};
+
+// The built part: the whole clip file of this part, in `stored`, or in
+// `file` for a small part built in memory.
 struct ClipPart {
   std::vector<std::uint8_t> file;
+  std::shared_ptr<ClipPartFile> stored;
+  // The part's size and bytes, whichever holds them.
+  std::uint64_t size() const { return stored ? stored->size() : file.size(); }
+  bool read(std::uint64_t offset, std::uint8_t* out, std::size_t n) const;
+  bool write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n);
   bool nothing = false;          // nothing recorded to copy in the range
   bool noRoom = false;           // not even the part's start fits the free bytes
   bool cut = false;              // the part ends before the range does
@@ -158,7 +177,8 @@ class RecorderSession {
     std::future<ClipPart> building;
     ClipSizeReply size;
     bool rebuild = false;   // the password changed since the part was built
-    std::size_t sent = 0;   // file bytes sent so far
+    std::uint64_t sent = 0;  // file bytes sent so far
+    std::vector<std::uint8_t> block;  // the block being sent, at most kClipBlockPayload
   };
 
   const RecorderConfig& config_;
