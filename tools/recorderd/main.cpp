@@ -15,33 +15,41 @@
 // --add-user writes one from the password read from standard input.
 // Sessions without a login are granted only with --allow-anonymous.
 //
-// A peer has --login-seconds (5) from its connection to log in; a peer that
-// has not logged in holds none of the 16 sessions of logged-in users, and
-// at most --logins-per-address (8) of them are kept from one address (64 in
-// all): a newer one closes the one that has said least, the oldest of those
-// (peers that reconnect and stay silent cannot push out a peer that is in
-// the middle of its login). A logged-in peer may stay silent for
-// --idle-seconds (600) before it is closed. Failed logins of one id or from
-// one address are checked no faster than one per --login-pace-ms (1000),
-// and --lock-after (5) of them in a row lock the id and the address for
-// --lock-seconds (300).
+// A peer has --login-seconds (5) from its connection to log in, and one
+// second for its first message; a peer that has not logged in holds none
+// of the 16 sessions of logged-in users. At most --logins-per-address (8)
+// connections of one address are in their login at once (64 in all); newer
+// ones wait their turn, first come first served, and while some wait, a
+// peer that keeps its login waiting half a second for its next message is
+// closed (peers that reconnect and stall cannot push out a peer in the
+// middle of its login). A logged-in peer may stay silent for
+// --idle-seconds (600) before it is closed. After a failed login the next
+// check of that id, or from that address, waits --login-pace-ms (1000),
+// doubled with each further failure in a row (up to 4 times for an id, 64
+// times for an address); --lock-after (5) failures in a row of one id from
+// one address lock that id from that address for --lock-seconds (300),
+// while the right password from another address still logs in.
 //
 // The recorder builds each part of a clip copy whole itself (store_clips.h),
 // with the player program "Reelbox.exe" beside recorderd (or --player PATH)
 // at its head, made in "C:\Temp\recorderd" before it is sent. With
 // --no-clips, or without a player, it builds none: it answers clip copies as
-// not served, and the program copies through its core. --port 0 (the
-// default) takes a free port; the port is printed ("listening on
-// 127.0.0.1:PORT") and written to --port-file. Ends on SIGINT or SIGTERM.
+// not served, and the program copies through its core. A part is sent from
+// its file a block at a time. --port 0 (the default) takes a free port; the
+// port is printed ("listening on 127.0.0.1:PORT") and written to
+// --port-file. Ends on SIGINT or SIGTERM.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,12 +89,15 @@ constexpr char kUsage[] =
     "       recorderd --users FILE --add-user ID [--iterations N]   (the password on standard input)\n"
     "  --login-seconds N       time from a connection to its login (default 5)\n"
     "  --idle-seconds N        silence a logged-in session may keep (default 600)\n"
-    "  --logins-per-address N  connections not logged in kept from one address; a newer one\n"
-    "                          closes the one that said least (default 8; 64 in all; 16 logged-in sessions)\n"
-    "  --login-pace-ms N       least time between failed logins of an id or from an address\n"
-    "                          (default 1000; 0 none)\n"
-    "  --lock-after N          failed logins in a row that lock the id and the address (default 5)\n"
-    "  --lock-seconds N        how long they stay locked (default 300)\n"
+    "  --logins-per-address N  connections of one address in their login at once; newer ones wait\n"
+    "                          their turn, and while they wait one that stalls half a second in its\n"
+    "                          login is closed (default 8; 64 in all; 16 logged-in sessions)\n"
+    "  --login-pace-ms N       after a failed login, the next check of that id or from that address\n"
+    "                          waits this long, doubled with each further failure in a row, up to\n"
+    "                          4 times for an id and 64 times for an address (default 1000; 0 none)\n"
+    "  --lock-after N          failed logins in a row of one id from one address that lock that id\n"
+    "                          from that address; from another address it still logs in (default 5)\n"
+    "  --lock-seconds N        how long it stays locked (default 300)\n"
     "  --iterations N          PBKDF2 iterations of a written verifier (default 10000)\n";
 
 int usage(const std::string& problem) {
@@ -271,6 +282,7 @@ int main(int argc, char** argv) {
   // apart: these cannot take the places of those.
   constexpr int kMaxSessions = 16;
   constexpr std::size_t kMaxPending = 64;
+  using Clock = std::chrono::steady_clock;
   struct Session {
     net::Connection connection;
     std::string address;
@@ -279,9 +291,26 @@ int main(int argc, char** argv) {
     std::mutex state;  // guards loggedIn against being closed as pending
     bool loggedIn = false;
     std::atomic<int> heard{0};  // whole messages before the login
+    // Since when the session waits for the peer's next message (ms of the
+    // steady clock); -1 while it handles one.
+    std::atomic<std::int64_t> awaitedSince{0};
+  };
+  auto nowMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
   };
   std::list<Session> sessions;  // oldest first
   std::atomic<int> loggedIn{0};
+  // Connections not served yet, first come first: an address never has
+  // more than --logins-per-address connections in its login at once; the
+  // others wait their turn rather than push out one in the middle of its
+  // exchange.
+  struct Waiting {
+    net::Connection connection;
+    std::string address;
+    std::int64_t since;
+  };
+  std::list<Waiting> waiting;
+  const std::size_t mostWaitingPerAddress = 2 * static_cast<std::size_t>(perAddress);
   // Closes a connection still to log in; false when it has logged in.
   auto closePending = [](Session& s) {
     std::lock_guard lock(s.state);
@@ -290,52 +319,22 @@ int main(int argc, char** argv) {
     s.connection.shutdown();
     return true;
   };
-  while (!g_stop.load()) {
-    net::Connection c = listener.accept(200);
-    sessions.remove_if([](Session& s) {
-      if (!s.done.load()) return false;
-      s.thread.join();
-      return true;
-    });
-    if (!c.isOpen()) continue;
-    const std::string address = c.peerAddress();
-    // A pending connection of the address, or of all, makes room: the one
-    // that has said least (whole messages read, then bytes not read yet, as
-    // a busy machine may not have read a login that came), the oldest of
-    // those.
-    struct Pending {
-      Session* session;
-      int said;
-    };
-    auto pending = [&](const std::string* from) {
-      std::vector<Pending> list;
-      for (Session& s : sessions) {
-        std::lock_guard lock(s.state);
-        if (!s.loggedIn && !s.stop.load() && (!from || s.address == *from))
-          list.push_back({&s, 2 * s.heard.load() + (s.connection.bytesWaiting() > 0 ? 1 : 0)});
-      }
-      return list;
-    };
-    auto quietest = [](const std::vector<Pending>& list) {
-      const Pending* q = &list.front();
-      for (const Pending& p : list)
-        if (p.said < q->said) q = &p;
-      return q->session;
-    };
-    if (auto same = pending(&address); same.size() >= static_cast<std::size_t>(perAddress)) {
-      closePending(*quietest(same));
-      logLine("closed a connection of " + address + " still to log in");
-    } else if (auto all = pending(nullptr); all.size() >= kMaxPending) {
-      closePending(*quietest(all));
-      logLine("closed a connection still to log in");
-    }
+  auto isPending = [](Session& s) {
+    std::lock_guard lock(s.state);
+    return !s.loggedIn && !s.stop.load();
+  };
+  auto start = [&](Waiting w) {
     Session& s = sessions.emplace_back();
-    s.connection = std::move(c);
-    s.address = address;
+    s.connection = std::move(w.connection);
+    s.address = std::move(w.address);
+    s.awaitedSince = nowMs();
     net::ServeLimits limits;
     limits.loginMs = loginSeconds * 1000;
     limits.idleMs = idleSeconds * 1000;
-    limits.heard = [&s] { s.heard.fetch_add(1); };
+    limits.awaiting = [&s, &nowMs](bool waits) {
+      if (!waits) s.heard.fetch_add(1);
+      s.awaitedSince = waits ? nowMs() : -1;
+    };
     limits.admit = [&s, &loggedIn] {
       std::lock_guard lock(s.state);
       if (s.stop.load()) return false;
@@ -353,6 +352,70 @@ int main(int argc, char** argv) {
       s.connection.close();
       s.done = true;
     });
+  };
+  while (!g_stop.load()) {
+    net::Connection c = listener.accept(50);
+    sessions.remove_if([](Session& s) {
+      if (!s.done.load()) return false;
+      s.thread.join();
+      return true;
+    });
+    const std::int64_t now = nowMs();
+    if (c.isOpen()) {
+      const std::string address = c.peerAddress();
+      // Past the bounds of those waiting, the one of them that has waited
+      // longest goes.
+      std::size_t same = 0;
+      for (const Waiting& w : waiting) same += w.address == address;
+      auto oldest = waiting.end();
+      if (same >= mostWaitingPerAddress)
+        oldest = std::find_if(waiting.begin(), waiting.end(), [&](const Waiting& w) { return w.address == address; });
+      else if (waiting.size() >= kMaxPending)
+        oldest = waiting.begin();
+      if (oldest != waiting.end()) {
+        logLine("closed a connection of " + oldest->address + " that waited to log in");
+        waiting.erase(oldest);
+      }
+      waiting.push_back({std::move(c), address, now});
+    }
+    // Connections that waited all the time a login has are closed unserved.
+    waiting.remove_if([&](const Waiting& w) { return now - w.since > loginSeconds * 1000; });
+
+    // A peer that has not sent its first message within kFirstMessageMs is
+    // closed; while connections wait, so is one in its login that has kept
+    // us waiting kStallMs for its next message (bytes of it arriving buy
+    // it up to four times that).
+    constexpr std::int64_t kFirstMessageMs = 1000, kStallMs = 500;
+    std::map<std::string, std::size_t> pendingOf;
+    std::size_t pendingAll = 0;
+    for (Session& s : sessions) {
+      if (!isPending(s)) continue;
+      const std::int64_t since = s.awaitedSince.load();
+      const bool bytes = s.connection.bytesWaiting() > 0;
+      const bool crowded = !waiting.empty();
+      const std::int64_t silent = since < 0 ? 0 : now - since;
+      const bool late = s.heard.load() == 0 && silent > kFirstMessageMs && !bytes;
+      const bool stalled = crowded && (silent > 4 * kStallMs || (silent > kStallMs && !bytes));
+      if ((late || stalled) && closePending(s)) {
+        logLine(late ? "closed a connection of " + s.address + " that said nothing"
+                     : "closed a connection of " + s.address + " that stalled in its login while others waited");
+        continue;
+      }
+      ++pendingOf[s.address];
+      ++pendingAll;
+    }
+    // Those waiting are served in their order as places free.
+    for (auto it = waiting.begin(); it != waiting.end() && pendingAll < kMaxPending;) {
+      std::size_t& ofAddress = pendingOf[it->address];
+      if (ofAddress >= static_cast<std::size_t>(perAddress)) {
+        ++it;
+        continue;
+      }
+      ++ofAddress;
+      ++pendingAll;
+      start(std::move(*it));
+      it = waiting.erase(it);
+    }
   }
   for (Session& s : sessions) {
     std::lock_guard lock(s.state);

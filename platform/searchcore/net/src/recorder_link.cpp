@@ -168,47 +168,56 @@ LoginGuard::Record& LoginGuard::record(std::map<std::string, Record>& table, con
   return table[key];
 }
 
-void LoginGuard::fail(Record& r, Clock::time_point now) {
+void LoginGuard::fail(Record& r, Clock::time_point now, std::int64_t mostGapMs) {
   if (now - r.lastFailure > std::chrono::seconds(pace_.lockSeconds)) r.failures = 0;
   r.lastFailure = now;
-  r.nextTurn = now + std::chrono::milliseconds(pace_.failureGapMs);
-  if (++r.failures >= pace_.lockAfter) {
-    r.failures = 0;
-    r.lockedUntil = now + std::chrono::seconds(pace_.lockSeconds);
-  }
+  ++r.failures;
+  std::int64_t gap = pace_.failureGapMs;
+  for (int n = 1; n < r.failures && gap < mostGapMs; ++n) gap *= 2;
+  r.nextTurn = now + std::chrono::milliseconds(std::min(gap, mostGapMs));
 }
+
+namespace {
+std::string pairKey(const std::string& userId, const std::string& address) { return userId + '\n' + address; }
+}  // namespace
 
 bool LoginGuard::locked(const std::string& userId, const std::string& address) {
   std::lock_guard lock(mutex_);
-  const auto now = Clock::now();
-  auto isLocked = [now](const std::map<std::string, Record>& table, const std::string& key) {
-    const auto it = table.find(key);
-    return it != table.end() && it->second.lockedUntil > now;
-  };
-  return isLocked(users_, userId) || isLocked(addresses_, address);
+  const auto it = pairs_.find(pairKey(userId, address));
+  return it != pairs_.end() && it->second.lockedUntil > Clock::now();
 }
 
 LoginGuard::Outcome LoginGuard::check(const std::string& userId, const std::string& address,
                                       Clock::time_point deadline, const std::atomic<bool>& stop,
                                       const std::function<bool()>& check) {
   std::unique_lock lock(mutex_);
+  const std::string key = pairKey(userId, address);
   for (;;) {
     const auto now = Clock::now();
     Record& user = record(users_, userId, now);
     Record& from = record(addresses_, address, now);
-    if (user.lockedUntil > now || from.lockedUntil > now) return Outcome::kLocked;
+    Record& pair = record(pairs_, key, now);
+    if (pair.lockedUntil > now) return Outcome::kLocked;
     const auto turn = std::max(user.nextTurn, from.nextTurn);
     if (turn <= now) {
       // The check runs under the lock: it is short (two HMACs), and no
       // second check of the same id or address can slip in beside it.
       if (check()) {
         users_.erase(userId);
+        pairs_.erase(key);
         return Outcome::kOk;
       }
-      fail(user, now);
-      fail(from, now);
+      fail(user, now, std::int64_t{kMostIdGaps} * pace_.failureGapMs);
+      fail(from, now, std::int64_t{kMostAddressGaps} * pace_.failureGapMs);
+      // The pair counts failures in a row to its lock; it paces nothing.
+      if (now - pair.lastFailure > std::chrono::seconds(pace_.lockSeconds)) pair.failures = 0;
+      pair.lastFailure = now;
+      if (++pair.failures >= pace_.lockAfter) {
+        pair.failures = 0;
+        pair.lockedUntil = now + std::chrono::seconds(pace_.lockSeconds);
+      }
       changed_.notify_all();
-      return user.lockedUntil > now || from.lockedUntil > now ? Outcome::kLocked : Outcome::kRefused;
+      return pair.lockedUntil > now ? Outcome::kLocked : Outcome::kRefused;
     }
     if (turn > deadline || stop.load()) return Outcome::kNoTurn;
     // Short waits, so that a stop is seen.
@@ -587,7 +596,7 @@ void ServeConnection(Connection& connection, const RecorderConfig& config, const
       if (e == NetError::kBroken) connection.send(encode(Refused{kRefusedBadMessage}));
       return;
     }
-    if (!wasLoggedIn && limits.heard) limits.heard();
+    if (!wasLoggedIn && limits.awaiting) limits.awaiting(false);
     bool close = false;
     std::vector<Message> answers = session.handle(*m, &close);
     if (!wasLoggedIn && session.loggedIn()) {
@@ -607,6 +616,7 @@ void ServeConnection(Connection& connection, const RecorderConfig& config, const
       if (!connection.send(answer)) return;
     }
     if (close) return;
+    if (!wasLoggedIn && limits.awaiting) limits.awaiting(true);
   }
 }
 

@@ -286,7 +286,7 @@ TEST(RecorderSession, LoginRules) {
 
 // The guard's pace and locks, per id and per address, on a clock of its
 // own: a few tens of milliseconds stand for the recorder's seconds.
-TEST(LoginGuard, PacesAndLocksPerIdAndPerAddress) {
+TEST(LoginGuard, PacesPerIdAndPerAddressAndLocksThePair) {
   using Clock = std::chrono::steady_clock;
   const std::atomic<bool> never{false};
   const auto far = [] { return Clock::now() + std::chrono::seconds(5); };
@@ -294,33 +294,33 @@ TEST(LoginGuard, PacesAndLocksPerIdAndPerAddress) {
   auto right = [] { return true; };
   using O = net::LoginGuard::Outcome;
   {
-    // A wrong password is checked once per pace at the most, then locked.
+    // Wrong passwords are checked further apart each time, then the id is
+    // locked from that address.
     net::LoginGuard guard({50, 3, 1});
     const auto start = Clock::now();
     EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
     EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kLocked);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
-    // Locked: the right password is not even checked, from any address, for
-    // any id from that address.
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50 + 100));
+    // Locked: from that address the right password is not even checked.
     bool checked = false;
-    EXPECT_EQ(guard.check("operator", "10.0.0.9", far(), never, [&] { return checked = true; }), O::kLocked);
-    EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, right), O::kLocked);
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, [&] { return checked = true; }), O::kLocked);
     EXPECT_FALSE(checked);
-    EXPECT_TRUE(guard.locked("operator", "10.0.0.9"));
-    EXPECT_TRUE(guard.locked("guest", "10.0.0.1"));
-    // Another id from another address goes on at once.
-    EXPECT_FALSE(guard.locked("guest", "10.0.0.2"));
-    EXPECT_EQ(guard.check("guest", "10.0.0.2", Clock::now(), never, right), O::kOk);
+    EXPECT_TRUE(guard.locked("operator", "10.0.0.1"));
+    // The id from another address, and another id from that address, are
+    // not locked: they log in once their turn comes.
+    EXPECT_FALSE(guard.locked("operator", "10.0.0.9"));
+    EXPECT_FALSE(guard.locked("guest", "10.0.0.1"));
+    EXPECT_EQ(guard.check("operator", "10.0.0.9", far(), never, right), O::kOk);
+    EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, right), O::kOk);
   }
   {
-    // One id tried from many addresses is paced all the same; a turn later
-    // than the deadline is not waited for.
+    // One id tried from many addresses is paced all the same, many ids from
+    // one address too; a turn later than the deadline is not waited for.
     net::LoginGuard guard({10000, 100, 100});
     EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
     EXPECT_EQ(guard.check("operator", "10.0.0.2", far(), never, wrong), O::kNoTurn);
-    // Many ids from one address too.
     EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, right), O::kNoTurn);
     // A stop ends the wait.
     const std::atomic<bool> stopped{true};
@@ -329,11 +329,26 @@ TEST(LoginGuard, PacesAndLocksPerIdAndPerAddress) {
     EXPECT_EQ(slow.check("operator", "10.0.0.1", far(), stopped, right), O::kNoTurn);
   }
   {
-    // A success forgets the id's failures, not the address's.
+    // The pace of an id stops growing at a few times the first, so that its
+    // turn from another address comes within a login's time; that of an
+    // address grows on.
+    net::LoginGuard guard({50, 100, 100});
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
+    auto soon = [] { return Clock::now() + std::chrono::milliseconds(net::LoginGuard::kMostIdGaps * 50 + 100); };
+    EXPECT_EQ(guard.check("guest", "10.0.0.1", soon(), never, right), O::kNoTurn);
+    EXPECT_EQ(guard.check("operator", "10.0.0.2", soon(), never, right), O::kOk);
+  }
+  {
+    // The lock counts one id's failures in a row from one address; a
+    // success of the pair forgets them, one from elsewhere does not.
     net::LoginGuard guard({0, 2, 100});
+    EXPECT_EQ(guard.check("operator", "10.0.0.2", far(), never, wrong), O::kRefused);
     EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
-    EXPECT_EQ(guard.check("operator", "10.0.0.2", far(), never, right), O::kOk);
-    EXPECT_EQ(guard.check("operator", "10.0.0.3", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, right), O::kOk);
+    EXPECT_EQ(guard.check("operator", "10.0.0.2", far(), never, wrong), O::kLocked);
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, wrong), O::kRefused);
+    EXPECT_EQ(guard.check("operator", "10.0.0.1", far(), never, wrong), O::kLocked);
     EXPECT_EQ(guard.check("guest", "10.0.0.1", far(), never, wrong), O::kLocked);
   }
 }

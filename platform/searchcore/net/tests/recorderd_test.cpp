@@ -3,6 +3,8 @@
 // frames as the local reader sees them, and hostile peers.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -78,6 +80,8 @@ TEST(RecorderdCommandLine, HelpIsAnsweredAndAMistakeIsNot) {
     const char* says;
   } cases[] = {
       {"--help", 0, "--idle-seconds N"},
+      // The lock's rule.
+      {"--help", 0, "from another address it still logs in"},
       {"-h", 0, "usage: recorderd"},
       {"--hepl", 2, "unknown argument --hepl"},
   };
@@ -338,6 +342,36 @@ std::uint16_t RefusalOf(const std::optional<net::Message>& m) {
   return r ? r->code : 0;
 }
 
+// Logs in as `id` with `password` from the loopback address `from`
+// (127.0.0.2 is another peer address to the recorder than 127.0.0.1): 0
+// when the recorder signed the login, else its refusal's code (-1 when it
+// answered something else or nothing).
+int LoginFrom(const char* from, int port, const std::string& id, const std::string& password) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{}, remote{};
+  local.sin_family = remote.sin_family = AF_INET;
+  ::inet_pton(AF_INET, from, &local.sin_addr);
+  ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+  remote.sin_port = htons(static_cast<std::uint16_t>(port));
+  net::Connection c(fd);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0)
+    return -1;
+  const auto hello = Ask(c, net::encode(net::Hello{}));
+  const auto welcome = net::decodeWelcome(hello.value_or(net::Message{}));
+  if (!welcome) return hello ? RefusalOf(hello) : -1;
+  const net::Login login{id, net::freshNonce()};
+  const auto asked = Ask(c, net::encode(login));
+  const auto challenge = net::decodeChallenge(asked.value_or(net::Message{}));
+  if (!challenge) return asked && RefusalOf(asked) ? RefusalOf(asked) : -1;
+  const auto auth = net::authMessage(welcome->version, login, welcome->nonce, *challenge);
+  const net::ClientProof proof = net::clientProof(digestOf(password), *challenge, auth);
+  const auto answer = Ask(c, net::encode(net::Proof{proof.proof}));
+  if (const auto ok = net::decodeLoginOk(answer.value_or(net::Message{})))
+    return net::proofsEqual(ok->signature, proof.serverSignature) ? 0 : -1;
+  return answer && RefusalOf(answer) ? RefusalOf(answer) : -1;
+}
+
 // The fields of `id`'s line of a users file.
 std::vector<std::string> EntryOf(const std::string& usersFile, const std::string& id) {
   std::ifstream in(usersFile);
@@ -432,8 +466,13 @@ TEST_F(RecorderdTest, AUsersFileOfTheEarlierFormIsRefusedWithHowToWriteItAgain) 
 // A wrong password tried again and again from one address is checked no
 // faster than the pace, then locked: the right password too is refused at
 // once while the lock lasts (it is not even checked), and served after it.
-TEST_F(RecorderdTest, AWrongPasswordLoopIsSlowedToThePaceThenLocked) {
-  constexpr int kPaceMs = 200, kLockAfter = 4, kLockSeconds = 2;
+// Five wrong passwords from one address: each check waits longer after the
+// one before, then the id is locked from that address alone; the right
+// password from another address logs in at once, another id from the
+// guessing address is still challenged, and the guessing address is served
+// again once its lock is over.
+TEST_F(RecorderdTest, WrongPasswordsAreSlowedThenLockTheirOwnAddressOnly) {
+  constexpr int kPaceMs = 100, kLockAfter = 5, kLockSeconds = 2;
   const std::string folder = machine_->home() + "/guarded";
   std::filesystem::create_directories(folder);
   Recorderd guarded(std::string(VISTREL_BIN_DIR) + "/recorderd", folder,
@@ -442,27 +481,38 @@ TEST_F(RecorderdTest, AWrongPasswordLoopIsSlowedToThePaceThenLocked) {
   ASSERT_GT(guarded.port(), 0) << guarded.log();
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  int waited = 0;  // the least time the paced checks so far take
   for (int i = 0; i < kLockAfter; ++i) {
     SCOPED_TRACE(i);
-    net::RecorderLink link;
-    EXPECT_EQ(link.open("127.0.0.1", guarded.port(), {true, "operator", digestOf("guess" + std::to_string(i))}, 3000),
-              net::LinkError::kLoginRefused);
-    // Each failure after the first was checked a pace after the one before.
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(i * kPaceMs));
+    const int refusal = LoginFrom("127.0.0.1", guarded.port(), "operator", "guess" + std::to_string(i));
+    EXPECT_EQ(refusal, i + 1 < kLockAfter ? net::kRefusedLogin : net::kRefusedLocked);
+    // The address's pace doubles with each failure.
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(waited));
+    waited += kPaceMs << i;
   }
   const auto locked = Clock::now();
-  // Locked: refused at the id, before any challenge, right password or not.
-  for (const char* id : {"operator", "nobody"}) {
-    SCOPED_TRACE(id);
+  // Locked for the guessing address: refused at the id, before any
+  // challenge, right password or not.
+  {
     net::NetError e = net::NetError::kNone;
     net::Connection c = net::Connection::connectTo("127.0.0.1", guarded.port(), 3000, &e);
     ASSERT_TRUE(c.isOpen());
     ASSERT_TRUE(Ask(c, net::encode(net::Hello{})));
-    EXPECT_EQ(RefusalOf(Ask(c, net::encode(net::Login{id, net::freshNonce()}))), net::kRefusedLocked);
+    EXPECT_EQ(RefusalOf(Ask(c, net::encode(net::Login{"operator", net::freshNonce()}))), net::kRefusedLocked);
   }
-  net::RecorderLink refused;
-  EXPECT_EQ(refused.open("127.0.0.1", guarded.port(), operatorLogin(), 3000), net::LinkError::kLoginRefused);
-  // The good client is served once the lock is over, not before.
+  EXPECT_EQ(LoginFrom("127.0.0.1", guarded.port(), "operator", "secret"), net::kRefusedLocked);
+  // From another address the right password logs in, lock or no lock.
+  EXPECT_EQ(LoginFrom("127.0.0.2", guarded.port(), "operator", "secret"), 0) << guarded.log();
+  EXPECT_LT(Clock::now() - locked, std::chrono::seconds(kLockSeconds)) << "the login came after the lock was over";
+  // Another id from the guessing address is not locked: it is challenged.
+  {
+    net::NetError e = net::NetError::kNone;
+    net::Connection c = net::Connection::connectTo("127.0.0.1", guarded.port(), 3000, &e);
+    ASSERT_TRUE(c.isOpen());
+    ASSERT_TRUE(Ask(c, net::encode(net::Hello{})));
+    EXPECT_TRUE(net::decodeChallenge(Ask(c, net::encode(net::Login{"nobody", net::freshNonce()})).value_or(net::Message{})));
+  }
+  // The guessing address is served once its lock is over, not before.
   net::RecorderLink good;
   net::LinkError result = net::LinkError::kLoginRefused;
   while (result == net::LinkError::kLoginRefused && Clock::now() - locked < std::chrono::seconds(kLockSeconds + 3)) {
@@ -470,7 +520,7 @@ TEST_F(RecorderdTest, AWrongPasswordLoopIsSlowedToThePaceThenLocked) {
     if (result != net::LinkError::kNone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(result, net::LinkError::kNone) << guarded.log();
-  EXPECT_GE(Clock::now() - start, std::chrono::seconds(kLockSeconds));
+  EXPECT_GE(Clock::now() - locked, std::chrono::seconds(kLockSeconds));
   std::vector<std::int32_t> days;
   EXPECT_EQ(good.dates(net::kSourceDisk, 0, &days), net::LinkError::kNone);
   const std::string log = guarded.log();
@@ -540,11 +590,13 @@ TEST_F(RecorderdTest, IdleConnectionsDoNotKeepAGoodLoginOut) {
   EXPECT_EQ(good.open("127.0.0.1", server_->port(), operatorLogin(), 3000), net::LinkError::kNone);
 }
 
-// Twenty peers of the good client's own address that reconnect the moment
-// they are closed and then say nothing (or half a hello): each new one makes
-// the recorder close a pending connection of that address, and that is
-// never the good client in the middle of its login.
-TEST_F(RecorderdTest, SilentPeersReconnectingAtOnceDoNotKeepAGoodLoginOut) {
+// Peers of the good client's own address that reconnect the moment they
+// are closed, more of them than the address may have in their login at
+// once: silent ones or ones with half a hello, and ones that send their
+// hello and login and never the proof. The recorder closes them to make
+// room, and never the good client in the middle of its login: it logs in
+// every time.
+TEST_F(RecorderdTest, PeersReconnectingAtOnceDoNotKeepAGoodLoginOut) {
   // The default five seconds to log in: the peers are closed only to make
   // room, and a busy machine's slow login is not cut off.
   Recorderd server(std::string(VISTREL_BIN_DIR) + "/recorderd", machine_->home(),
@@ -552,41 +604,57 @@ TEST_F(RecorderdTest, SilentPeersReconnectingAtOnceDoNotKeepAGoodLoginOut) {
   ASSERT_GT(server.port(), 0) << server.log();
   auto halfHello = net::encode(net::encode(net::Hello{}));
   halfHello.resize(halfHello.size() - 3);
-  std::atomic<bool> done{false};
-  std::atomic<int> reconnects{0};
-  std::vector<std::thread> peers;
-  for (int i = 0; i < 20; ++i) {
-    peers.emplace_back([&, i] {
-      while (!done.load()) {
-        net::NetError e = net::NetError::kNone;
-        net::Connection c = net::Connection::connectTo("127.0.0.1", server.port(), 3000, &e);
-        if (!c.isOpen()) continue;
-        if (i % 2) ::send(c.fd(), halfHello.data(), halfHello.size(), MSG_NOSIGNAL);
-        while (!done.load() && c.receive(100, &e)) {
+  std::vector<std::uint8_t> halfLogin = net::encode(net::encode(net::Hello{}));
+  const auto loginBytes = net::encode(net::encode(net::Login{"operator", net::freshNonce()}));
+  halfLogin.insert(halfLogin.end(), loginBytes.begin(), loginBytes.end());
+  struct Lot {
+    const char* what;
+    int peers;
+    std::vector<std::vector<std::uint8_t>> says;  // peer i sends says[i % size]
+  } const lots[] = {
+      {"silent, or half a hello", 20, {{}, halfHello}},
+      {"hello and login, never the proof", 16, {halfLogin}},
+  };
+  for (const Lot& lot : lots) {
+    SCOPED_TRACE(lot.what);
+    std::atomic<bool> done{false};
+    std::atomic<int> reconnects{0};
+    std::vector<std::thread> peers;
+    for (int i = 0; i < lot.peers; ++i) {
+      peers.emplace_back([&, i] {
+        const std::vector<std::uint8_t>& says = lot.says[i % lot.says.size()];
+        while (!done.load()) {
+          net::NetError e = net::NetError::kNone;
+          net::Connection c = net::Connection::connectTo("127.0.0.1", server.port(), 3000, &e);
+          if (!c.isOpen()) continue;
+          if (!says.empty()) ::send(c.fd(), says.data(), says.size(), MSG_NOSIGNAL);
+          while (!done.load() && c.receive(100, &e)) {
+          }
+          while (!done.load() && e == net::NetError::kTimedOut) c.receive(100, &e);
+          reconnects.fetch_add(1);
         }
-        while (!done.load() && e == net::NetError::kTimedOut) c.receive(100, &e);
-        reconnects.fetch_add(1);
-      }
-    });
-  }
-  int good = 0;
-  std::string failed;
-  for (int i = 0; i < 6; ++i) {
-    net::RecorderLink link;
-    const net::LinkError opened = link.open("127.0.0.1", server.port(), operatorLogin(), 3000);
-    std::vector<std::int32_t> days;
-    const net::LinkError asked = opened == net::LinkError::kNone ? link.dates(net::kSourceDisk, 0, &days) : opened;
-    if (asked == net::LinkError::kNone) {
-      ++good;
-    } else {
-      failed += " login " + std::to_string(i) + (opened == asked ? " opening: " : " asking: ") +
-                std::to_string(static_cast<int>(asked));
+      });
     }
+    int good = 0;
+    std::string failed;
+    for (int i = 0; i < 8; ++i) {
+      net::RecorderLink link;
+      const net::LinkError opened = link.open("127.0.0.1", server.port(), operatorLogin(), 3000);
+      std::vector<std::int32_t> days;
+      const net::LinkError asked = opened == net::LinkError::kNone ? link.dates(net::kSourceDisk, 0, &days) : opened;
+      if (asked == net::LinkError::kNone) {
+        ++good;
+      } else {
+        failed += " login " + std::to_string(i) + (opened == asked ? " opening: " : " asking: ") +
+                  std::to_string(static_cast<int>(asked));
+      }
+    }
+    // The peers were closed to make room, not left standing.
+    while (reconnects.load() <= lot.peers) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+    for (std::thread& t : peers) t.join();
+    EXPECT_EQ(good, 8) << failed << "\n" << server.log().substr(0, 4000);
   }
-  done = true;
-  for (std::thread& t : peers) t.join();
-  EXPECT_EQ(good, 6) << failed;
-  EXPECT_GT(reconnects.load(), 20) << "the peers were never closed to make room";
 }
 
 // ---- clip copies the recorder builds ------------------------------------------------

@@ -75,20 +75,28 @@ class ClipBuilder {
   virtual ClipPart Build(const store::BankStore& store, const ClipJob& job) = 0;
 };
 
-// Paces failed logins per user id and per peer address, and locks either
-// for a while after repeated failures. Shared by all sessions of a
-// recorder; thread-safe.
+// Paces failed logins per user id and per peer address, the pace growing
+// with the failures, and locks an id from one address for a while after
+// repeated failures of that pair: a peer that guesses from one address
+// locks out its own address, and the right password from another address
+// still logs in. Shared by all sessions of a recorder; thread-safe.
 class LoginGuard {
  public:
   struct Pace {
-    int failureGapMs = 1000;  // the least time between two failed checks of an id, or from an address
-    int lockAfter = 5;        // failures in a row that lock the id or the address
-    int lockSeconds = 300;    // how long; failures further apart than this are forgotten
+    // The least time after a failed check before the next check of the id,
+    // or from the address; it doubles with each further failure in a row,
+    // up to kMostIdGaps of it for an id (so that the id's own turn from
+    // another address comes within a login's time) and up to
+    // kMostAddressGaps of it for an address.
+    int failureGapMs = 1000;
+    int lockAfter = 5;      // failures in a row of one id from one address that lock that pair
+    int lockSeconds = 300;  // how long; failures further apart than this are forgotten
   };
+  static constexpr int kMostIdGaps = 4, kMostAddressGaps = 64;
   enum class Outcome { kOk, kRefused, kLocked, kNoTurn };
 
   explicit LoginGuard(Pace pace) : pace_(pace) {}
-  // True when the id or the address is locked now.
+  // True when the id is locked from the address now.
   bool locked(const std::string& userId, const std::string& address);
   // Waits for the turn of `userId` from `address` (no sooner than the pace
   // after their last failure; one check of an id or an address at a time),
@@ -104,12 +112,13 @@ class LoginGuard {
     Clock::time_point lastFailure{}, nextTurn{}, lockedUntil{};
   };
   Record& record(std::map<std::string, Record>& table, const std::string& key, Clock::time_point now);
-  void fail(Record& r, Clock::time_point now);
+  // Counts a failure; `mostGapMs` caps the grown pace.
+  void fail(Record& r, Clock::time_point now, std::int64_t mostGapMs);
 
   const Pace pace_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<std::string, Record> users_, addresses_;
+  std::map<std::string, Record> users_, addresses_, pairs_;
 };
 
 struct RecorderConfig {
@@ -202,8 +211,10 @@ struct ServeLimits {
   // Asked once the login succeeded, before it is answered: false refuses
   // the session as busy.
   std::function<bool()> admit;
-  // Told of each whole message a peer sends before it has logged in.
-  std::function<void()> heard;
+  // Before the login: told false when a whole message of the peer has
+  // come, and true when its answers are sent and the peer's next message
+  // is waited for.
+  std::function<void(bool waits)> awaiting;
 };
 
 // Serves one connection until it ends, `stop` is raised, the peer has not
