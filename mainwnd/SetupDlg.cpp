@@ -1,5 +1,6 @@
 #include "mainwnd/SetupDlg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -454,6 +455,23 @@ void CNetworkPage::Apply() {
     }
 }
 
+int CNetworkPage::UnusableAddress(CString* why) const {
+    for (int i = 0; i < 16; ++i) {
+        const std::string address = m_strAddress[i].GetString();
+        const bool usable = std::all_of(address.begin(), address.end(), [](unsigned char c) {
+            return std::isalnum(c) || c == '.' || c == '-';
+        });
+        if (usable) continue;
+        const bool port = address.find(':') != std::string::npos;
+        *why = CString("\"") + address.c_str() + "\" cannot be used as a recorder's address: " +
+               (port ? "give the address alone, without a port. The program connects on port 10019, or on the "
+                       "port named by Search under [Port] in C:\\record.ini."
+                     : "an address is a name or numbers such as 192.168.0.10, without spaces or other signs.");
+        return i;
+    }
+    return -1;
+}
+
 // ---- the dialog -----------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CSetupDlg, CDialog)
@@ -522,5 +540,14 @@ void CSetupDlg::OnSelChangeTab(NMHDR*, LRESULT* pResult) {
 void CSetupDlg::OnOK() {
     m_generalPage.Apply();
     m_networkPage.Apply();
+    // An address the program could not connect to is refused here, with
+    // why, rather than failing later as a lost transfer.
+    CString why;
+    if (m_networkPage.UnusableAddress(&why) >= 0) {
+        m_tabCtrl.SetCurSel(1);
+        ShowPage(1);
+        MessageBox(why, "Vistrel", MB_OK | MB_ICONSTOP);
+        return;
+    }
     EndDialog(IDOK);
 }

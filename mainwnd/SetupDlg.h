@@ -58,6 +58,9 @@ public:
     void LoadSettings(const CSearchSetup& settings);
     void StoreSettings(CSearchSetup& settings) const;
     void Apply();
+    // After Apply: the first address entry the program cannot connect to (a
+    // port or a path in it, a space), with why, in `why`; -1 when all can be used.
+    int UnusableAddress(CString* why) const;
 
     CString m_strPhone[16];
     CString m_strAddress[16];

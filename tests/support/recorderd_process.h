@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -23,13 +24,18 @@ namespace vistrel::test {
 class RecorderdProcess {
  public:
   // Runs `program` (the recorderd binary) with `args`; `folder` holds its
-  // port file and log. Returns once it listens, or has ended without (then
-  // port() is 0): however long a busy machine takes to start it.
-  RecorderdProcess(const std::string& program, const std::string& folder, std::vector<std::string> args)
+  // port file and log. It listens on a free port unless `args` name one
+  // or `freePort` is false (recorderd's own default is the program's port,
+  // which tests running side by side cannot share). Returns once it
+  // listens, or has ended without (then port() is 0): however long a busy
+  // machine takes to start it.
+  RecorderdProcess(const std::string& program, const std::string& folder, std::vector<std::string> args,
+                   bool freePort = true)
       : folder_(folder) {
     const std::string portFile = folder + "/recorderd.port";
     std::remove(portFile.c_str());
     std::vector<std::string> all = {program, "--port-file", portFile};
+    if (freePort && std::find(args.begin(), args.end(), "--port") == args.end()) all.insert(all.end(), {"--port", "0"});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());

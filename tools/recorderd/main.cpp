@@ -35,9 +35,10 @@
 // at its head, made in "C:\Temp\recorderd" before it is sent. With
 // --no-clips, or without a player, it builds none: it answers clip copies as
 // not served, and the program copies through its core. A part is sent from
-// its file a block at a time. --port 0 (the default) takes a free port; the
-// port is printed ("listening on 127.0.0.1:PORT") and written to
-// --port-file. Ends on SIGINT or SIGTERM.
+// its file a block at a time. recorderd listens on port 10019, where the
+// program looks for a recorder, unless --port says otherwise (0 takes a
+// free port); the port is printed ("listening on 127.0.0.1:PORT") and
+// written to --port-file. Ends on SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <algorithm>
@@ -81,6 +82,10 @@ void logLine(const std::string& line) {
   std::fflush(stderr);
 }
 
+// Where the program looks for a recorder that takes a login, unless its
+// record.ini (section Port, key Search) or the site says otherwise.
+constexpr int kProgramPort = 10019;
+
 constexpr char kUsage[] =
     "usage: recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]\n"
     "                 [--port N] [--port-file PATH] [--any-address] [--login-seconds N]\n"
@@ -113,7 +118,10 @@ int help() {
       "  --allow-anonymous       grant sessions that do not log in\n"
       "  --drive D               serve D:\\KTBANK as the recorder's disk\n"
       "  --backup-drive F        serve F:\\KUBANK as the recorder's backup store\n"
-      "  --port N                listen on port N (0, the default, takes a free port)\n"
+      "  --port N                listen on port N (default 10019, where the program looks for a\n"
+      "                          recorder; 0 takes a free port). For another port, give the program\n"
+      "                          the same one: in C:\\record.ini of its machine, Search=N under [Port],\n"
+      "                          or the site's port in its site file\n"
       "  --port-file PATH        write the port listened on to PATH\n"
       "  --any-address           listen on every address, not only the loopback address\n"
       "  --no-clips              build no clip copies; the program copies through its core\n"
@@ -162,7 +170,7 @@ int addUser(const std::string& usersFile, const std::string& id, int iterations)
 int main(int argc, char** argv) {
   std::string usersFile, portFile, playerPath, addUserId;
   char drive = 0, backupDrive = 0;
-  int port = 0, loginSeconds = 5, idleSeconds = 600, perAddress = 8;
+  int port = kProgramPort, loginSeconds = 5, idleSeconds = 600, perAddress = 8;
   int iterations = static_cast<int>(net::kDefaultIterations);
   net::LoginGuard::Pace pace;
   bool anyAddress = false, noClips = false;
@@ -261,7 +269,8 @@ int main(int argc, char** argv) {
 
   net::Listener listener;
   if (!listener.listenOn(port, !anyAddress)) {
-    std::fprintf(stderr, "recorderd: cannot listen on port %d\n", port);
+    std::fprintf(stderr, "recorderd: cannot listen on port %d%s\n", port,
+                 port == kProgramPort ? " (another recorder may hold it; --port N listens on another)" : "");
     return 1;
   }
   struct sigaction sa {};

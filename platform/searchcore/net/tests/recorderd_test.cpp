@@ -80,6 +80,9 @@ TEST(RecorderdCommandLine, HelpIsAnsweredAndAMistakeIsNot) {
     const char* says;
   } cases[] = {
       {"--help", 0, "--idle-seconds N"},
+      // Where the program looks, and how to tell it of another port.
+      {"--help", 0, "default 10019"},
+      {"--help", 0, "Search=N under [Port]"},
       // The lock's rule.
       {"--help", 0, "from another address it still logs in"},
       {"-h", 0, "usage: recorderd"},
