@@ -19,9 +19,9 @@
 // second for its first message; a peer that has not logged in holds none
 // of the 16 sessions of logged-in users. At most --logins-per-address (8)
 // connections of one address are in their login at once (64 in all); newer
-// ones wait their turn, first come first served, and while some wait, a
-// peer that keeps its login waiting half a second for its next message is
-// closed (peers that reconnect and stall cannot push out a peer in the
+// ones wait their turn, first come first served, and while some of its
+// address wait, a peer that keeps its login waiting half a second for its
+// next message is closed (peers that reconnect and stall cannot push out a peer in the
 // middle of its login). A logged-in peer may stay silent for
 // --idle-seconds (600) before it is closed. After a failed login the next
 // check of that id, or from that address, waits --login-pace-ms (1000),
@@ -391,17 +391,22 @@ int main(int argc, char** argv) {
     waiting.remove_if([&](const Waiting& w) { return now - w.since > loginSeconds * 1000; });
 
     // A peer that has not sent its first message within kFirstMessageMs is
-    // closed; while connections wait, so is one in its login that has kept
-    // us waiting kStallMs for its next message (bytes of it arriving buy
-    // it up to four times that).
+    // closed; while connections of its address wait (or any wait, all
+    // places taken), so is one in its login that has kept us waiting
+    // kStallMs for its next message (bytes of it arriving buy it up to four
+    // times that).
     constexpr std::int64_t kFirstMessageMs = 1000, kStallMs = 500;
-    std::map<std::string, std::size_t> pendingOf;
+    std::map<std::string, std::size_t> pendingOf, waitingOf;
+    for (const Waiting& w : waiting) ++waitingOf[w.address];
     std::size_t pendingAll = 0;
+    for (Session& s : sessions) pendingAll += isPending(s);
+    const bool full = pendingAll >= kMaxPending && !waiting.empty();
+    pendingAll = 0;
     for (Session& s : sessions) {
       if (!isPending(s)) continue;
       const std::int64_t since = s.awaitedSince.load();
       const bool bytes = s.connection.bytesWaiting() > 0;
-      const bool crowded = !waiting.empty();
+      const bool crowded = full || waitingOf.count(s.address) > 0;
       const std::int64_t silent = since < 0 ? 0 : now - since;
       const bool late = s.heard.load() == 0 && silent > kFirstMessageMs && !bytes;
       const bool stalled = crowded && (silent > 4 * kStallMs || (silent > kStallMs && !bytes));
