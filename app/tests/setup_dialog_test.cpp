@@ -18,6 +18,7 @@
 #include "test_home.h"
 #include "win32/machine.h"
 #include "win32/paths.h"
+#include "win32/user.h"
 
 namespace {
 
@@ -125,6 +126,57 @@ TEST(SetupDialog, OkStoresWhatWasTypedAndTicked) {
     EXPECT_FALSE(out.PlayAllFrame);
     EXPECT_STREQ(out.LocalDrive.GetString(), "d");
     EXPECT_EQ(std::string(out.IPAddress[0].GetString()), sixty.substr(0, 50));
+}
+
+// OK with an address the program cannot connect to keeps the dialog open
+// and says why; the address alone is then taken.
+TEST(SetupDialog, AnAddressThatCannotBeUsedIsRefusedWithWhy) {
+    ResourceHome res;
+    const struct {
+        const char* address;
+        const char* says;  // empty: taken
+    } cases[] = {
+        {"127.0.0.1:10019", "give the address alone, without a port"},
+        {"recorder 2", "without spaces or other signs"},
+        {"http://10.0.0.2/", "without a port"},
+        {"recorder-2.lan", ""},
+        {"192.168.0.10", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        CSearchSetup settings;
+        settings.UseLAN = 1;
+        ScriptedRun<CSetupDlg> dlg(nullptr);
+        dlg.LoadPages(settings);
+        vistrel::win32::clearMessageBoxes();
+        vistrel::win32::setMessageBoxScript([](const vistrel::win32::MessageBoxRecord&) { return IDOK; });
+        bool refused = false;
+        dlg.steps.push_back([&](auto& d) {
+            d.m_networkPage.SetDlgItemText(2605, c.address);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+            // Still open when refused: the address alone is given.
+            if (!d.m_hWnd || !d.IsWindowVisible() || d.m_nModalResult == IDOK) return;
+            refused = true;
+            d.m_networkPage.SetDlgItemText(2605, "127.0.0.1");
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        const INT_PTR result = dlg.DoModal();
+        vistrel::win32::setMessageBoxScript(nullptr);
+        ASSERT_EQ(result, IDOK);
+        const auto boxes = vistrel::win32::messageBoxes();
+        CSearchSetup out = settings;
+        dlg.StorePages(out);
+        if (*c.says) {
+            EXPECT_TRUE(refused);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(c.says), std::string::npos) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(c.address), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(std::string(out.IPAddress[0].GetString()), "127.0.0.1");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(std::string(out.IPAddress[0].GetString()), c.address);
+        }
+    }
 }
 
 // The General page's drive boxes open on the drives the settings hold, and
