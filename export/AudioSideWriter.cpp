@@ -20,6 +20,7 @@ void CWavWriter::SetFormat(UINT samplesPerSecond, WORD bitsPerSample) {
 
 void CWavWriter::Open(const char* name) {
   m_hmmio = mmioOpen(name, nullptr, MMIO_ALLOCBUF | MMIO_CREATE | MMIO_EXCLUSIVE | MMIO_WRITE);
+  m_bFailed = !m_hmmio;
   if (!m_hmmio) return;
   m_riffChunk = MMCKINFO{};
   m_riffChunk.fccType = mmioFOURCC('W', 'A', 'V', 'E');
@@ -54,14 +55,15 @@ void CWavWriter::Open(const char* name) {
 
 void CWavWriter::Write(const void* data, LONG length) {
   if (!m_hmmio || !data || length <= 0) return;
-  mmioWrite(m_hmmio, static_cast<const char*>(data), length);
+  if (mmioWrite(m_hmmio, static_cast<const char*>(data), length) != length) m_bFailed = true;
 }
 
 void CWavWriter::Close() {
   if (!m_hmmio) return;
-  mmioAscend(m_hmmio, &m_chunk, 0);
-  mmioAscend(m_hmmio, &m_riffChunk, 0);
-  mmioClose(m_hmmio, 0);
+  // A sound file the drive could not take whole is no part to merge.
+  if (mmioAscend(m_hmmio, &m_chunk, 0) != MMSYSERR_NOERROR) m_bFailed = true;
+  if (mmioAscend(m_hmmio, &m_riffChunk, 0) != MMSYSERR_NOERROR) m_bFailed = true;
+  if (mmioClose(m_hmmio, 0) != MMSYSERR_NOERROR) m_bFailed = true;
   m_hmmio = nullptr;
 }
 

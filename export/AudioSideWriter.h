@@ -25,11 +25,14 @@ class CWavWriter {
   void Write(const void* data, LONG length);
   void Close();
   bool IsOpen() const { return m_hmmio != nullptr; }
+  // A write, the file's opening or its closing failed since it was opened.
+  bool Failed() const { return m_bFailed; }
 
   WAVEFORMATEX m_format{};
   HMMIO m_hmmio = nullptr;
   MMCKINFO m_riffChunk{};
   MMCKINFO m_chunk{};
+  bool m_bFailed = false;
 };
 
 class CAudioSideWriter {

@@ -121,7 +121,7 @@ bool CAviMerge::Save(const char* outputName) {
   if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), n);
   const HRESULT hr = AVISaveVW(wide.c_str(), nullptr, AviSaveProgress, m_nStreams, m_pStreams, m_pSaveOptions);
   if (hr != AVIERR_OK) PostSaveVideoProgress(-1);
-  return true;
+  return hr == AVIERR_OK;
 }
 
 void CAviMerge::ReleaseAll() {

@@ -29,7 +29,9 @@ class CAviMerge {
   // Opens an input and takes its streams; false when it cannot be opened
   // (a message box says why) or when two streams are already held.
   bool AddFile(const char* name);
-  // Saves every input stream into `outputName`; posts -1 when that fails.
+  // Saves every input stream into `outputName`, which takes the new file
+  // only when it is whole; false (and -1 posted) when the save failed or
+  // was cancelled.
   bool Save(const char* outputName);
   void Cancel() { m_bCancel = true; }
   void ReleaseAll();

@@ -25,7 +25,18 @@ ULONGLONG fileBytes(const std::string& name) {
   return ok ? static_cast<ULONGLONG>(size.QuadPart) : 0;
 }
 
-bool fileExists(const std::string& name) { return ::GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// A file, not a folder, of that name.
+bool isFile(const std::string& name) {
+  const DWORD a = ::GetFileAttributesA(name.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool equalsNoCase(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -46,14 +57,9 @@ CAVIFile::CAVIFile() {
 
 CAVIFile::~CAVIFile() {
   if (m_bOpen) Close(false);
-  const std::string wav = m_pAudio->GetWavName();
+  DiscardParts();
   delete m_pAudio;
   m_pAudio = nullptr;
-  if (!m_strFileName.empty()) {
-    const std::string part = PartName(m_strFileName);
-    ::DeleteFileA(part.c_str());
-  }
-  if (!wav.empty() && !m_bKeepSideFile) ::DeleteFileA(wav.c_str());
   if (m_bLibraryInit) AVIFileExit();
 }
 
@@ -92,7 +98,6 @@ bool CAVIFile::OpenPart(const char* fileName, UINT rate, bool withAudio, LONG wi
   m_nFrameIndex = 0;
   m_bUsable = true;
   m_bMerging = false;
-  m_bKeepSideFile = false;
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
     m_bUsable = false;
     return false;
@@ -111,9 +116,12 @@ bool CAVIFile::OpenPart(const char* fileName, UINT rate, bool withAudio, LONG wi
   h.biSizeImage = static_cast<DWORD>(pixels);
 
   // The file is written beside its name until whole; what a killed export
-  // left beside it goes first.
+  // left beside it goes first. With sound the video goes into its part, and
+  // only the merge of the part with the sound takes the output's name.
+  RemovePartLeftovers(m_strFileName);
   wholefile::RemoveLeftovers(m_strFileName.c_str());
-  if (AVIFileOpenA(&m_pFile, m_strFileName.c_str(), OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
+  const std::string video = withAudio ? PartName(m_strFileName) : m_strFileName;
+  if (AVIFileOpenA(&m_pFile, video.c_str(), OF_WRITE | OF_CREATE, nullptr) != AVIERR_OK) {
     m_pFile = nullptr;
     m_bUsable = false;
     return false;
@@ -206,41 +214,90 @@ bool CAVIFile::Close(bool noMerge) {
     return true;
   }
   m_pAudio->Finish();
+  const std::string part = PartName(m_strFileName);
   ULARGE_INTEGER avail{}, total{}, freeAll{};
   const std::string root = m_strFileName.substr(0, 3);
-  if (!::GetDiskFreeSpaceExA(root.c_str(), &avail, &total, &freeAll)) return false;
-  const ULONGLONG freeMiB = avail.QuadPart >> 20;
-  const ULONGLONG writtenMiB = (fileBytes(m_strFileName) + fileBytes(m_pAudio->GetWavName())) >> 20;
-  if (writtenMiB + 5 > freeMiB) return false;
-  if (!noMerge && m_pAudio->m_nBlockCount > 0) {
+  const bool room = ::GetDiskFreeSpaceExA(root.c_str(), &avail, &total, &freeAll) &&
+                    ((fileBytes(part) + fileBytes(m_pAudio->GetWavName())) >> 20) + 5 <= (avail.QuadPart >> 20);
+  bool whole = !m_pAudio->m_pWav->Failed();
+  if (!room || !whole) {
+    whole = false;
+  } else if (noMerge) {
+    // An abandoned export: the output keeps what it held.
+  } else if (m_pAudio->m_nBlockCount == 0) {
+    // No sound came: the video part is the whole export.
+    whole = wholefile::Commit(part.c_str(), m_strFileName.c_str());
+  } else {
     m_bMerging = true;
-    MergeParts(m_strFileName.c_str());
+    whole = MergeParts(m_strFileName.c_str()) || (m_pAudio->m_pMerge && m_pAudio->m_pMerge->IsCancelled());
     m_bMerging = false;
   }
+  // The parts go at once, also after a failure: their room is the user's.
+  DiscardParts();
+  if (!room) return false;
   m_bFrameLoaded = 0;
-  return true;
+  return whole;
 }
 
 bool CAVIFile::MergeParts(const char* outputName) {
   const std::string output = outputName ? outputName : "";
-  if (!fileExists(output)) return true;
   const std::string part = PartName(output);
-  ::DeleteFileA(part.c_str());
-  if (!::MoveFileA(output.c_str(), part.c_str())) {
-    // The output keeps its video and the side file its audio.
-    m_bKeepSideFile = true;
-    const std::string text = "The video could not be joined with its audio: " + output + " could not be renamed.\n" +
-                             "The video and the audio stay in " + output + " and " + m_pAudio->GetWavName() + ".";
-    ::MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK);
-    PostSaveVideoProgress(-1);
-    PostSaveVideoProgress(200);
-    return false;
-  }
+  if (!isFile(part)) return false;
   delete m_pAudio->m_pMerge;
   m_pAudio->m_pMerge = new CAviMerge;
-  m_pAudio->m_pMerge->AddVideoFile(part.c_str());
-  m_pAudio->m_pMerge->AddAudioFile(m_pAudio->GetWavName());
-  m_pAudio->m_pMerge->Save(output.c_str());
+  // The merge writes beside the output and gives it its name only when
+  // whole: the earlier file of that name stays until then.
+  CAviMerge& merge = *m_pAudio->m_pMerge;
+  bool whole = false;
+  if (merge.AddVideoFile(part.c_str()) && merge.AddAudioFile(m_pAudio->GetWavName()) && merge.m_nStreams == 2)
+    whole = merge.Save(output.c_str());  // posts -1 itself when it fails
+  else
+    PostSaveVideoProgress(-1);
   PostSaveVideoProgress(200);
-  return true;
+  return whole;
+}
+
+void CAVIFile::DiscardParts() {
+  if (m_strFileName.empty() || !m_bWithAudio) return;
+  // The merge holds both parts open; it lets go of them first.
+  if (m_pAudio && m_pAudio->m_pMerge) m_pAudio->m_pMerge->ReleaseAll();
+  RemovePartPair(PartName(m_strFileName), CAudioSideWriter::SideFileName(m_strFileName));
+}
+
+void CAVIFile::RemovePartPair(const std::string& part, const std::string& wav) {
+  // The part first takes a temporary name, so that a run cut off between
+  // the two deletions leaves a pair that the next export still knows.
+  const std::string parked = wholefile::TempName(part.c_str());
+  if (isFile(part) && !::MoveFileExA(part.c_str(), parked.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+  if (isFile(wav) && !::DeleteFileA(wav.c_str())) return;
+  ::DeleteFileA(parked.c_str());
+}
+
+void CAVIFile::RemovePartLeftovers(const std::string& outputName) {
+  // A killed export with sound leaves its sound "name.wav" beside its video
+  // part "name_.avi" (or the part's temporary file): the two together are
+  // known as an export's parts; either name alone is left as it is. Parts
+  // that a running export holds open are refused and stay.
+  const std::size_t cut = outputName.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? std::string() : outputName.substr(0, cut + 1);
+  std::vector<std::string> parts;
+  WIN32_FIND_DATAA found{};
+  HANDLE find = ::FindFirstFileA((folder + "*_.avi*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) parts.emplace_back(found.cFileName);
+  } while (::FindNextFileA(find, &found));
+  ::FindClose(find);
+  for (const std::string& name : parts) {
+    std::string part = name;
+    if (wholefile::IsTempName(part.c_str())) part.resize(part.size() - (sizeof wholefile::kTempEnding - 1));
+    constexpr std::size_t kEnd = 5;  // "_.avi"
+    if (part.size() <= kEnd || !equalsNoCase(part.substr(part.size() - kEnd), "_.avi")) continue;
+    const std::string output = folder + part.substr(0, part.size() - kEnd) + part.substr(part.size() - 4);
+    const std::string wav = CAudioSideWriter::SideFileName(output);
+    if (!isFile(wav)) continue;
+    if (!::DeleteFileA(wav.c_str())) continue;
+    ::DeleteFileA((folder + name).c_str());
+    if (name != part) ::DeleteFileA((folder + part).c_str());
+  }
 }

@@ -30,10 +30,11 @@ class CAVIFile : public CObject {
                 FOURCC handler);
   bool AddFrame(CBitmap* bitmap, LONG width, LONG time, LONG height);
   bool WriteFrame();
-  // False when the drive lacks room for the merge.
+  // False when the drive lacks room for the merge or the merge failed; the
+  // output then keeps what it held and the parts are gone.
   bool Close(bool noMerge);
-  // Turns the output into the video part and merges it with the side file;
-  // false when the output could not be renamed (both files are kept).
+  // Merges the video part with the sound side file into the output; true
+  // when the output is the whole merged file.
   bool MergeParts(const char* outputName);
   virtual BOOL IsUsable() const { return m_bUsable; }
 
@@ -61,10 +62,15 @@ class CAVIFile : public CObject {
   std::vector<BYTE> m_pFrame;
   int m_bFrameLoaded = 0;
   CAudioSideWriter* m_pAudio = nullptr;
-  // The merge could not start: the side file stays for the user.
-  bool m_bKeepSideFile = false;
 
  private:
+  // Removes the video part and the sound side file of this export.
+  void DiscardParts();
+  // Removes a part and its sound so that a cut-off removal leaves a pair.
+  static void RemovePartPair(const std::string& part, const std::string& wav);
+  // Removes the parts that killed exports with sound left in the folder of
+  // `outputName`.
+  static void RemovePartLeftovers(const std::string& outputName);
   BITMAPINFOHEADER& Header() { return *reinterpret_cast<BITMAPINFOHEADER*>(m_pFrame.data()); }
   BYTE* Pixels() { return m_pFrame.data() + sizeof(BITMAPINFOHEADER); }
   bool m_bLibraryInit = false;

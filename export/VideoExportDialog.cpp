@@ -281,7 +281,8 @@ bool CSaveVideoDlg::ChooseOutput() {
     // The exact extension the rest of the run and the merge rely on.
     m_options.m_strPath = chosen.Left(chosen.GetLength() - 4) + ".avi";
   }
-  ::DeleteFileA(m_options.m_strPath);
+  // An earlier file of that name stays until the new export replaces it
+  // whole: the writer never writes under the name itself.
   int freeMiB = 0;
   if (!GetFreeSpace(freeMiB) || freeMiB < RequiredFreeMiB(m_options.m_strPath, disc)) {
     MessageBox(ResourceString(0x122D) + "\n" + ResourceString(0x1230), Caption(), MB_OK | MB_ICONEXCLAMATION);

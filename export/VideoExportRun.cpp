@@ -291,6 +291,9 @@ void CSaveVideoDlg::Cleanup() {
   } else {
     m_options.m_nWidth = -1;
     m_nFramesInSecond = 0;
+    // An export with sound writes only its parts, which its writer removes:
+    // what stands under the output's name is an earlier export, kept.
+    const bool partsOnly = m_pAvi && m_pAvi->m_bWithAudio;
     if (m_pAvi) {
       if (m_pAvi->m_pAudio->m_pMerge) m_pAvi->m_pAudio->m_pMerge->Cancel();
       if (!m_pAvi->m_bMerging) {
@@ -299,7 +302,8 @@ void CSaveVideoDlg::Cleanup() {
         m_pAvi = nullptr;
       }
     }
-    if (!m_options.m_strPath.IsEmpty() && ::GetFileAttributesA(m_options.m_strPath) != INVALID_FILE_ATTRIBUTES)
+    if (!partsOnly && !m_options.m_strPath.IsEmpty() &&
+        ::GetFileAttributesA(m_options.m_strPath) != INVALID_FILE_ATTRIBUTES)
       ::DeleteFileA(m_options.m_strPath);
     m_options.m_strPath.Empty();
     setPos(this, 0);

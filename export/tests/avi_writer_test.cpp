@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,11 +119,10 @@ TEST_F(AviWriter, AudioExportIsMergedIntoOneFileAndThePartsGoWithTheWriter) {
     exportWithAudio(avi, record, "D:\\clip.avi");
     ASSERT_TRUE(avi.Close(false));
     drain();
-    EXPECT_TRUE(existsWin("D:\\clip_.avi"));
-    EXPECT_TRUE(existsWin("D:\\clip.wav"));
+    // The parts go with the close: their room is free again.
+    EXPECT_FALSE(existsWin("D:\\clip_.avi"));
+    EXPECT_FALSE(existsWin("D:\\clip.wav"));
   }
-  EXPECT_FALSE(existsWin("D:\\clip_.avi"));
-  EXPECT_FALSE(existsWin("D:\\clip.wav"));
   ASSERT_FALSE(main.values.empty());
   EXPECT_EQ(main.values.back(), 200);
   EXPECT_EQ(main.values.end()[-2], 100);
@@ -194,20 +197,85 @@ TEST_F(AviWriter, CancelledMergePostsFailureThenEndAndLeavesNoFile) {
   for (const char* f : {"D:\\cut.avi", "D:\\cut_.avi", "D:\\cut.wav"}) EXPECT_FALSE(existsWin(f)) << f;
 }
 
-TEST_F(AviWriter, FailedRenameIsReportedAndKeepsBothFiles) {
+// Whatever stops an export with sound before its merge is whole leaves the
+// output's name with what it held (an earlier export, or nothing), removes
+// both parts and says so: a drive too full for the merge, a sound file or a
+// merge that the drive cannot take whole, a video part that cannot take its
+// name.
+TEST_F(AviWriter, FailedExportWithSoundKeepsTheEarlierFileAndRemovesItsParts) {
+  const struct {
+    const char* what;
+    const char* drive;  // the drive's settings after its folder
+    bool earlier;       // an earlier export stands under the name
+    bool partTaken;     // a folder holds the video part's name
+    bool posted;        // the merge ran and posted its failure (-1, 200)
+  } cases[] = {
+      {"too little room for the merge", ", fixed, free=4194304", false, false, false},
+      {"too little room, over an earlier export", ", fixed, free=4194304", true, false, false},
+      {"the sound's writes fail on a full drive", ", fixed, writecap=30000", true, false, false},
+      {"the merge's writes fail on a full drive", ", fixed, writecap=55000", true, false, true},
+      {"the part's name is a folder", ", fixed", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string disk = host("C:\\") + "/full";
+    std::filesystem::remove_all(disk);
+    std::filesystem::create_directories(disk);
+    setenv("VISTREL_DRIVE_D", (disk + c.drive).c_str(), 1);
+    vistrel::win32::resetMachine();
+    vistrel::win32::clearMessageBoxes();
+    if (c.earlier) {
+      std::FILE* f = std::fopen((disk + "/clip.avi").c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("the earlier export", f);
+      std::fclose(f);
+    }
+    if (c.partTaken) ASSERT_TRUE(::CreateDirectoryA("D:\\clip_.avi", nullptr));
+    main.values.clear();
+    {
+      CAVIFile avi;
+      exportWithAudio(avi, record, "D:\\clip.avi");
+      EXPECT_FALSE(avi.Close(false));
+      drain();
+      std::vector<std::string> left;
+      for (const auto& e : std::filesystem::directory_iterator(disk))
+        if (!e.is_directory()) left.push_back(e.path().filename().string());
+      const std::vector<std::string> kept = c.earlier ? std::vector<std::string>{"clip.avi"} : std::vector<std::string>{};
+      EXPECT_EQ(left, kept) << "parts removed";
+    }
+    if (c.earlier) {
+      std::ifstream in(disk + "/clip.avi");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the earlier export");
+    }
+    // A merge that ran reports its failure and then its end.
+    if (c.posted)
+      EXPECT_EQ(std::vector<int>(main.values.end() - std::min<std::size_t>(main.values.size(), 2), main.values.end()),
+                (std::vector<int>{-1, 200}));
+    else
+      EXPECT_TRUE(main.values.empty());
+  }
+  clearDriveD();
+}
+
+// The next export in a folder removes the parts killed exports with sound
+// left there, under any name, and nothing that is not such a pair.
+TEST_F(AviWriter, NextExportRemovesThePartsOfKilledOnes) {
   driveD(100ull << 20);
-  ASSERT_TRUE(::CreateDirectoryA("D:\\stuck_.avi", nullptr));  // the part's name is taken
+  const std::string disk = host("D:\\");
+  std::filesystem::remove_all(disk);
+  std::filesystem::create_directories(disk);
+  for (const char* name : {"old_.avi", "old.wav", "Cut_.AVI.~tmp", "Cut.wav", "mine_.avi", "song.wav", "clip_.avi"})
+    std::ofstream(disk + "/" + name) << "x";
   {
     CAVIFile avi;
-    exportWithAudio(avi, record, "D:\\stuck.avi", 1);
+    exportWithAudio(avi, record, "D:\\clip.avi", 1);
     ASSERT_TRUE(avi.Close(false));
     drain();
   }
-  ASSERT_EQ(vistrel::win32::messageBoxes().size(), 1u);
-  EXPECT_NE(vistrel::win32::messageBoxes()[0].text.find("could not be renamed"), std::string::npos);
-  EXPECT_EQ(main.values, (std::vector<int>{-1, 200}));
-  EXPECT_EQ(frames("D:\\stuck.avi").size(), 30u);
-  EXPECT_TRUE(existsWin("D:\\stuck.wav"));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(disk)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"clip.avi", "mine_.avi", "song.wav"}));
 }
 
 TEST_F(AviWriter, MergeRefusesWhatItCannotHold) {
@@ -318,9 +386,10 @@ TEST_F(AviWriter, KillChildExportsOneVideoWithAudio) {
   drain();
 }
 
-// A video export with audio killed at 20 random moments, while its part is
-// written or merged: D:\clip.avi is absent or a whole video each time
-// (every frame decodes; the audio, once merged, is all there).
+// A video export with sound killed at 20 random moments over an earlier
+// export of the same name, while its part is written or merged: each time
+// D:\\clip.avi is a whole video with all its sound, the earlier one or the
+// new one; never missing, never the video without its sound.
 TEST_F(AviWriter, KilledExportsLeaveNoVideoOrAWholeOne) {
   const std::string scratch = host("C:\\") + "/kill";
   std::filesystem::create_directories(scratch + "/disk");
@@ -328,12 +397,13 @@ TEST_F(AviWriter, KilledExportsLeaveNoVideoOrAWholeOne) {
   vistrel::win32::resetMachine();
   vistrel::test::KillRuns runs("AviWriter.KillChildExportsOneVideoWithAudio", scratch);
   const auto whole = [&](const std::string& when) {
-    if (!existsWin("D:\\clip.avi")) return;
+    ASSERT_TRUE(existsWin("D:\\clip.avi")) << when;
     EXPECT_EQ(frames("D:\\clip.avi").size(), 30u * kKillSeconds) << when;
     PAVIFILE f = nullptr;
     ASSERT_EQ(AVIFileOpenA(&f, "D:\\clip.avi", OF_READ, nullptr), AVIERR_OK) << when;
     PAVISTREAM sound = nullptr;
-    if (AVIFileGetStream(f, &sound, streamtypeAUDIO, 0) == AVIERR_OK) {
+    EXPECT_EQ(AVIFileGetStream(f, &sound, streamtypeAUDIO, 0), AVIERR_OK) << when;
+    if (sound) {
       EXPECT_EQ(AVIStreamLength(sound), kKillSeconds * 8000) << when;
       AVIStreamRelease(sound);
     }
@@ -343,7 +413,6 @@ TEST_F(AviWriter, KilledExportsLeaveNoVideoOrAWholeOne) {
   whole("a whole export");
   int landed = 0;
   for (int i = 0; i < 20; ++i) {
-    if (i < 10) ::DeleteFileA("D:\\clip.avi");  // the first ten start with no video, the rest over a whole one
     landed += runs.runAndKill();
     whole("kill " + std::to_string(i) + " after " + std::to_string(runs.lastDelay().count()) + " us");
   }
@@ -351,10 +420,10 @@ TEST_F(AviWriter, KilledExportsLeaveNoVideoOrAWholeOne) {
   RecordProperty("kills_landed", landed);
   ASSERT_EQ(runs.runWhole(), 0);
   whole("the export after the kills");
-  std::size_t left = 0;
+  std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(scratch + "/disk"))
-    left += e.path().filename().string().find(".~tmp") != std::string::npos;
-  EXPECT_EQ(left, 0u) << "what the killed exports left was removed";
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"clip.avi"}) << "what the killed exports left was removed";
   clearDriveD();
 }
 

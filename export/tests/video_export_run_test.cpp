@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,12 @@ namespace {
 
 const FOURCC kDib = mmioFOURCC('D', 'I', 'B', ' ');
 
+// The dialog with its deferred close reachable.
+class RunDlg : public CSaveVideoDlg {
+ public:
+  using CSaveVideoDlg::OnDeferredClose;
+};
+
 // A run whose writer was opened by its first picture (4 x 2 frames, no
 // dialog window).
 class ExportRun : public ::testing::Test, public ExportFixture {
@@ -25,8 +34,8 @@ class ExportRun : public ::testing::Test, public ExportFixture {
     dlg.reset();
     clearDriveD();
   }
-  void start(LONG from, LONG to, LONG firstTime, int firstMs) {
-    dlg = std::make_unique<CSaveVideoDlg>();
+  void start(LONG from, LONG to, LONG firstTime, int firstMs, bool audio = false) {
+    dlg = std::make_unique<RunDlg>();
     dlg->m_bStopped = false;
     dlg->m_options.m_nStart = from;
     dlg->m_options.m_nEnd = to;
@@ -34,7 +43,8 @@ class ExportRun : public ::testing::Test, public ExportFixture {
     dlg->m_options.m_nWidth = 4;
     dlg->m_options.m_nHeight = 2;
     dlg->m_pAvi = new CAVIFile;
-    ASSERT_TRUE(dlg->m_pAvi->OpenPart("D:\\run.avi", 30, false, 4, 2, to, kDib));
+    dlg->m_options.m_bAudio = audio;
+    ASSERT_TRUE(dlg->m_pAvi->OpenPart("D:\\run.avi", 30, audio, 4, 2, to, kDib));
     dlg->m_nCurSecond = firstTime;
     dlg->m_nLastMs = firstMs;
     dlg->m_nFramesInSecond = 0;
@@ -52,7 +62,7 @@ class ExportRun : public ::testing::Test, public ExportFixture {
     for (const auto& f : frames("D:\\run.avi")) out += static_cast<char>(f[2]);
     return out;
   }
-  std::unique_ptr<CSaveVideoDlg> dlg;
+  std::unique_ptr<RunDlg> dlg;
 };
 
 std::string rep(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
@@ -105,6 +115,46 @@ TEST_F(ExportRun, TooLittleRoomCleansUpAndSaysWhy) {
   EXPECT_FALSE(existsWin("D:\\run.avi"));
   ASSERT_FALSE(vistrel::win32::messageBoxes().empty());
   EXPECT_NE(vistrel::win32::messageBoxes()[0].text.find("free space"), std::string::npos);
+}
+
+// An export with sound over an earlier one, on a drive that fills before
+// the merge: the user is told, the earlier export stays whole under the
+// name, and the parts are gone with their room.
+TEST_F(ExportRun, FullDriveBeforeTheMergeKeepsTheEarlierFileAndSaysWhy) {
+  std::filesystem::remove_all(host("C:\\") + "/diskD");
+  ::CreateDirectoryA("C:\\diskD", nullptr);
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier export" : "a new name");
+    driveD(1ull << 30);
+    vistrel::win32::clearMessageBoxes();
+    const std::string old = host("D:\\run.avi");
+    if (earlier) std::ofstream(old) << "the earlier export";
+    start(100, 200, 100, 0, true);
+    std::vector<BYTE> block(16000, 7);
+    for (LONG t = 100; t < 103; ++t) {
+      record.time = t;
+      dlg->OnAudioFrame(block.data(), true);
+      Bitmap b(4, 2, 'A');
+      ASSERT_TRUE(dlg->OnVideoFrame(&b.bmp, 4, 2, t, 0));
+    }
+    driveD(4ull << 20);  // 4 MiB left: too little for the merge
+    dlg->StopExport();   // posts the close to come
+    EXPECT_EQ(dlg->OnDeferredClose(0, 0), 0);
+    drain();
+    EXPECT_EQ(dlg->m_pAvi, nullptr);
+    ASSERT_FALSE(vistrel::win32::messageBoxes().empty());
+    EXPECT_NE(vistrel::win32::messageBoxes()[0].text.find("free space"), std::string::npos);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(host("C:\\") + "/diskD"))
+      left.push_back(e.path().filename().string());
+    const std::vector<std::string> kept = earlier ? std::vector<std::string>{"run.avi"} : std::vector<std::string>{};
+    EXPECT_EQ(left, kept);
+    if (earlier) {
+      std::ifstream in(old);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the earlier export");
+    }
+    dlg.reset();
+  }
 }
 
 TEST_F(ExportRun, AbandonedMergeLeavesTheWriterToTheClose) {

@@ -129,7 +129,9 @@ HRESULT save(const char* name, AVISAVECALLBACK callback, int count, PAVISTREAM* 
     }
   }
   for (Copy& c : copies) AVIStreamRelease(c.out);
-  if (hr == AVIERR_OK && !out->ok()) hr = AVIERR_FILEWRITE;
+  // The last bytes are written here, not at the release: a drive that
+  // fills at the end fails the save instead of losing the file unsaid.
+  if (hr == AVIERR_OK && !out->complete()) hr = AVIERR_FILEWRITE;
   // A failed or stopped save leaves the name as it was.
   if (hr != AVIERR_OK) out->abandon();
   AVIFileRelease(file);  // finishes the file and gives it its name

@@ -56,6 +56,12 @@ class AviOutFile : public IAVIFile {
   bool ok() const { return ok_; }
   // The file is removed at its release instead of taking its name.
   void abandon() { ok_ = false; }
+  // Writes what is held back (the last data, the index, the headers); true
+  // when every byte of the file went out, so that its release names it.
+  bool complete() {
+    finish();
+    return ok_;
+  }
   std::size_t streamCount() const { return streams_.size(); }
   OutStream& stream(std::size_t i) { return *streams_[i]; }
   const std::string& path() const { return path_; }
