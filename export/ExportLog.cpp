@@ -2,8 +2,10 @@
 #include "export/ExportLog.h"
 
 #include <afxfile.h>
+#include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -55,15 +57,53 @@ UINT ReadAll(CFile& file, void* buffer, UINT count) {
   return done;
 }
 
+// Appends of every program of the machine to one log take turns: each
+// holds the log's mutex from reading the log to putting the new one in its
+// place, so no append builds on a log another one is replacing.
+class LogTurn {
+ public:
+  explicit LogTurn(const char* path) {
+    std::string name = "VistrelExportLog_";
+    for (const char* p = path; *p; ++p) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      name += std::isalnum(c) ? static_cast<char>(std::tolower(c)) : '_';
+    }
+    m_mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
+    if (!m_mutex) return;
+    // A writer that died holding it left the log whole (it is replaced
+    // whole): an abandoned mutex is a turn like any other.
+    const DWORD got = ::WaitForSingleObject(m_mutex, INFINITE);
+    m_owned = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+  }
+  ~LogTurn() {
+    if (m_owned) ::ReleaseMutex(m_mutex);
+    if (m_mutex) ::CloseHandle(m_mutex);
+  }
+  LogTurn(const LogTurn&) = delete;
+  LogTurn& operator=(const LogTurn&) = delete;
+  bool Owned() const { return m_owned; }
+
+ private:
+  HANDLE m_mutex = nullptr;
+  bool m_owned = false;
+};
+
 }  // namespace
 
 // The log is read whole, the new one built in memory and written beside it,
 // and it replaces the old one only when whole: a cut-off append leaves the
 // log as it was.
 bool Append(const char* path, const Record& record) {
+  const LogTurn turn(path);
+  if (!turn.Owned()) return false;
   std::vector<uint8_t> bytes;
   CFile old;
-  if (old.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
+  CFileException why;
+  if (!old.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &why)) {
+    // Only a log that is not there starts anew; one that cannot be read
+    // now keeps its records and the append fails.
+    if (why.m_cause != CFileException::fileNotFound) return false;
+  } else {
     try {
       const ULONGLONG length = old.GetLength();
       const ULONGLONG kept = std::min<ULONGLONG>(length, kHeaderBytes + static_cast<ULONGLONG>(kRecordBytes) * kMaxRecords);
@@ -97,8 +137,7 @@ bool Append(const char* path, const Record& record) {
   bytes.insert(bytes.end(), encoded, encoded + kRecordBytes);
   le_put<int32_t>(bytes.data() + 4, count + 1);
 
-  // The temporary file is held without sharing while it is written: a second
-  // writer at the same moment fails instead of mixing its bytes in.
+  // The temporary file is held without sharing while it is written.
   const std::string temp = wholefile::TempName(path);
   CFile file;
   if (!file.Open(temp.c_str(), CFile::modeWrite | CFile::modeCreate | CFile::shareExclusive | CFile::typeBinary))
@@ -119,7 +158,8 @@ bool Append(const char* path, const Record& record) {
 std::vector<Record> Read(const char* path) {
   std::vector<Record> records;
   CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareExclusive | CFile::typeBinary)) return records;
+  // The log is only ever replaced whole: reading it shuts out no append.
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return records;
   try {
     uint8_t header[kHeaderBytes];
     if (ReadAll(file, header, kHeaderBytes) < kHeaderBytes || !MagicMatches(header)) {

@@ -37,7 +37,8 @@ Record Decode(const uint8_t in[kRecordBytes]);
 // Appends a record, dropping the oldest when the log holds 20,001. A file
 // with a foreign header is started anew; a count that is negative or
 // larger than the whole records present is taken as the number of whole
-// records present. False when the file cannot be opened or written.
+// records present. Appends of several programs take turns and all land.
+// False when the log cannot be read or written; the log is then as it was.
 bool Append(const char* path, const Record& record);
 
 // The records as a reader shows them: as many whole records as the header

@@ -242,5 +242,9 @@ void CVistrelDlg::WriteExportLog(BYTE kind, LONG begin, LONG end, const BYTE* ca
     }
     std::strncpy(record.user, user, sizeof record.user);
   }
-  exportlog::Append(exportlog::kPath, record);
+  if (!exportlog::Append(exportlog::kPath, record)) {
+    const CString text = CString("The export could not be entered in the export log ") + exportlog::kPath +
+                         ": the drive may be full or the log in use. The export itself is saved.";
+    MessageBox(text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+  }
 }

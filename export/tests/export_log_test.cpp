@@ -300,4 +300,69 @@ TEST_F(ExportLogFile, KilledAppendsLeaveAWholeLog) {
   vistrel::win32::resetMachine();
 }
 
+// ---- two programs on one log -----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kWriterVariable = "VISTREL_LOG_WRITER";
+constexpr const char* kSharedHomeVariable = "VISTREL_LOG_SHARED_HOME";
+constexpr int kWriterAppends = 200;
+
+// Starts writer `id` of TwoWritersChildAppends.
+pid_t StartWriter(int id, const std::string& scratch) {
+  setenv(kWriterVariable, std::to_string(id).c_str(), 1);
+  const pid_t child = vistrel::test::KillRuns::startChild("ExportLogFile.TwoWritersChildAppends", scratch,
+                                                          "writer" + std::to_string(id) + ".log");
+  unsetenv(kWriterVariable);
+  return child;
+}
+
+}  // namespace
+
+// One of two programs appending to D:\extsave.slg at once, on the machine
+// the parent shares with both: records numbered writer x 10000 + i.
+TEST_F(ExportLogFile, TwoWritersChildAppends) {
+  if (!vistrel::test::KillRuns::isChild()) GTEST_SKIP() << "a child of AppendsOfTwoProgramsAllLand";
+  setenv("VISTREL_HOME", std::getenv(kSharedHomeVariable), 1);
+  vistrel::win32::resetMachine();
+  const uint32_t writer = static_cast<uint32_t>(std::atoi(std::getenv(kWriterVariable)));
+  int failed = 0;
+  for (int i = 0; i < kWriterAppends; ++i)
+    failed += !exportlog::Append(kKillLog, Rec(writer * 10000 + static_cast<uint32_t>(i)));
+  EXPECT_EQ(failed, 0);
+}
+
+// Two programs appending 200 records each to one log at the same time:
+// every append says it wrote, and the log holds all 400, each program's in
+// its own order.
+TEST_F(ExportLogFile, AppendsOfTwoProgramsAllLand) {
+  const std::string scratch = home.path() + "/two", disk = scratch + "/disk";
+  fs::create_directories(disk);
+  setenv("VISTREL_DRIVE_D", (disk + ", fixed").c_str(), 1);
+  setenv(kSharedHomeVariable, home.path().c_str(), 1);
+  vistrel::win32::resetMachine();
+  fs::create_directories(scratch + "/tmp");
+  const pid_t a = StartWriter(1, scratch);
+  const pid_t b = StartWriter(2, scratch);
+  int statusA = -1, statusB = -1;
+  waitpid(a, &statusA, 0);
+  waitpid(b, &statusB, 0);
+  EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << "writer 1: an append failed";
+  EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) << "writer 2: an append failed";
+  const auto records = exportlog::Read(kKillLog);
+  EXPECT_EQ(records.size(), 2u * kWriterAppends);
+  uint32_t next[3] = {0, 10000, 20000};
+  for (const Record& r : records) {
+    const uint32_t writer = r.time / 10000;
+    ASSERT_TRUE(writer == 1 || writer == 2) << r.time;
+    EXPECT_EQ(r.time, next[writer]) << "writer " << writer << "'s records in order, none missing";
+    next[writer] = r.time + 1;
+  }
+  EXPECT_EQ(next[1], 10000u + kWriterAppends);
+  EXPECT_EQ(next[2], 20000u + kWriterAppends);
+  unsetenv(kSharedHomeVariable);
+  unsetenv("VISTREL_DRIVE_D");
+  vistrel::win32::resetMachine();
+}
+
 }  // namespace export_log_test

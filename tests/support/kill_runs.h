@@ -70,6 +70,33 @@ class KillRuns {
 
   std::chrono::microseconds lastDelay() const { return lastDelay_; }
 
+  // Starts this test program again on the one test `test` as a child (its
+  // temporary files under `scratch`, its output into `scratch`/`logName`)
+  // and returns its process number.
+  static pid_t startChild(const std::string& test, const std::string& scratch,
+                          const std::string& logName = "child.log") {
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv(kChildVariable, "1", 1);
+      // The child's own machine home lies in the scratch folder: a killed
+      // child leaves nothing outside it.
+      setenv("TMPDIR", (scratch + "/tmp").c_str(), 1);
+      // Its output goes to a log beside them, not into the parent's.
+      const int log = open((scratch + "/" + logName).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+      }
+      const std::string filter = "--gtest_filter=" + test;
+      char self[4096] = {};
+      const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+      if (n <= 0) _exit(126);
+      execl(self, self, filter.c_str(), "--gtest_brief=1", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return child;
+  }
+
   // The number of a process that has ended, as a killed writer's is.
   static pid_t endedProcess() {
     const pid_t child = fork();
@@ -79,28 +106,7 @@ class KillRuns {
   }
 
  private:
-  pid_t start_() {
-    const pid_t child = fork();
-    if (child == 0) {
-      setenv(kChildVariable, "1", 1);
-      // The child's own machine home lies in the scratch folder: a killed
-      // child leaves nothing outside it.
-      setenv("TMPDIR", (scratch_ + "/tmp").c_str(), 1);
-      // Its output goes to a log beside them, not into the parent's.
-      const int log = open((scratch_ + "/child.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-      if (log >= 0) {
-        dup2(log, 1);
-        dup2(log, 2);
-      }
-      const std::string filter = "--gtest_filter=" + test_;
-      char self[4096] = {};
-      const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-      if (n <= 0) _exit(126);
-      execl(self, self, filter.c_str(), "--gtest_brief=1", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return child;
-  }
+  pid_t start_() { return startChild(test_, scratch_); }
 
   void shorten_(std::chrono::steady_clock::time_point start) {
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
