@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ITime.h"
 #include "program_base/AppVersion.h"
 #include "program_base/Layout.h"
+#include "program_base/ProfileSection.h"
 #include "controls/TextInQueryEditDlg.h"
 #include "search_limit.h"
 #include "searchcore/ISearchCore.h"
@@ -341,8 +344,7 @@ void CBookmark::Load(int kind, char drive, const __site* site, const CString& na
   }
   const int count = static_cast<int>(GetPrivateProfileIntA(section, "Count", 0, m_strPath));
   const int n = std::min(count, HighestKey(section, m_strPath));
-  int remaining = std::max(count, 0);
-  bool changed = false;
+  std::vector<std::string> dropped;
   for (int i = 1; i <= n; ++i) {
     char key[16], descKey[16];
     std::snprintf(key, sizeof key, "%05d", i);
@@ -367,15 +369,12 @@ void CBookmark::Load(int kind, char drive, const __site* site, const CString& na
       }
       m_entries.push_back(entry);
     } else {
-      remaining -= 1;
-      char text[16];
-      std::snprintf(text, sizeof text, "%d", remaining);
-      WritePrivateProfileStringA(section, "Count", text, m_strPath);
-      WritePrivateProfileStringA(section, key, nullptr, m_strPath);
-      changed = true;
+      dropped.emplace_back(key);
     }
   }
-  if (changed) Save(false);
+  // The entries outside the period leave the file with the same write that
+  // numbers the rest anew.
+  if (!dropped.empty()) Save(false, dropped);
 }
 
 bool CBookmark::IsInPeriod(int camera, LONG t, int kind, const IDateTime& first, const IDateTime& last) const {
@@ -543,19 +542,24 @@ void CBookmark::RefreshList() {
   if (top >= 0) m_list.SetTopIndex(top);
 }
 
-void CBookmark::Save(bool clearFirst) {
-  if (!g_appVersion.m_bSaveBookmarks || !m_bLoaded) return;
-  const CString section = SectionName();
-  if (clearFirst) WritePrivateProfileStringA(section, nullptr, nullptr, m_strPath);
+bool CBookmark::Save(bool clearFirst, const std::vector<std::string>& dropped) {
+  if (!g_appVersion.m_bSaveBookmarks || !m_bLoaded) return true;
+  // The whole list goes into the file in one write: a save cut off by a
+  // kill or a full drive leaves the list as it was before.
+  CProfileSection list(SectionName(), m_strPath, !clearFirst);
+  for (const std::string& key : dropped) list.Remove(key.c_str());
   char text[32];
   std::snprintf(text, sizeof text, "%d", static_cast<int>(m_entries.size()));
-  WritePrivateProfileStringA(section, "Count", text, m_strPath);
+  list.Set("Count", text);
   for (size_t i = 0; i < m_entries.size(); ++i) {
     char key[16], descKey[16];
     std::snprintf(key, sizeof key, "%05d", static_cast<int>(i + 1));
     std::snprintf(descKey, sizeof descKey, "desc%05d", static_cast<int>(i + 1));
     std::snprintf(text, sizeof text, "%d %ld", m_entries[i].m_nCamera, static_cast<long>(m_entries[i].m_time));
-    WritePrivateProfileStringA(section, key, text, m_strPath);
-    WritePrivateProfileStringA(section, descKey, m_entries[i].m_strDescription, m_strPath);
+    list.Set(key, text);
+    list.Set(descKey, m_entries[i].m_strDescription);
   }
+  if (list.Write()) return true;
+  ReportProfileWriteFailure(m_hWnd && ::IsWindowVisible(m_hWnd) ? m_hWnd : nullptr, "The bookmarks");
+  return false;
 }

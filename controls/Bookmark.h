@@ -11,6 +11,7 @@
 
 #include <afxwin.h>
 
+#include <string>
 #include <vector>
 
 #include "controls/ORNO_Button.h"
@@ -76,7 +77,10 @@ class CBookmark : public CWnd {
   int GetSelected(LONG* time) const;
   void SelectItem(int row);
   void RefreshList();
-  void Save(bool clearFirst);
+  // Writes the list in one step; `clearFirst` drops every other key of the
+  // section, `dropped` names keys to drop besides. False when the write
+  // failed: the user is told and the file keeps the list it had.
+  bool Save(bool clearFirst, const std::vector<std::string>& dropped = {});
   bool IsInPeriod(int camera, LONG t, int kind, const IDateTime& first, const IDateTime& last) const;
   int AddRow(int camera, LONG t);
   CString GetDescription(int row) const;

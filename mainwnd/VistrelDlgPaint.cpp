@@ -3,6 +3,7 @@
 // drive removal, giving way to the recorder's own programs and the ways out
 // of the program.
 #include "mainwnd/VistrelDlg.h"
+#include "program_base/ProfileSection.h"
 
 #include <afxresstring.h>
 
@@ -199,7 +200,7 @@ void CVistrelDlg::SaveSettings(bool withTextState) {
         else if (g_appVersion.m_bTextInButton)
             m_searchSetup.TextInButton = m_btnText.GetCheck() != 0;
     }
-    m_searchSetup.Save();
+    if (!m_searchSetup.Save()) ReportProfileWriteFailure(m_hWnd, "The settings");
 }
 
 void CVistrelDlg::EndRemoteList() {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "program_base/AppVersion.h"
+#include "program_base/ProfileSection.h"
 #include "mainwnd/SetupDlg.h"
 #include "controls/GoToDlg.h"
 #include "program_base/Layout.h"
@@ -522,7 +523,7 @@ void CVistrelDlg::OnSetup() {
     else if (g_appVersion.m_bTextButton)
       m_searchSetup.TextInButton = on(m_btnText);
   }
-  m_searchSetup.Save();
+  if (!m_searchSetup.Save()) ReportProfileWriteFailure(m_hWnd, "The settings");
   m_display.MultiView().InvalidateTiles();
 }
 

@@ -4,6 +4,7 @@
 
 #include "program_base/AppVersion.h"
 #include "program_base/DataFiles.h"
+#include "program_base/ProfileSection.h"
 #include "program_base/devices.h"
 #include "searchcore/IRegistry.h"
 
@@ -33,17 +34,26 @@ public:
         GetPrivateProfileStringA(section, key, def.GetString(), buffer, sizeof buffer, m_path.GetString());
         return buffer;
     }
-    void Write(const char* section, const char* key, const CString& value) const {
-        WritePrivateProfileStringA(section, key, value.GetString(), m_path.GetString());
-    }
-    void Write(const char* section, const char* key, int value) const {
-        CString text;
-        text.Format("%d", value);
-        Write(section, key, text);
-    }
 
 private:
     CString m_path;
+};
+
+// The keys of one section, written together.
+class CSectionWriter {
+public:
+    CSectionWriter(const char* section, const CString& path) : m_section(section, path.GetString(), true) {}
+
+    void Write(const char* key, const CString& value) { m_section.Set(key, value.GetString()); }
+    void Write(const char* key, int value) {
+        CString text;
+        text.Format("%d", value);
+        Write(key, text);
+    }
+    bool Commit() const { return m_section.Write(); }
+
+private:
+    CProfileSection m_section;
 };
 
 // Takes the file's text into `field` only when it is one drive letter.
@@ -128,30 +138,34 @@ void CSearchSetup::Load() {
     CenterIPAddress = file.Text("Network", "CenterIPAddress", "");
 }
 
-void CSearchSetup::Save() {
-    const CProfile file(m_strPath);
+bool CSearchSetup::Save() {
+    // Each section goes into the file in one write, with the keys of it
+    // that this program does not know: a write the drive cannot take leaves
+    // the section as it was.
+    CSectionWriter ui("UI", m_strPath), general("General", m_strPath), network("Network", m_strPath);
+    bool saved = true;
 
-    file.Write("UI", "ScreenMode", ScreenMode);
-    file.Write("UI", "ddrawMode", ddrawMode);
-    file.Write("UI", "UseSystemMemory", UseSystemMemory);
+    ui.Write("ScreenMode", ScreenMode);
+    ui.Write("ddrawMode", ddrawMode);
+    ui.Write("UseSystemMemory", UseSystemMemory);
 
-    file.Write("General", "AutoLoad", AutoLoad);
-    file.Write("General", "AudioPlay", AudioPlay);
-    file.Write("General", "TextInOverlay", TextInOverlay ? 1 : 0);
-    file.Write("General", "ShowField", ShowField ? 1 : 0);
-    file.Write("General", "PlayAllFrame", PlayAllFrame ? 1 : 0);
-    file.Write("General", "TextInButton", TextInButton ? 1 : 0);
-    file.Write("General", "PrintImageOnly", PrintImageOnly);
-    file.Write("General", "MoveChannel", MoveChannel);
-    file.Write("General", "OSDMode", OSDMode);
-    file.Write("General", "LocalDrive", LocalDrive);
-    file.Write("General", "BackupDrive", BackupDrive);
-    file.Write("General", "RestoreDrive", RestoreDrive);
+    general.Write("AutoLoad", AutoLoad);
+    general.Write("AudioPlay", AudioPlay);
+    general.Write("TextInOverlay", TextInOverlay ? 1 : 0);
+    general.Write("ShowField", ShowField ? 1 : 0);
+    general.Write("PlayAllFrame", PlayAllFrame ? 1 : 0);
+    general.Write("TextInButton", TextInButton ? 1 : 0);
+    general.Write("PrintImageOnly", PrintImageOnly);
+    general.Write("MoveChannel", MoveChannel);
+    general.Write("OSDMode", OSDMode);
+    general.Write("LocalDrive", LocalDrive);
+    general.Write("BackupDrive", BackupDrive);
+    general.Write("RestoreDrive", RestoreDrive);
 
     {
         IRegistry registry(0, true);
         if (registry.Open(HKEY_LOCAL_MACHINE, kOrnoKey, true)) {
-            registry.Set("BurnerPath", BurnerPath.GetString());
+            saved = registry.Set("BurnerPath", BurnerPath.GetString()) && saved;
             registry.Close();
         }
     }
@@ -159,17 +173,20 @@ void CSearchSetup::Save() {
     CString key;
     for (int i = 0; i < 16; ++i) {
         key.Format("UserID%d", i);
-        file.Write("Network", key.GetString(), UserID[i]);
+        network.Write(key.GetString(), UserID[i]);
     }
     for (int i = 0; i < 16; ++i) {
         key.Format("PhoneNumber%d", i);
-        file.Write("Network", key.GetString(), PhoneNumber[i]);
+        network.Write(key.GetString(), PhoneNumber[i]);
     }
     for (int i = 0; i < 16; ++i) {
         key.Format("IPAddress%d", i);
-        file.Write("Network", key.GetString(), IPAddress[i]);
+        network.Write(key.GetString(), IPAddress[i]);
     }
-    file.Write("Network", "UseLAN", UseLAN);
-    file.Write("Network", "HostOS", HostOS);
-    file.Write("Network", "CenterIPAddress", CenterIPAddress);
+    network.Write("UseLAN", UseLAN);
+    network.Write("HostOS", HostOS);
+    network.Write("CenterIPAddress", CenterIPAddress);
+    saved = ui.Commit() && saved;
+    saved = general.Commit() && saved;
+    return network.Commit() && saved;
 }

@@ -17,7 +17,9 @@ public:
     virtual ~CSearchSetup();
 
     void Load();
-    void Save();
+    // False when the settings could not be written (those not written keep
+    // their earlier values).
+    bool Save();
     // ScreenMode becomes the display manager's current split-screen mode
     // (called just before each Save). Defined with the display manager
     // (display/IDisplay.cpp), which lies above the settings.

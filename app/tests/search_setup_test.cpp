@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <windows.h>
 
 #include "program_base/SearchSetup.h"
 #include "searchcore/IRegistry.h"
+#include "file_size_limit.h"
 #include "test_home.h"
 #include "win32/paths.h"
 
@@ -228,4 +230,30 @@ TEST(SearchSetup, RoundTripThroughFileAndRegistry) {
     std::ofstream(scriptFile) << script;
     const std::string command = "python3 '" + scriptFile + "' '" + h.HostFile() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A save the drive cannot take says so and leaves every section as it was;
+// keys of the file that the settings do not know stay through a save.
+TEST(SearchSetup, FailedSaveKeepsTheEarlierValues) {
+    SetupHome h;
+    h.WriteFile("[General]\r\nAutoLoad=0\r\nSomeoneElse=kept\r\n[Network]\r\nUserID0=alice\r\n");
+    CSearchSetup first;
+    first.Load();
+    ASSERT_TRUE(first.Save());
+    std::ifstream saved(h.HostFile(), std::ios::binary);
+    const std::string before{std::istreambuf_iterator<char>(saved), {}};
+    EXPECT_NE(before.find("SomeoneElse=kept"), std::string::npos);
+
+    CSearchSetup next;
+    next.Load();
+    next.AutoLoad = 1;
+    next.UserID[0] = "bob";
+    bool ok = true;
+    {
+        vistrel::test::FileSizeLimit full(64);
+        ok = next.Save();
+    }
+    EXPECT_FALSE(ok);
+    std::ifstream after(h.HostFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
 }

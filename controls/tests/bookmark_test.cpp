@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -14,6 +16,8 @@
 #include "win32/paths.h"
 
 #include "controls_support.h"
+#include "file_size_limit.h"
+#include "kill_runs.h"
 
 namespace bookmark_test {
 
@@ -286,6 +290,97 @@ TEST_F(BookmarkTest, HeldScrollButtonScrollsOncePerRepeatAndNotAtRelease) {
   EXPECT_EQ(press(0), 3);  // release after a held press: nothing
   EXPECT_EQ(press(0), 4);  // a wheel step (count 0, nothing held)
   EXPECT_EQ(panel->m_list.GetCurSel(), -1);
+}
+
+}  // namespace bookmark_test
+
+namespace bookmark_test {
+
+namespace {
+
+constexpr const char* kKillFile = "VISTREL_BOOKMARK_KILL_FILE";
+
+// A list of 100 bookmarks; `which` tells two lists apart in every entry.
+std::vector<CBookmark::BookmarkData> List(int which) {
+  std::vector<CBookmark::BookmarkData> list;
+  for (int i = 0; i < 100; ++i)
+    list.push_back({(i + which) % 4, Local(2009, 2, 1 + which, 8) + i * 60,
+                    CString(("list " + std::to_string(which) + " entry " + std::to_string(i)).c_str())});
+  return list;
+}
+
+}  // namespace
+
+TEST_F(BookmarkTest, KillChildSavesTwoListsInTurn) {
+  if (!vistrel::test::KillRuns::isChild()) GTEST_SKIP() << "the child of KilledSaveLeavesTheOldListOrTheNew";
+  Make();
+  std::string file;
+  ASSERT_TRUE(vistrel::win32::toWindowsPath(std::getenv(kKillFile), file));
+  panel->m_strPath = file.c_str();
+  panel->Load(1, 0, nullptr, "");
+  for (int i = 0; i < 40; ++i) {
+    panel->m_entries = List(1 + i % 2);
+    ASSERT_TRUE(panel->Save(true));
+  }
+}
+
+// The list saved as the program closes, killed at 20 random moments while
+// it saves two lists of 100 in turn: the file holds the one list or the
+// other, whole, every time.
+TEST_F(BookmarkTest, KilledSaveLeavesTheOldListOrTheNew) {
+  const std::string scratch = home_.path() + "/kill";
+  const std::string file = scratch + "/Bookmark.dat";
+  std::filesystem::create_directories(scratch);
+  setenv(kKillFile, file.c_str(), 1);
+  std::string windows;
+  ASSERT_TRUE(vistrel::win32::toWindowsPath(file, windows));
+  // The two lists' files, as one whole save writes each.
+  Make();
+  panel->m_strPath = windows.c_str();
+  panel->Load(1, 0, nullptr, "");
+  std::string lists[2];
+  for (int which : {1, 2}) {
+    panel->m_entries = List(which);
+    ASSERT_TRUE(panel->Save(true));
+    std::ifstream in(file, std::ios::binary);
+    lists[which - 1].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_NE(lists[0].find("list 1 entry 99"), std::string::npos);
+  panel->Clear();  // no save of its own at the end
+  vistrel::test::KillRuns runs("BookmarkTest.KillChildSavesTwoListsInTurn", scratch);
+  ASSERT_EQ(runs.runWhole(), 0);
+  int landed = 0;
+  for (int i = 0; i < 20; ++i) {
+    landed += runs.runAndKill();
+    std::ifstream in(file, std::ios::binary);
+    const std::string now{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(now == lists[0] || now == lists[1])
+        << "kill " << i << " after " << runs.lastDelay().count() << " us left " << now.size() << " bytes";
+  }
+  EXPECT_GT(landed, 0) << "kills land while the lists are saved";
+  unsetenv(kKillFile);
+}
+
+// A save the drive cannot take keeps the list the file had, and says so.
+TEST_F(BookmarkTest, FailedSaveKeepsTheFileAndTellsTheUser) {
+  Make();
+  panel->Load(1, 0, nullptr, "");
+  panel->m_entries = List(1);
+  ASSERT_TRUE(panel->Save(true));
+  std::ifstream before(hostPath, std::ios::binary);
+  const std::string old{std::istreambuf_iterator<char>(before), {}};
+  panel->m_entries = List(2);
+  boxes.clear();
+  bool saved = true;
+  {
+    vistrel::test::FileSizeLimit full(1024);
+    saved = panel->Save(true);
+  }
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("The bookmarks could not be saved"), std::string::npos);
+  std::ifstream after(hostPath, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), old);
 }
 
 }  // namespace bookmark_test
