@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bank_trim.h"
 #include "searchcore/IInxData.h"
 #include "searchcore/ISearchCore.h"
 #include "searchcore/store/store_layout.h"
@@ -66,22 +67,6 @@ bool fileSize(HANDLE f, std::uint64_t& size) {
   LARGE_INTEGER s{};
   if (!GetFileSizeEx(f, &s) || s.QuadPart < 0) return false;
   size = static_cast<std::uint64_t>(s.QuadPart);
-  return true;
-}
-
-bool writeNew(const std::string& path, const std::vector<std::uint8_t>& data) {
-  Handle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  return f.ok() && writeAt(f.get(), 0, data.data(), static_cast<DWORD>(data.size()));
-}
-
-// Writes `data` beside `path` and renames it over; the old file stays when
-// that fails.
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& data) {
-  const std::string temp = path + ".new";
-  if (!writeNew(temp, data) || !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temp.c_str());
-    return false;
-  }
   return true;
 }
 
@@ -152,7 +137,7 @@ BankResult deleteFromBank(const std::string& folder, std::uint32_t slot, const B
   PutLe32(fresh.data() + 8, static_cast<std::uint32_t>(kept ? summary.first : 0));
   PutLe32(fresh.data() + 12, static_cast<std::uint32_t>(kept ? summary.last : 0));
   index.close();
-  return replaceFile(indexPath, fresh) ? BankResult::kChanged : BankResult::kFailed;
+  return ReplaceStoreFile(indexPath, fresh) ? BankResult::kChanged : BankResult::kFailed;
 }
 
 bool readWhole(const std::string& path, std::vector<std::uint8_t>& out) {
@@ -217,7 +202,7 @@ int ISearchCore::deleteSection(const BYTE cameraFlags[kMaxCameras], LONG from, L
   }
   if (tableChanged) {
     PutLe32(&table[kDiskInfoCountOffset], inUse);
-    if (!replaceFile(diskInfo, table)) return 0;
+    if (!ReplaceStoreFile(diskInfo, table)) return 0;
     for (std::uint32_t slot : emptied) {
       DeleteFileA(BankFilePath(folder, slot, "iix").c_str());
       DeleteFileA(BankFilePath(folder, slot, "idt").c_str());

@@ -27,15 +27,6 @@ bool readWhole(const std::string& path, std::vector<std::uint8_t>& out) {
   return ok;
 }
 
-bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& data) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  DWORD put = 0;
-  const bool ok = WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &put, nullptr) && put == data.size();
-  CloseHandle(f);
-  return ok;
-}
-
 }  // namespace
 
 bool DeleteBanksBefore(const std::string& storeFolder, std::int32_t time) {
@@ -62,14 +53,25 @@ bool DeleteBanksBefore(const std::string& storeFolder, std::int32_t time) {
   PutLe32(&table[kDiskInfoCountOffset], count);
   // The new table replaces the old in one step; only then do the files go,
   // so an interruption leaves unused files, never a record without files.
-  const std::string temp = diskInfo + ".new";
-  if (!writeWhole(temp, table) || !MoveFileExA(temp.c_str(), diskInfo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temp.c_str());
-    return false;
-  }
+  if (!ReplaceStoreFile(diskInfo, table)) return false;
   for (std::uint32_t slot : gone) {
     DeleteFileA(BankFilePath(storeFolder, slot, "iix").c_str());
     DeleteFileA(BankFilePath(storeFolder, slot, "idt").c_str());
+  }
+  return true;
+}
+
+bool ReplaceStoreFile(const std::string& path, const std::vector<std::uint8_t>& data) {
+  const std::string temp = path + ".new";
+  HANDLE f = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  bool ok = WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &put, nullptr) && put == data.size();
+  ok = FlushFileBuffers(f) && ok;
+  ok = CloseHandle(f) && ok;
+  if (!ok || !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temp.c_str());
+    return false;
   }
   return true;
 }
