@@ -7,7 +7,7 @@ PKGS=(
   zlib1g-dev libboost-dev libxml2-dev libxml2-utils
   libspandsp-dev sox
   clang libclang-rt-14-dev tzdata
-  libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-nanum
+  libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-nanum
   xvfb xauth libyuv-dev
   libavcodec-dev libavutil-dev ffmpeg
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs

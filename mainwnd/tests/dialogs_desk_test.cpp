@@ -43,14 +43,7 @@ struct DemoProgram {
     program.emplace(std::string(VISTREL_BIN_DIR) + "/Vistrel", std::vector<std::string>{}, env);
   }
   // False, with what was seen in `why`, when the main window did not come.
-  bool ready(std::string& why) {
-    if (!program->waitForWindow("Vistrel", 20000) || !program_test::waitForSplashToGo(*program)) {
-      why = "no main window:\n" + program->desk({"windows"}).out + err();
-      return false;
-    }
-    main = program_test::shownHandle(*program, "Vistrel");
-    return !main.empty();
-  }
+  bool ready(std::string& why) { return program_test::waitForMainWindow(*program, main, why); }
   std::string err() const { return slurp(program->file("program.err")); }
   std::optional<ListedControl> control(const std::string& window, int id) const {
     return program_test::shownControl(*program, window, id);

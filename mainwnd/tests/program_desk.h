@@ -267,6 +267,17 @@ inline std::string shownHandle(const vistrel::test::DeskProgram& program, const 
   return {};
 }
 
+// Waits for the main window and for the splash to go; the main window's
+// handle in `main`. False, with what was seen in `why`, when it did not come.
+inline bool waitForMainWindow(vistrel::test::DeskProgram& program, std::string& main, std::string& why) {
+  if (!program.waitForWindow("Vistrel", 20000) || !waitForSplashToGo(program)) {
+    why = "no main window:\n" + program.desk({"windows"}).out + slurp(program.file("program.err"));
+    return false;
+  }
+  main = shownHandle(program, "Vistrel");
+  return !main.empty();
+}
+
 // What the program shows now; an empty shot when none came.
 inline Shot screenOf(const vistrel::test::DeskProgram& program) {
   Shot s;

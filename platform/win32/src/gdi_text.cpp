@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -45,41 +46,43 @@ FT_Library library() {
 }
 
 // Windows face names and the installed family each stands for, with the
-// style a name implies.
+// style a name implies. The Latin faces go to the Liberation families, whose
+// widths match Arial, Times New Roman and Courier New glyph for glyph, so
+// text laid out for those faces fits where it was meant to.
 struct FaceAlias {
   const char* windowsName;
   const char* family;
   bool bold, italic;
 };
 const FaceAlias kAliases[] = {
-    {"", "DejaVu Sans", false, false},
-    {"System", "DejaVu Sans", false, false},
-    {"MS Sans Serif", "DejaVu Sans", false, false},
-    {"Microsoft Sans Serif", "DejaVu Sans", false, false},
-    {"MS Shell Dlg", "DejaVu Sans", false, false},
-    {"MS Shell Dlg 2", "DejaVu Sans", false, false},
-    {"MS UI Gothic", "DejaVu Sans", false, false},
-    {"Arial", "DejaVu Sans", false, false},
-    {"Arial Bold", "DejaVu Sans", true, false},
-    {"Arial Bold Italic", "DejaVu Sans", true, true},
+    {"", "Liberation Sans", false, false},
+    {"System", "Liberation Sans", false, false},
+    {"MS Sans Serif", "Liberation Sans", false, false},
+    {"Microsoft Sans Serif", "Liberation Sans", false, false},
+    {"MS Shell Dlg", "Liberation Sans", false, false},
+    {"MS Shell Dlg 2", "Liberation Sans", false, false},
+    {"MS UI Gothic", "Liberation Sans", false, false},
+    {"Arial", "Liberation Sans", false, false},
+    {"Arial Bold", "Liberation Sans", true, false},
+    {"Arial Bold Italic", "Liberation Sans", true, true},
     // The program's own heavy display face: the heaviest installed sans.
-    {"ORNO Black", "DejaVu Sans", true, false},
-    {"Helvetica", "DejaVu Sans", false, false},
-    {"Tahoma", "DejaVu Sans", false, false},
-    {"Verdana", "DejaVu Sans", false, false},
-    {"Segoe UI", "DejaVu Sans", false, false},
-    {"Times New Roman", "DejaVu Serif", false, false},
-    {"MS Serif", "DejaVu Serif", false, false},
+    {"ORNO Black", "Liberation Sans", true, false},
+    {"Helvetica", "Liberation Sans", false, false},
+    {"Tahoma", "Liberation Sans", false, false},
+    {"Verdana", "Liberation Sans", false, false},
+    {"Segoe UI", "Liberation Sans", false, false},
+    {"Times New Roman", "Liberation Serif", false, false},
+    {"MS Serif", "Liberation Serif", false, false},
     // The printed report's face, which printers substitute: a serif face.
-    {"Garmond", "DejaVu Serif", false, false},
-    {"Courier New", "DejaVu Sans Mono", false, false},
-    {"Courier New Bold", "DejaVu Sans Mono", true, false},
-    {"Courier", "DejaVu Sans Mono", false, false},
-    {"Lucida Console", "DejaVu Sans Mono", false, false},
-    {"Fixedsys", "DejaVu Sans Mono", false, false},
-    {"Terminal", "DejaVu Sans Mono", false, false},
-    {"Consolas", "DejaVu Sans Mono", false, false},
-    {"MS Gothic", "DejaVu Sans Mono", false, false},
+    {"Garmond", "Liberation Serif", false, false},
+    {"Courier New", "Liberation Mono", false, false},
+    {"Courier New Bold", "Liberation Mono", true, false},
+    {"Courier", "Liberation Mono", false, false},
+    {"Lucida Console", "Liberation Mono", false, false},
+    {"Fixedsys", "Liberation Mono", false, false},
+    {"Terminal", "Liberation Mono", false, false},
+    {"Consolas", "Liberation Mono", false, false},
+    {"MS Gothic", "Liberation Mono", false, false},
     {"Gulim", "NanumGothic", false, false},
     {"GulimChe", "NanumGothicCoding", false, false},
     {"New Gulim", "NanumGothic", false, false},
@@ -230,6 +233,21 @@ void faceVerticalUnits(FT_Face f, double& ascent, double& descent) {
   }
 }
 
+// "MS Sans Serif" is a raster face on Windows, drawn only at the sizes it was
+// drawn in (8, 10, 12, 14, 18 and 24 points: these em heights in pixels); a
+// size between two of them is drawn at the one below, so text laid out in
+// that face (the day map's 9-point dates, one an hour) takes the room it
+// took there. Sizes outside the range scale freely.
+double rasterStrike(const LOGFONT& lf, double ppem) {
+  static const double kStrikes[] = {11, 13, 16, 19, 24, 32};
+  if (foldFace(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE))) != "mssansserif") return ppem;
+  if (ppem < kStrikes[0] || ppem > kStrikes[std::size(kStrikes) - 1]) return ppem;
+  double strike = kStrikes[0];
+  for (double s : kStrikes)
+    if (s <= ppem + 0.01) strike = s;
+  return strike;
+}
+
 // Caller holds textMutex(). `scaleY` turns logical heights into pixels.
 Metrics metricsOf(const Font& font, double scaleY, double scaleX) {
   Metrics m;
@@ -246,6 +264,7 @@ Metrics metricsOf(const Font& font, double scaleY, double scaleX) {
   if (font.log.lfHeight < 0) ppem = h;
   else if (font.log.lfHeight > 0) ppem = h * upem / (asc + desc);  // cell height
   else ppem = 16 * upem / (asc + desc);
+  ppem = rasterStrike(font.log, ppem);
   m.ppem = std::max(1, static_cast<int>(std::lround(ppem)));
   m.ascent = static_cast<int>(std::ceil(asc * m.ppem / upem - 0.01));
   m.descent = static_cast<int>(std::ceil(desc * m.ppem / upem - 0.01));

@@ -72,6 +72,46 @@ TEST(GdiFonts, WindowsFacesMapAndMissingFacesFail) {
   DeleteDC(dc);
 }
 
+// Dialogs and the skin were laid out for the Windows faces: each one is drawn
+// by the installed face with its widths, so a text measures as it did there
+// (at 11 pixels "2026-12-10" fits the day map's 60 pixels an hour in Arial's
+// widths, with room for its shadow).
+TEST(GdiFonts, WindowsFacesMeasureAsTheFacesTheyStandFor) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  auto width = [dc](const char* face, int height, const char* text) {
+    HFONT f = font(face, height);
+    if (!f) return -1L;
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE size{};
+    GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return static_cast<long>(size.cx);
+  };
+  EXPECT_LE(width("Arial", -11, "2026-12-10"), 58);
+  const char* sample = "Skip frames to keep up with the clock";
+  struct Case {
+    const char* face;
+    const char* family;
+  };
+  for (const Case& c : {Case{"Arial", "Liberation Sans"}, Case{"Helvetica", "Liberation Sans"},
+                        Case{"MS Sans Serif", "Liberation Sans"}, Case{"Microsoft Sans Serif", "Liberation Sans"},
+                        Case{"MS Shell Dlg", "Liberation Sans"}, Case{"Tahoma", "Liberation Sans"},
+                        Case{"Verdana", "Liberation Sans"}, Case{"System", "Liberation Sans"},
+                        Case{"Times New Roman", "Liberation Serif"}, Case{"Courier New", "Liberation Mono"},
+                        Case{"Gulim", "NanumGothic"}, Case{"Batang", "NanumMyeongjo"}}) {
+    EXPECT_EQ(width(c.face, -11, sample), width(c.family, -11, sample)) << c.face;
+    EXPECT_GT(width(c.face, -11, sample), 0) << c.face;
+  }
+  EXPECT_LT(width("Arial", -11, sample), width("DejaVu Sans", -11, sample));
+  // "MS Sans Serif" is drawn at its sizes only: 9 points at 8, 11 at 10.
+  EXPECT_EQ(width("MS Sans Serif", -12, "2026-12-10"), width("MS Sans Serif", -11, "2026-12-10"));
+  EXPECT_EQ(width("MS Sans Serif", -14, sample), width("MS Sans Serif", -13, sample));
+  EXPECT_GT(width("MS Sans Serif", -13, sample), width("MS Sans Serif", -11, sample));
+  EXPECT_GT(width("Arial", -12, "2026-12-10"), width("Arial", -11, "2026-12-10"));
+  DeleteDC(dc);
+}
+
 TEST(GdiFonts, HeightsFollowTheWindowsRule) {
   MemSurface s(10, 10);
   // Negative: character height; the cell adds the internal leading.

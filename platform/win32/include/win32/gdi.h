@@ -11,7 +11,7 @@
 //   CreateCompatibleBitmap on a fresh memory DC makes a monochrome bitmap, as
 //   on Windows.
 // - Fonts: Windows face names map through a small table to installed fonts
-//   (Latin faces to DejaVu, Korean faces to Nanum; "Garmond", the printed
+//   (Latin faces to the metric-compatible Liberation families, Korean faces to Nanum; "Garmond", the printed
 //   report's face, to the serif face, as a printer substitutes a face it
 //   lacks); any installed family may also be named directly. A face that is neither installed nor in the table
 //   fails to be created (null), so fallback chains work. Glyphs missing in a

@@ -1,0 +1,179 @@
+// What a new user meets in the first hour, tried on the program started
+// headless on the demo recording from a start folder of its own, on a fresh
+// machine home.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "desk_program.h"
+#include "program_desk.h"
+#include "save_desk.h"
+#include "win32/gdi.h"
+
+namespace first_hour_desk_test {
+
+namespace fs = std::filesystem;
+using program_test::ListedControl;
+using program_test::slurp;
+
+namespace {
+
+constexpr int kRemoteCommand = 12, kFullScreenCommand = 47, kPlayPanel = 60, kTimeTable = 80;
+constexpr int kBurnBox = 1001;  // Clip Copy's "Write the clip to disc"
+
+std::string buildFolder() { return fs::path(VISTREL_BIN_DIR).parent_path().string(); }
+
+// The program on the demo recording, started in a start folder of the
+// test's own (where it reads "Hubra.cfg"), on a fresh machine home, its
+// debugger output (with the messages the headless desktop answers) kept.
+struct Demo {
+  program_test::StartFolder start;
+  std::optional<vistrel::test::DeskProgram> program;
+  std::string main;
+
+  // `settings`: the settings file the machine starts with, when given.
+  void run(std::vector<std::string> env = {}, const std::string& settings = {}) {
+    const std::string machine = start.scratch.path() + "/machine";
+    if (!settings.empty()) std::ofstream(program_test::settingsFile(machine)) << settings;
+    env.push_back("VISTREL_HOME=" + machine);
+    env.push_back("VISTREL_DRIVE_C=" + buildFolder() + "/demo/drive_c");
+    env.push_back("VISTREL_DEBUG=1");
+    env.push_back("TZ=UTC");
+    program.emplace(std::string(VISTREL_BIN_DIR) + "/Vistrel", std::vector<std::string>{}, env);
+  }
+  bool ready(std::string& why) { return program_test::waitForMainWindow(*program, main, why); }
+  // LOCAL, then the wait until the main window's button `id` takes clicks
+  // (the day is loaded); empty when it does, else what failed.
+  std::string local(int id) {
+    int left = 0, top = 0;
+    if (!program_test::mainWindowOrigin(*program, left, top)) return "no main window";
+    if (program->desk({"click", std::to_string(left + 807), std::to_string(top + 361)}).code != 0) return "LOCAL";
+    return program_test::waitForEnabled(*program, id, "the button");
+  }
+  std::string err() const { return slurp(program->file("program.err")); }
+  // The visible child `id` of the main window, or of `window`.
+  std::optional<ListedControl> control(int id, const std::string& window = {}) const {
+    return program_test::shownControl(*program, window.empty() ? main : window, id);
+  }
+  bool click(const std::array<int, 4>& r) const { return program_test::clickMiddle(*program, r); }
+  bool press(int command) const {
+    auto button = control(command);
+    return button && click(button->r);
+  }
+  bool says(const std::string& text) const {
+    return vistrel::test::eventually([&] { return err().find(text) != std::string::npos; });
+  }
+  // SAVE, then the kind of the Save dialog `downs` rows below the still
+  // picture, OK.
+  std::string save(int downs) {
+    int saveX = 0, saveY = 0;
+    if (std::string why = program_test::readyToSave(*program, saveX, saveY); !why.empty()) return why;
+    if (program->desk({"click", std::to_string(saveX), std::to_string(saveY)}).code != 0) return "SAVE";
+    if (!vistrel::test::eventually([&] { return !program_test::shownHandle(*program, "Save").empty(); },
+                                   std::chrono::seconds(10)))
+      return "no Save dialog: " + program->desk({"windows"}).out;
+    for (int i = 0; i < downs; ++i)
+      if (program->desk({"key", "Down"}).code != 0) return "Down";
+    if (program->desk({"key", "Enter"}).code != 0) return "Enter";
+    return {};
+  }
+};
+
+// Pixels dark enough to be text that `text` has when drawn whole on one line
+// in the dialogs' face ("MS Sans Serif", 8 points), as the program draws it.
+int inkOfText(const std::string& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 800;
+  info.bmiHeader.biHeight = -40;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HFONT font = CreateFontA(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           "MS Sans Serif");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  RECT all{0, 0, 800, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOutA(dc, 4, 4, text.c_str(), static_cast<int>(text.size()));
+  int ink = 0;
+  for (int i = 0; i < 800 * 40; ++i) {
+    const std::uint32_t p = static_cast<const std::uint32_t*>(bits)[i];
+    if (((p >> 16) & 255) < 64 && ((p >> 8) & 255) < 64 && (p & 255) < 64) ++ink;
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return ink;
+}
+
+}  // namespace
+
+// The General page's two longest texts are drawn whole (every pixel of ink
+// the text has on one line shows in its box, right of the check mark), and
+// the day map's date labels, one an hour, end before the next one begins.
+TEST(FirstHourOnTheDesk, TextsFitTheirPlaces) {
+  Demo demo;
+  demo.run();
+  std::string why;
+  ASSERT_TRUE(demo.ready(why)) << why;
+  ASSERT_EQ(demo.local(program_test::kSaveCommand), "");
+
+  // The date row of the day map's time bar: labels "2026-12-10" in light
+  // ink, one from each hour's tick (a light square below the hour) on: the
+  // two columns before the next tick stay clear of the label before.
+  const auto table = demo.control(kTimeTable);
+  ASSERT_TRUE(table);
+  const std::array<int, 4> dates{table->r[0] + 134, table->r[1] + 12, table->r[0] + 680, table->r[1] + 24};
+  const int tickRow = table->r[1] + 38;
+  std::vector<int> ticks, runInto;
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const program_test::Shot s = program_test::screenOf(*demo.program);
+    ticks.clear();
+    runInto.clear();
+    for (int x = dates[0]; x < dates[2]; ++x)
+      if (program_test::bright(s.at(x, tickRow)) && !program_test::bright(s.at(x - 1, tickRow))) ticks.push_back(x);
+    auto inked = [&](int x) {
+      for (int y = dates[1]; y < dates[3]; ++y)
+        if (program_test::bright(s.at(x, y))) return true;
+      return false;
+    };
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+      if (inked(ticks[i] - 1) || inked(ticks[i])) runInto.push_back(ticks[i]);
+    return ticks.size() >= 6;
+  })) << ticks.size() << " hour ticks";
+  EXPECT_TRUE(runInto.empty()) << "the date labels run into the labels of " << runInto.size() << " of "
+                               << ticks.size() << " hours";
+
+  ASSERT_TRUE(demo.press(program_test::kSetupCommand));
+  std::string settings;
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] { return !(settings = program_test::shownHandle(*demo.program, "Settings")).empty(); }))
+      << demo.err();
+  for (int id : {2520, 10046}) {
+    std::optional<ListedControl> box;
+    ASSERT_TRUE(vistrel::test::eventually([&] { return (box = demo.control(id, settings)).has_value(); })) << id;
+    const int whole = inkOfText(box->text);
+    int shown = 0;
+    vistrel::test::eventually([&] {
+      shown = program_test::inkIn(program_test::screenOf(*demo.program), {box->r[0] + 15, box->r[1], box->r[2], box->r[3]});
+      return shown >= whole;
+    });
+    EXPECT_GE(shown, whole) << "\"" << box->text << "\" is cut";
+  }
+}
+
+}  // namespace first_hour_desk_test
