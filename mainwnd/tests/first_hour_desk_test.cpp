@@ -120,6 +120,14 @@ int inkOfText(const std::string& text) {
   return ink;
 }
 
+// Pixels of the rectangle that differ between two screenshots.
+int changedIn(const program_test::Shot& a, const program_test::Shot& b, const std::array<int, 4>& r) {
+  const auto pa = a.area(r[0], r[1], r[2], r[3]), pb = b.area(r[0], r[1], r[2], r[3]);
+  int n = 0;
+  for (std::size_t i = 0; i < pa.size() && i < pb.size(); ++i) n += pa[i] != pb[i];
+  return n;
+}
+
 }  // namespace
 
 // The General page's two longest texts are drawn whole (every pixel of ink
@@ -174,6 +182,39 @@ TEST(FirstHourOnTheDesk, TextsFitTheirPlaces) {
     });
     EXPECT_GE(shown, whole) << "\"" << box->text << "\" is cut";
   }
+}
+
+// Leaving full screen by a click on the picture gives the controls back as
+// they were: nothing of the picture stays painted in the day map's or the
+// play panel's place.
+TEST(FirstHourOnTheDesk, LeavingFullScreenLeavesNoPicture) {
+  Demo demo;
+  demo.run();
+  std::string why;
+  ASSERT_TRUE(demo.ready(why)) << why;
+  ASSERT_EQ(demo.local(kFullScreenCommand), "");
+  const auto table = demo.control(kTimeTable), panel = demo.control(kPlayPanel), button = demo.control(kFullScreenCommand);
+  ASSERT_TRUE(table && panel && button);
+  // The window stands still (stopped at the day's last picture) before the
+  // switch: two screenshots alike.
+  program_test::Shot before;
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    before = program_test::screenOf(*demo.program);
+    const program_test::Shot again = program_test::screenOf(*demo.program);
+    return changedIn(before, again, table->r) == 0 && changedIn(before, again, panel->r) == 0;
+  }));
+  ASSERT_TRUE(demo.click(button->r));
+  ASSERT_TRUE(vistrel::test::eventually([&] { return !demo.control(kTimeTable).has_value(); })) << "full screen";
+  int left = 0, top = 0;
+  ASSERT_TRUE(program_test::mainWindowOrigin(*demo.program, left, top));
+  ASSERT_TRUE(demo.click({left + 400, top + 300, left + 401, top + 301}));  // on the picture
+  ASSERT_TRUE(vistrel::test::eventually([&] { return demo.control(kTimeTable).has_value(); })) << "back";
+  int changed = 0;
+  EXPECT_TRUE(vistrel::test::eventually([&] {
+    const program_test::Shot after = program_test::screenOf(*demo.program);
+    changed = changedIn(before, after, table->r) + changedIn(before, after, panel->r);
+    return changed == 0;
+  })) << changed << " pixels of the day map and the play panel differ";
 }
 
 }  // namespace first_hour_desk_test
