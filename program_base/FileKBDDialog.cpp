@@ -215,7 +215,28 @@ BOOL CFileKBDDialog::OnFileNameOK() {
     HWND frame = ::GetParent(m_hWnd);
     char typed[MAX_PATH] = {};
     if (frame) ::GetDlgItemTextA(frame, kNameBox, typed, sizeof typed);
-    return IsBareFileName(typed) ? FALSE : TRUE;
+    if (IsBareFileName(typed)) return FALSE;
+    // A typed path ("F:\clips\clip.exe", "..\clip.exe") is taken as the file
+    // dialog resolved it, when saving is allowed in its folder by the same
+    // rules as a folder opened in the dialog; otherwise the user is told why
+    // the dialog stays open.
+    CString folder = FolderOfPath(GetPathName());
+    folder.MakeUpper();
+    if (!folder.IsEmpty() && IsFolderAllowed(folder)) return FALSE;
+    CString text;
+    text.Format("Files cannot be saved in the folder %s.\nPlease choose another folder.",
+                folder.IsEmpty() ? typed : folder.GetString());
+    ::MessageBoxA(frame ? frame : m_hWnd, text.GetString(), AfxGetApp() ? AfxGetApp()->m_pszAppName : nullptr,
+                  MB_OK | MB_ICONWARNING);
+    return TRUE;
+}
+
+CString FolderOfPath(const CString& path) {
+    const std::string text = path.GetString();
+    const std::size_t slash = text.rfind('\\');
+    if (slash == std::string::npos) return CString();
+    // A file in a drive's root lies in "X:\".
+    return CString(text.substr(0, slash == 2 && text.size() > 1 && text[1] == ':' ? 3 : slash).c_str());
 }
 
 void CFileKBDDialog::OnFileNameChange() {

@@ -9,8 +9,9 @@
 // below; never on CD-ROM drives. Otherwise only CD-ROM folders are refused.
 // Whenever the shell runs, a message hook on the file list keeps Delete,
 // Enter and double clicks from acting in a folder where saving is refused,
-// and right clicks unless the edition allows them. Typed names are bare file
-// names, never paths.
+// and right clicks unless the edition allows them. A typed path is taken when
+// saving is allowed in its folder by the same rules; otherwise a message says
+// so and the dialog stays open.
 #pragma once
 
 #include <afxdlgs.h>
@@ -53,6 +54,9 @@ bool IsRemovableDrive(char letter);
 unsigned DeleteTree(const CString& folder);
 // Whether a typed file name is a bare name (no folder, no drive, no "..").
 bool IsBareFileName(const CString& name);
+// The folder of a full path ("X:\\" for a file in a drive's root); empty
+// when the path names no folder.
+CString FolderOfPath(const CString& path);
 
 // The hook on the messages of the shell's file list (lParam: the MSG),
 // installed while the dialog runs under the shell.

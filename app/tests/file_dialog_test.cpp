@@ -120,6 +120,12 @@ TEST(FileDialog, TypedNamesMustBeBare) {
     for (const char* name : {"D:\\clip.exe", "..\\clip.exe", "a\\b.exe", "c:clip.exe", "..", "x..y"})
         EXPECT_FALSE(IsBareFileName(name)) << name;
     for (const char* name : {"clip.exe", "clip", "my clip.v2.exe"}) EXPECT_TRUE(IsBareFileName(name)) << name;
+    // A typed path is judged by its folder.
+    const struct {
+        const char* path;
+        const char* folder;
+    } folders[] = {{"F:\\clips\\clip.exe", "F:\\clips"}, {"F:\\clip.exe", "F:\\"}, {"clip.exe", ""}};
+    for (const auto& f : folders) EXPECT_STREQ(FolderOfPath(f.path).GetString(), f.folder) << f.path;
 }
 
 TEST(FileDialog, DeleteTreeReportsWhatItCouldNotDelete) {

@@ -128,6 +128,13 @@ int changedIn(const program_test::Shot& a, const program_test::Shot& b, const st
   return n;
 }
 
+// A host path as the program names it: drive Z: is the host's root.
+std::string onDriveZ(const fs::path& host) {
+  std::string path = "Z:" + host.string();
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 }  // namespace
 
 // The General page's two longest texts are drawn whole (every pixel of ink
@@ -215,6 +222,43 @@ TEST(FirstHourOnTheDesk, LeavingFullScreenLeavesNoPicture) {
     changed = changedIn(before, after, table->r) + changedIn(before, after, panel->r);
     return changed == 0;
   })) << changed << " pixels of the day map and the play panel differ";
+}
+
+// The still's file dialog takes a typed full path, as the system's own file
+// dialog does: the picture lands in that folder, not in the folder the
+// dialog shows. A path into a disc drive's folder, where nothing is saved,
+// keeps the dialog open and says why.
+TEST(FirstHourOnTheDesk, StillDialogTakesATypedFullPath) {
+  Demo demo;
+  const fs::path elsewhere = fs::path(demo.start.scratch.path()) / "elsewhere";
+  const fs::path disc = fs::path(demo.start.scratch.path()) / "disc";
+  fs::create_directories(elsewhere);
+  fs::create_directories(disc);
+  demo.run({"VISTREL_DRIVE_G=" + disc.string() + ", cdrom"});
+  std::string why;
+  ASSERT_TRUE(demo.ready(why)) << why;
+  ASSERT_EQ(demo.save(0), "") << demo.err();
+  const std::string dialog = "Still picture (JPEG or BMP)";
+  ASSERT_TRUE(vistrel::test::eventually([&] { return !program_test::shownHandle(*demo.program, dialog).empty(); },
+                                        std::chrono::seconds(10)))
+      << demo.program->desk({"windows"}).out << demo.err();
+
+  ASSERT_EQ(demo.program->desk({"text", "G:\\still0.jpg"}).code, 0);
+  ASSERT_EQ(demo.program->desk({"key", "Enter"}).code, 0);
+  EXPECT_TRUE(demo.says("Files cannot be saved in the folder G:\\.")) << demo.err();
+  EXPECT_FALSE(program_test::shownHandle(*demo.program, dialog).empty()) << "the dialog stays open";
+
+  // The name box still holds the refused path: select it and type anew.
+  ASSERT_EQ(demo.program->desk({"key", "End"}).code, 0);
+  ASSERT_EQ(demo.program->desk({"key", "Shift+Home"}).code, 0);
+  ASSERT_EQ(demo.program->desk({"text", onDriveZ(elsewhere / "still1.jpg")}).code, 0);
+  ASSERT_EQ(demo.program->desk({"key", "Enter"}).code, 0);
+  EXPECT_TRUE(vistrel::test::eventually([&] { return fs::exists(elsewhere / "still1.jpg"); },
+                                        std::chrono::seconds(10)))
+      << demo.program->desk({"windows"}).out << demo.err();
+  EXPECT_TRUE(vistrel::test::eventually([&] { return program_test::shownHandle(*demo.program, dialog).empty(); }));
+  EXPECT_TRUE(fs::is_empty(disc));
+  EXPECT_TRUE(program_test::findFile({demo.start.folder.string()}, "still1.jpg").empty());
 }
 
 }  // namespace first_hour_desk_test
