@@ -39,8 +39,12 @@ void CRemoteBackupGate::DoDataExchange(CDataExchange* pDX) {
 
 void CRemoteBackupGate::LoadSites() {
   if (!m_pTable) m_pTable = std::make_unique<SiteTableImage>();
-  // What a damaged older form held before the damage stays listed.
-  LoadSiteTable(*m_pTable);
+  // What a damaged older form held before the damage stays listed, and the
+  // user is told the file is damaged.
+  if (LoadSiteTable(*m_pTable) == SiteTableSource::LegacyDamaged) {
+    CWinApp* app = AfxGetApp();
+    ::MessageBoxA(GetSafeHwnd(), kDamagedSiteFileText, app ? app->m_pszAppName : nullptr, MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 bool CRemoteBackupGate::ListedRecord(int index) const {

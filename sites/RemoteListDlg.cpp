@@ -131,6 +131,13 @@ void CRemoteListDlg::LoadSites() {
   else
     // No site table: the auto-connect flag of an earlier file no longer holds.
     m_bSiteAutoConnect = false;
+  const bool damaged = source == SiteTableSource::LegacyDamaged;
+  if (damaged && !m_bToldDamagedFile) {
+    CWinApp* app = AfxGetApp();
+    ::MessageBoxA(GetSafeHwnd() ? GetSafeHwnd() : nullptr, kDamagedSiteFileText, app ? app->m_pszAppName : nullptr,
+                  MB_OK | MB_ICONEXCLAMATION);
+  }
+  m_bToldDamagedFile = damaged;
 }
 
 void CRemoteListDlg::FillSiteList(const SiteTableImage& image) {

@@ -70,6 +70,9 @@ class CRemoteListDlg : public CDialog {
   int m_nSelRow = -1;
   bool m_bConnected = false;
   bool m_bSiteAutoConnect = false;
+  // The user was told that the site file is damaged; told again only after a
+  // load that found it sound or missing.
+  bool m_bToldDamagedFile = false;
   std::vector<__site*> m_rowIndex;
   CFont m_buttonFont;
   CListCtrl m_listCtrl;

@@ -28,3 +28,9 @@ enum class SiteTableSource {
 // Clears the image and fills it from the file. Throws nothing: every
 // failure shows in the result.
 SiteTableSource LoadSiteTable(SiteTableImage& image);
+
+// What the user is told when the file is there but neither form of it reads
+// (LegacyDamaged): a missing file is no fault, a damaged one would otherwise
+// only show as an empty list.
+inline constexpr const char* kDamagedSiteFileText =
+    "The site file \"Hubra.cfg\" is damaged: its sites cannot be read.";

@@ -261,4 +261,23 @@ TEST(FirstHourOnTheDesk, StillDialogTakesATypedFullPath) {
   EXPECT_TRUE(program_test::findFile({demo.start.folder.string()}, "still1.jpg").empty());
 }
 
+// 3,000 random bytes as "Hubra.cfg" are neither form of the site file: REMOTE
+// lists no sites from it and says the file is damaged.
+TEST(FirstHourOnTheDesk, DamagedSiteFileIsReported) {
+  Demo demo;
+  {
+    std::mt19937 random(56);
+    std::ofstream out(demo.start.folder / "Hubra.cfg", std::ios::binary);
+    for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(random() & 0xFF));
+  }
+  // The local drive is not opened at start-up: nothing else takes the
+  // source buttons away meanwhile.
+  demo.run({}, "[General]\nAutoLoad=0\n");
+  std::string why;
+  ASSERT_TRUE(demo.ready(why)) << why;
+  ASSERT_EQ(program_test::waitForEnabled(*demo.program, kRemoteCommand, "REMOTE"), "");
+  ASSERT_TRUE(demo.press(kRemoteCommand));
+  EXPECT_TRUE(demo.says("The site file \"Hubra.cfg\" is damaged")) << demo.err();
+}
+
 }  // namespace first_hour_desk_test
