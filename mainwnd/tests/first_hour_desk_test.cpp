@@ -280,4 +280,24 @@ TEST(FirstHourOnTheDesk, DamagedSiteFileIsReported) {
   EXPECT_TRUE(demo.says("The site file \"Hubra.cfg\" is damaged")) << demo.err();
 }
 
+// A fresh machine is installed with the disc writer beside the program as
+// its burner, so with a disc drive in the machine map Clip Copy offers to
+// write the clip to disc.
+TEST(FirstHourOnTheDesk, FreshMachineOffersTheBundledDiscWriter) {
+  Demo demo;
+  const fs::path image = fs::path(demo.start.scratch.path()) / "disc.iso";
+  std::ofstream(image).flush();  // a blank disc
+  demo.run({"VISTREL_DRIVE_G=" + image.string() + ", cdrom"});
+  std::string why;
+  ASSERT_TRUE(demo.ready(why)) << why;
+  ASSERT_EQ(demo.save(2), "") << demo.err();
+  std::string clip;
+  ASSERT_TRUE(vistrel::test::eventually([&] { return !(clip = program_test::shownHandle(*demo.program, "Clip Copy")).empty(); },
+                                        std::chrono::seconds(10)))
+      << demo.program->desk({"windows"}).out << demo.err();
+  const auto burn = program_test::shownControl(*demo.program, clip, kBurnBox);
+  ASSERT_TRUE(burn) << demo.program->desk({"controls", clip}).out;
+  EXPECT_TRUE(burn->enabled) << burn->text;
+}
+
 }  // namespace first_hour_desk_test

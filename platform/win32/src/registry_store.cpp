@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -665,6 +666,19 @@ Value textValue(const char* name, const std::string& text) {
   return v;
 }
 
+// The Windows path of the disc writer beside the running program; empty when
+// there is none.
+std::string bundledBurner() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path burner = self.parent_path() / "Kilnex";
+  if (!std::filesystem::is_regular_file(burner, ec) || ::access(burner.c_str(), X_OK) != 0) return {};
+  std::string path = "Z:" + burner.string();
+  std::replace(path.begin() + 2, path.end(), '/', '\\');
+  return path;
+}
+
 std::vector<Value> installedValues() {
   std::vector<Value> values;
   // Saving clips and stills from the local source is allowed, as the
@@ -678,6 +692,10 @@ std::vector<Value> installedValues() {
   // "BackupDrive" (SETUP's General page) takes its place once chosen.
   std::string letter, why;
   if (installedBackupDrive(letter, why) && !letter.empty()) values.push_back(textValue("Backup Drive", letter));
+  // The disc writer "Kilnex" that ships beside the program registers itself
+  // as the machine's burner, as its installation does: by its path on drive
+  // Z:, the host's root.
+  if (const std::string burner = bundledBurner(); !burner.empty()) values.push_back(textValue("BurnerPath", burner));
   return values;
 }
 
