@@ -59,7 +59,10 @@ TEST(StillsOnTheDesk, SaveOffersTheStillAndSavesTheTypedNameAsJpegAndBmp) {
   ASSERT_EQ(program.desk({"key", "Enter"}).code, 0);
   ASSERT_TRUE(vistrel::test::eventually([&] { return FindShown(program, "Still picture (JPEG or BMP)", r); },
                                         std::chrono::seconds(10)));
-  ASSERT_EQ(click(r[0] + 431, r[1] + 275), 0);  // Cancel
+  const auto cancel = program_test::shownControl(program, program_test::shownHandle(program, "Still picture (JPEG or BMP)"),
+                                                 IDCANCEL);
+  ASSERT_TRUE(cancel);
+  ASSERT_EQ(click((cancel->r[0] + cancel->r[2]) / 2, (cancel->r[1] + cancel->r[3]) / 2), 0);
   EXPECT_TRUE(vistrel::test::eventually([&] { return !FindShown(program, "Still picture (JPEG or BMP)", r); }));
   EXPECT_TRUE(findFile({start.folder.string(), program.home()}, "still.jpg").empty());
 
