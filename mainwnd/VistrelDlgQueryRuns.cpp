@@ -58,7 +58,12 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
     return;
   }
   core.EndQuery(pictureTime);
-  if (m_bImageShown) PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(pictureTime));
+  if (!m_bImageShown) return;
+  // Back to the picture shown before the query: the go-to request plays
+  // from the camera and time it is given here.
+  m_nGotoCamera = camera;
+  m_gotoTime = IDateTime(static_cast<__time32_t>(pictureTime));
+  PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(pictureTime));
 }
 
 void CVistrelDlg::PrepareAtqRun() {
