@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -242,13 +243,21 @@ TEST_F(DeskTool, DragEndsWhereItIsReleasedAndControlsListsChildrenWithTheirRows)
   const DeskRun c = probe_.desk({"controls", handle});
   ASSERT_EQ(c.code, 0) << describe(c);
   // The list box at (610,210), 120 wide and as tall as its whole rows fit
-  // in 60, with its two rows, the second selected; the button beside it;
-  // texts quoted as windows quotes them.
-  EXPECT_NE(c.out.find(" 5 610 210 730 268 visible enabled \"LISTBOX\" \"\"\n"
+  // in 60 (how many rows that is depends on the font's height), with its two
+  // rows, the second selected; the button beside it; texts quoted as
+  // windows quotes them.
+  const std::size_t list = c.out.find(" 5 610 210 730 ");
+  ASSERT_NE(list, std::string::npos) << c.out;
+  const int bottom = std::atoi(c.out.c_str() + list + 15);
+  EXPECT_GT(bottom, 250) << c.out;
+  EXPECT_LE(bottom, 270) << c.out;
+  const std::size_t rest = c.out.find(' ', list + 15);
+  EXPECT_EQ(c.out.find(" visible enabled \"LISTBOX\" \"\"\n"
                        "  row 0 \"alpha\"\n"
                        "  row 1 \"beta \\\"two\\\"\"\n"
-                       "  selected 1\n"),
-            std::string::npos)
+                       "  selected 1\n",
+                       rest),
+            rest)
       << c.out;
   EXPECT_NE(c.out.find(" 7 610 280 670 304 visible enabled \"BUTTON\" \"Press\"\n"), std::string::npos) << c.out;
   // A window without children lists nothing.
