@@ -1,7 +1,6 @@
 #include "player.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "audio_decoders.h"
 
@@ -35,25 +34,17 @@ Player::~Player() {
 }
 
 void Player::workerMain() {
+  // Between requests the thread sleeps on the job condition: a query asks
+  // for its next picture only once the main window has tested the last,
+  // which takes longer than a wake-up, so waiting on the processor for it
+  // would only take time from the main window.
   std::unique_lock lock(jobMutex_);
-  bool stepped = false;
   for (;;) {
-    if (stepped && !hasJob_ && !quit_) {
-      // A query without decoding asks for its next record as soon as it
-      // has tested the last: look for that request a little while before
-      // going to sleep (a wake-up costs more than the step).
-      lock.unlock();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kStepLingerUs);
-      while (!jobPosted_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-      lock.lock();
-    }
     jobCv_.wait(lock, [&] { return quit_ || hasJob_; });
     if (quit_) return;
     const Job j = std::move(job_);
     job_ = Job{};
     hasJob_ = false;
-    jobPosted_.store(false, std::memory_order_relaxed);
     running_ = true;
     current_ = j.run;
     lock.unlock();
@@ -67,8 +58,6 @@ void Player::workerMain() {
     current_.reset();
     // Playing ends with the latest request's run.
     if (j.run->generation == generation_) continuous_ = false;
-    stepped = queryMode.load() && !decode.load() &&
-              (j.mode == 8 || j.mode == 6 || j.mode == 12 || j.mode == 17 || j.mode == 22);
     jobCv_.notify_all();
   }
 }
@@ -155,7 +144,6 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
       for (std::size_t c = 0; c < job_.shown->size(); ++c) (*job_.shown)[c] = visible[c].load();
     }
     hasJob_ = true;
-    jobPosted_.store(true, std::memory_order_release);
   }
   jobCv_.notify_one();
 }

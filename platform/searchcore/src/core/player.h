@@ -254,8 +254,6 @@ class Player {
   std::mutex jobMutex_;
   std::condition_variable jobCv_;
   bool hasJob_ = false, running_ = false, quit_ = false;  // under jobMutex_
-  std::atomic<bool> jobPosted_{false};  // hasJob_ as seen without the lock
-  static constexpr int kStepLingerUs = 200;
   Job job_;                                // the queued request (under jobMutex_)
   std::shared_ptr<RunState> current_;      // the running request (under jobMutex_)
   std::uint64_t generation_ = 0;           // of the latest request (under jobMutex_)
