@@ -159,6 +159,7 @@ struct State {
   std::unordered_map<std::uint64_t, Waiting> waiting;  // sends by id
   std::uint64_t nextId = 1;
   std::vector<WindowRecord> mine;
+  bool mineWritten = false;  // the record file holds `mine` as it stands
   bool hooksRegistered = false;
   // Passes of the listener over its sockets, counted at the end of each;
   // takeInFrom waits on them.
@@ -233,6 +234,7 @@ void wake(State& s) {
 
 // With s.m held.
 void writeRecordsLocked(State& s) {
+  s.mineWritten = false;
   if (!s.running) return;
   const std::vector<std::uint8_t> bytes = wire::encodeRecords(ourPid(), s.mine);
   const std::string path = recordPath(s.dir, ourPid());
@@ -258,7 +260,9 @@ void writeRecordsLocked(State& s) {
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
     log("cannot write " + path);
     ::unlink(temp.c_str());
+    return;
   }
+  s.mineWritten = true;
 }
 
 // Removes the connection from the tables and fails the sends waiting on it.
@@ -669,9 +673,10 @@ void publish(const WindowRecord& record) {
   WindowRecord r = record;
   r.pid = ourPid();
   auto it = std::find_if(s.mine.begin(), s.mine.end(), [&](const WindowRecord& m) { return m.hwnd == r.hwnd; });
-  if (it != s.mine.end())
+  if (it != s.mine.end()) {
+    if (*it == r && s.mineWritten) return;  // nothing others see changes
     *it = std::move(r);
-  else
+  } else
     s.mine.push_back(std::move(r));
   writeRecordsLocked(s);
 }
@@ -872,6 +877,7 @@ void shutdown() {
   {
     std::lock_guard<std::mutex> g(s.m);
     s.mine.clear();
+    s.mineWritten = false;
     if (!s.running) return;
     s.running = false;
     wake(s);  // the listener closes its own descriptors as it leaves

@@ -51,10 +51,12 @@ struct WindowRecord {
   bool visible = false;
   bool topLevel = true;
   bool minimized = false;
+  bool operator==(const WindowRecord&) const = default;
 };
 
 // Adds or replaces (same hwnd) one of this process's windows in its record
-// file. The record's pid is taken to be this process's whatever it says.
+// file. The record's pid is taken to be this process's whatever it says. A
+// record that other processes already see as it is writes nothing.
 void publish(const WindowRecord& record);
 // Removes one of this process's windows from its record file.
 void withdraw(std::uint64_t hwnd);

@@ -337,6 +337,11 @@ std::string windowText(HWND window) {
   return s;
 }
 
+bool holdsText(HWND window, LPARAM text) {
+  const char* t = text ? reinterpret_cast<const char*>(text) : "";
+  return windowText(window) == t;
+}
+
 bool passMouseThrough(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message < WM_MOUSEFIRST || message > WM_MOUSELAST || message == WM_MOUSEWHEEL) return false;
   POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -113,6 +113,9 @@ SIZE iconSize(HICON icon);
 
 // The text of a window as a string.
 std::string windowText(HWND window);
+// Whether WM_SETTEXT's lParam names the text the window holds already (a
+// control then has nothing to draw again).
+bool holdsText(HWND window, LPARAM text);
 // Mouse input over a control that lets it through (group boxes, statics
 // without SS_NOTIFY): the message goes on to the enabled, visible sibling
 // below it under the point (in that window's coordinates). True when one

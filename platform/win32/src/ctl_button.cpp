@@ -286,6 +286,7 @@ LRESULT buttonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(b.font);
     case WM_SETTEXT: {
+      if (look::holdsText(h, l)) return TRUE;
       LRESULT r = DefWindowProcA(h, m, w, l);
       InvalidateRect(h, nullptr, TRUE);
       return r;

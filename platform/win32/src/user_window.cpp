@@ -967,6 +967,8 @@ LRESULT defaultText(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       Lock g(userLock());
       Window* w = find(window);
       if (!w) return FALSE;
+      // The same text again changes nothing: nothing to draw or publish.
+      if (msg == WM_SETTEXT && w->text == (t ? t : "")) return TRUE;
       w->text = t ? t : "";
       top = !w->parent;
       w->frameDirty = true;
@@ -1141,6 +1143,9 @@ void applyPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
     client = w->client;
     wr = w->rect;
   }
+  // A window left where and as it was needs nothing drawn, retargeted or
+  // told to other processes.
+  if (!moved && !sized && !zChanged && !shown && !hidden && !(flags & SWP_FRAMECHANGED)) return;
   if (surface) surface->resize(pos.cx, pos.cy);
   if (top) {
     HWND root = window;
@@ -1157,6 +1162,34 @@ void applyPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
   if (hidden && top && GetActiveWindow() == window) SetActiveWindow(nullptr);
   (void)client;
   (void)wr;
+}
+
+// Whether a ShowWindow leaves the window as it stands, so that the call does
+// nothing at all (no message, no drawing, nothing for other processes):
+// hiding a hidden window, showing a shown one, minimising a minimised one,
+// and restoring a shown window that is not minimised when it would not
+// be activated by it (a child, or the active window already).
+bool showChangesNothing(HWND window, int command, bool visible, bool top, bool minimized) {
+  switch (command) {
+    case SW_HIDE:
+      return !visible;
+    case SW_SHOW:
+    case SW_SHOWNA:
+      return visible;
+    case SW_SHOWNOACTIVATE:
+      return visible && !minimized;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+      return visible && minimized;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+      return visible && !minimized && (!top || GetActiveWindow() == window);
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -1228,6 +1261,7 @@ BOOL ShowWindow(HWND window, int command) {
     top = !w->parent;
     minimized = (w->style & WS_MINIMIZE) != 0;
   }
+  if (showChangesNothing(window, command, wasVisible, top, minimized)) return wasVisible ? TRUE : FALSE;
   switch (command) {
     case SW_HIDE:
       if (wasVisible) {

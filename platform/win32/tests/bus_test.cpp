@@ -317,6 +317,35 @@ TEST_F(Win32Bus, OwnFilesArePrivateAndFollowPublishWithdrawAndShutdown) {
   EXPECT_EQ(readOwn().size(), 1u);
 }
 
+// The record file is written again only when what other processes read in
+// it changes: publishing a window as it stands leaves the file alone.
+TEST_F(Win32Bus, ARecordIsRewrittenOnlyWhenItChanges) {
+  publishOurWindow("Vistrel");
+  auto inode = [&] {
+    struct stat st {};
+    return lstat(busFile(getpid(), ".windows").c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto first = inode();
+  ASSERT_NE(first, 0u);
+  publishOurWindow("Vistrel");
+  EXPECT_EQ(inode(), first);
+  publishOurWindow("Vistrel - 1 Camera");
+  const auto second = inode();
+  EXPECT_NE(second, first);
+  bus::WindowRecord me;
+  me.hwnd = ourTestWindow();
+  me.threadId = GetCurrentThreadId();
+  me.title = "Vistrel - 1 Camera";
+  me.className = "Win32Bus";
+  me.visible = false;  // hidden now: others see it
+  bus::publish(me);
+  EXPECT_NE(inode(), second);
+  // After a shutdown the next publish writes the file again.
+  bus::shutdown();
+  publishOurWindow("Vistrel");
+  EXPECT_NE(inode(), 0u);
+}
+
 TEST_F(Win32Bus, AFolderOpenToOthersIsClosedAgain) {
   ASSERT_EQ(mkdir(file("bus").c_str(), 0777), 0);
   ASSERT_EQ(chmod(file("bus").c_str(), 0777), 0);

@@ -1,5 +1,8 @@
 // Window classes, creation and destruction order, texts, geometry, z-order
 // and lookup.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "user_support.h"
@@ -223,6 +226,76 @@ TEST_F(UserWindow, ShowEnableAndWindowData) {
   char small[5];
   EXPECT_EQ(GetWindowTextA(w, small, sizeof small), 3);  // cut on a character boundary
   EXPECT_EQ(GetWindowTextLengthA(w), 6);
+}
+
+// A call that leaves a window as it stands does nothing: no message, no
+// repaint, no new composition of the screen and no rewrite of the record
+// other processes read, and it answers what it answers on Windows (the
+// window's previous visibility, its previous disabled state). A call that
+// changes the window still does all of it.
+TEST_F(UserWindow, CallsThatChangeNothingDoNothing) {
+  HWND active = topWindow("active", 300, 300, 50, 50);
+  HWND w = topWindow("steady", 10, 20, 200, 150, WS_POPUP | WS_VISIBLE | WS_CAPTION);
+  HWND hidden = topWindow("hidden", 0, 0, 40, 40, WS_POPUP);
+  HWND child = childWindow(w, 1, 5, 5, 20, 20);
+  ASSERT_TRUE(active && w && hidden && child);
+  SetActiveWindow(active);
+  pump();
+  ValidateRect(w, nullptr);
+  ValidateRect(child, nullptr);
+  const std::string record = home_.path() + "/bus/" + std::to_string(getpid()) + ".windows";
+  auto recordInode = [&] {
+    struct stat st {};
+    return ::stat(record.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto inode = recordInode();
+  ASSERT_NE(inode, 0u);
+  auto& screen = vistrel::desktop::desktop();
+  const auto drawn = screen.invalidations();
+  messageLog().clear();
+
+  struct Call {
+    const char* what;
+    BOOL answer;
+    std::function<BOOL()> call;
+  };
+  const Call calls[] = {
+      {"show a shown window", TRUE, [&] { return ShowWindow(w, SW_SHOW); }},
+      {"show a shown window without activating", TRUE, [&] { return ShowWindow(w, SW_SHOWNA); }},
+      {"show a shown window, not activating", TRUE, [&] { return ShowWindow(w, SW_SHOWNOACTIVATE); }},
+      {"show a shown child normally", TRUE, [&] { return ShowWindow(child, SW_SHOWNORMAL); }},
+      {"hide a hidden window", FALSE, [&] { return ShowWindow(hidden, SW_HIDE); }},
+      {"enable an enabled window", FALSE, [&] { return EnableWindow(w, TRUE); }},
+      {"the same text", TRUE, [&] { return SetWindowTextA(w, "steady"); }},
+      {"the same place", TRUE, [&] { return SetWindowPos(w, nullptr, 10, 20, 200, 150, SWP_NOZORDER | SWP_NOACTIVATE); }},
+      {"a move to where it stands", TRUE, [&] { return MoveWindow(w, 10, 20, 200, 150, TRUE); }},
+      {"a child moved to where it stands", TRUE, [&] { return MoveWindow(child, 5, 5, 20, 20, TRUE); }},
+  };
+  for (const Call& c : calls) EXPECT_EQ(c.call(), c.answer) << c.what;
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(w, &update, FALSE));
+  EXPECT_FALSE(GetUpdateRect(child, &update, FALSE));
+  EXPECT_EQ(GetActiveWindow(), active);
+  EXPECT_EQ(screen.invalidations(), drawn);
+  EXPECT_EQ(recordInode(), inode);
+  pump();
+  // Only the asking messages themselves arrive (the text to set, the place
+  // a window may still change); nothing says that anything changed.
+  for (const auto& seen : messageLog().all())
+    if (seen.msg != WM_SETTEXT && seen.msg != WM_WINDOWPOSCHANGING)
+      ADD_FAILURE() << "message " << std::hex << seen.msg << " to " << (seen.hwnd == w ? "the window" : "another");
+
+  // Changes do their work.
+  EXPECT_TRUE(SetWindowTextA(w, "moved on"));
+  EXPECT_NE(recordInode(), inode);
+  EXPECT_TRUE(GetUpdateRect(w, &update, FALSE) || screen.invalidations() != drawn);
+  EXPECT_TRUE(MoveWindow(w, 11, 20, 200, 150, TRUE));
+  EXPECT_EQ(messageLog().count(w, WM_WINDOWPOSCHANGED), 1);
+  EXPECT_FALSE(ShowWindow(hidden, SW_SHOWNA));
+  EXPECT_TRUE(IsWindowVisible(hidden));
+  EXPECT_EQ(messageLog().count(hidden, WM_SHOWWINDOW), 1);
+  EXPECT_TRUE(ShowWindow(hidden, SW_HIDE));
+  EXPECT_FALSE(IsWindowVisible(hidden));
 }
 
 // Owned windows stay above their owner: raising the owner brings them up
