@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "le_fields.h"
 #include "win32/errors.h"
@@ -46,6 +48,13 @@ struct PackIndex {
   const unsigned char* bytes = nullptr;
   std::size_t size = 0;
   std::vector<EntryView> entries;
+  // The first entry of each numbered resource by type and id, and the types
+  // the pack holds: a string or picture looked up by its number (as the
+  // program does for every text it shows) is found without a walk of the
+  // whole pack.
+  std::unordered_map<std::uint64_t, const EntryView*> numbered;
+  std::unordered_set<std::uint32_t> types;
+  static std::uint64_t key(std::uint32_t type, std::uint32_t id) { return (std::uint64_t{type} << 32) | id; }
 };
 
 std::mutex& lock() {
@@ -95,6 +104,10 @@ const PackIndex* packOf(HMODULE module) {
     slot->bytes = bytes;
     slot->size = size;
     slot->entries = std::move(*parsed);
+    for (const EntryView& e : slot->entries) {
+      slot->types.insert(e.type);
+      if (e.name.empty()) slot->numbered.emplace(PackIndex::key(e.type, e.id), &e);
+    }
   }
   return slot.get();
 }
@@ -174,11 +187,17 @@ const EntryView* find(HMODULE module, LPCSTR name, LPCSTR type) {
     return nullptr;
   }
   auto id = idOf(name);
+  if (id) {
+    auto it = pack->numbered.find(PackIndex::key(*typeId, *id));
+    if (it != pack->numbered.end()) return it->second;
+    SetLastError(pack->types.count(*typeId) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return nullptr;
+  }
   bool anyOfType = false;
   for (const auto& e : pack->entries) {
     if (e.type != *typeId) continue;
     anyOfType = true;
-    if (id ? (e.name.empty() && e.id == *id) : (!e.name.empty() && sameName(e.name, name))) return &e;
+    if (!e.name.empty() && sameName(e.name, name)) return &e;
   }
   SetLastError(anyOfType ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
   return nullptr;
