@@ -253,6 +253,22 @@ function(vistrel_room_target name)
     endforeach()
   endforeach()
   target_include_directories(${room} BEFORE PRIVATE ${walls})
+
+  # A quoted include is looked for beside the including file before any
+  # include folder, so "../mainwnd/VistrelDlgRules.h" would pass the walls:
+  # before the room compiles, scripts/rooms.py refuses every include of its
+  # files that reaches another room's folder by a relative path.
+  file(GLOB_RECURSE room_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.inl)
+  list(FILTER room_files EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(.*/)?(tests|bench|fuzz)/")
+  set(checked ${CMAKE_BINARY_DIR}/room_checks/${name}.checked)
+  add_custom_command(OUTPUT ${checked}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/room_checks
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/rooms.py --room ${name} --stamp ${checked}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/rooms.py ${room_files}
+    COMMENT "Checking that ${name}/ includes no other room by a relative path" VERBATIM)
+  add_custom_target(${room}_includes DEPENDS ${checked})
+  add_dependencies(${room} ${room}_includes)
 endfunction()
 
 # vistrel_room(<name> [BELOW <rooms...>]): a room with the usual tests. Its
