@@ -7,9 +7,6 @@
 #include "app/SplashDlg.h"
 #include "mainwnd/VistrelDlg.h"
 
-HINSTANCE g_hResourceLibrary = nullptr;
-HINSTANCE g_hBrandLibrary = nullptr;
-
 CVistrelApp::CVistrelApp() : CWinApp("Vistrel ") {}
 
 CVistrelApp::~CVistrelApp() = default;

@@ -32,7 +32,7 @@ extern CVistrelApp theApp;
 CVistrelApp& ProgramApplication();
 
 // Installs the crash report at its place among the program's objects of
-// static lifetime (app/Globals.cpp). Defined only by the program's entry
+// static lifetime (app/Globals.cpp, static_order in program_base/Globals.h). Defined only by the program's entry
 // file (app/main.cpp); in a program that does not define it the address is
 // null and no report is installed.
 [[gnu::weak]] void InstallEntryCrashReport();

@@ -2,6 +2,9 @@
 
 #include "display/IDisplay.h"
 #include "display/Views.h"
+#include "program_base/Globals.h"
+
+[[gnu::init_priority(static_order::kInfoDialog)]] CInfoDlg g_infoDlg;
 
 BEGIN_MESSAGE_MAP(CInfoDlg, CDialog)
 ON_WM_SHOWWINDOW()

@@ -23,8 +23,8 @@ class CInfoDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// The program's one information dialog, built with the program's other
-// objects of static lifetime (app/Globals.cpp).
+// The program's one information dialog, built at its place among the
+// program's objects of static lifetime (static_order in program_base/Globals.h).
 extern CInfoDlg g_infoDlg;
 
 // Creates the dialog's window on first use with `parent`, points it at the

@@ -7,6 +7,9 @@
 
 #include "CORNO_Keyboard.h"
 #include <afxresstring.h>
+#include "program_base/Globals.h"
+
+[[gnu::init_priority(static_order::kBrowseStart)]] CString g_strBrowseStart;
 
 namespace {
 

@@ -49,6 +49,6 @@ class CSelectCDRecorderDlg : public CDialog {
 };
 
 // The folder the folder browser starts in: the last root it was given;
-// empty until then. Built with the program's other objects of static
-// lifetime (app/Globals.cpp).
+// empty until then. Built at its place among the program's objects of
+// static lifetime (static_order in program_base/Globals.h).
 extern CString g_strBrowseStart;

@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include "program_base/EditionTables.h"
+#include "program_base/Globals.h"
 #include "program_base/Layout.h"
 #include "searchcore/IOEMVersion.h"
 #include "searchcore/IRegistry.h"
 
+[[gnu::init_priority(static_order::kEditionRecord)]] CAppVersion g_appVersion;
 
 namespace {
 

@@ -3,7 +3,13 @@
 #include <initializer_list>
 
 #include "program_base/AppVersion.h"
+#include "program_base/Globals.h"
 #include "win32/gdi.h"
+
+// Within one file, in the order written.
+[[gnu::init_priority(static_order::kFonts)]] CString g_fontNormal;
+[[gnu::init_priority(static_order::kFonts)]] CString g_fontBold;
+[[gnu::init_priority(static_order::kFonts)]] CString g_fontLocal;
 
 int32_t g_layoutMetrics[kLayoutEntryCount] = {};
 int32_t g_layoutId = 0;

@@ -24,7 +24,8 @@ extern int32_t g_layoutId;
 extern int32_t g_languageId;
 
 // Face names of the user-interface fonts; empty until SetUiLanguage. Built
-// with the program's other objects of static lifetime (app/Globals.cpp).
+// at their place among the program's objects of static lifetime
+// (static_order in program_base/Globals.h).
 extern CString g_fontNormal;  // "MS Sans Serif"
 extern CString g_fontBold;    // "ORNO Black", the program's own heavy face
 extern CString g_fontLocal;   // "MS UI Gothic" for Japanese, else g_fontNormal

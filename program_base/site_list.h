@@ -18,7 +18,7 @@ struct __site {
   BYTE loginWithoutPrompt = 0;
 };
 
-// Built empty before the main window exists, with the program's other
-// objects of static lifetime (app/Globals.cpp); its entries and their texts
-// are freed at program exit.
+// Built empty before the main window exists, at its place among the
+// program's objects of static lifetime (program_base/Globals.h); its entries
+// and their texts are freed at program exit.
 extern CList<__site> g_siteList;
