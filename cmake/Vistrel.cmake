@@ -237,6 +237,11 @@ function(vistrel_room_target name)
     target_link_libraries(${room} PUBLIC vistrel_room_${below})
   endforeach()
   target_link_libraries(vistrel_program PUBLIC ${room})
+  set(floor ${room})
+  foreach(below IN LISTS R_BELOW)
+    list(APPEND floor vistrel_room_${below})
+  endforeach()
+  set_property(GLOBAL PROPERTY VISTREL_ROOM_FLOOR_${name} ${floor})
 
   # The walls: every header of every other room not named below this one.
   set(walls ${CMAKE_BINARY_DIR}/room_walls/${name})
@@ -271,24 +276,58 @@ function(vistrel_room_target name)
   add_dependencies(${room} ${room}_includes)
 endfunction()
 
-# vistrel_room(<name> [BELOW <rooms...>]): a room with the usual tests. Its
-# target as vistrel_room_target makes it; every tests/*_test.cpp into one
-# test program <name>_tests that links vistrel_program, except the
-# whole-program runs, which go into <name>_program_tests (label "program").
-# What the room's tests need beyond that goes on each name of
-# ${name}_TEST_TARGETS (set in the caller's scope: the test programs the
-# room has).
+# vistrel_room_floor(<name> <var>): the rooms a test program of room <name>
+# links, for target_link_libraries: the room itself and the rooms it names
+# below it, each an object library whose every object goes into the test
+# program. A room's code that calls a higher room (a function the room
+# declares for itself) leaves a symbol nothing there defines, and the test
+# program does not link.
+function(vistrel_room_floor name var)
+  get_property(floor GLOBAL PROPERTY VISTREL_ROOM_FLOOR_${name})
+  if(NOT floor)
+    message(FATAL_ERROR "vistrel_room_floor: no room ${name} declared yet")
+  endif()
+  set(${var} ${floor} PARENT_SCOPE)
+endfunction()
+
+# vistrel_room(<name> [BELOW <rooms...>] [TESTS_WITHOUT <files...>]): a room
+# with the usual tests. Its target as vistrel_room_target makes it; every
+# tests/*_test.cpp into one test program <name>_tests that links the room
+# and the rooms below it (vistrel_room_floor), except the whole-program
+# runs, which go into <name>_program_tests (label "program"). The objects of
+# TESTS_WITHOUT (files of the room) stay out of <name>_tests, whose own code
+# stands in for them. What the room's tests need beyond that goes on each
+# name of ${name}_TEST_TARGETS (set in the caller's scope: the test programs
+# the room has).
 function(vistrel_room name)
-  vistrel_room_target(${name} ${ARGN})
+  cmake_parse_arguments(RT "" "" "TESTS_WITHOUT" ${ARGN})
+  vistrel_room_target(${name} ${RT_UNPARSED_ARGUMENTS})
+  vistrel_room_floor(${name} floor)
+  set(test_floor ${floor})
+  if(RT_TESTS_WITHOUT)
+    # The room's other objects as sources, and what the room links (the
+    # rooms below it among them) without its objects.
+    list(REMOVE_ITEM test_floor vistrel_room_${name})
+    list(APPEND test_floor "$<TARGET_PROPERTY:vistrel_room_${name},INTERFACE_LINK_LIBRARIES>")
+    set(leave_out)
+    foreach(f IN LISTS RT_TESTS_WITHOUT)
+      string(REPLACE "." "\\." f "${f}")
+      list(APPEND leave_out "/${f}\\.o$")
+    endforeach()
+    list(JOIN leave_out "|" leave_out)
+  endif()
   file(GLOB room_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   vistrel_split_program_runs(room_tests room_runs)
   set(targets)
   if(room_tests)
-    vistrel_test(${name}_tests SOURCES ${room_tests} LIBS vistrel_program)
+    vistrel_test(${name}_tests SOURCES ${room_tests} LIBS ${test_floor})
+    if(RT_TESTS_WITHOUT)
+      target_sources(${name}_tests PRIVATE "$<FILTER:$<TARGET_OBJECTS:vistrel_room_${name}>,EXCLUDE,${leave_out}>")
+    endif()
     list(APPEND targets ${name}_tests)
   endif()
   if(room_runs)
-    vistrel_test(${name}_program_tests SOURCES ${room_runs} LIBS vistrel_program LABELS program)
+    vistrel_test(${name}_program_tests SOURCES ${room_runs} LIBS ${floor} LABELS program)
     list(APPEND targets ${name}_program_tests)
   endif()
   set(${name}_TEST_TARGETS ${targets} PARENT_SCOPE)

@@ -9,7 +9,7 @@
 
 #include "program_base/AppVersion.h"
 #include "export/ClipCopyDlg.h"
-#include "mainwnd/VistrelDlg.h"
+#include "export/ExportHost.h"
 #include "resource_home.h"
 #include "scripted_dialog.h"
 #include "test_home.h"
@@ -21,6 +21,19 @@ namespace {
 
 using vistrel::test::ScriptedRun;
 namespace w32 = vistrel::win32;
+
+// The main window's clip copy state as the statuses consult it.
+struct MainState : IExportHost {
+  bool m_bPictureShown = false;
+  bool m_bClipNextPart = false;
+  bool PictureShown() const override { return m_bPictureShown; }
+  bool ClipNextPart() const override { return m_bClipNextPart; }
+  bool ClipDiscCut() const override { return false; }
+  int32_t ClipEnd() const override { return 0; }
+  bool HasSourceImage() const override { return false; }
+  SearchLimitSetting SearchLimit() const override { return {}; }
+  void ShowWorkingDialog(bool, const char*) override {}
+};
 
 std::string Text(HWND h) {
   char t[256] = {};
@@ -94,7 +107,7 @@ class ClipCopyDialog : public ::testing::Test {
   vistrel::test::ResourceLibrary res;
   HWND parentHwnd = nullptr;
   CWnd parent;
-  CVistrelDlg mainState;  // the clip copy state the statuses consult; no window
+  MainState mainState;  // the clip copy state the statuses consult
 };
 
 TEST_F(ClipCopyDialog, OpensWithTheEditionsCamerasAndCheckedCameraAndNoPlayer) {
@@ -277,11 +290,11 @@ TEST_F(ClipCopyDialog, ProgressAndBurnerStatusesDriveTheBarAndTheStatusLine) {
     }
     // The burner finished a part and another follows: only the line clears.
     d.m_bRunning = true;
-    mainState.m_clipRun.m_bClipNextPart = true;
+    mainState.m_bClipNextPart = true;
     d.OnBurnerStatus(2, 0);
     look(d);
     runningAfterNextPart = d.m_bRunning;
-    mainState.m_clipRun.m_bClipNextPart = false;
+    mainState.m_bClipNextPart = false;
     d.OnBurnerStatus(2, 7);
     look(d);
     d.m_bRunning = true;

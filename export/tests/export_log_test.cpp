@@ -7,7 +7,6 @@
 #include <sstream>
 #include <vector>
 
-#include "mainwnd/SetupDlg.h"
 #include "program_base/Layout.h"
 #include "export/ExportLogDlg.h"
 #include "ITime.h"
@@ -216,41 +215,6 @@ TEST(ExportLogViewer, ListsWholeRecordsOfAGoodLogAndNothingOfAForeignOne) {
     EXPECT_STREQ(caption, close) << c.name;
     EXPECT_EQ(exporttest::readHost(host), before) << c.name << ": the viewer never writes";
   }
-}
-
-TEST(ExportLogViewer, TheSettingsPageOpensItWithItsButton) {
-  vistrel::test::TempHome home;
-  vistrel::test::ResourceLibrary res;
-  const int savedLayout = g_layoutId;
-  g_layoutId = 13;
-  HWND corvel = CreateWindowExA(0, "STATIC", "Corvel", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  const std::string host = exporttest::host(kLog);
-  fs::create_directories(fs::path(host).parent_path());
-  WriteLog(host, 3, 3);
-
-  CSearchSetup settings;
-  vistrel::test::ScriptedRun<CSetupDlg> setup(nullptr);
-  setup.LoadPages(settings);
-  int rows = -1;
-  bool viewerSeen = false;
-  setup.steps.push_back([&](auto& d) {
-    ASSERT_TRUE(d.m_generalPage.GetDlgItem(4556)->IsWindowVisible());
-    d.PostMessage(vistrel::test::kScriptStep);  // the next step, from inside the viewer's loop
-    d.m_generalPage.SendMessage(WM_COMMAND, MAKEWPARAM(4556, BN_CLICKED), 0);
-  });
-  setup.steps.push_back([&](auto& d) {
-    if (HWND viewer = FindWindowA(nullptr, "Export Log")) {
-      viewerSeen = true;
-      rows = static_cast<int>(SendMessageA(GetDlgItem(viewer, SaveLogDlg::kIdList), LVM_GETITEMCOUNT, 0, 0));
-      PostMessageA(viewer, WM_COMMAND, IDOK, 0);
-    }
-    d.PostMessage(WM_COMMAND, IDCANCEL, 0);
-  });
-  setup.DoModal();
-  DestroyWindow(corvel);
-  g_layoutId = savedLayout;
-  EXPECT_TRUE(viewerSeen);
-  EXPECT_EQ(rows, 3);
 }
 
 // ---- kills -------------------------------------------------------------------------------

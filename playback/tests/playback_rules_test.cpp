@@ -4,6 +4,8 @@
 // asks its dates with.
 #include "playback/PlaybackRules.h"
 
+#include <afxwin.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -481,7 +483,8 @@ TEST(PlaybackRules, SearchCutoffByDaysAndByDate) {
 
 namespace {
 
-// The program's resource strings for one test.
+// The program's resource strings for one test, loaded through an application
+// object's string loader as in the program.
 class ResourceTexts {
  public:
   explicit ResourceTexts(const std::vector<std::pair<int, std::string>>& texts) {
@@ -494,6 +497,7 @@ class ResourceTexts {
   ~ResourceTexts() { vistrel::win32::res::registerProgramResources(nullptr, 0); }
 
  private:
+  CWinApp app_;
   std::vector<unsigned char> pack_;
 };
 

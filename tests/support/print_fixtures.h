@@ -130,6 +130,9 @@ class PrintFixture : public ::testing::Test {
   static std::vector<vistrel::win32::PrintedJob> jobs() { return vistrel::win32::testPrinterJobs(); }
 
   vistrel::test::TempHome home_;
+  // The application object the program prints in, whose string loader
+  // gives the class library's texts (the page description among them).
+  CWinApp app_;
 };
 
 using vistrel::test::fileExists;

@@ -11,6 +11,8 @@
 #include "program_base/Layout.h"
 #include "test_home.h"
 
+namespace message_view_test {
+
 namespace {
 
 // A distinct colour per message number.
@@ -104,3 +106,5 @@ TEST(MessageView, DragsStopAtBothEnds) {
     EXPECT_TRUE(f.LineShows(visible - 1, 39));
     EXPECT_FALSE(f.view.m_bDragging);
 }
+
+}  // namespace message_view_test

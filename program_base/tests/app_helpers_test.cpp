@@ -11,6 +11,8 @@
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
 
+namespace app_helpers_test {
+
 namespace {
 
 bool ReadOrno(const char* name, DWORD& value) {
@@ -144,3 +146,5 @@ TEST(AppHelpers, PlainVersionReadsTheProductType) {
     reg.Close();
     EXPECT_STREQ(DescribeWindowsVersion(v, false).GetString(), "Microsoft Windows 2000 Server 5.0  (Build 2195)");
 }
+
+}  // namespace app_helpers_test

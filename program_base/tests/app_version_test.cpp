@@ -13,6 +13,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace app_version_test {
+
 namespace {
 
 struct FakeSources : CEditionSources {
@@ -323,3 +325,5 @@ TEST(AppVersion, LoadsFromTheMachine) {
     EXPECT_FALSE(v.m_strCopyright.IsEmpty());
     EXPECT_EQ(v.m_nCameraCount, 32);
 }
+
+}  // namespace app_version_test

@@ -12,13 +12,15 @@
 #include "program_base/AppVersion.h"
 #include "program_base/AppHelpers.h"
 #include "program_base/FileKBDDialog.h"
-#include "app/VistrelApp.h"
+#include "program_base/Globals.h"
 #include "desk_program.h"
 #include "scripted_dialog.h"
 #include "searchcore/IRegistry.h"
 #include "test_home.h"
 #include "win32/machine.h"
 #include "win32/paths.h"
+
+namespace file_dialog_test {
 
 namespace fs = std::filesystem;
 
@@ -322,3 +324,5 @@ TEST(FileDialog, ChooseSaveFileRefusesTheStoreAndReopens) {
     EXPECT_TRUE(fs::is_directory(temp));
     vistrel::win32::setMessageBoxScript(nullptr);
 }
+
+}  // namespace file_dialog_test

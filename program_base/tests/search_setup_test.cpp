@@ -18,6 +18,8 @@
 #include "test_home.h"
 #include "win32/paths.h"
 
+namespace search_setup_test {
+
 namespace {
 
 // A fresh machine whose current directory is C:\start.
@@ -257,3 +259,4 @@ TEST(SearchSetup, FailedSaveKeepsTheEarlierValues) {
     std::ifstream after(h.HostFile(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), before);
 }
+}  // namespace search_setup_test

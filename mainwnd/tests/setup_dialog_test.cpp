@@ -10,15 +10,22 @@
 
 #include "program_base/AppVersion.h"
 #include "mainwnd/SetupDlg.h"
-#include "app/VistrelApp.h"
+#include "program_base/Globals.h"
 #include "desk_program.h"
 #include "display/DirectSound.h"
+#include "export/ExportLog.h"
+#include "export/ExportLogDlg.h"
+#include "export_support.h"
+#include "program_base/Layout.h"
 #include "mmsystem.h"
 #include "scripted_dialog.h"
+#include "resource_home.h"
 #include "test_home.h"
 #include "win32/machine.h"
 #include "win32/paths.h"
 #include "win32/user.h"
+
+namespace setup_dialog_test {
 
 namespace {
 
@@ -333,3 +340,46 @@ TEST(SetupDialog, VolumeButtonStartsTheMixerOnceThenRestoresIt) {
     EXPECT_EQ(CountWindows("Volume Control"), 1);
     PostMessageA(mixer, WM_CLOSE, 0, 0);
 }
+
+// The export log's viewer, opened from the general page over a log of three
+// records.
+TEST(SetupDialog, TheGeneralPageOpensTheExportLogViewer) {
+  vistrel::test::TempHome home;
+  vistrel::test::ResourceLibrary res;
+  const int savedLayout = g_layoutId;
+  g_layoutId = 13;
+  HWND corvel = CreateWindowExA(0, "STATIC", "Corvel", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const char* const log = "C:\\PEM-Series\\extsave.slg";
+  std::filesystem::create_directories(std::filesystem::path(exporttest::host(log)).parent_path());
+  for (uint32_t time = 1; time <= 3; ++time) {
+    exportlog::Record record;
+    record.time = time;
+    ASSERT_TRUE(exportlog::Append(log, record));
+  }
+
+  CSearchSetup settings;
+  vistrel::test::ScriptedRun<CSetupDlg> setup(nullptr);
+  setup.LoadPages(settings);
+  int rows = -1;
+  bool viewerSeen = false;
+  setup.steps.push_back([&](auto& d) {
+    ASSERT_TRUE(d.m_generalPage.GetDlgItem(4556)->IsWindowVisible());
+    d.PostMessage(vistrel::test::kScriptStep);  // the next step, from inside the viewer's loop
+    d.m_generalPage.SendMessage(WM_COMMAND, MAKEWPARAM(4556, BN_CLICKED), 0);
+  });
+  setup.steps.push_back([&](auto& d) {
+    if (HWND viewer = FindWindowA(nullptr, "Export Log")) {
+      viewerSeen = true;
+      rows = static_cast<int>(SendMessageA(GetDlgItem(viewer, SaveLogDlg::kIdList), LVM_GETITEMCOUNT, 0, 0));
+      PostMessageA(viewer, WM_COMMAND, IDOK, 0);
+    }
+    d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  setup.DoModal();
+  DestroyWindow(corvel);
+  g_layoutId = savedLayout;
+  EXPECT_TRUE(viewerSeen);
+  EXPECT_EQ(rows, 3);
+}
+
+}  // namespace setup_dialog_test
