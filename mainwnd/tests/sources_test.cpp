@@ -479,7 +479,7 @@ TEST_F(Sources, OpeningTheBackupDrivePutsBackTheStoreACutOffRestoreSetAside) {
   std::vector<std::string> files;
   ASSERT_TRUE(st::WriteBackupBankFiles("C:\\site\\KTBANK", 'C', "site", &files));
   ASSERT_TRUE(st::RestoreBankFiles(files, "E:\\KUBANK"));
-  const std::vector<IInxData> earlier = storetest::OpenOk("E:\\KUBANK")->frames();
+  const std::vector<IInxData> earlier = storetest::OpenOk("E:\\KUBANK")->frames().ToVector();
   ASSERT_FALSE(earlier.empty());
   std::filesystem::rename(diskE + "/KUBANK", diskE + "/KUBANK.~old");
   std::filesystem::create_directories(diskE + "/KUBANK.~tmp");
@@ -490,7 +490,7 @@ TEST_F(Sources, OpeningTheBackupDrivePutsBackTheStoreACutOffRestoreSetAside) {
   core->Script("ReqRecDates", {{[&](searchcore::FakeSearchCore&) {
                  std::shared_ptr<const st::BankStore> store;
                  read = st::BankStore::OpenBackupDrive('E', &store);
-                 if (store) frames = store->frames();
+                 if (store) frames = store->frames().ToVector();
                }}});
   other = [](CDialog& d) -> INT_PTR {
     if (auto* gate = dynamic_cast<CRemoteBackupGate*>(&d)) gate->m_nChoice = 0;

@@ -436,8 +436,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     if (store_) {
       const auto& frames = store_->frames();
       eng::IndexItem it;
-      for (std::size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].Kind() == kFrameKindText && itemOf(frames[i], i, &it)) list->push_back(it);
+      for (const std::size_t i : store_->TextInFrames())
+        if (itemOf(frames[i], i, &it)) list->push_back(it);
     }
     eng::Player::sortIndex(*list);
     transactions_ = std::move(list);

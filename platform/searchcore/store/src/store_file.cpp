@@ -21,9 +21,9 @@ StoreFile& StoreFile::operator=(StoreFile&& other) noexcept {
 }
 
 namespace {
-void* OpenHandle(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+void* OpenHandle(const std::string& path, DWORD access, DWORD disposition,
+                 DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
+  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 }  // namespace
@@ -31,6 +31,12 @@ void* OpenHandle(const std::string& path, DWORD access, DWORD disposition) {
 bool StoreFile::OpenRead(const std::string& path) {
   Close();
   handle_ = OpenHandle(path, GENERIC_READ, OPEN_EXISTING);
+  return handle_ != nullptr;
+}
+
+bool StoreFile::OpenReadReplaceable(const std::string& path) {
+  Close();
+  handle_ = OpenHandle(path, GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   return handle_ != nullptr;
 }
 

@@ -18,6 +18,9 @@ class StoreFile {
   StoreFile& operator=(StoreFile&& other) noexcept;
 
   bool OpenRead(const std::string& path);
+  // Opens for reading while others may rename a new file over it or delete
+  // it: the handle goes on reading the file it opened.
+  bool OpenReadReplaceable(const std::string& path);
   // Creates or truncates for reading and writing.
   bool Create(const std::string& path);
   // Opens an existing file for reading and writing.

@@ -12,6 +12,12 @@ struct BankStore::Bank {
   StoreFile data;              // the data file, or the whole bank file
   std::uint64_t dataBase = 0;  // where the data area starts in `data`
   std::uint64_t dataSize = 0;  // bytes of the data area present
+  // A store folder's index file, held open so that pages read later come
+  // from the index that was checked (a section deletion renames a new index
+  // over it); a bank file holds its index in `data`.
+  StoreFile index;
+  std::uint64_t entriesAt = 0;  // where the index entries start
+  const StoreFile& indexFile() const { return index.isOpen() ? index : data; }
 };
 
 // Local midnight of the day holding `t`, and of the day after it (64-bit:

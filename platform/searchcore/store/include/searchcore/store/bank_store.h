@@ -8,11 +8,17 @@
 // bank file on backup media holds the same records and areas at fixed
 // offsets. Layouts: store_layout.h; frame format: searchcore/IInxData.h.
 //
-// Opening reads the bank table and every bank's index entries and keeps
-// the readable entries as one list in time order across cameras (time, then
-// milliseconds, then bank and entry order); payloads are read on demand with
-// a FrameReader, one per thread. The store object is immutable after
-// opening and may be shared between threads.
+// Opening reads the bank table and checks every bank's index entries once;
+// the readable entries form one list in time order across cameras (time,
+// then milliseconds, then bank and entry order). What stays in memory does
+// not grow with every recorded picture: per page of a bank's index (4096
+// readable entries) where it lies and its first and last time, and per
+// minute what the calendar and the day map show. A page's entries are read
+// from the index file when a search or playback reaches them and kept in a
+// small cache of recently used pages; banks whose times overlap another
+// bank's are merged in memory. Payloads are read on demand with a
+// FrameReader, one per thread. The store object is immutable after opening
+// and may be shared between threads.
 //
 // Bad input never crashes the reader. A store that cannot be read at all
 // gives a StoreError from Open; a damaged bank or entry is skipped and
@@ -59,6 +65,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -126,9 +133,62 @@ constexpr std::int8_t kRecordTypeAudio = 1;
 
 constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
 
+class BankStore;
+
+// The readable frames of a store in time order, read page by page from the
+// banks' index files (see BankStore). Frames are given by value; indexing
+// and iterating are safe from any thread.
+class FrameList {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = IInxData;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = IInxData;
+    iterator() = default;
+    iterator(const FrameList* list, std::size_t at) : list_(list), at_(at) {}
+    IInxData operator*() const { return (*list_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const FrameList* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  explicit FrameList(const BankStore* store) : store_(store) {}
+  FrameList(const FrameList&) = delete;
+  FrameList& operator=(const FrameList&) = delete;
+
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  IInxData operator[](std::size_t index) const;
+  IInxData front() const { return (*this)[0]; }
+  IInxData back() const { return (*this)[size() - 1]; }
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, size()); }
+  std::vector<IInxData> ToVector() const;
+
+ private:
+  const BankStore* store_;
+};
+
 class BankStore {
  public:
-  struct Bank;  // one opened bank (store_internal.h)
+  struct Bank;    // one opened bank (store_internal.h)
+  struct Limits;  // what a bank's record says of its index
+  struct Page;    // where a page of frames lies, its times (bank_store.cpp)
+  struct Minute;  // what one minute holds, for the calendar and day map
 
   // Opens the store folder `folder` ("D:\KTBANK", "E:\KUBANK"; the folder's
   // last name decides the kind: KUBANK is a restored backup, anything else a
@@ -158,7 +218,7 @@ class BankStore {
   std::size_t bankCount() const;
 
   // Every readable frame, in time order across cameras.
-  const std::vector<IInxData>& frames() const { return frames_; }
+  const FrameList& frames() const { return frameList_; }
   // First frame at or after (time, ticks); frames().size() when none.
   std::size_t Seek(std::int32_t time, std::uint8_t ticks = 0) const;
   // First frame of `camera` at index `from` or later / last one before
@@ -169,6 +229,10 @@ class BankStore {
   // `index` (the picture itself when it is a key); kNoFrame when `index` is
   // no picture or its group has no key picture.
   std::size_t KeyPictureFor(std::size_t index) const;
+
+  // The indexes of the text-in frames, in time order (read from the pages
+  // that hold one).
+  std::vector<std::size_t> TextInFrames() const;
 
   // Local midnights (seconds since 1970) of the days holding recordings,
   // ascending; days ending before `cutoff` are left out (0: none).
@@ -196,20 +260,34 @@ class BankStore {
 
  private:
   friend class FrameReader;
+  friend class FrameList;
+  struct Opening;
+  class PageCache;
   BankStore();
   StoreError OpenFolder(const std::string& folder);
   StoreError OpenFiles(const std::vector<std::string>& paths);
-  void AddBankEntries(std::uint32_t bank, const std::uint8_t* entries, std::uint32_t count);
-  void Finish();
+  // Checks the entries of the bank just added (banks_.back()) and takes
+  // what the store keeps of them; a bank that cannot be read or whose index
+  // contradicts it is taken out again (false).
+  bool ScanBank(Opening* opening, const Limits& limits, std::uint32_t count, const std::string& name);
+  std::shared_ptr<const std::vector<IInxData>> LoadBankPage(const Page& page) const;
+  void Finish(Opening* opening);
   std::size_t SeekFrom(std::int64_t time) const;
+  std::size_t PageOf(std::size_t index) const;
+  // The entries of page `page` (a bank page is read through the cache).
+  std::shared_ptr<const std::vector<IInxData>> PageFrames(std::size_t page) const;
+  IInxData FrameAt(std::size_t index) const;
 
   StoreKind kind_ = StoreKind::kRecorderDisk;
   StoreTitles titles_;
   std::vector<std::unique_ptr<Bank>> banks_;
-  std::vector<IInxData> frames_;
-  // Per frame: index of the key picture of its group (pictures only).
+  std::vector<Page> pages_;
+  std::vector<Minute> minutes_;
+  std::size_t frameCount_ = 0;
+  std::uint64_t id_ = 0;  // tells this store's pages from another's
+  std::unique_ptr<PageCache> cache_;
+  FrameList frameList_{this};
   static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
-  std::vector<std::uint32_t> keyOf_;
   std::array<std::pair<std::int32_t, std::int32_t>, kMaxCameras> periods_{};
   std::array<bool, kMaxCameras> hasPictures_{};
   std::uint32_t skippedBanks_ = 0;
