@@ -532,6 +532,9 @@ bool BankStore::ScanBank(Opening* opening, const Limits& limits, std::uint32_t c
     return false;
   }
   if (!pages.empty()) pages.back().rawEnd = count;
+  // A bank whose entries name frames past the end of its data file was cut
+  // short: the user is told which, and what the file still holds reads.
+  if (scan.pastData) damagedBanks_.push_back(name);
   for (std::size_t code = 0; code < scan.skipped.size(); ++code) {
     skippedEntries_ += scan.skipped[code];
     skippedByCode_[code] += scan.skipped[code];

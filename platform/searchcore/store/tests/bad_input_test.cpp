@@ -326,6 +326,7 @@ TEST_F(BadInput, UnreadableBankIsSkippedAndTheOthersRead) {
   fs::resize_file(Host("00001.iix"), st::kIndexHeadSize + 16 * 7 + 5);
   auto cut = OpenOk("D:\\KTBANK");
   EXPECT_EQ(cut->frames().size(), 7u);
+  EXPECT_TRUE(cut->damagedBanks().empty());
   // A cut data file loses the frames past its end.
   fs::copy_file(later + "00000.iix", Host("00001.iix"), fs::copy_options::overwrite_existing);
   fs::resize_file(Host("00001.idt"), PayloadAt(12));
@@ -334,6 +335,12 @@ TEST_F(BadInput, UnreadableBankIsSkippedAndTheOthersRead) {
   EXPECT_GT(shortData->skippedEntries(st::StoreError::kEntryPastData) +
                 shortData->skippedEntries(st::StoreError::kPayloadTooLarge),
             0u);
+  // The bank whose data ends before its index says is named, and the
+  // frames it still holds read.
+  EXPECT_EQ(shortData->damagedBanks(), std::vector<std::string>{"00001"});
+  st::FrameReader reader(shortData);
+  st::Frame f;
+  for (const IInxData& r : shortData->frames()) EXPECT_EQ(reader.Read(r, &f), st::StoreError::kOk);
 }
 
 }  // namespace

@@ -30,7 +30,10 @@
 // camera count or outside the bank's camera mask, a frame starting past the
 // data the bank used) has a damaged index: none of its entries can be
 // trusted, so the whole bank is left out, counted and named in
-// damagedBanks(); the other banks read as usual.
+// damagedBanks(); the other banks read as usual. A bank whose data file
+// ends before the data its record says it used was cut short: it is named
+// in damagedBanks() too, and the entries whose frames the file still holds
+// read as usual.
 //
 // Error codes (the values are stable; the core passes them on as the code
 // of its error notice):
