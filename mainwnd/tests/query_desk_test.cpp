@@ -20,6 +20,7 @@
 
 #include "desk_program.h"
 #include "program_desk.h"
+#include "search_desk.h"
 #include "searchcore/store/manifest.h"
 #include "test_home.h"
 #include "tools/mkrecording/content.h"
@@ -33,13 +34,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using search_desk::Control;
+using search_desk::Desk;
+using search_desk::Rect;
+using search_desk::TopWindow;
+
 constexpr int kWidth = 352, kHeight = 288;  // the recording's picture size
 constexpr int kViewWidth = 320, kViewHeight = 240, kCell = 8;
 
-// The main window's LOCAL button and the camera list beside the record list.
-constexpr int kLocalX = 807, kLocalY = 361, kCamListX = 110, kRecListTop = 632, kRowHeight = 20;
-// The play panel's STOP and QUERY buttons.
-constexpr int kStopId = 63, kQueryId = 70;
 
 // Controls of the search dialog.
 constexpr int kLastDay = 0x8CE, kLastMonth = 0x8CB, kFindAll = 0x100D, kResults = 0x1011, kTabs = 0x1013, kViewId = 100;
@@ -69,133 +71,6 @@ struct Scene {
   }
 };
 
-std::string unquote(std::istream& in) {
-  std::string out;
-  char c = 0;
-  in >> std::ws;
-  if (!in.get(c) || c != '"') return out;
-  while (in.get(c) && c != '"') {
-    if (c == '\\') {
-      if (!in.get(c)) break;
-      if (c == 'n') c = '\n';
-      if (c == 'r') c = '\r';
-    }
-    out += c;
-  }
-  return out;
-}
-
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int midX() const { return (left + right) / 2; }
-  int midY() const { return (top + bottom) / 2; }
-};
-
-// One line of `windows`.
-struct TopWindow {
-  std::string handle, cls, title;
-  Rect r;
-  bool visible = false;
-};
-
-// One child window of `controls` with what it holds.
-struct Control {
-  std::string handle, cls, text;
-  int id = 0;
-  Rect r;
-  bool visible = false, enabled = false;
-  std::vector<std::vector<std::string>> rows;
-  std::vector<Rect> tabs;
-  std::map<int, Rect> buttons;  // by command
-  int selected = -1;
-};
-
-class Desk {
- public:
-  explicit Desk(vistrel::test::DeskProgram& p) : p_(p) {}
-
-  std::vector<TopWindow> windows() const {
-    std::vector<TopWindow> out;
-    std::istringstream lines(p_.desk({"windows"}).out);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream f(line);
-      TopWindow w;
-      std::string shown;
-      f >> w.handle >> w.r.left >> w.r.top >> w.r.right >> w.r.bottom >> shown;
-      w.visible = shown == "visible";
-      w.cls = unquote(f);
-      w.title = unquote(f);
-      out.push_back(w);
-    }
-    return out;
-  }
-  std::optional<TopWindow> shown(const std::string& title) const {
-    for (const auto& w : windows())
-      if (w.visible && w.title == title) return w;
-    return std::nullopt;
-  }
-  std::vector<Control> controls(const std::string& handle) const {
-    std::vector<Control> out;
-    std::istringstream lines(p_.desk({"controls", handle}).out);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream f(line);
-      if (line.rfind("  ", 0) == 0) {
-        if (out.empty()) continue;
-        Control& c = out.back();
-        std::string what;
-        int n = 0;
-        f >> what >> n;
-        if (what == "row") {
-          std::vector<std::string> row;
-          while (f >> std::ws && f.peek() == '"') row.push_back(unquote(f));
-          c.rows.push_back(row);
-        } else if (what == "tab") {
-          Rect r;
-          f >> r.left >> r.top >> r.right >> r.bottom;
-          c.tabs.push_back(r);
-        } else if (what == "button") {
-          int command = 0;
-          Rect r;
-          f >> command >> r.left >> r.top >> r.right >> r.bottom;
-          c.buttons[command] = r;
-        } else if (what == "selected") {
-          c.selected = n;
-        }
-        continue;
-      }
-      Control c;
-      std::string shown, enabled;
-      f >> c.handle >> c.id >> c.r.left >> c.r.top >> c.r.right >> c.r.bottom >> shown >> enabled;
-      c.visible = shown == "visible";
-      c.enabled = enabled == "enabled";
-      c.cls = unquote(f);
-      c.text = unquote(f);
-      out.push_back(c);
-    }
-    return out;
-  }
-  // The visible control of that id (and class, when given).
-  std::optional<Control> control(const std::string& handle, int id, const std::string& cls = {}) const {
-    for (const auto& c : controls(handle))
-      if (c.visible && c.id == id && (cls.empty() || c.cls == cls)) return c;
-    return std::nullopt;
-  }
-  bool click(int x, int y) const { return p_.desk({"click", std::to_string(x), std::to_string(y)}).code == 0; }
-  bool click(const Rect& r) const { return click(r.midX(), r.midY()); }
-  bool drag(int x1, int y1, int x2, int y2) const {
-    return p_.desk({"drag", std::to_string(x1), std::to_string(y1), std::to_string(x2), std::to_string(y2)}).code == 0;
-  }
-  bool key(const std::string& name) const { return p_.desk({"key", name}).code == 0; }
-  Shot shot() const {
-    Shot s;
-    const std::string file = p_.file("shot.png");
-    if (p_.desk({"shot", file}).code == 0) s.load(file);
-    return s;
-  }
-
- private:
-  vistrel::test::DeskProgram& p_;
-};
 
 using program_test::StartFolder;
 
@@ -222,61 +97,14 @@ class SearchOnTheDesk : public ::testing::Test {
         // button and says so on the debug output, where the run's end shows.
         std::vector<std::string>{"VISTREL_DRIVE_C=" + scene.drive, "TZ=UTC", "VISTREL_DEBUG=1"});
     desk_ = std::make_unique<Desk>(*program_);
-    ASSERT_TRUE(program_->waitForWindow("Vistrel", 20000)) << err();
-    ASSERT_TRUE(program_test::mainWindowOrigin(*program_, left_, top_));
-    auto main = desk_->shown("Vistrel");
-    ASSERT_TRUE(main);
-    mainHandle_ = main->handle;
-    ASSERT_TRUE(desk_->click(left_ + kLocalX, top_ + kLocalY));
-    ASSERT_TRUE(vistrel::test::eventually(
-        [&] { return desk_->shot().at(left_ + 363, top_ + 290) != 0; }, 20s))
-        << err();
-    // The camera's row of the camera list once the recording is read (a
-    // click on the locked list meanwhile is lost), then QUERY once its
-    // picture shows.
-    ASSERT_TRUE(program_test::waitForWorkingWindowToGo(*program_)) << "the program stays reading\n" << err();
-    ASSERT_TRUE(desk_->click(left_ + kCamListX, top_ + kRecListTop + camera * kRowHeight + kRowHeight / 2));
-    std::this_thread::sleep_for(1500ms);
-    std::optional<Control> query;
-    ASSERT_TRUE(vistrel::test::eventually([&] { return (query = desk_->control(mainHandle_, kQueryId)).has_value(); }))
-        << "no QUERY button";
-    // The search dialog comes up where the splash may still stand.
-    ASSERT_TRUE(program_test::waitForSplashToGo(*program_)) << err();
-    // The row's camera plays from the time table's cursor, and QUERY is not
-    // offered while the core plays; a notice of the request before can come
-    // after that play began and lock it. Locked, it takes STOP first, as a
-    // user would do; pressed while a late notice locks it, it is pressed
-    // again.
-    auto queryOffered = [&] {
-      auto q = desk_->control(mainHandle_, kQueryId);
-      return q && q->enabled;
-    };
-    // While the program reads the recording's information QUERY is locked
-    // too, behind the wait window, for as long as a busy machine takes: the
-    // play is judged only once the reading is over.
-    std::optional<TopWindow> search;
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-      ASSERT_TRUE(program_test::waitForWorkingWindowToGo(*program_)) << "the program stays reading\n" << err();
-      if (!vistrel::test::eventually(queryOffered, 2s)) {
-        ASSERT_TRUE(program_test::waitForWorkingWindowToGo(*program_)) << "the program stays reading\n" << err();
-        if (!queryOffered()) {
-          auto stop = desk_->control(mainHandle_, kStopId);
-          ASSERT_TRUE(stop) << "no STOP button";
-          ASSERT_TRUE(desk_->click(stop->r));
-        }
-        // A reading the play had begun ends before QUERY comes.
-        ASSERT_TRUE(vistrel::test::eventually(
-            [&] { return program_test::shownWindows(*program_, program_test::kWorkingTitle).empty() && queryOffered(); }, 120s))
-            << "QUERY stays locked after STOP\n" << program_->desk({"windows"}).out << err();
-      }
-      ASSERT_TRUE(desk_->click(query->r));
-      shown = vistrel::test::eventually([&] { return (search = desk_->shown("Search")).has_value(); }, 7s);
-    }
-    ASSERT_TRUE(shown) << "QUERY at " << query->r.left << "," << query->r.top << "\n"
-                       << program_->desk({"windows"}).out << err();
-    search_ = search->handle;
-    searchRect_ = search->r;
+    search_desk::SearchWindow search;
+    const std::string why = search_desk::openSearch(*program_, *desk_, camera, &search);
+    ASSERT_EQ(why, "") << err();
+    left_ = search.left;
+    top_ = search.top;
+    mainHandle_ = search.main;
+    search_ = search.window.handle;
+    searchRect_ = search.window.r;
     // The camera searched is the one chosen.
     auto cameraText = desk_->control(search_, kCameraText);
     ASSERT_TRUE(cameraText);
