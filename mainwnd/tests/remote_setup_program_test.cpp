@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "desk_program.h"
 #include "program_desk.h"
 #include "recorderd_process.h"
@@ -38,10 +40,16 @@ TEST(RemoteSetupProgram, AnAddressAloneReachesTheRecorderOnTheProgramsPortAndOne
             0);
   const std::string recorderd = std::string(VISTREL_BIN_DIR) + "/recorderd";
   ASSERT_TRUE(vistrel::test::RecorderdProcess::AddUser(recorderd, (root / "users").string(), "operator", "secret"));
-  // No port given: recorderd's own.
+  // No port given: recorderd's own. It listens on a loopback address of
+  // this run's own (every 127.x.y.z is the loopback), so that another run
+  // on the same port elsewhere on the machine does not stand in its way.
+  const unsigned pid = static_cast<unsigned>(getpid());
+  const std::string address = "127." + std::to_string((pid >> 14) % 254 + 1) + "." + std::to_string((pid >> 7) % 128) +
+                              "." + std::to_string(pid % 128 + 2);
   setenv("VISTREL_DRIVE_D", diskD.c_str(), 1);
-  vistrel::test::RecorderdProcess recorder(recorderd, root.string(), {"--users", (root / "users").string(), "--drive", "D"},
-                                           /*freePort=*/false);
+  vistrel::test::RecorderdProcess recorder(
+      recorderd, root.string(), {"--users", (root / "users").string(), "--drive", "D", "--address", address},
+      /*freePort=*/false);
   unsetenv("VISTREL_DRIVE_D");
   ASSERT_GT(recorder.port(), 0) << recorder.log();
 
@@ -74,7 +82,7 @@ TEST(RemoteSetupProgram, AnAddressAloneReachesTheRecorderOnTheProgramsPortAndOne
       return std::string();
     return settings;
   };
-  const std::string withPort = "127.0.0.1:" + std::to_string(recorder.port());
+  const std::string withPort = address + ":" + std::to_string(recorder.port());
   std::string settings = typeAddress(withPort);
   ASSERT_FALSE(settings.empty()) << program.desk({"windows"}).out << err();
   ASSERT_TRUE(clickControl(settings, kSettingsOk));
@@ -89,7 +97,7 @@ TEST(RemoteSetupProgram, AnAddressAloneReachesTheRecorderOnTheProgramsPortAndOne
   EXPECT_EQ(slurp(program_test::settingsFile(machine).string()).find(withPort), std::string::npos);
 
   // The address alone is taken.
-  settings = typeAddress("127.0.0.1");
+  settings = typeAddress(address);
   ASSERT_FALSE(settings.empty()) << program.desk({"windows"}).out << err();
   ASSERT_TRUE(clickControl(settings, kSettingsOk));
   ASSERT_TRUE(vistrel::test::eventually([&] { return program_test::shownHandle(program, "Settings").empty(); })) << err();

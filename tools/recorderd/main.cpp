@@ -2,7 +2,7 @@
 // made, for the search core's remote source.
 //
 //   recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]
-//             [--port N] [--port-file PATH] [--any-address] [--login-seconds N]
+//             [--port N] [--port-file PATH] [--any-address | --address A] [--login-seconds N]
 //             [--idle-seconds N] [--logins-per-address N] [--login-pace-ms N]
 //             [--lock-after N] [--lock-seconds N] [--no-clips] [--player PATH]
 //   recorderd --users FILE --add-user ID [--iterations N]
@@ -88,7 +88,7 @@ constexpr int kProgramPort = 10019;
 
 constexpr char kUsage[] =
     "usage: recorderd --users FILE [--allow-anonymous] [--drive D] [--backup-drive F]\n"
-    "                 [--port N] [--port-file PATH] [--any-address] [--login-seconds N]\n"
+    "                 [--port N] [--port-file PATH] [--any-address | --address A] [--login-seconds N]\n"
     "                 [--idle-seconds N] [--logins-per-address N] [--login-pace-ms N]\n"
     "                 [--lock-after N] [--lock-seconds N] [--no-clips] [--player PATH]\n"
     "       recorderd --users FILE --add-user ID [--iterations N]   (the password on standard input)\n"
@@ -124,6 +124,8 @@ int help() {
       "                          or the site's port in its site file\n"
       "  --port-file PATH        write the port listened on to PATH\n"
       "  --any-address           listen on every address, not only the loopback address\n"
+      "  --address A             listen on the address A of this machine only (127.0.0.2 and the\n"
+      "                          like are the loopback too: two recorders on one port)\n"
       "  --no-clips              build no clip copies; the program copies through its core\n"
       "  --player PATH           the player program put at the head of clip copies\n"
       "                          (default: Reelbox.exe beside recorderd)\n"
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
   int iterations = static_cast<int>(net::kDefaultIterations);
   net::LoginGuard::Pace pace;
   bool anyAddress = false, noClips = false;
+  std::string address;
   net::RecorderConfig config;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -191,6 +194,8 @@ int main(int argc, char** argv) {
       noClips = true;
     } else if (a == "--any-address") {
       anyAddress = true;
+    } else if (a == "--address") {
+      if (!value(&address)) return usage("--address needs an address");
     } else if (a == "--users") {
       if (!value(&usersFile)) return usage("--users needs a file");
     } else if (a == "--player") {
@@ -268,8 +273,9 @@ int main(int argc, char** argv) {
   }
 
   net::Listener listener;
-  if (!listener.listenOn(port, !anyAddress)) {
-    std::fprintf(stderr, "recorderd: cannot listen on port %d%s\n", port,
+  if (anyAddress && !address.empty()) return usage("--address and --any-address exclude each other");
+  if (!(address.empty() ? listener.listenOn(port, !anyAddress) : listener.listenAt(address, port))) {
+    std::fprintf(stderr, "recorderd: cannot listen on %s port %d%s\n", address.empty() ? "the" : address.c_str(), port,
                  port == kProgramPort ? " (another recorder may hold it; --port N listens on another)" : "");
     return 1;
   }
@@ -279,7 +285,8 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  std::printf("listening on %s:%d\n", anyAddress ? "0.0.0.0" : "127.0.0.1", listener.port());
+  std::printf("listening on %s:%d\n", !address.empty() ? address.c_str() : anyAddress ? "0.0.0.0" : "127.0.0.1",
+              listener.port());
   std::fflush(stdout);
   if (!portFile.empty()) {
     const std::string temp = portFile + ".part";

@@ -180,6 +180,16 @@ std::optional<Message> Connection::receive(int timeoutMs, NetError* error) {
 Listener::~Listener() { close(); }
 
 bool Listener::listenOn(int port, bool loopbackOnly) {
+  return listenOnAddress(htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY), port);
+}
+
+bool Listener::listenAt(const std::string& address, int port) {
+  in_addr a{};
+  if (::inet_pton(AF_INET, address.c_str(), &a) != 1) return false;
+  return listenOnAddress(a.s_addr, port);
+}
+
+bool Listener::listenOnAddress(std::uint32_t address, int port) {
   close();
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return false;
@@ -188,7 +198,7 @@ bool Listener::listenOn(int port, bool loopbackOnly) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
+  a.sin_addr.s_addr = address;
   // A long queue: a burst of peers that never log in must not leave a
   // good one's connection waiting for the system to try it again.
   if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, SOMAXCONN) != 0) {

@@ -73,12 +73,18 @@ class Listener {
   ~Listener();
   // port 0 picks a free port; port() then tells which.
   bool listenOn(int port, bool loopbackOnly);
+  // The same on one IPv4 address of this machine ("127.0.0.2" among them:
+  // every 127.x.y.z is the loopback); false for anything else.
+  bool listenAt(const std::string& address, int port);
   int port() const { return port_; }
   // The next connection, or a closed one when the wait ended or failed.
   Connection accept(int timeoutMs);
   void close();
 
  private:
+  // `address` in network byte order.
+  bool listenOnAddress(std::uint32_t address, int port);
+
   int fd_ = -1;
   int port_ = 0;
 };
