@@ -32,8 +32,6 @@ const char* StoreErrorText(StoreError error) {
   return "unknown error";
 }
 
-BankStore::~BankStore() = default;
-
 std::size_t BankStore::bankCount() const { return banks_.size(); }
 
 std::uint32_t BankStore::skippedEntries(StoreError code) const {
@@ -219,6 +217,10 @@ class BankStore::PageCache {
 };
 
 BankStore::BankStore() : id_(gNextStoreId.fetch_add(1)), cache_(std::make_unique<PageCache>()) {}
+
+// Defined where Page, Minute and PageCache are whole, which destroying their
+// members needs.
+BankStore::~BankStore() = default;
 
 // What a bank's record says of its index; zero fields say nothing.
 struct BankStore::Limits {
