@@ -176,10 +176,11 @@ inline std::vector<std::array<int, 4>> shownWindows(const vistrel::test::DeskPro
 // window, and a click there only closes it. Its closing timer's message
 // comes only when the interface thread's queue is empty, and on a busy
 // machine the main window's start keeps that queue full for many seconds.
+inline bool splashGone(const vistrel::test::DeskProgram& program) {
+  return program.desk({"windows"}).out.find(" visible \"#32770\" \"\"") == std::string::npos;
+}
 inline bool waitForSplashToGo(const vistrel::test::DeskProgram& program) {
-  return vistrel::test::eventually(
-      [&] { return program.desk({"windows"}).out.find(" visible \"#32770\" \"\"") == std::string::npos; },
-      std::chrono::seconds(30));
+  return vistrel::test::eventually([&] { return splashGone(program); }, std::chrono::seconds(30));
 }
 
 // The program's wait window ("Please wait") stands while the core reads the

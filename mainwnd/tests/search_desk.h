@@ -177,8 +177,14 @@ inline std::string openSearch(vistrel::test::DeskProgram& program, const Desk& d
   const int left = out->left, top = out->top;
   const auto pressed = std::chrono::steady_clock::now();
   if (!desk.click(left + kLocalX, top + kLocalY)) return "no click on LOCAL";
-  if (!vistrel::test::eventually([&] { return desk.shot().at(left + 363, top + 290) != 0; }, openTime))
-    return "LOCAL shows no picture";
+  // The splash may still stand over the middle of the view: the picture
+  // counts there only once it has gone, and beside it at any time.
+  auto pictureShows = [&] {
+    const auto shot = desk.shot();
+    if (shot.at(left + 150, top + 140) != 0) return true;
+    return shot.at(left + 363, top + 290) != 0 && program_test::splashGone(program);
+  };
+  if (!vistrel::test::eventually(pictureShows, openTime)) return "LOCAL shows no picture";
   out->opened = std::chrono::steady_clock::now() - pressed;
   if (opened) opened();
   // The camera's row of the camera list once the recording is read (a

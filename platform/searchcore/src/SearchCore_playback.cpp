@@ -94,6 +94,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -218,13 +219,34 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   const eng::PlayStats& stats() const { return player_.stats; }
 
   // ---- source -----------------------------------------------------------------
-  bool opening() const { return opening_.load(); }
+  // An opening the program cancelled is no longer its business: its answer
+  // is dropped, and a new one may begin at once.
+  bool opening() const { return opening_.load() && !cancelOpen_.load(); }
+
+  // Clears the way for a new opening. One still running is refused unless
+  // it was cancelled; a cancelled one is waited for and its answer dropped
+  // here, as the UI thread (the only one that could take it over) is the
+  // one asking: a second LOCAL right behind the first, or the program's own
+  // opening at start with a press on LOCAL behind it, opens the source
+  // rather than being refused for as long as the first is in flight.
+  bool makeWayForOpening() {
+    if (opening()) return false;
+    if (loader_.joinable()) loader_.join();
+    std::optional<Opened> dropped;
+    {
+      std::lock_guard lock(openMutex_);
+      dropped.swap(opened_);
+      pendingLink_.reset();
+    }
+    if (dropped && dropped->link) dropped->link->close();
+    opening_ = false;
+    return true;
+  }
 
   // Opens the store on the loader thread; takeOver() runs on the UI thread
   // when it is done. False when an opening is already running.
   bool beginOpen(char drive, bool local, LONG cutoff) {
-    if (opening_.load()) return false;
-    if (loader_.joinable()) loader_.join();
+    if (!makeWayForOpening()) return false;
     closeRemote();
     opening_ = true;
     cancelOpen_ = false;
@@ -269,8 +291,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   // information and dates; takeOver() makes it the source. False when an
   // opening is already running.
   bool beginOpenRemote(RemoteTarget target) {
-    if (opening_.load()) return false;
-    if (loader_.joinable()) loader_.join();
+    if (!makeWayForOpening()) return false;
     closeRemote();
     opening_ = true;
     cancelOpen_ = false;
@@ -304,8 +325,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   // takeOver() loads it as the day.
   bool beginLoadRemoteDay(std::int32_t from, std::int32_t to) {
     std::shared_ptr<net::RecorderLink> link = currentLink();
-    if (opening_.load() || !link) return false;
-    if (loader_.joinable()) loader_.join();
+    if (!link || !makeWayForOpening()) return false;
     player_.load({}, nullptr);
     opening_ = true;
     cancelOpen_ = false;
@@ -923,12 +943,14 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   void takeOver() {
-    Opened o;
+    std::optional<Opened> taken;
     {
       std::lock_guard lock(openMutex_);
-      o = std::move(opened_);
-      opened_ = {};
+      taken.swap(opened_);
     }
+    // The answer of an opening a newer one replaced was dropped already.
+    if (!taken) return;
+    Opened o = std::move(*taken);
     if (loader_.joinable()) loader_.join();
     opening_ = false;
     if (o.what == Opened::What::Remote) return takeOverRemote(std::move(o));
@@ -1046,7 +1068,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::thread loader_;
   std::atomic<bool> opening_{false}, cancelOpen_{false};
   std::mutex openMutex_;
-  Opened opened_;
+  std::optional<Opened> opened_;  // a loader's answer not yet taken over
   eng::SteadyClock steady_;
   eng::PlayClock& clock_;
   eng::DecoderPool pool_;

@@ -750,6 +750,30 @@ TEST_F(Playback, WhatANoticeShowsHoldsUntilTheNextNotice) {
   EXPECT_EQ(changed, 0) << "of " << looks << " looks, the core's shown state changed before the next notice";
 }
 
+// The program opens LOCAL by itself at start, and a press on LOCAL right
+// behind it cancels that opening and asks again: the new opening begins at
+// once, and only its answer comes. So does a second press, and one on a
+// source whose first opening had already ended.
+TEST_F(Playback, AnOpeningCancelledInFlightGivesWayToTheNextRequest) {
+  writeStore((diskD / "KTBANK").string(), {{0, kDay1 + 3600, 10}});
+  start();
+  ASSERT_TRUE(core->ReqRecDates(kDatesLocal, 0));
+  core->CancelLoading(true);
+  EXPECT_FALSE(core->IsBusy());
+  ASSERT_TRUE(core->ReqRecDates(kDatesLocal, 0));
+  EXPECT_TRUE(core->IsBusy());
+  EXPECT_FALSE(core->ReqRecDates(kDatesLocal, 0)) << "an opening not cancelled is still refused";
+  core->CancelLoading(true);
+  ASSERT_TRUE(core->ReqRecDates(kDatesLocal, 0));
+  ASSERT_TRUE(main.pumpUntil([&] { return main.count(kMsgDatesReady) > 0; }));
+  main.pumpUntil([] { return false; }, 50ms);  // the dropped answers' notices, had there been any
+  EXPECT_EQ(main.count(kMsgDatesReady), 1u);
+  EXPECT_EQ(main.count(kMsgError), 0u);
+  EXPECT_FALSE(core->IsBusy());
+  EXPECT_EQ(datesOf(*core), (std::vector<LONG>{kDay1}));
+  ASSERT_TRUE(openDay(kDatesLocal, kDay1));
+}
+
 TEST_F(Playback, NewRequestReplacesTheRunningOne) {
   const std::int32_t t0 = kDay1 + 3600;
   Made made = writeStore((diskD / "KTBANK").string(), {{0, t0, 100, 10, 10}});
