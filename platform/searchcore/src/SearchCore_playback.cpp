@@ -390,28 +390,46 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   // The frames of [from, to) as the player's index, with the whole
   // store's transactions for the text-in searches. While a query runs the
   // index is the whole store's: a search walks every day of its period, as
-  // a recorder searches, whichever day is loaded.
+  // a recorder searches, whichever day is loaded. The index reads the
+  // store's frames as the player reaches them (the store's pages and their
+  // cache), so a month's search holds no more of it in memory than a day's.
   void loadSpan(std::int32_t from, std::int32_t to) {
     span_ = {from, to};
     if (wholeSource_) {
       from = std::numeric_limits<std::int32_t>::min();
       to = std::numeric_limits<std::int32_t>::max();
     }
-    std::vector<eng::IndexItem> items;
+    eng::ItemIndex index;
     if (store_) {
-      const auto& frames = store_->frames();
-      eng::IndexItem it;
-      for (std::size_t i = store_->Seek(from); i < frames.size() && frames[i].time < to; ++i)
-        if (itemOf(frames[i], i, &it)) items.push_back(it);
+      const std::size_t begin = store_->Seek(from);
+      index = eng::ItemIndex(std::make_shared<const StoreSpan>(store_, begin, std::max(begin, store_->Seek(to))));
     }
-    eng::Player::sortIndex(items);
+    exportIndex_ = index;
+    exportAudioRead_ = false;
     exportAudio_.clear();
-    for (const eng::IndexItem& it : items)
-      if (it.kind == eng::ItemKind::Audio) exportAudio_.push_back(it);
     exportNext_ = 0;
     exportPcm_.clear();
-    player_.load(std::move(items), std::shared_ptr<eng::ItemStore>(this, [](eng::ItemStore*) {}), transactions_);
+    player_.load(std::move(index), std::shared_ptr<eng::ItemStore>(this, [](eng::ItemStore*) {}), transactions_);
   }
+
+  // The frames [begin, end) of a store, read from it on demand. Every
+  // frame the store gives has a known kind; one it no longer gives (an
+  // index changed since opening) is an item the player passes over.
+  class StoreSpan : public eng::ItemIndex::Source {
+   public:
+    StoreSpan(std::shared_ptr<const store::BankStore> store, std::size_t begin, std::size_t end)
+        : store_(std::move(store)), begin_(begin), end_(end) {}
+    std::size_t size() const override { return end_ - begin_; }
+    eng::IndexItem at(std::size_t i) const override {
+      eng::IndexItem it;
+      if (!itemOf(store_->frames()[begin_ + i], begin_ + i, &it)) it.kind = eng::ItemKind::Event;
+      return it;
+    }
+
+   private:
+    std::shared_ptr<const store::BankStore> store_;
+    std::size_t begin_, end_;
+  };
 
   // A query's bracket: the player's index becomes the whole store's, and
   // the loaded day's again once the query ends.
@@ -422,7 +440,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   }
 
   // A store record as an item of the player's index; false for records
-  // the player has no use for.
+  // the player has no use for (`out` is filled all the same).
   static bool itemOf(const IInxData& r, std::size_t handle, eng::IndexItem* out) {
     eng::IndexItem it;
     it.timeMs = static_cast<std::int64_t>(r.time) * 1000 + r.ticks * 4;
@@ -441,11 +459,9 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       it.kind = eng::ItemKind::Audio;
     else if (k == kFrameKindText)
       it.kind = eng::ItemKind::TextIn;
-    else
-      return false;
     it.audioRate = store::kAudioG726Rate;
     *out = it;
-    return true;
+    return IsKnownFrameKind(k);
   }
 
   // Every transaction of the open store, in time order: a text-in search
@@ -689,6 +705,13 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   // that ends inside a second is filled up with silence. False when no audio
   // is left.
   bool stageExportAudio(bool restart, std::int64_t fromMs, int camera, IInxData& record) {
+    if (!exportAudioRead_) {  // the span's audio, once a save asks for it
+      for (std::size_t i = 0; i < exportIndex_.size(); ++i) {
+        const eng::IndexItem it = exportIndex_[i];
+        if (it.kind == eng::ItemKind::Audio) exportAudio_.push_back(it);
+      }
+      exportAudioRead_ = true;
+    }
     const bool anyOfCamera = std::any_of(exportAudio_.begin(), exportAudio_.end(),
                                          [&](const eng::IndexItem& it) { return it.camera == camera; });
     auto wanted = [&](const eng::IndexItem& it) { return !anyOfCamera || it.camera == camera; };
@@ -1131,7 +1154,9 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
   std::atomic<bool> queryImage_{false};
   // The video save's audio: the loaded span's audio items, the next one to
   // take, decoded samples not yet handed over and the time of the first.
-  std::vector<eng::IndexItem> exportAudio_;
+  std::vector<eng::IndexItem> exportAudio_;  // the audio of exportIndex_, once read
+  eng::ItemIndex exportIndex_;                // the player's span
+  bool exportAudioRead_ = false;
   std::size_t exportNext_ = 0;
   int exportCamera_ = -1;
   std::vector<std::int16_t> exportPcm_;

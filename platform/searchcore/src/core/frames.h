@@ -7,7 +7,9 @@
 // picture starts a group of pictures that decodes on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,48 @@ struct IndexItem {
   std::uint8_t audioRate = 2;  // G.726 rate code of audio items (0..3: 16..40 kbit/s)
   std::uint32_t flags = 0;  // status and event marks as recorded
   std::uint8_t marks = 0;   // the recorder's T / S / M marks (0x10, 0x40, 0x80)
+};
+
+// A span's items in time order, held in memory or read on demand from
+// where they are recorded: a month's index is not copied whole to be
+// searched. Items are given by value; reading is safe from any thread.
+class ItemIndex {
+ public:
+  // Items read on demand. at() is called for 0 <= i < size() only.
+  class Source {
+   public:
+    virtual ~Source() = default;
+    virtual std::size_t size() const = 0;
+    virtual IndexItem at(std::size_t i) const = 0;
+  };
+
+  ItemIndex() = default;
+  ItemIndex(std::vector<IndexItem> items)  // NOLINT: a list in memory is an index
+      : items_(std::make_shared<const std::vector<IndexItem>>(std::move(items))) {}
+  explicit ItemIndex(std::shared_ptr<const std::vector<IndexItem>> items) : items_(std::move(items)) {}
+  explicit ItemIndex(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
+
+  std::size_t size() const { return source_ ? source_->size() : items_ ? items_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  IndexItem operator[](std::size_t i) const { return source_ ? source_->at(i) : (*items_)[i]; }
+  IndexItem front() const { return (*this)[0]; }
+  IndexItem back() const { return (*this)[size() - 1]; }
+  // The first item at or after `timeMs` (size() when none).
+  std::size_t lowerBound(std::int64_t timeMs) const {
+    std::size_t lo = 0, hi = size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if ((*this)[mid].timeMs < timeMs)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  }
+
+ private:
+  std::shared_ptr<const std::vector<IndexItem>> items_;
+  std::shared_ptr<const Source> source_;
 };
 
 // Largest picture the display's frame table holds.

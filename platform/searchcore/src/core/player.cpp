@@ -69,7 +69,7 @@ std::size_t Player::sortIndex(std::vector<IndexItem>& items) {
   return before - items.size();
 }
 
-void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store, Transactions transactions) {
+void Player::load(ItemIndex index, std::shared_ptr<ItemStore> store, Transactions transactions) {
   stop();
   dropAhead();  // the thread is idle: its own state may be touched here
   index_ = std::move(index);
@@ -77,6 +77,7 @@ void Player::load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store
   positionIdx_ = -1;
   if (!transactions || transactions != transactions_) textPositionIdx_ = -1;
   transactions_ = std::move(transactions);
+  transactionIndex_ = ItemIndex(transactions_);
   stepDecoded_.fill(-1);
   positionMs_ = index_.empty() ? 0 : index_.front().timeMs;
 }
@@ -154,9 +155,7 @@ double Player::fastScale() const {
 }
 
 std::size_t Player::indexAt(std::int64_t timeMs) const {
-  return std::lower_bound(index_.begin(), index_.end(), timeMs,
-                          [](const IndexItem& a, std::int64_t t) { return a.timeMs < t; }) -
-         index_.begin();
+  return index_.lowerBound(timeMs);
 }
 
 std::size_t Player::keyBefore(std::size_t idx) const {
@@ -473,16 +472,13 @@ std::size_t Player::transactionAt(std::int64_t timeMs, int arg) const {
 }
 
 std::size_t Player::textAt(std::int64_t timeMs) const {
-  const std::vector<IndexItem>& list = textList();
-  return std::lower_bound(list.begin(), list.end(), timeMs,
-                          [](const IndexItem& a, std::int64_t t) { return a.timeMs < t; }) -
-         list.begin();
+  return textList().lowerBound(timeMs);
 }
 
 std::int64_t Player::textPositionOf(std::size_t spanIdx) const {
   if (!transactions_) return static_cast<std::int64_t>(spanIdx);
   const IndexItem& item = index_[spanIdx];
-  const std::vector<IndexItem>& list = *transactions_;
+  const ItemIndex& list = transactionIndex_;
   std::size_t i = textAt(item.timeMs);
   for (std::size_t j = i; j < list.size() && list[j].timeMs == item.timeMs; ++j)
     if (list[j].handle == item.handle) return static_cast<std::int64_t>(j);
@@ -503,7 +499,7 @@ bool Player::deliverText(const IndexItem& item, std::int64_t position, Cancel& c
 }
 
 void Player::textInStep(std::size_t from, Cancel& cancel) {
-  const std::vector<IndexItem>& list = textList();
+  const ItemIndex& list = textList();
   for (std::size_t i = from; i < list.size() && !cancel.cancelled(); ++i) {
     const IndexItem& it = list[i];
     if (it.kind != ItemKind::TextIn || !isVisible(it.camera)) continue;

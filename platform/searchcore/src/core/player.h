@@ -136,13 +136,14 @@ class Player {
   Player(DecoderPool& pool, PlayOutput& out, PlayClock& clock);
   ~Player();  // stops the run
 
-  // The span to play (sorted by time; see sortedIndex), and the
+  // The span to play (sorted by time; see sortIndex), in memory or read
+  // from the store as the run reaches its items, and the
   // transactions text-in searches walk (sorted the same way, read through
   // the same store; null: those of the span). Stops any run. The search
   // position is kept when the same transactions come again (another span
   // of one recording), and starts over otherwise.
   using Transactions = std::shared_ptr<const std::vector<IndexItem>>;
-  void load(std::vector<IndexItem> index, std::shared_ptr<ItemStore> store, Transactions transactions = nullptr);
+  void load(ItemIndex index, std::shared_ptr<ItemStore> store, Transactions transactions = nullptr);
   // Starts a request (stops the running one first).
   void request(int mode, std::int64_t timeMs, int arg);
   void stop();  // ends the run and waits for its thread
@@ -196,7 +197,7 @@ class Player {
   bool deliverText(const IndexItem& item, std::int64_t position, Cancel& cancel);
   // What text-in searches walk, and where in it a span's item stands (the
   // last one before it when it is not there).
-  const std::vector<IndexItem>& textList() const { return transactions_ ? *transactions_ : index_; }
+  const ItemIndex& textList() const { return transactions_ ? transactionIndex_ : index_; }
   std::int64_t textPositionOf(std::size_t spanIdx) const;
   std::size_t textAt(std::int64_t timeMs) const;  // first transaction at or after
   std::size_t keyBefore(std::size_t idx) const;  // key picture of idx's camera at or before idx
@@ -219,9 +220,10 @@ class Player {
   DecoderPool& pool_;
   PlayOutput& out_;
   PlayClock& clock_;
-  std::vector<IndexItem> index_;
+  ItemIndex index_;
   std::shared_ptr<ItemStore> store_;
   Transactions transactions_;
+  ItemIndex transactionIndex_;  // transactions_ as an index
   std::mutex runMutex_;  // serialises request/stop
   // One request's state, owned jointly by the player and the thread that
   // runs it: a request that replaces a running one raises the old one's
