@@ -768,10 +768,13 @@ std::vector<std::u32string> layoutLines(const TextContext& t, const std::u32stri
     while (start < p.size()) {
       // Longest run of whole words that fits; a single word that does not
       // fit stands on a line of its own.
+      // The run's width grows by one character's advance at a time.
       size_t end = start, lastBreak = std::u32string::npos;
+      int runWidth = 0;
       while (end < p.size()) {
         if (p[end] == U' ') lastBreak = end;
-        if (t.width(p.substr(start, end - start + 1)) > maxWidth && end > start) break;
+        runWidth += t.advance(p[end]);
+        if (runWidth > maxWidth && end > start) break;
         ++end;
       }
       if (end < p.size() && lastBreak != std::u32string::npos && lastBreak > start) end = lastBreak;

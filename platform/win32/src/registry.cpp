@@ -268,6 +268,18 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwTy
   LONG rc = resolveWith(hKey, KEY_SET_VALUE, ref);
   if (rc != ERROR_SUCCESS) return rc;
   std::string name(valueName(lpValueName));
+  // A value set to what it holds changes nothing: the hive as it stands is
+  // read, neither locked nor copied (the program publishes a state per
+  // picture it shows, mostly the same one).
+  {
+    KeyView view;
+    if (readKey(ref, view) == ERROR_SUCCESS) {
+      const reg::Value* v = view.node->findValue(name);
+      if (v && v->type == dwType && v->data.size() == cbData &&
+          (cbData == 0 || std::memcmp(v->data.data(), lpData, cbData) == 0))
+        return ERROR_SUCCESS;
+    }
+  }
   std::vector<BYTE> data(lpData, lpData + cbData);
   return reg::hive(ref.root)->modify([&](reg::Tree& tree, bool& changed) -> LONG {
     auto it = tree.find(ref.folded);
