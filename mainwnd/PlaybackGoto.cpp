@@ -246,10 +246,7 @@ LRESULT CVistrelDlg::OnRecDatesReady(WPARAM, LPARAM) {
   // Banks left out for a damaged index: the user learns which, while the
   // other banks' days stay open and play.
   if (!core.m_recDates.IsEmpty() && !core.m_szDamagedBanks.IsEmpty()) {
-    CString text;
-    text.LoadString(0x83e);
-    text += " (Bank " + core.m_szDamagedBanks + ")";
-    MessageBox(text, g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel", MB_OK | MB_ICONWARNING);
+    MessageBox(DamagedBanksText(core.m_szDamagedBanks), g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel", MB_OK | MB_ICONWARNING);
   }
   return 1;
 }

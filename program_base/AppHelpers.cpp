@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include <afxresstring.h>
 #include <afxwin.h>
 
 #include "program_base/FileKBDDialog.h"
@@ -41,6 +42,8 @@ void SetPlaybackMode(int mode, long time, int param, bool flag) {
     const bool kept = mode == 0 || mode == 1 || mode == 3 || mode == 4;
     SetOrnoDword("PlaybackMode", kept ? static_cast<DWORD>(mode) : 7);
 }
+
+CString DamagedBanksText(const CString& banks) { return ResourceString(0x83e) + " (Bank " + banks + ")"; }
 
 HWND FindBurnerWindow(DWORD& threadId) {
     threadId = 0;

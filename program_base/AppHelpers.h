@@ -15,6 +15,10 @@ void SetPlaybackMode(int mode, long time, int param, bool flag);
 // The mode that resets.
 constexpr int kPlaybackModeReset = -1;
 
+// What the user is told of the banks the program left out as damaged
+// ("00001, 00003"): "The recording data is damaged. (Bank 00001, 00003)".
+CString DamagedBanksText(const CString& banks);
+
 // The disc-burning program's window of the thread stored in "BurnerId".
 HWND FindBurnerWindow(DWORD& threadId);
 void SaveBurnerId(DWORD threadId);

@@ -2,6 +2,7 @@
 // transaction the main window hands back, ending and stopping.
 #include <ctime>
 
+#include "program_base/AppHelpers.h"
 #include "program_base/AppVersion.h"
 #include "controls/WorkingDlg.h"
 #include "query/QueryDlg.h"
@@ -186,7 +187,15 @@ LRESULT CQueryDlg::OnQueryEnd(WPARAM wParam, LPARAM) {
   // A signed 32-bit time; -1 when nothing came.
   const auto at = static_cast<int32_t>(static_cast<uint32_t>(wParam));
   m_position = at > 0 ? IDateTime(static_cast<__time32_t>(at)) : m_endTime;
-  MessageBox(QueryString(0x106b), nullptr, MB_ICONEXCLAMATION);
+  // The rows list what the good banks hold; banks left out as damaged that
+  // may have held part of the period are named, as opening names them.
+  CString text = QueryString(0x106b);
+  const CString damaged =
+      g_pSearchCore ? g_pSearchCore->DamagedBanksBetween(static_cast<LONG>(m_startTime.GetTime()),
+                                                         static_cast<LONG>(m_endTime.GetTime()))
+                    : CString();
+  if (!damaged.IsEmpty()) text += "\n" + DamagedBanksText(damaged);
+  MessageBox(text, nullptr, MB_ICONEXCLAMATION);
   EnableQueryControls(true);
   m_nStartMessage = WM_QUERY_START;
   return 1;

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -140,6 +142,14 @@ class SearchOnTheDesk : public ::testing::Test {
     auto tabs = desk_->control(search_, kTabs);
     ASSERT_TRUE(tabs && tabs->tabs.size() >= 2);
     ASSERT_TRUE(desk_->click(tabs->tabs[1]));
+  }
+  // The dialog open on `camera`'s event page, searching for motion.
+  void openMotionEvents(const Scene& scene, int camera) {
+    open(scene, camera);
+    if (HasFatalFailure()) return;
+    openEventPage();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(choose(kMotionKind));
   }
   // Clicks the dialog's control `id` once it is shown.
   bool choose(int id) {
@@ -555,11 +565,8 @@ TEST_F(SearchOnTheDesk, LastMonthListsTheMotionOfEveryDayOfThePeriod) {
   ASSERT_TRUE(scene.error.empty()) << scene.error;
   ASSERT_EQ(scene.manifest.clips.size(), 4u);
   constexpr int kCamera = 2;
-  open(scene, kCamera);
+  openMotionEvents(scene, kCamera);
   if (HasFatalFailure()) return;
-  openEventPage();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(choose(kMotionKind));
   ASSERT_TRUE(choose(kLastMonth));
   const auto rows = findAll();
   const auto got = timesAndKinds(rows);
@@ -575,6 +582,67 @@ TEST_F(SearchOnTheDesk, LastMonthListsTheMotionOfEveryDayOfThePeriod) {
   auto count = desk_->control(search_, kCountLabel);
   ASSERT_TRUE(count);
   EXPECT_EQ(count->text, "Results (" + std::to_string(rows.size()) + ")");
+  EXPECT_TRUE(program_->running());
+}
+
+
+// A search over a period whose first bank's index is damaged lists what
+// the good bank holds of the period and says at its end which bank was
+// damaged, as LOCAL said; a period the damaged bank had no part of ends
+// without it.
+TEST_F(SearchOnTheDesk, APeriodWithADamagedBankListsTheGoodBanksAndNamesTheDamagedOne) {
+  StartFolder start;
+  // An hour on one day, more entries than a bank's index holds, so its last
+  // minutes lie in the second bank with the minute of a later day.
+  const Scene scene("--cameras 4 --clip 2026-12-02T09:00:00,3600 --clip 2026-12-07T11:00:00,60 --reuse-groups on");
+  ASSERT_TRUE(scene.error.empty()) << scene.error;
+  ASSERT_EQ(scene.manifest.clips.size(), 2u);
+  const fs::path bank = fs::path(scene.drive) / "KTBANK";
+  // The time of a bank's first entry (the index head is 84 bytes).
+  auto firstTime = [&](const char* index) {
+    std::ifstream in(bank / index, std::ios::binary);
+    in.seekg(84);
+    std::uint8_t e[16] = {};
+    in.read(reinterpret_cast<char*>(e), 16);
+    return static_cast<std::int32_t>(e[0] | e[1] << 8 | e[2] << 16 | static_cast<std::uint32_t>(e[3]) << 24);
+  };
+  const std::int32_t goodFrom = firstTime("00001.iix");
+  ASSERT_GT(goodFrom, scene.manifest.clips[0].start) << "the first day ends in the second bank";
+  ASSERT_LT(goodFrom, scene.manifest.clips[0].end) << "the first day ends in the second bank";
+  {
+    std::mt19937 random(7);  // a fixed seed: the same bytes every run
+    std::vector<char> noise(64 * 1024);
+    for (char& b : noise) b = static_cast<char>(random());
+    std::fstream f(bank / "00000.iix", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(84);
+    f.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  }
+  constexpr int kCamera = 2;
+  openMotionEvents(scene, kCamera);
+  if (HasFatalFailure()) return;
+  const std::string notice = std::string(kEndSaid) + "\nThe recording data is damaged. (Bank 00000)";
+  auto noticed = [&] {
+    int n = 0;
+    const std::string said = err();
+    for (std::size_t at = said.find(notice); at != std::string::npos; at = said.find(notice, at + 1)) ++n;
+    return n;
+  };
+  // The month: the rows of what the good bank holds of either day.
+  ASSERT_TRUE(choose(kLastMonth));
+  const auto rows = timesAndKinds(findAll());
+  searchcore::store::Manifest good = scene.manifest;
+  good.clips[0].start = goodFrom;
+  const auto wanted = eventRows(good, kCamera, 0x10);
+  EXPECT_FALSE(wanted.empty());
+  EXPECT_EQ(rows, wanted);
+  EXPECT_EQ(noticed(), 1) << err();
+  // The last day lies in the good bank only: the end says nothing of it.
+  ASSERT_TRUE(choose(kLastDay));
+  const auto day = timesAndKinds(findAll());
+  good.clips.erase(good.clips.begin());
+  EXPECT_EQ(day, eventRows(good, kCamera, 0x10));
+  EXPECT_EQ(runsEnded(), 2);
+  EXPECT_EQ(noticed(), 1);
   EXPECT_TRUE(program_->running());
 }
 

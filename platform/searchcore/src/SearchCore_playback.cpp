@@ -133,6 +133,16 @@ void copyTitle(char* text, const std::string& title) {
 
 bool isCamera(int camera) { return camera >= 0 && camera < kMaxCameras; }
 
+// Bank names as the program shows them: "00001, 00003".
+CString bankList(const std::vector<std::string>& banks) {
+  CString list;
+  for (const std::string& bank : banks) {
+    if (!list.IsEmpty()) list += ", ";
+    list += bank.c_str();
+  }
+  return list;
+}
+
 char driveLetter(const char* drive) {
   if (!drive) return 0;
   const char c = drive[0];
@@ -989,12 +999,7 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       return;
     }
     for (std::int32_t d : o.store->RecordedDays(o.cutoff)) core_.m_recDates.AddTail(d);
-    CString damaged;
-    for (const std::string& bank : o.store->damagedBanks()) {
-      if (!damaged.IsEmpty()) damaged += ", ";
-      damaged += bank.c_str();
-    }
-    core_.m_szDamagedBanks = damaged;
+    core_.m_szDamagedBanks = bankList(o.store->damagedBanks());
     setStore(std::move(o.store));
     core_.m_nSourceType = o.local ? kSourceLocal : kSourceBackup;
     core_.m_pCurReader = &reader_frame_;
@@ -1462,6 +1467,11 @@ LONG ISearchCore::GetLastRecTime() {
   if (!m_pEngine || !m_pEngine->bankStore() || m_loadedDay == 0) return 0;
   std::int32_t t = 0;
   return m_pEngine->bankStore()->LastRecordedCamera(m_loadedDay, &t) < 0 ? 0 : t;
+}
+
+CString ISearchCore::DamagedBanksBetween(LONG from, LONG to) {
+  if (!m_pEngine || !m_pEngine->bankStore()) return CString();
+  return bankList(m_pEngine->bankStore()->DamagedBanksBetween(from, to));
 }
 
 // ---- Per camera ------------------------------------------------------------------------

@@ -351,6 +351,10 @@ class ISearchCore {
   virtual const BYTE* GetVisibleCam();
   virtual int FindLastRecCam(int* position);
   virtual LONG GetLastRecTime();
+  // The banks of m_szDamagedBanks that may have held recordings of
+  // [from, to] (local times as seconds since 1970), in the same form; empty
+  // when none.
+  virtual CString DamagedBanksBetween(LONG from, LONG to);
 
   // ---- Per camera ------------------------------------------------------------------
   // The camera's record of its last image, or null (camera out of range or no

@@ -490,6 +490,23 @@ static void WidenPeriod(Periods& periods, Has& hasPictures, const IInxData& f) {
   hasPictures[cam] = true;
 }
 
+void BankStore::NoteDamagedBank(const std::string& name, const Limits& limits) {
+  damagedBanks_.push_back(name);
+  // The bank's own record says what time it covers; without both times
+  // (or with times out of order) it may have held any.
+  const bool known = limits.firstTime != 0 && limits.lastTime != 0 && limits.firstTime <= limits.lastTime;
+  damagedPeriods_.push_back(known ? std::make_pair(limits.firstTime, limits.lastTime)
+                                  : std::make_pair(std::numeric_limits<std::int32_t>::min(),
+                                                   std::numeric_limits<std::int32_t>::max()));
+}
+
+std::vector<std::string> BankStore::DamagedBanksBetween(std::int32_t from, std::int32_t to) const {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < damagedBanks_.size(); ++i)
+    if (damagedPeriods_[i].first <= to && damagedPeriods_[i].second >= from) out.push_back(damagedBanks_[i]);
+  return out;
+}
+
 bool BankStore::ScanBank(Opening* opening, const Limits& limits, std::uint32_t count, const std::string& name) {
   const auto position = static_cast<std::uint32_t>(banks_.size() - 1);
   const Bank& bank = *banks_.back();
@@ -529,14 +546,14 @@ bool BankStore::ScanBank(Opening* opening, const Limits& limits, std::uint32_t c
   });
   if (!read || scan.contradicts) {
     ++skippedBanks_;
-    if (read) damagedBanks_.push_back(name);
+    if (read) NoteDamagedBank(name, limits);
     banks_.pop_back();
     return false;
   }
   if (!pages.empty()) pages.back().rawEnd = count;
   // A bank whose entries name frames past the end of its data file was cut
   // short: the user is told which, and what the file still holds reads.
-  if (scan.pastData) damagedBanks_.push_back(name);
+  if (scan.pastData) NoteDamagedBank(name, limits);
   for (std::size_t code = 0; code < scan.skipped.size(); ++code) {
     skippedEntries_ += scan.skipped[code];
     skippedByCode_[code] += scan.skipped[code];

@@ -164,6 +164,11 @@ TEST_F(BadInput, IndexContradictingItsBankLeavesTheBankOutAndNamesIt) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->skippedBanks(), 1u);
     EXPECT_EQ(store->damagedBanks(), std::vector<std::string>{"00000"});
+    // A period is told of the bank when its record's times meet the period.
+    EXPECT_EQ(store->DamagedBanksBetween(kStart - 50, kStart), std::vector<std::string>{"00000"});
+    EXPECT_EQ(store->DamagedBanksBetween(kStart + kSeconds - 1, kStart + 200), std::vector<std::string>{"00000"});
+    EXPECT_TRUE(store->DamagedBanksBetween(kStart + 100, kStart + 200).empty());
+    EXPECT_TRUE(store->DamagedBanksBetween(kStart - 50, kStart - 1).empty());
     ASSERT_EQ(store->frames().size(), kEntries);
     EXPECT_EQ(store->frames().front().time, kStart + 100);
     EXPECT_EQ(store->RecordedDays().size(), 1u);
@@ -338,6 +343,8 @@ TEST_F(BadInput, UnreadableBankIsSkippedAndTheOthersRead) {
   // The bank whose data ends before its index says is named, and the
   // frames it still holds read.
   EXPECT_EQ(shortData->damagedBanks(), std::vector<std::string>{"00001"});
+  EXPECT_EQ(shortData->DamagedBanksBetween(kStart + 101, kStart + 101), std::vector<std::string>{"00001"});
+  EXPECT_TRUE(shortData->DamagedBanksBetween(kStart, kStart + kSeconds - 1).empty());
   st::FrameReader reader(shortData);
   st::Frame f;
   for (const IInxData& r : shortData->frames()) EXPECT_EQ(reader.Read(r, &f), st::StoreError::kOk);

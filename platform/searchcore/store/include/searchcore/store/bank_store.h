@@ -255,6 +255,9 @@ class BankStore {
   // The banks left out for a damaged index, in bank order: a store
   // folder's bank as its file number ("00003"), a bank file by its name.
   const std::vector<std::string>& damagedBanks() const { return damagedBanks_; }
+  // Those of them whose record's period meets [from, to] (seconds since
+  // 1970), with those whose record gives no period.
+  std::vector<std::string> DamagedBanksBetween(std::int32_t from, std::int32_t to) const;
   std::uint32_t skippedEntries() const { return skippedEntries_; }
   // Count per code of the entries skipped at opening.
   std::uint32_t skippedEntries(StoreError code) const;
@@ -273,6 +276,7 @@ class BankStore {
   // what the store keeps of them; a bank that cannot be read or whose index
   // contradicts it is taken out again (false).
   bool ScanBank(Opening* opening, const Limits& limits, std::uint32_t count, const std::string& name);
+  void NoteDamagedBank(const std::string& name, const Limits& limits);
   std::shared_ptr<const std::vector<IInxData>> LoadBankPage(const Page& page) const;
   void Finish(Opening* opening);
   std::size_t SeekFrom(std::int64_t time) const;
@@ -295,6 +299,7 @@ class BankStore {
   std::array<bool, kMaxCameras> hasPictures_{};
   std::uint32_t skippedBanks_ = 0;
   std::vector<std::string> damagedBanks_;
+  std::vector<std::pair<std::int32_t, std::int32_t>> damagedPeriods_;  // of damagedBanks_
   std::uint32_t skippedEntries_ = 0;
   std::array<std::uint32_t, 20> skippedByCode_{};
   mutable std::atomic<std::uint64_t> damagedFrames_{0};
