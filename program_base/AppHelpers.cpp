@@ -40,7 +40,15 @@ void SetPlaybackMode(int mode, long time, int param, bool flag) {
     }
     if (g_pSearchCore) g_pSearchCore->SetPlaybackMode(mode, time, param, flag, false);
     const bool kept = mode == 0 || mode == 1 || mode == 3 || mode == 4;
-    SetOrnoDword("PlaybackMode", kept ? static_cast<DWORD>(mode) : 7);
+    const DWORD stored = kept ? static_cast<DWORD>(mode) : 7;
+    // The key stays open from one call to the next (a search sets the mode
+    // for every picture it tests); opened afresh when a set fails, as when
+    // the key was deleted meanwhile.
+    static IRegistry* key = new IRegistry(0, true);
+    static bool open = false;
+    if (open && key->Set("PlaybackMode", stored)) return;
+    open = key->Open(HKEY_LOCAL_MACHINE, kOrnoKey, true);
+    if (open) key->Set("PlaybackMode", stored);
 }
 
 CString DamagedBanksText(const CString& banks) { return ResourceString(0x83e) + " (Bank " + banks + ")"; }
