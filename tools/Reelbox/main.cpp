@@ -261,7 +261,10 @@ int list(Orno::ClipFileReader& clip) {
       }
     } else {
       kind = f.kind == 0 ? "key" : "dependent";
-      if (const engine::YuvPicture* y = pictures.decode(camera, p)) planes = hexDigest(y->data.data(), y->bytes());
+      if (const engine::YuvPicture* y = pictures.decode(camera, p)) {
+        const std::vector<std::uint8_t> pixels = y->packed();
+        planes = hexDigest(pixels.data(), pixels.size());
+      }
     }
     std::printf("%s key=%s camera=%d payload=%s planes=%s pcm=%s\n", kind.c_str(), keyText(f.key).c_str(), camera,
                 hexDigest(p.data(), p.size()).c_str(), planes.c_str(), pcm.c_str());
@@ -417,13 +420,13 @@ void toBgr(const engine::YuvPicture& y, Tile& out) {
   out.width = w;
   out.height = h;
   out.bgr.assign(static_cast<std::size_t>(row) * h, 0);
-  const std::uint8_t* Y = y.data.data();
-  const std::uint8_t* V = Y + static_cast<std::size_t>(w) * h;
-  const std::uint8_t* U = V + static_cast<std::size_t>(w / 2) * (h / 2);
   for (int r = 0; r < h; ++r) {
     std::uint8_t* line = out.bgr.data() + static_cast<std::size_t>(h - 1 - r) * row;
+    const std::uint8_t* Y = y.planes[0] + static_cast<std::ptrdiff_t>(r) * y.strides[0];
+    const std::uint8_t* V = y.planes[1] + static_cast<std::ptrdiff_t>(r / 2) * y.strides[1];
+    const std::uint8_t* U = y.planes[2] + static_cast<std::ptrdiff_t>(r / 2) * y.strides[2];
     for (int c = 0; c < w; ++c) {
-      const int yy = Y[r * w + c] - 16, u = U[(r / 2) * (w / 2) + c / 2] - 128, v = V[(r / 2) * (w / 2) + c / 2] - 128;
+      const int yy = Y[c] - 16, u = U[c / 2] - 128, v = V[c / 2] - 128;
       const auto clip = [](int x) { return static_cast<std::uint8_t>(std::clamp(x, 0, 255)); };
       line[3 * c + 0] = clip((298 * yy + 516 * u + 128) >> 8);
       line[3 * c + 1] = clip((298 * yy - 100 * u - 208 * v + 128) >> 8);

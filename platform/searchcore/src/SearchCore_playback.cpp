@@ -562,17 +562,15 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     static const eng::YuvPicture none;
     const eng::YuvPicture& pic = held ? *held : none;
     // Once a slot is free the notice goes out, whatever comes after.
-    handedOver = waitSlot(pic.data.empty() ? 0 : pic.bytes(), cancel);
+    handedOver = waitSlot(pic.empty() ? 0 : pic.bytes(), cancel);
     if (!handedOver) return false;
     const int cam = item.camera;
     Stage s;
     {
       std::lock_guard lock(mutex_);
-      if (!pic.data.empty()) {
+      if (!pic.empty()) {
         BYTE* entry0 = core_.m_pFrameTable ? core_.m_pFrameTable[0] : nullptr;
         if (!entry0 || pic.bytes() > kFrameEntryBytes) return true;
-        s.pixels = pic.data.data();
-        s.bytes = pic.bytes();
         s.held = std::move(held);
       }
       s.camera = cam;
@@ -907,7 +905,8 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     const OSDData& r = s.record;
     if (s.picture) {
       BYTE* entry0 = core_.m_pFrameTable ? core_.m_pFrameTable[0] : nullptr;
-      if (s.pixels && entry0) std::memcpy(entry0, s.pixels, s.bytes);
+      // The decoder's planes go straight into the frame table's entry.
+      if (s.held && entry0) s.held->copyTo(entry0);
       o.time = r.time;
       o.subSecond = r.subSecond;
       o.flags = r.flags;
@@ -1116,8 +1115,6 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
     OSDData record;        // the fields the notice sets
     // A picture: its record fields and pixels, held until published.
     bool picture = false;
-    const std::uint8_t* pixels = nullptr;
-    std::size_t bytes = 0;
     std::shared_ptr<const eng::YuvPicture> held;
     // A transaction, with its block; it describes the record too, when a
     // search answers (for a chosen one only when the camera shows nothing).

@@ -93,7 +93,8 @@ Made writeStore(const std::string& folder, const std::vector<ClipSpec>& clips, i
     for (int n = 0; n < c.frames; ++n) {
       eng::YuvPicture p;
       dec.decode(units[n].data(), units[n].size(), p);
-      made.hashes[c.camera].push_back(hashBytes(p.data.data(), p.data.size()));
+      const std::vector<std::uint8_t> pixels = p.packed();
+      made.hashes[c.camera].push_back(hashBytes(pixels.data(), pixels.size()));
       const std::int64_t ms = static_cast<std::int64_t>(c.start) * 1000 + n * 1000 / c.fps;
       made.times[c.camera].push_back(ms / 4 * 4);
       F f;

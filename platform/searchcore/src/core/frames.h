@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,12 +85,37 @@ inline bool acceptableSize(int w, int h) {
          static_cast<std::size_t>(w) * h * 3 / 2 <= kMaxPictureBytes;
 }
 
-// A decoded picture in YV12 plane order: Y (w x h), then V, then U (each
-// w/2 x h/2), rows packed without padding.
+// What keeps a decoded picture's planes: the decoder's own frame, which it
+// hands over instead of copying it out (see H264Decoder).
+struct DecodedFrame;
+
+// A decoded picture: its planes Y (w x h), V and U (each w/2 x h/2) and
+// their row strides, in the decoder's frame that `frame` keeps. Copies
+// share the frame: its pixels never change once decoded.
 struct YuvPicture {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> data;
+  const std::uint8_t* planes[3] = {};  // Y, V, U
+  int strides[3] = {};
+  std::shared_ptr<DecodedFrame> frame;
+
+  bool empty() const { return planes[0] == nullptr; }
+  // The picture's bytes in YV12 plane order with rows packed.
   std::size_t bytes() const { return static_cast<std::size_t>(width) * height * 3 / 2; }
+  // Writes the picture in YV12 plane order, rows packed, to `dst` (bytes()
+  // long); nothing when empty.
+  void copyTo(std::uint8_t* dst) const {
+    if (empty()) return;
+    for (int p = 0; p < 3; ++p) {
+      const int w = p == 0 ? width : width / 2, h = p == 0 ? height : height / 2;
+      const std::uint8_t* src = planes[p];
+      for (int y = 0; y < h; ++y, dst += w, src += strides[p]) std::memcpy(dst, src, static_cast<std::size_t>(w));
+    }
+  }
+  std::vector<std::uint8_t> packed() const {
+    std::vector<std::uint8_t> out(empty() ? 0 : bytes());
+    copyTo(out.data());
+    return out;
+  }
 };
 
 // What the engine reads. Implementations must allow read() from one thread

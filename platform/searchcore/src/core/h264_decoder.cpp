@@ -10,6 +10,14 @@ extern "C" {
 
 namespace vistrel::searchcore::engine {
 
+// A frame libavcodec decoded, held by the pictures made of it: the decoder
+// takes a frame from its own pool for each picture and reuses it once no
+// picture refers to it any more.
+struct DecodedFrame {
+  AVFrame* frame = av_frame_alloc();
+  ~DecodedFrame() { av_frame_free(&frame); }
+};
+
 struct H264Decoder::Impl {
   AVCodecContext* ctx = nullptr;
   AVPacket* pkt = nullptr;
@@ -68,10 +76,6 @@ static bool holdsIdrSlice(const std::uint8_t* data, std::size_t size) {
   return false;
 }
 
-static void copyPlane(std::uint8_t* dst, int dstW, int h, const std::uint8_t* src, int srcStride) {
-  for (int y = 0; y < h; ++y) std::memcpy(dst + static_cast<std::size_t>(y) * dstW, src + static_cast<std::ptrdiff_t>(y) * srcStride, dstW);
-}
-
 H264Decoder::Result H264Decoder::decode(const std::uint8_t* data, std::size_t size, YuvPicture& out) {
   if (!ok() || !data || size == 0 || size > (1u << 26)) return Result::Error;
   if (impl_->resetPending) {
@@ -124,17 +128,25 @@ H264Decoder::Result H264Decoder::decodeUnit(const std::uint8_t* data, std::size_
       av_frame_unref(f);
       continue;
     }
-    out.width = f->width;
-    out.height = f->height;
-    out.data.resize(out.bytes());
-    const int cw = f->width / 2, ch = f->height / 2;
-    std::uint8_t* y = out.data.data();
-    std::uint8_t* v = y + static_cast<std::size_t>(f->width) * f->height;
-    std::uint8_t* u = v + static_cast<std::size_t>(cw) * ch;
-    copyPlane(y, f->width, f->height, f->data[0], f->linesize[0]);
-    copyPlane(v, cw, ch, f->data[2], f->linesize[2]);
-    copyPlane(u, cw, ch, f->data[1], f->linesize[1]);
-    av_frame_unref(f);
+    // The picture takes the frame over: a holder that only `out` refers to
+    // is reused, one that a copy of the picture shares is left to it.
+    if (!out.frame || out.frame.use_count() != 1) out.frame = std::make_shared<DecodedFrame>();
+    AVFrame* held = out.frame->frame;
+    if (!held) {
+      out = YuvPicture{};
+      result = Result::Error;
+      av_frame_unref(f);
+      continue;
+    }
+    av_frame_unref(held);
+    av_frame_move_ref(held, f);
+    out.width = held->width;
+    out.height = held->height;
+    const int order[3] = {0, 2, 1};  // Y, V, U
+    for (int p = 0; p < 3; ++p) {
+      out.planes[p] = held->data[order[p]];
+      out.strides[p] = held->linesize[order[p]];
+    }
     result = Result::Picture;
   }
   return result;

@@ -1,4 +1,4 @@
-// One H.264 stream decoded to YV12 pictures (libavcodec, one thread per
+// One H.264 stream decoded to 4:2:0 pictures (libavcodec, one thread per
 // stream: parallel work comes from decoding several cameras at once).
 #pragma once
 
@@ -22,7 +22,9 @@ class H264Decoder {
   // False when libavcodec has no H.264 decoder (nothing decodes then).
   bool ok() const;
 
-  // Decodes one access unit. Picture: `out` holds the decoded picture.
+  // Decodes one access unit. Picture: `out` holds the decoded picture, in
+  // the decoder's own frame (nothing is copied; copies of `out` made before
+  // keep the frames they hold).
   // NoPicture: the unit decoded but gave no picture yet. Error: the unit
   // does not decode, or the picture is of a size the engine refuses; the
   // stream goes on from the next unit.

@@ -662,7 +662,7 @@ void Player::playBackward(std::size_t before, double scale, bool keyOnly, Cancel
   struct Decoded {
     std::size_t idx;
     std::shared_ptr<DecodeJob> job;
-    std::size_t bytes() const { return job ? job->picture.data.size() : 0; }
+    std::size_t bytes() const { return job && !job->picture.empty() ? job->picture.bytes() : 0; }
   };
   struct Cam {
     std::vector<Decoded> stack;

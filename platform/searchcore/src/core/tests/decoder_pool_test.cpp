@@ -21,7 +21,7 @@ struct Stream {
     for (auto& u : units) {
       YuvPicture p;
       EXPECT_EQ(dec.decode(u.data(), u.size(), p), H264Decoder::Result::Picture);
-      pictures.push_back(p.data);
+      pictures.push_back(p.packed());
     }
   }
 };
@@ -42,15 +42,15 @@ TEST(DecoderPool, AJobStillHeldIsNeverHandedOutAgainAndALetGoOneComesBackWithIts
   auto held = submitUnit(pool, s, 0);
   pool.wait(*held);
   ASSERT_EQ(held->result, H264Decoder::Result::Picture);
-  const std::uint8_t* heldPixels = held->picture.data.data();
+  const DecodedFrame* heldFrame = held->picture.frame.get();
   for (int n = 1; n < static_cast<int>(s.units.size()); ++n) {
     auto job = submitUnit(pool, s, n);
     EXPECT_NE(job, held) << "unit " << n;
     pool.wait(*job);
     ASSERT_EQ(job->result, H264Decoder::Result::Picture) << "unit " << n;
-    EXPECT_EQ(job->picture.data, s.pictures[n]) << "unit " << n;
+    EXPECT_EQ(job->picture.packed(), s.pictures[n]) << "unit " << n;
   }
-  EXPECT_EQ(held->picture.data, s.pictures[0]);  // never decoded into
+  EXPECT_EQ(held->picture.packed(), s.pictures[0]);  // never decoded into
   // Let go, it comes back with its picture's buffer. A last job decoded
   // first makes sure the threads hold none of the earlier ones.
   auto last = submitUnit(pool, s, 0);
@@ -63,7 +63,7 @@ TEST(DecoderPool, AJobStillHeldIsNeverHandedOutAgainAndALetGoOneComesBackWithIts
     EXPECT_NE(taken.back(), last);
   }
   ASSERT_EQ(taken.back().get(), heldJob);
-  EXPECT_EQ(taken.back()->picture.data.data(), heldPixels);
+  EXPECT_EQ(taken.back()->picture.frame.get(), heldFrame);
   EXPECT_TRUE(taken.back()->payload.empty());
   EXPECT_EQ(taken.back()->state.load(), DecodeJob::kQueued);
 }
@@ -88,7 +88,7 @@ TEST(DecoderPool, StreamingSubmitsFewerThanABatchStillDecodeWhenWaitedFor) {
       waited.wait();
       FAIL() << "a waited job stayed queued on a sleeping thread";
     }
-    for (int n = 0; n < queued; ++n) EXPECT_EQ(jobs[n]->picture.data, s.pictures[n]);
+    for (int n = 0; n < queued; ++n) EXPECT_EQ(jobs[n]->picture.packed(), s.pictures[n]);
   }
 }
 

@@ -43,16 +43,27 @@ TEST(H264Decoder, MatchesFfmpegForEveryPictureSize) {
 
     H264Decoder dec;
     ASSERT_TRUE(dec.ok());
+    // One picture decoded into again and again, as the pool's jobs are,
+    // with a copy of each kept meanwhile: a kept copy holds its own
+    // decoder frame, which what is decoded after it leaves alone.
+    YuvPicture out;
+    std::vector<YuvPicture> kept;
+    auto matches = [&](const YuvPicture& got, int n) {
+      const std::vector<std::uint8_t> pixels = got.packed();
+      ASSERT_EQ(pixels.size(), pic);
+      const std::uint8_t* e = expected.data() + pic * n;
+      EXPECT_TRUE(std::equal(e, e + y, pixels.begin())) << "Y of frame " << n;
+      EXPECT_TRUE(std::equal(e + y + c, e + y + 2 * c, pixels.begin() + y)) << "V of frame " << n;
+      EXPECT_TRUE(std::equal(e + y, e + y + c, pixels.begin() + y + c)) << "U of frame " << n;
+    };
     for (int n = 0; n < frames; ++n) {
-      YuvPicture out;
       ASSERT_EQ(dec.decode(units[n].data(), units[n].size(), out), H264Decoder::Result::Picture);
       ASSERT_EQ(out.width, w);
       ASSERT_EQ(out.height, h);
-      const std::uint8_t* e = expected.data() + pic * n;
-      EXPECT_TRUE(std::equal(e, e + y, out.data.begin())) << "Y of frame " << n;
-      EXPECT_TRUE(std::equal(e + y + c, e + y + 2 * c, out.data.begin() + y)) << "V of frame " << n;
-      EXPECT_TRUE(std::equal(e + y, e + y + c, out.data.begin() + y + c)) << "U of frame " << n;
+      matches(out, n);
+      kept.push_back(out);
     }
+    for (int n = 0; n < frames; ++n) matches(kept[n], n);
   }
 }
 
@@ -89,7 +100,7 @@ TEST(H264Decoder, AfterAResetAStreamDecodesAsOnAFreshDecoder) {
   const auto next = encodeStream(352, 288, 6, 3, 11);
   H264Decoder fresh;
   const std::vector<YuvPicture> expected = decodeAll(fresh, next);
-  ASSERT_FALSE(expected[0].data.empty());
+  ASSERT_FALSE(expected[0].empty());
   struct Case {
     const char* name;
     std::vector<std::vector<std::uint8_t>> before;
@@ -109,7 +120,7 @@ TEST(H264Decoder, AfterAResetAStreamDecodesAsOnAFreshDecoder) {
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t n = 0; n < got.size(); ++n) {
       EXPECT_EQ(got[n].width, expected[n].width) << "picture " << n;
-      EXPECT_TRUE(got[n].data == expected[n].data) << "picture " << n;
+      EXPECT_TRUE(got[n].packed() == expected[n].packed()) << "picture " << n;
     }
   }
 }

@@ -29,7 +29,7 @@ constexpr auto kStateWait = 60s;
 
 std::uint64_t hashOf(const YuvPicture& p) {
   std::uint64_t h = 1469598103934665603ull;
-  for (std::uint8_t b : p.data) h = (h ^ b) * 1099511628211ull;
+  for (std::uint8_t b : p.packed()) h = (h ^ b) * 1099511628211ull;
   return h ^ (static_cast<std::uint64_t>(p.width) << 32) ^ p.height;
 }
 
