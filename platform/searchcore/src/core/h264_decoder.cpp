@@ -1,5 +1,6 @@
 #include "h264_decoder.h"
 
+#include <atomic>
 #include <cstring>
 
 extern "C" {
@@ -131,6 +132,8 @@ H264Decoder::Result H264Decoder::decodeUnit(const std::uint8_t* data, std::size_
     // The picture takes the frame over: a holder that only `out` refers to
     // is reused, one that a copy of the picture shares is left to it.
     if (!out.frame || out.frame.use_count() != 1) out.frame = std::make_shared<DecodedFrame>();
+    // What the copies let go of last comes before the frame is taken again.
+    std::atomic_thread_fence(std::memory_order_acquire);
     AVFrame* held = out.frame->frame;
     if (!held) {
       out = YuvPicture{};
