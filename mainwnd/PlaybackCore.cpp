@@ -16,89 +16,30 @@
 
 // ---- Core errors and progress ------------------------------------------------------------
 
-LRESULT CVistrelDlg::OnCoreError(WPARAM wParam, LPARAM lParam) {
-  ISearchCore& core = *g_pSearchCore;
-  const LONG code = static_cast<LONG>(lParam);
-  if (m_bRemoteClipActive && code == searchcore::kErrRemoteNoClips) {
-    m_bRemoteClipViaCore = true;
-    m_bRemoteClipActive = false;
-    PostMessage(WM_CLIP_COPY_START, 0, 0);
-    return 1;
-  }
-  // Read before the pause and the reset, which may end the core's brackets
-  // themselves, so that the query or export is still ended here.
-  const bool queryMode = core.m_bQueryMode;
-  const bool clipCopy = core.m_bClipCopy;
-  m_bInCoreError = true;
-  m_bAbortPending = false;
-  SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
-  ShowWorkingDialog(false, nullptr);
-  const CString text = playback::CoreErrorMessage(code, wParam);
-  if (!(IsIconic() && ::GetActiveWindow() != nullptr)) {
-    MessageBox(text, g_appVersion.m_bTezPlayback ? "TEZPlayback" : "Vistrel", MB_OK | MB_ICONERROR);
-  }
-  ResetMode();
-  if (queryMode) {
-    if (m_queryDlg.m_hWnd) {
-      m_queryDlg.PostMessage(WM_WORKING_CANCEL, 0, 0);
-    } else if (m_saveVideoDlg.m_hWnd) {
-      m_saveVideoDlg.Cleanup();
-    }
-  }
-  if (clipCopy || m_bRemoteClipActive) CancelClipCopy();
-  m_nRequestKind = playback::kRequestNone;
-  m_progressBar.ShowWindow(SW_HIDE);
-  m_bInCoreError = false;
-  AbandonAtqStart();
-  return 1;
-}
+LRESULT CVistrelDlg::OnCoreError(WPARAM wParam, LPARAM lParam) { return m_playback->CoreError(wParam, lParam); }
 
-LRESULT CVistrelDlg::OnCoreBusy(WPARAM wParam, LPARAM) {
-  if (m_bSavingVideo || !g_pSearchCore->IsBusy()) return 1;
-  if (m_bFullScreen) {
-    m_progressBar.ShowWindow(SW_HIDE);
-  } else if (wParam != 0) {
-    m_progressBar.ShowWindow(SW_SHOW);
-    m_progressBar.Start(static_cast<int>(wParam));
-  }
-  return 1;
-}
+LRESULT CVistrelDlg::OnCoreBusy(WPARAM wParam, LPARAM) { return m_playback->CoreBusy(wParam); }
 
-LRESULT CVistrelDlg::OnCoreProgress(WPARAM wParam, LPARAM) {
-  m_progressBar.SetPos(static_cast<int>(wParam));
-  return 1;
-}
+LRESULT CVistrelDlg::OnCoreProgress(WPARAM wParam, LPARAM) { return m_playback->CoreProgress(wParam); }
 
-LRESULT CVistrelDlg::OnCoreStatus(WPARAM wParam, LPARAM) {
-  if (m_bInCoreError) return 1;
-  ISearchCore& core = *g_pSearchCore;
-  if (wParam == 0 && m_bLocalDatesPending) {
-    UpdateLocalDates();
-    return 1;
-  }
-  const bool remoteLogin = g_appVersion.m_bRemoteSites && core.m_nSourceType == core.m_nRemoteType;
-  CString text;
-  if (const UINT id = playback::CoreStatusTextId(wParam, remoteLogin)) text.LoadString(id);
-  if (!core.m_bQueryMode && m_pClipDlg == nullptr) ShowWorkingDialog(true, text);
-  return 1;
-}
+LRESULT CVistrelDlg::OnCoreStatus(WPARAM wParam, LPARAM) { return m_playback->CoreStatus(wParam); }
 // ---- Single images ---------------------------------------------------------------------------
 
 LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
   ISearchCore& core = *g_pSearchCore;
-  if (m_bAbortPending) {
+  if (m_playback->m_bAbortPending) {
     OnCoreError(0, 0);
     return 0;
   }
-  if (core.m_bClipCopy || m_bAtqRunning) return 1;
+  if (core.m_bClipCopy || m_playback->m_bAtqRunning) return 1;
   auto next = [](int mode, LONG time = 0) { SetPlaybackMode(mode, time, 0, true); };
   if (wParam != 1) {
     if (m_queryDlg.m_bImageQuery) {
-      m_nRequestKind = playback::kRequestNone;
+      m_playback->m_nRequestKind = playback::kRequestNone;
       m_queryDlg.EndImageQuery();
       return 1;
     }
-    if (m_nRequestKind == playback::kRequestQueryStart) {
+    if (m_playback->m_nRequestKind == playback::kRequestQueryStart) {
       next(searchcore::kModeNext);
     } else if (m_bSavingVideo) {
       m_saveVideoDlg.StopExport();
@@ -106,7 +47,7 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
       core.m_bTextInQuery = g_appVersion.m_bTextIn ? 1 : 0;
       m_queryDlg.PostMessage(WM_QUERY_END, static_cast<WPARAM>(-1), 0);
     }
-    m_nRequestKind = playback::kRequestNone;
+    m_playback->m_nRequestKind = playback::kRequestNone;
     return 1;
   }
   const int camera = core.m_nCurrentCamera;
@@ -122,7 +63,7 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
     if (!usable) {
       // A picture no frame buffer holds is skipped as if it did not match.
       if (m_queryDlg.m_bQueryRunning && !m_queryDlg.m_bImageQuery) next(searchcore::kModeNext);
-      m_nRequestKind = playback::kRequestNone;
+      m_playback->m_nRequestKind = playback::kRequestNone;
       return 1;
     }
     if (m_queryDlg.m_bImageQuery) {
@@ -143,7 +84,7 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
       core.m_bTextInQuery = g_appVersion.m_bTextIn ? 1 : 0;
       m_queryDlg.PostMessage(WM_QUERY_END, static_cast<WPARAM>(frameTime), 0);
     }
-    m_nRequestKind = playback::kRequestNone;
+    m_playback->m_nRequestKind = playback::kRequestNone;
     return 1;
   }
   // A frame of the AVI export.
@@ -177,7 +118,7 @@ LRESULT CVistrelDlg::OnSingleImage(WPARAM wParam, LPARAM) {
       }
     }
   }
-  m_nRequestKind = playback::kRequestNone;
+  m_playback->m_nRequestKind = playback::kRequestNone;
   return 1;
 }
 
@@ -194,14 +135,14 @@ LRESULT CVistrelDlg::OnRedrawImage(WPARAM, LPARAM) {
 
 LRESULT CVistrelDlg::OnGotoTimeCamera(WPARAM wParam, LPARAM lParam) {
   ISearchCore& core = *g_pSearchCore;
-  m_nAtqHitCount = 0;
+  m_playback->m_nAtqHitCount = 0;
   if (LOWORD(wParam) == 2) {
     core.m_bTextInQuery = 1;
     SetPlaybackMode(searchcore::kModeTextInQuery, static_cast<LONG>(lParam), 0, true);
     return 1;
   }
   if (g_appVersion.m_bTextIn) core.m_bTextInQuery = 0;
-  m_nRequestKind = playback::kRequestQueryStart;
+  m_playback->m_nRequestKind = playback::kRequestQueryStart;
   SelectCamera(HIWORD(wParam));
   m_bSuppressLayoutReplay = true;
   if (g_appVersion.m_b32ChannelEdition) m_btnScreenMode1x1.SetState(1);
@@ -211,7 +152,7 @@ LRESULT CVistrelDlg::OnGotoTimeCamera(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVistrelDlg::OnStepImage(WPARAM wParam, LPARAM) {
-  m_nRequestKind = playback::kRequestNone;
+  m_playback->m_nRequestKind = playback::kRequestNone;
   SetPlaybackMode(LOWORD(wParam) == 2 ? searchcore::kModeTextInNext : searchcore::kModeNext, 0, 0, true);
   return 1;
 }
@@ -235,27 +176,27 @@ LRESULT CVistrelDlg::OnTextInEvent(WPARAM wParam, LPARAM lParam) {
   auto endQuery = [this](WPARAM at) { m_queryDlg.PostMessage(WM_QUERY_END, at, 0); };
   auto nextAtq = [this] { m_atq.PostMessage(WM_ATQ_NEXT, 0, 0); };
   if (wParam != 1) {
-    if (m_bAtqRunning) {
+    if (m_playback->m_bAtqRunning) {
       nextAtq();
     } else if (m_queryDlg.m_bSkipTextInOnce) {
       m_queryDlg.m_bSkipTextInOnce = 0;
     } else {
       endQuery(static_cast<WPARAM>(-1));
     }
-    m_nRequestKind = playback::kRequestNone;
+    m_playback->m_nRequestKind = playback::kRequestNone;
     return 1;
   }
   const searchcore::OSDData* record = core.GetOSDData(static_cast<int>(lParam), false);
   if (record == nullptr) {
     m_queryDlg.ShowTransaction(nullptr, true);
-    if (m_bAtqRunning) nextAtq();
+    if (m_playback->m_bAtqRunning) nextAtq();
     else endQuery(static_cast<WPARAM>(-1));
     return 1;
   }
   const int camera = record->textInCameraIndex();
   const LONG t = record->textInTime;
   const int ms = record->textInSubSecond * 4;
-  if (m_bAtqRunning) {
+  if (m_playback->m_bAtqRunning) {
     if (t < m_atq.m_periodFrom.GetTime() || t > m_atq.m_periodTo.GetTime()) {
       nextAtq();
       return 1;
@@ -263,14 +204,14 @@ LRESULT CVistrelDlg::OnTextInEvent(WPARAM wParam, LPARAM lParam) {
     if (m_atq.MatchTransaction(record)) {
       double amount = 0;
       const bool found = m_atq.ExtractTotal(record, amount);
-      if (m_nAtqHitCount == 0) m_reportDlg.AddTransaction(0, 0, 0, m_atq.GetQueryText(), nullptr, false);
-      const int n = m_nAtqHitCount++;
+      if (m_playback->m_nAtqHitCount == 0) m_reportDlg.AddTransaction(0, 0, 0, m_atq.GetQueryText(), nullptr, false);
+      const int n = m_playback->m_nAtqHitCount++;
       m_reportDlg.AddTransaction(camera, n, found ? amount : 0, m_atq.GetQueryText(), record, found);
     }
     SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
     return 1;
   }
-  m_nRequestKind = playback::kRequestNone;
+  m_playback->m_nRequestKind = playback::kRequestNone;
   if (m_queryDlg.m_bSkipTextInOnce) {
     m_queryDlg.m_bSkipTextInOnce = 0;
   } else if (m_queryDlg.m_bShowTransactionOnce) {

@@ -36,7 +36,7 @@ LRESULT CVistrelDlg::OnRemoteKey(WPARAM wParam, LPARAM lParam) {
   context.bookmarkRows = m_bookmark.m_hWnd ? m_bookmark.m_list.GetCount() : 0;
   const playback::RemoteKey key =
       playback::DecodeRemoteKey(static_cast<DWORD>(wParam), static_cast<LONG>(lParam), context);
-  if (key.needsVideo && !m_bHasImage) return 0;
+  if (key.needsVideo && !m_playback->m_bHasImage) return 0;
   using playback::RemoteAction;
   switch (key.action) {
     case RemoteAction::None: break;

@@ -46,18 +46,18 @@ void CVistrelDlg::OnTimer(UINT_PTR nIDEvent) {
     }
     case kTimerAtq: {
       const CTime now = CTime::GetCurrentTime();
-      const CTime activation(static_cast<__time64_t>(m_atqActivationTime));
-      if (!m_bUseAtq || !playback::AtqActivationReached(activation, now)) break;
+      const CTime activation(static_cast<__time64_t>(m_playback->m_atqActivationTime));
+      if (!m_playback->m_bUseAtq || !playback::AtqActivationReached(activation, now)) break;
       // The second that started today's run does not start it again.
-      if (m_atqActivationTime == now.GetTime()) break;
+      if (m_playback->m_atqActivationTime == now.GetTime()) break;
       if (m_bInModalRun || (core && core->IsPlaying())) break;
-      m_atqActivationTime = playback::AtqActivationToday(activation, now).GetTime();
+      m_playback->m_atqActivationTime = playback::AtqActivationToday(activation, now).GetTime();
       KillTimer(kTimerAtq);
       if (m_bFullScreen) {
         if (CMultiView* view = (&m_display.MultiView())) view->SetFullScreen(false);
       }
-      m_bAtqDue = true;
-      m_bAtqPending = true;
+      m_playback->m_bAtqDue = true;
+      m_playback->m_bAtqPending = true;
       if (m_nSourceCmd < 0) m_nSourceCmd = 11;
       PostMessage(WM_COMMAND, 14, 0);
       break;
@@ -70,12 +70,7 @@ void CVistrelDlg::OnTimer(UINT_PTR nIDEvent) {
 // A refresh of the scheduled text-in query that shows no image starts no run:
 // its flags are cleared, so the next image the user plays is drawn, and the
 // activation timer runs again for the next day.
-void CVistrelDlg::AbandonAtqStart() {
-  if (!m_bAtqDue) return;
-  m_bAtqDue = false;
-  m_bAtqPending = false;
-  if (m_bUseAtq) SetTimer(kTimerAtq, 500, nullptr);
-}
+void CVistrelDlg::AbandonAtqStart() { m_playback->AbandonAtqStart(); }
 
 // ---- Activation and source change ------------------------------------------------------------
 
@@ -112,7 +107,7 @@ void CVistrelDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
       registry.Close();
       ::SetForegroundWindow(companion);
       ClearDateList();
-      if (m_searchSetup.AutoLoad != 0) m_nRequestKind = playback::kRequestOpenSource;
+      if (m_searchSetup.AutoLoad != 0) m_playback->m_nRequestKind = playback::kRequestOpenSource;
       return;
     }
     if (opened) registry.Close();
@@ -125,7 +120,7 @@ void CVistrelDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
       connected = registry.Query("connected", &value) && value != 0;
       registry.Close();
     }
-    if (connected) m_nRequestKind = playback::kRequestLogin;
+    if (connected) m_playback->m_nRequestKind = playback::kRequestLogin;
   }
   m_bUserChanged = false;
   m_bActivated = true;
@@ -143,12 +138,12 @@ void CVistrelDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
     buffer[16] = '\0';
     m_szUserName = buffer;
   }
-  if (connected || m_nRequestKind == playback::kRequestOpenSource) OnPaint();
+  if (connected || m_playback->m_nRequestKind == playback::kRequestOpenSource) OnPaint();
   CDialog::OnActivateApp(bActive, dwThreadID);
 }
 
 void CVistrelDlg::PrepareSourceChange(int sourceCmd) {
-  m_bHasImage = false;
+  m_playback->m_bHasImage = false;
   // The view's mouse (pan, double click, fit, wheel zoom) waits for the new
   // source's first picture.
   m_display.MultiView().m_bImageShown = false;

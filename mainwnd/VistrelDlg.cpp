@@ -158,7 +158,7 @@ BOOL CVistrelDlg::PreTranslateMessage(MSG* pMsg) {
 void CVistrelDlg::EmptyHandler() {}
 
 LRESULT CVistrelDlg::OnAbortRequest(WPARAM, LPARAM) {
-  m_bAbortPending = true;
+  m_playback->m_bAbortPending = true;
   return 1;
 }
 

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "controls/MessageView.h"
 #include "program_base/BurnerMessages.h"
@@ -61,6 +62,8 @@
 #include "export/SaveReelbox.h"
 #include "export/SaveVideoDlg.h"
 #include "idatetime.h"
+#include "playback/PlaybackSession.h"
+#include "playback/PlaybackWindow.h"
 #include "playback/SourceOpening.h"
 #include "playback/TextInStep.h"
 #include "query/ATQ.h"
@@ -95,6 +98,7 @@ class CVistrelDlg : public CDialog,
                     public IClipCopyHost,
                     public playback::ISourceWindow,
                     public playback::ITextInWindow,
+                    public playback::IPlaybackWindow,
                     public CSkinBackgroundSource {
  public:
   enum { IDD = 1100 };
@@ -127,15 +131,11 @@ class CVistrelDlg : public CDialog,
       m_btnToolMode, m_btnPlayMode, m_btnPanoramicMode, m_btnOsd;
   CRemoconCover m_remoconCover;                // template 0x44d
 
-  // Pending go-to request: kind (1 open the source, 9 stored network login,
-  // 7 idle at the next image, 4 and 10 go-to; the others the go-to handler's).
-  int m_nRequestKind = 0;
-  int m_nGotoCamera = -1;
-  IDateTime m_gotoTime;
+  // The playback session: the core's notices, the go-to requests and their
+  // state (playback/PlaybackSession.h); made once the core and the sound
+  // output are.
+  std::unique_ptr<playback::PlaybackSession> m_playback;
   int m_nDayCursor = 0;
-  int m_nRequestArg = 0;
-  // Camera kept across REFRESH.
-  int m_nRefreshCamera = -1;
   bool m_bAbortRequested = false;
 
   CQueryDlg m_queryDlg;                        // template 0x456
@@ -154,8 +154,6 @@ class CVistrelDlg : public CDialog,
   int m_nSourceCmd = -1;
   IAudioOut* m_pAudioOut = nullptr;
   bool m_bAudioEnabled = false;
-  // 1 when audio plays at 16000 Hz, 0 at 8000 Hz.
-  uint32_t m_bAudio16k = 0;
   CBitmap m_bmpStill;
   bool m_bSavingVideo = false;
 
@@ -195,13 +193,7 @@ class CVistrelDlg : public CDialog,
 
   __site m_currentSite;
   CATQ m_atq;                                  // control 150
-  bool m_bAtqRunning = false;
-  int64_t m_atqActivationTime = 0;
-  bool m_bUseAtq = false;
   bool m_bInModalRun = false;
-  bool m_bAtqDue = false;
-  bool m_bAtqPending = false;
-  int m_nAtqHitCount = 0;
   CString m_atqString, m_atqPosition;
   CReportDlg m_reportDlg;                      // template 0x1f44
 
@@ -230,17 +222,11 @@ class CVistrelDlg : public CDialog,
   int m_nConnected = 0;
 
   // View and playback flags.
-  bool m_bHasImage = false;       // an image of the current source has been shown
-  bool m_bImageShown = false;     // the picture on screen is a decoded image
-  bool m_bImageReceived = false;
   bool m_bPictureShown = false;
   bool m_bPanoramic = false;
   bool m_bRemoteZoom = false;
   bool m_bGotoCameraPending = false;
-  bool m_bInCoreError = false;
   bool m_bTextWindowWasShown = false;
-  bool m_bDayRequested = false;
-  bool m_bAbortPending = false;
   bool m_bRemoteClipActive = false;   // a remote clip copy runs
   bool m_bRemoteClipViaCore = false;  // the recorder builds no clips: copy through the core
   bool m_bRemoteClipStop = false;     // Stop was pressed during a remote clip copy
@@ -250,13 +236,7 @@ class CVistrelDlg : public CDialog,
   // Local recording dates.
   CList<long, long> m_localRecDates;
   bool m_bLocalDatesReady = false;
-  bool m_bLocalDatesPending = false;
   int m_nLocalDatesRequest = 0;
-
-  // Go-to retry.
-  int m_nRetryGotoCamera = 0;
-  int32_t m_nRetryGotoTime = 0;
-  int m_nRetryCount = 0;
 
   HICON m_hIcon = nullptr;
 
@@ -303,12 +283,12 @@ class CVistrelDlg : public CDialog,
   // Control states.
   bool IsSingleLayout() const;
   void EnableSourceButtons(bool enable);
-  void EnableViewButtons(bool enable);
-  void EnableFilterButtons(bool enable);
-  void EnableExportButtons(bool enable);
+  void EnableViewButtons(bool enable) override;
+  void EnableFilterButtons(bool enable) override;
+  void EnableExportButtons(bool enable) override;
   void ResetMode() override;
   void ReloadSource();
-  void ResetDisplayAndClock();
+  void ResetDisplayAndClock() override;
   void ClearDateList();
   INT_PTR RunModal(CDialog* pDlg);
   void ShowWorkingDialog(bool show, const char* text) override;
@@ -318,7 +298,7 @@ class CVistrelDlg : public CDialog,
   bool ClipNextPart() const override { return m_clipRun.m_bClipNextPart; }
   bool ClipDiscCut() const override { return m_clipRun.m_bClipDiscCut; }
   int32_t ClipEnd() const override { return m_clipRun.m_clipEnd; }
-  bool HasSourceImage() const override { return m_bHasImage; }
+  bool HasSourceImage() const override { return m_playback->m_bHasImage; }
   SearchLimitSetting SearchLimit() const override {
     const playback::SearchLimitSettings& limit = m_source.m_limit;
     return {limit.on, limit.byDays, limit.days, limit.fromDate};
@@ -345,7 +325,7 @@ class CVistrelDlg : public CDialog,
   int FindNetworkClient();
 
   // Image query.
-  void UpdateLocalDates();
+  void UpdateLocalDates() override;
   bool EmbedWatermark();
 
   // Playback.
@@ -355,7 +335,7 @@ class CVistrelDlg : public CDialog,
   LRESULT OnCoreProgress(WPARAM wParam, LPARAM lParam);
 
   // Sources.
-  void SelectCamera(int camera);
+  void SelectCamera(int camera) override;
 
   // Exports: the clip copy's end after a failure, its failure message, and
   // its stop (the dialog's Stop; lParam 1 stops the local copy even for a
@@ -509,7 +489,7 @@ class CVistrelDlg : public CDialog,
  public:
   // Host program protocol: a picture of a camera (withTime false: playback
   // ended) and the date and time format as the host is told them.
-  void NotifyHostImage(int camera, int time, bool withTime);
+  void NotifyHostImage(int camera, int time, bool withTime) override;
   void NotifyHostDateFormat(int timeFormat, int dateFormat);
 
   // Painting, placement and exit: the first paint's opening of the source,
@@ -544,14 +524,63 @@ class CVistrelDlg : public CDialog,
   void ClearTextIn() override;
   void AddTextInLine(const char* line) override;
 
-  void ShowSingleLayoutButtons();
-  void UpdateQueryButtons();
-  void EndRequestWithoutSelection();
-  void SelectShownCamera(int camera);
-  void ShowImageTextIn(int camera, LONG frameTime);
-  void ShowLastRecordingPosition();
+  // Makes the playback session on the program's core, the display and the
+  // sound output, carrying on the state of the one before (tests make it
+  // again on a core of their own).
+  void OpenPlaybackSession();
+
+  // What the playback session asks of the main window (playback::IPlaybackWindow;
+  // with ShowWorkingDialog, ResetMode, ResetDisplayAndClock, EnableControls,
+  // the Enable*Buttons, SelectCamera, UpdateLocalDates and the host's notices).
+  bool Minimized() override;
+  void Post(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PostRefreshCommand() override;
+  int WindowMessageBox(const char* text, const char* caption, UINT type) override;
+  bool WorkingDialogShown() override;
+  bool ViewButtonsEnabled() override;
+  void ShowSingleLayoutButtons() override;
+  void UpdateQueryButtons() override;
+  bool FullScreen() override;
+  bool RemoteSourceChecked() override;
+  const CSearchSetup& Setup() override;
+  bool AudioEnabled() override;
+  IDateTime TableCursorTime() override;
+  void SetTableDate(const IDateTime& time) override;
+  void SetTableCursor(int position) override;
+  void SelectTableRow(int camera) override;
+  int SelectedTableCamera() override;
+  void SetCameraName(int camera, const char* title) override;
+  void UpdateRecordedCameras() override;
+  void RedrawTable() override;
+  void ResetTable() override;
+  void SetPlayArgument(int argument) override;
+  void PlayFromCursor(int mode) override;
+  void RememberCardCamera() override;
+  void SetCalendarDate(int month, int day, int year) override;
+  void SetClockTime(const IDateTime& time) override;
+  void SetClockMarker(int position) override;
+  void ShowProgress(bool show) override;
+  void StartProgress(int steps) override;
+  void SetProgressPos(int position) override;
+  int ProgressSteps() override;
+  void SetPanelPlayState(Panel panel, int mode) override;
+  bool PanoramicModeChecked() override;
+  void ResetPlaySpeed() override;
+  void EnablePlayPanels(bool enable) override;
+  bool TextButtonChecked() override;
+  void OpenPendingTextWindow() override;
+  playback::TextInStep& TextIn() override;
+  bool ClipCopyDialogShown() override;
+  bool RemoteClipActive() override;
+  void CopyRemoteClipThroughCore() override;
+  void EndBrokenRuns(bool queryMode, bool clipCopy) override;
+  bool SavingVideo() override;
+  CSaveVideoDlg& SaveVideo() override;
+  int SelectedBookmark(LONG* time) override;
+  int SelectedQueryCamera() override;
+  LONG SelectedQueryTime() override;
+  void StartAtqTimer() override;
   void GiveQueryPicture(int camera, int width, int height, LONG time, int ms);
-  void StopAudioOutputAndWait();
   void PressPlayButton(int command);
   void AbandonAtqStart();
   HWND FindCompanionWindow() override;

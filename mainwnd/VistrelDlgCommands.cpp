@@ -145,7 +145,7 @@ LRESULT CVistrelDlg::OnTextOverlay(WPARAM, LPARAM) {
 }
 
 LRESULT CVistrelDlg::OnTextInDisplay(WPARAM wParam, LPARAM) {
-    if (!m_bImageShown) {
+    if (!m_playback->m_bImageShown) {
         if (m_textInDlg.m_hWnd && m_textInDlg.IsWindowVisible()) m_textInDlg.ShowWindow(SW_HIDE);
         return 0;
     }
@@ -196,7 +196,7 @@ LRESULT CVistrelDlg::OnPlayModeChanged(WPARAM wParam, LPARAM) {
         setup = value != 0;
     }
     const bool enable = mode == 2 || mode == 6 || mode == 8;
-    if (mode == 2 && !m_bImageShown) {
+    if (mode == 2 && !m_playback->m_bImageShown) {
         if (m_calendar.m_hWnd) m_calendar.EnableWindow(TRUE);
         EnableSourceButtons(true);
         if (m_btnSetup.m_hWnd) m_btnSetup.EnableWindow(setup);

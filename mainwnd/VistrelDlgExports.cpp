@@ -72,8 +72,8 @@ void CVistrelDlg::RunVideoExport() {
     g_pSearchCore->m_bTextInQuery = 0;
   }
   if (m_bPictureShown) {
-    m_nGotoCamera = camera;
-    m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
+    m_playback->m_nGotoCamera = camera;
+    m_playback->m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
     PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_returnTime));
   }
   m_bSavingVideo = false;
@@ -104,8 +104,8 @@ void CVistrelDlg::RunClipCopy() {
   UpdateAudio();
   if (m_progressBar.m_hWnd) m_progressBar.ShowWindow(SW_HIDE);
   if (m_bPictureShown) {
-    m_nGotoCamera = camera;
-    m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
+    m_playback->m_nGotoCamera = camera;
+    m_playback->m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
     PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_returnTime));
   }
   m_pClipDlg = nullptr;

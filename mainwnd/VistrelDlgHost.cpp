@@ -44,8 +44,8 @@ LRESULT CVistrelDlg::OnHostGotoTime(WPARAM wParam, LPARAM lParam) {
     // not gone to.
     const long long camera = static_cast<long long>(wParam) - 1;
     if (!IsCameraSlot(camera)) return 1;
-    m_nGotoCamera = static_cast<int>(camera);
-    m_gotoTime = IDateTime(static_cast<__time32_t>(lParam));
+    m_playback->m_nGotoCamera = static_cast<int>(camera);
+    m_playback->m_gotoTime = IDateTime(static_cast<__time32_t>(lParam));
     PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(static_cast<LONG>(lParam)));
     return 1;
 }

@@ -133,7 +133,7 @@ int CVistrelDlg::SetScreenLayout(int layout, int camera, bool play) {
     if (m_display.CurrentCamera() == camera && !cardSource) {
       followUp = false;
       if (!m_bGotoCameraPending) {
-        if (!m_bHasImage) return 0;
+        if (!m_playback->m_bHasImage) return 0;
         if (m_bPanoramic) m_timeTable.PlayFromCursor(searchcore::kModePlayFrom);
       }
     }
@@ -146,14 +146,14 @@ int CVistrelDlg::SetScreenLayout(int layout, int camera, bool play) {
       } else {
         SelectCamera(camera);
       }
-      if (!m_bGotoCameraPending && m_bHasImage && play)
+      if (!m_bGotoCameraPending && m_playback->m_bHasImage && play)
         m_timeTable.PlayFromCursor(searchcore::kModePlayCursor);
       else
         m_bGotoCameraPending = false;
     }
   }
 
-  if (m_bHasImage) {
+  if (m_playback->m_bHasImage) {
     EnableViewButtons(true);
     EnableFilterButtons(layout == 0);
     EnableExportButtons(true);
@@ -292,9 +292,9 @@ LRESULT CVistrelDlg::OnExitFullScreen(WPARAM, LPARAM) {
   Enable(m_calendar, idle);
   Enable(m_btnSetup, SetupPermitted() && idle);
   EnableSourceButtons(idle);
-  EnableViewButtons(m_bImageShown && idle);
-  EnableFilterButtons(m_bImageShown && idle);
-  EnableExportButtons(m_bImageShown && idle);
+  EnableViewButtons(m_playback->m_bImageShown && idle);
+  EnableFilterButtons(m_playback->m_bImageShown && idle);
+  EnableExportButtons(m_playback->m_bImageShown && idle);
   if (g_appVersion.m_bFullScreenButton) Enable(m_btnFullScreen, true);
   if (m_bRemoteListWasShown && m_remoteListDlg.m_hWnd)
     m_remoteListDlg.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);

@@ -117,7 +117,7 @@ void CVistrelDlg::OnPaint() {
                 ShowWindow(SW_SHOWMINNOACTIVE);
                 ::SetForegroundWindow(program);
                 ClearDateList();
-                if (m_searchSetup.AutoLoad) m_nRequestKind = 1;
+                if (m_searchSetup.AutoLoad) m_playback->m_nRequestKind = 1;
                 return;
             }
         }
@@ -132,14 +132,14 @@ void CVistrelDlg::OnPaint() {
         if (g_appVersion.m_bOem2001 && m_timeTableDlg.m_hWnd) m_timeTableDlg.ShowWindow(SW_SHOW);
         layer.Present();
         layer.Blit(layer.m_pSub);
-        if (!m_bHasImage) OpenRequestedSource();
+        if (!m_playback->m_bHasImage) OpenRequestedSource();
     }
     layer.PresentYV12(true);
 }
 
 void CVistrelDlg::OpenRequestedSource() {
-    if (m_nRequestKind == 1) {
-        m_nRequestKind = 0;
+    if (m_playback->m_nRequestKind == 1) {
+        m_playback->m_nRequestKind = 0;
         int command = 0;
         if (g_appVersion.m_bOem1001or1002) {
             command = g_appVersion.m_bOem1002 ? kCmdBackup : kCmdLocal;
@@ -156,8 +156,8 @@ void CVistrelDlg::OpenRequestedSource() {
             CWnd* button = command == kCmdBackup ? static_cast<CWnd*>(&m_btnBackup) : &m_btnLocal;
             PostMessage(WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
         }
-    } else if (m_nRequestKind == 9) {
-        m_nRequestKind = 0;
+    } else if (m_playback->m_nRequestKind == 9) {
+        m_playback->m_nRequestKind = 0;
         PostMessage(WM_NETWORK_LOGIN, 0, 0);
     }
 }
@@ -230,17 +230,17 @@ void CVistrelDlg::OnPower() {
             if ((program = FindProgram(title))) break;
     }
     if (program) {
-        if (m_bHasImage) {
-            m_bHasImage = false;
+        if (m_playback->m_bHasImage) {
+            m_playback->m_bHasImage = false;
             SaveSettings(true);
             ClearDateList();
             ResetMode();
-            if (m_searchSetup.AutoLoad) m_nRequestKind = 1;
+            if (m_searchSetup.AutoLoad) m_playback->m_nRequestKind = 1;
             SetPlaybackMode(kPlaybackModeReset, 0, 0, false);
             if (m_display.OverlayInUse()) m_display.CaptureOverlay();
             EndRemoteList();
         } else if (m_searchSetup.AutoLoad) {
-            m_nRequestKind = 1;
+            m_playback->m_nRequestKind = 1;
         }
         ShowWindow(SW_SHOWMINNOACTIVE);
         ::SetForegroundWindow(program);
@@ -265,7 +265,7 @@ LRESULT CVistrelDlg::OnYieldToRecorder(WPARAM, LPARAM) {
     SaveSettings(false);
     ClearDateList();
     ResetMode();
-    if (m_searchSetup.AutoLoad) m_nRequestKind = 1;
+    if (m_searchSetup.AutoLoad) m_playback->m_nRequestKind = 1;
     SetPlaybackMode(kPlaybackModeReset, 0, 0, false);
     return 0;
 }
@@ -304,7 +304,7 @@ LRESULT CVistrelDlg::OnDriveRemoved(WPARAM, LPARAM lParam) {
         AfxMessageBox(text, MB_ICONEXCLAMATION);
         ResetMode();
     } else if (g_pSearchCore && g_pSearchCore->IsBusy()) {
-        m_nRequestKind = 7;
+        m_playback->m_nRequestKind = 7;
         AfxMessageBox(text, MB_ICONEXCLAMATION);
     } else {
         AfxMessageBox(text, MB_ICONEXCLAMATION);

@@ -3,7 +3,7 @@
 #include "display/AudioOut.h"
 #include "mainwnd/VistrelDlg.h"
 
-bool CVistrelDlg::HasImage() { return m_bHasImage; }
+bool CVistrelDlg::HasImage() { return m_playback->m_bHasImage; }
 
 int CVistrelDlg::ScreenMode() { return m_display.MultiView().m_nScreenMode; }
 

@@ -25,13 +25,13 @@ bool RemoteSource() { return g_pSearchCore && g_pSearchCore->m_nSourceType == g_
 void CVistrelDlg::OnQuery() {
     ISearchCore::OSDData* record =
         g_pSearchCore ? g_pSearchCore->GetOSDData(static_cast<int>(g_pSearchCore->m_nCurrentCamera), false) : nullptr;
-    if (!record || !m_bImageShown) {
+    if (!record || !m_playback->m_bImageShown) {
         CString text;
         text.LoadString(0x7E8);
         MessageBox(text, nullptr, MB_ICONEXCLAMATION);
         return;
     }
-    if (m_bUseAtq) KillTimer(104);
+    if (m_playback->m_bUseAtq) KillTimer(104);
     if (m_reportDlg.m_hWnd) m_reportDlg.ShowWindow(SW_HIDE);
     NotifyHostPlayState(99, 0);
     RunQueryDialog(*record);
@@ -64,35 +64,35 @@ LRESULT CVistrelDlg::OnCancelLoading(WPARAM, LPARAM) {
 LRESULT CVistrelDlg::OnReportGoto(WPARAM wParam, LPARAM lParam) {
     const int camera = HIWORD(wParam);
     if (!IsCameraSlot(camera)) return 0;
-    m_nGotoCamera = camera;
-    m_gotoTime = IDateTime(static_cast<__time32_t>(lParam));
+    m_playback->m_nGotoCamera = camera;
+    m_playback->m_gotoTime = IDateTime(static_cast<__time32_t>(lParam));
     PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(static_cast<LONG>(lParam)));
     return 0;
 }
 
 LRESULT CVistrelDlg::OnGotoRetry(WPARAM wParam, LPARAM lParam) {
     if (IsIconic()) {
-        m_nRequestKind = 0;
+        m_playback->m_nRequestKind = 0;
         return 1;
     }
     const int camera = HIWORD(wParam);
     if (!IsCameraSlot(camera)) {
-        m_nRetryCount = 0;
+        m_playback->m_nRetryCount = 0;
         return 0;
     }
     if (m_btnLocal.GetCheck() == 0) {
         OnLocal();
         ::Sleep(100);
     }
-    if (m_bHasImage && g_pSearchCore && g_pSearchCore->canGoto()) {
-        m_nRetryCount = 0;
-        m_nRetryGotoCamera = camera;
-        m_nRetryGotoTime = static_cast<int32_t>(lParam);
+    if (m_playback->m_bHasImage && g_pSearchCore && g_pSearchCore->canGoto()) {
+        m_playback->m_nRetryCount = 0;
+        m_playback->m_nRetryGotoCamera = camera;
+        m_playback->m_nRetryGotoTime = static_cast<int32_t>(lParam);
         PostMessage(WM_GOTO_POSITION, kRequestRetriedGoto, static_cast<LPARAM>(static_cast<LONG>(lParam)));
         return 0;
     }
-    if (++m_nRetryCount > kGotoTries) {
-        m_nRetryCount = 0;
+    if (++m_playback->m_nRetryCount > kGotoTries) {
+        m_playback->m_nRetryCount = 0;
         return 0;
     }
     PostMessage(WM_GOTO_RETRY, wParam, lParam);
@@ -122,7 +122,7 @@ LRESULT CVistrelDlg::OnClipAuthChanged(WPARAM, LPARAM) {
 LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) {
     if (g_pSearchCore && g_pSearchCore->m_bClipCopy) return 1;
     PrepareAtqRun();
-    m_bAtqRunning = true;
+    m_playback->m_bAtqRunning = true;
     m_reportDlg.ClearRows();
     ShowWorkingDialog(true, "ATQ is on processing...");
     if (g_pSearchCore)
@@ -134,14 +134,14 @@ LRESULT CVistrelDlg::OnAtqStart(WPARAM, LPARAM) {
 
 LRESULT CVistrelDlg::OnAtqNext(WPARAM, LPARAM) {
     ShowWorkingDialog(false, nullptr);
-    m_bAtqRunning = false;
+    m_playback->m_bAtqRunning = false;
     UpdateVisibleCameras();
     if (IsIconic()) {
-        if (m_searchSetup.AutoLoad) m_nRequestKind = 1;
+        if (m_searchSetup.AutoLoad) m_playback->m_nRequestKind = 1;
     } else {
-        m_bAtqPending = true;
-        m_bAtqDue = false;
-        m_nRequestKind = 2;
+        m_playback->m_bAtqPending = true;
+        m_playback->m_bAtqDue = false;
+        m_playback->m_nRequestKind = 2;
         OnRefresh();
     }
     SetTimer(104, 500, nullptr);

@@ -24,8 +24,8 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
   }
   m_queryDlg.SetTimes(pictureTime, pictureTime);
   m_queryDlg.m_nCamera = camera;
-  m_queryDlg.m_pImageShown = &m_bImageShown;
-  m_queryDlg.m_textInPage.m_atqLink = {m_searchSetup.m_strPath, &m_atqActivationTime, &m_bUseAtq, &m_atqString,
+  m_queryDlg.m_pImageShown = &m_playback->m_bImageShown;
+  m_queryDlg.m_textInPage.m_atqLink = {m_searchSetup.m_strPath, &m_playback->m_atqActivationTime, &m_playback->m_bUseAtq, &m_atqString,
                                        &m_atqPosition};
   int width = 0, height = 0;
   core.getCurWidthHeight(width, height, record.resolutionCode());
@@ -35,13 +35,13 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
   m_queryDlg.DoModal();
 
   core.setDecode(true);
-  if (m_bUseAtq) SetTimer(kTimerAtq, 500, nullptr);
-  if (m_bImageShown) core.BeginQueryImage();
+  if (m_playback->m_bUseAtq) SetTimer(kTimerAtq, 500, nullptr);
+  if (m_playback->m_bImageShown) core.BeginQueryImage();
   const int rowCamera = m_queryDlg.GetSelectedCamera();
   const LONG rowTime = m_queryDlg.GetSelectedTime();
   if (rowCamera >= 0 && rowTime >= 0) {
     core.EndQuery(rowTime);
-    if (!m_bImageShown || rowCamera >= searchcore::kMaxCameras) return;
+    if (!m_playback->m_bImageShown || rowCamera >= searchcore::kMaxCameras) return;
     SelectCamera(rowCamera);
     if (g_appVersion.m_bOem1002) {
       m_timeTable.UpdateCursor(0);
@@ -58,16 +58,16 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
     return;
   }
   core.EndQuery(pictureTime);
-  if (!m_bImageShown) return;
+  if (!m_playback->m_bImageShown) return;
   // Back to the picture shown before the query: the go-to request plays
   // from the camera and time it is given here.
-  m_nGotoCamera = camera;
-  m_gotoTime = IDateTime(static_cast<__time32_t>(pictureTime));
+  m_playback->m_nGotoCamera = camera;
+  m_playback->m_gotoTime = IDateTime(static_cast<__time32_t>(pictureTime));
   PostMessage(WM_GOTO_POSITION, kRequestExplicitTime, static_cast<LPARAM>(pictureTime));
 }
 
 void CVistrelDlg::PrepareAtqRun() {
-  m_atq.m_activation = m_atqActivationTime;
+  m_atq.m_activation = m_playback->m_atqActivationTime;
   m_atq.SetQueryString(m_atqString);
   m_atq.SetQueryPosition(m_atqPosition);
   if (g_appVersion.m_bSearchTimeLimit) {

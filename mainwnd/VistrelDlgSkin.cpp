@@ -82,7 +82,7 @@ void CVistrelDlg::CreateControls() {
     OutputDebugStringA("Create error!!!\n");
     PostQuitMessage(0);
   }
-  m_display.WatchPictureShown(&m_bImageShown);
+  m_display.WatchPictureShown(&m_playback->m_bImageShown);
   // A layout outside the five the display knows starts as the single view.
   int screenMode = m_searchSetup.ScreenMode;
   if (screenMode < 0 || screenMode > 4) screenMode = m_searchSetup.ScreenMode = 0;

@@ -116,10 +116,10 @@ void CVistrelDlg::SetRecorderAddress(const char* address) {
 // ---- LOCAL and REFRESH -----------------------------------------------------------------------
 
 void CVistrelDlg::OnLocal() {
-  m_bDayRequested = false;
+  m_playback->m_bDayRequested = false;
   m_nNetworkState = 0;
-  m_nGotoCamera = -1;
-  m_source.OpenLocal(*g_pSearchCore, m_searchSetup.LocalDrive, m_bAtqDue);
+  m_playback->m_nGotoCamera = -1;
+  m_source.OpenLocal(*g_pSearchCore, m_searchSetup.LocalDrive, m_playback->m_bAtqDue);
   OnClipAuth(0, 0);
 }
 
@@ -143,7 +143,7 @@ void CVistrelDlg::OnRefresh() {
       break;
     default: break;
   }
-  m_nRefreshCamera = row;
+  m_playback->m_nRefreshCamera = row;
 }
 
 void CVistrelDlg::ShowPermittedCameras(const BYTE* permitted, int count) {
@@ -153,11 +153,11 @@ void CVistrelDlg::ShowPermittedCameras(const BYTE* permitted, int count) {
 // ---- REMOTE ------------------------------------------------------------------------------------
 
 void CVistrelDlg::OnRemote() {
-  m_bDayRequested = false;
-  m_nGotoCamera = -1;
+  m_playback->m_bDayRequested = false;
+  m_playback->m_nGotoCamera = -1;
   m_bRemoteClipActive = false;
   m_bRemoteClipViaCore = false;
-  playback::TextInStep::ResetForSource(*g_pSearchCore, m_bAtqDue);
+  playback::TextInStep::ResetForSource(*g_pSearchCore, m_playback->m_bAtqDue);
   m_source.LoadPermittedCameras(*g_pSearchCore);
   const bool connected = CoreConnected();
   ShowButton(m_btnRemote, connected);
@@ -323,11 +323,11 @@ LRESULT CVistrelDlg::OnDisconnectSite(WPARAM wParam, LPARAM) {
 void CVistrelDlg::OnBackup() {
   RefreshDone done{m_bRefreshing};
   m_strRemoteBackupAddress.Empty();
-  m_bDayRequested = false;
+  m_playback->m_bDayRequested = false;
   m_nNetworkState = 0;
-  m_nGotoCamera = -1;
+  m_playback->m_nGotoCamera = -1;
   m_bRemoteBackup = false;
-  playback::TextInStep::ResetForSource(*g_pSearchCore, m_bAtqDue);
+  playback::TextInStep::ResetForSource(*g_pSearchCore, m_playback->m_bAtqDue);
   if (m_remoteListDlg.m_hWnd) {
     m_remoteListDlg.SetConnected(false);
     m_remoteListDlg.EnableControls(true);
@@ -420,9 +420,9 @@ void CVistrelDlg::OpenCartridgeBackup(char backupDrive) {
   g_pSearchCore->SetLoadDrive(m_searchSetup.LocalDrive, m_searchSetup.RestoreDrive);
   backupstore::RecoverInterruptedRestore(m_searchSetup.RestoreDrive[0]);
   if (g_pSearchCore->ReqRecTimeInfo(2, job.IsEmpty() ? nullptr : job.GetString())) {
-    m_nRequestKind = 2;
+    m_playback->m_nRequestKind = 2;
   } else {
-    m_nRequestKind = 0;
+    m_playback->m_nRequestKind = 0;
     ShowWorkingDialog(false, nullptr);
     EnableControls(true, false);
   }
@@ -535,9 +535,9 @@ void CVistrelDlg::OnGoto() {
   dialog.m_time = cursor;
   dialog.m_pDateList = &g_pSearchCore->m_recDates;
   if (RunSourceDialog(dialog, false) != IDOK) return;
-  m_nGotoCamera = m_timeTable.GetSelectedCamera();
-  m_gotoTime = dialog.m_time;
-  PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_gotoTime.GetTime()));
+  m_playback->m_nGotoCamera = m_timeTable.GetSelectedCamera();
+  m_playback->m_gotoTime = dialog.m_time;
+  PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_playback->m_gotoTime.GetTime()));
 }
 
 void CVistrelDlg::SelectCamera(int camera) {

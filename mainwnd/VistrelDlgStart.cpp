@@ -166,6 +166,7 @@ BOOL CVistrelDlg::OnInitDialog() {
     // A start that cannot go on is a failure for whoever started the program.
     ExitProcess(1);
   }
+  OpenPlaybackSession();
   g_pSearchCore->m_bTextInQuery = g_appVersion.m_bTextIn ? 1 : 0;
   g_pSearchCore->setVideoType(static_cast<int>(ReadOrnoNumber("SignalFormat", 0)));
 
@@ -179,20 +180,20 @@ BOOL CVistrelDlg::OnInitDialog() {
       m_searchSetup.ddrawMode = m_nDDrawMode;
     }
   }
-  m_nRefreshCamera = -1;
+  m_playback->m_nRefreshCamera = -1;
 
   HWND guard = FindGuardWindow(true);
 
   if (g_appVersion.m_bOem2001)
-    m_nRequestKind = 1;
+    m_playback->m_nRequestKind = 1;
   else
-    m_nRequestKind = m_searchSetup.AutoLoad != 0 ? 1 : 0;
+    m_playback->m_nRequestKind = m_searchSetup.AutoLoad != 0 ? 1 : 0;
   PlaceWindow();
 
   if (!ShellRuns()) {
     guard = FindGuardWindow(false);
-    if (guard) m_nRequestKind = 0;
-    if (ReadOrnoNumber("connected", 0) != 0) m_nRequestKind = 9;
+    if (guard) m_playback->m_nRequestKind = 0;
+    if (ReadOrnoNumber("connected", 0) != 0) m_playback->m_nRequestKind = 9;
   }
 
   CreateControls();
@@ -203,14 +204,14 @@ BOOL CVistrelDlg::OnInitDialog() {
 
   // The scheduled text-in query's settings live beside the program's own.
   const CString ssc = m_searchSetup.m_strPath;
-  m_atqActivationTime = static_cast<int64_t>(GetPrivateProfileIntA("ATQ", "Activation Time", 0, ssc.GetString()));
-  m_bUseAtq = GetPrivateProfileIntA("ATQ", "Use ATQ", 0, ssc.GetString()) != 0;
+  m_playback->m_atqActivationTime = static_cast<int64_t>(GetPrivateProfileIntA("ATQ", "Activation Time", 0, ssc.GetString()));
+  m_playback->m_bUseAtq = GetPrivateProfileIntA("ATQ", "Use ATQ", 0, ssc.GetString()) != 0;
   char text[256] = {};
   GetPrivateProfileStringA("ATQ", "String", "total", text, sizeof text, ssc.GetString());
   m_atqString = text;
   GetPrivateProfileStringA("ATQ", "Position", "", text, sizeof text, ssc.GetString());
   m_atqPosition = text;
-  m_bAtqDue = false;
+  m_playback->m_bAtqDue = false;
 
   g_pSearchCore->BeginSearch(m_display.GetFrameTable(), m_pAudioOut->m_pStagingBuffer,
                              DecoderThreadCount(omp_get_num_procs(), ShellRuns()));
@@ -238,14 +239,14 @@ BOOL CVistrelDlg::OnInitDialog() {
   if (ReadOrnoNumber("NumAudio", 1) >= 16) g_pSearchCore->m_bManyChannelAudio = 1;
 
   // One second of 16-bit mono either way.
-  m_bAudio16k = g_pSearchCore->isTamsaCard() ? 1 : 0;
-  const int rate = m_bAudio16k ? 16000 : 8000;
+  m_playback->m_bAudio16k = g_pSearchCore->isTamsaCard() ? 1 : 0;
+  const int rate = m_playback->m_bAudio16k ? 16000 : 8000;
   g_directSound.SetSampleRate(static_cast<DWORD>(rate));
   g_directSound.SetChunkSize(static_cast<DWORD>(rate * 2));
   m_pAudioOut->SetBlockSize(rate * 2);
   g_directSound.Open();
 
-  if (m_bUseAtq) SetTimer(104, 500, nullptr);
+  if (m_playback->m_bUseAtq) SetTimer(104, 500, nullptr);
 
   OutputDebugStringA("before shell check!!\n");
   if (ShellRuns()) {

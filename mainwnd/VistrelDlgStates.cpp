@@ -84,7 +84,7 @@ void CVistrelDlg::EnableSourceButtons(bool enable) {
 }
 
 void CVistrelDlg::EnableViewButtons(bool enable) {
-  const bool shown = enable || m_bHasImage;
+  const bool shown = enable || m_playback->m_bHasImage;
   const bool single = IsSingleLayout();
   const bool playing = CorePlays();
   if (g_appVersion.m_b32ChannelEdition) {
@@ -156,7 +156,7 @@ INT_PTR CVistrelDlg::RunModal(CDialog* pDlg) {
   if (m_remoteListDlg.m_hWnd && m_remoteListDlg.IsWindowVisible()) m_remoteListDlg.EnableWindow(FALSE);
   EnableControls(false, true);
   const INT_PTR result = pDlg->DoModal();
-  if (m_bHasImage) {
+  if (m_playback->m_bHasImage) {
     EnableControls(true, true);
   } else {
     EnableSourceButtons(true);
@@ -235,8 +235,8 @@ void CVistrelDlg::ResetMode() {
     m_remoteListDlg.EnableControls(true);
   }
   m_nSourceCmd = -1;
-  m_bHasImage = false;
-  m_bImageReceived = false;
+  m_playback->m_bHasImage = false;
+  m_playback->m_bImageReceived = false;
   if (m_pBackupDlg && m_pBackupDlg->m_hWnd) m_pBackupDlg->EndDialog(IDCANCEL);
   Enable(m_btnRefresh, false);
   Enable(m_btnSetup, SetupPermitted());
@@ -259,10 +259,10 @@ void CVistrelDlg::ResetMode() {
     m_calendar.SetDate(valid ? now.GetMonth() : -1, -1, valid ? now.GetYear() : -1);
   }
   m_timeTable.Reset();
-  m_bInCoreError = false;
+  m_playback->m_bInCoreError = false;
   ShowWorkingDialog(false, nullptr);
   if (m_progressBar.m_hWnd) m_progressBar.ShowWindow(SW_HIDE);
-  m_nRefreshCamera = -1;
+  m_playback->m_nRefreshCamera = -1;
   m_bSavingVideo = false;
   if (g_pSearchCore) g_pSearchCore->EndSaveVideo();
   if (g_appVersion.m_bFullScreenButton) Enable(m_btnFullScreen, false);

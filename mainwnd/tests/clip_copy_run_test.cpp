@@ -88,6 +88,7 @@ class ClipCopyRun : public cliprun::MainWindowRun {
     std::vector<std::string> seen;
     ASSERT_TRUE(WaitForDates(*core, 30s, &seen)) << ::testing::PrintToString(seen);
     g_pSearchCore = core.get();
+    dlg->OpenPlaybackSession();
     std::filesystem::create_directories(disk / "clips");
   }
   void TearDown() override {

@@ -138,7 +138,7 @@ TEST_F(TextCommand, TextInRequestFillsTheWindowFromTheCurrentCamerasTransaction)
   ASSERT_NE(dlg.m_textInDlg.m_hWnd, nullptr);
   dlg.m_display.MultiView().m_nScreenMode = 0;
   dlg.m_btnText.SetState(CORNO_Button::kDown);
-  dlg.m_bImageShown = true;
+  dlg.m_playback->m_bImageShown = true;
   for (int c = 0; c < 32; ++c) g_textInTransactions[c].clear(), g_shownTransactions[c].clear();
   searchcore::OSDData record{};
   record.time = 5010;
@@ -193,7 +193,7 @@ TEST_F(TextCommand, TextInRequestFillsTheWindowFromTheCurrentCamerasTransaction)
     EXPECT_EQ(!dlg.m_textInDlg.IsEmpty(), c.filled) << c.what;
   }
   // No picture on the display: the window goes.
-  dlg.m_bImageShown = false;
+  dlg.m_playback->m_bImageShown = false;
   dlg.SendMessage(U(114), 0, 0);
   EXPECT_FALSE(dlg.m_textInDlg.IsWindowVisible());
 }
@@ -293,7 +293,7 @@ TEST_F(Commands, DeleteSectionIsOfferedOnlyOnTheRecordersOwnStoreWithPictures) {
     HWND shell = c.shell ? CreateWindowExA(0, "STATIC", "Corvel", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                            nullptr, nullptr)
                          : nullptr;
-    dlg.m_bImageReceived = c.image;
+    dlg.m_playback->m_bImageReceived = c.image;
     core->SetSource(c.local ? searchcore::kSourceLocal : searchcore::kSourceRemote);
     CGeneralPage page;
     ASSERT_TRUE(page.Create(CGeneralPage::IDD, &dlg));
@@ -309,12 +309,12 @@ TEST_F(Commands, DeleteSectionIsOfferedOnlyOnTheRecordersOwnStoreWithPictures) {
 
 // A new source's opening forgets that the old one delivered pictures.
 TEST_F(Commands, SourceChangeForgetsTheReceivedPicture) {
-  dlg.m_bImageReceived = true;
+  dlg.m_playback->m_bImageReceived = true;
   dlg.PrepareSourceChange(11);
-  EXPECT_FALSE(dlg.m_bImageReceived);
-  dlg.m_bImageReceived = true;
+  EXPECT_FALSE(dlg.m_playback->m_bImageReceived);
+  dlg.m_playback->m_bImageReceived = true;
   dlg.ResetMode();
-  EXPECT_FALSE(dlg.m_bImageReceived);
+  EXPECT_FALSE(dlg.m_playback->m_bImageReceived);
 }
 
 }  // namespace

@@ -89,20 +89,20 @@ TEST_F(Exit, PowerAnsweredNoResumesThePlaybackAndABusyCoreRefusesPower) {
 TEST_F(Exit, ARecorderProgramIsBroughtForwardInsteadOfQuitting) {
   Peer guard(home, "Wardel");
   answerBoxes(IDYES);
-  dlg.m_nRequestKind = 0;
+  dlg.m_playback->m_nRequestKind = 0;
   dlg.OnPower();
   EXPECT_TRUE(boxTexts().empty());
   EXPECT_TRUE(dlg.IsIconic());
-  EXPECT_EQ(dlg.m_nRequestKind, 1);  // the source opens again when the window comes back
+  EXPECT_EQ(dlg.m_playback->m_nRequestKind, 1);  // the source opens again when the window comes back
   int code = 0;
   EXPECT_FALSE(quitCode(code));
 
   // With an image shown the settings are saved and the window goes idle.
   dlg.ShowWindow(SW_RESTORE);
-  dlg.m_bHasImage = true;
+  dlg.m_playback->m_bHasImage = true;
   core->clearCalls();
   dlg.OnPower();
-  EXPECT_FALSE(dlg.m_bHasImage);
+  EXPECT_FALSE(dlg.m_playback->m_bHasImage);
   EXPECT_TRUE(dlg.IsIconic());
   EXPECT_EQ(iniInt("UI", "ScreenMode"), dlg.m_searchSetup.ScreenMode);
   // The idle reset stops playback, then the stored mode is released.
@@ -111,10 +111,10 @@ TEST_F(Exit, ARecorderProgramIsBroughtForwardInsteadOfQuitting) {
 
 TEST_F(Exit, APeerAsksTheWindowToGiveWay) {
   core->SetPlaying(true);
-  dlg.m_nRequestKind = 0;
+  dlg.m_playback->m_nRequestKind = 0;
   EXPECT_EQ(dlg.SendMessage(U(1684), 0, 0), 0);
   EXPECT_TRUE(dlg.IsIconic());
-  EXPECT_EQ(dlg.m_nRequestKind, 1);
+  EXPECT_EQ(dlg.m_playback->m_nRequestKind, 1);
   // Paused, stopped by the idle reset, then the stored mode released.
   EXPECT_EQ(playbackModes(), (std::vector<long long>{2, 2, 2}));
   EXPECT_EQ(iniInt("UI", "ScreenMode"), dlg.m_searchSetup.ScreenMode);
@@ -178,9 +178,9 @@ TEST_F(Exit, RemovedDrivesAreReportedWhenInUse) {
   dlg.m_searchSetup.LocalDrive = "D";
   dlg.m_nSourceCmd = 11;
   core->SetBusyFor(1);
-  dlg.m_nRequestKind = 0;
+  dlg.m_playback->m_nRequestKind = 0;
   dlg.SendMessage(U(6753), 0, 'D');
-  EXPECT_EQ(dlg.m_nRequestKind, 7);
+  EXPECT_EQ(dlg.m_playback->m_nRequestKind, 7);
 }
 
 TEST_F(Exit, ADisplayChangeTheSurfacesDoNotSurviveEndsWith2022AndMinusOne) {

@@ -60,7 +60,7 @@ TEST_F(HostProtocol, GoToAndCameraRequestsAreAnswered) {
   ASSERT_EQ(gotos.size(), 1u);
   EXPECT_EQ(gotos[0].wParam, 4u);
   EXPECT_EQ(gotos[0].lParam, 1700000000);
-  EXPECT_EQ(dlg.m_nGotoCamera, 2);
+  EXPECT_EQ(dlg.m_playback->m_nGotoCamera, 2);
 
   // Camera requests: refused while playing, for the camera already current
   // and for cameras outside the program's 32; taken otherwise.
@@ -142,7 +142,7 @@ TEST_F(HostProtocol, EachTilesPictureIsToldWithItsOwnCamera) {
   }
   EXPECT_EQ(host.waitFor(static_cast<int>(want.size())), want);
   EXPECT_EQ(dlg.m_nHostImageTime, 1700000004u);
-  EXPECT_TRUE(dlg.m_bImageReceived);
+  EXPECT_TRUE(dlg.m_playback->m_bImageReceived);
 }
 
 TEST_F(HostProtocol, RecorderAddressAfterARemoteSourceIsToldOnceLocal) {

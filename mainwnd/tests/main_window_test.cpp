@@ -90,11 +90,13 @@ TEST(MainWindow, KeyDownsNeverReachTheDialog) {
 
 TEST(MainWindow, FirstValues) {
   CVistrelDlg dlg;
-  EXPECT_EQ(dlg.m_nGotoCamera, -1);
+  EXPECT_EQ(dlg.m_playback, nullptr) << "the playback session waits for the core";
+  const playback::PlaybackState first;
+  EXPECT_EQ(first.m_nGotoCamera, -1);
   EXPECT_EQ(dlg.m_chRemovedDrive, ' ');
   EXPECT_EQ(dlg.m_pWorkingDlg, nullptr);
   EXPECT_EQ(dlg.m_pAudioOut, nullptr);
-  EXPECT_FALSE(dlg.m_gotoTime.GetStatus() == COleDateTime::valid);
+  EXPECT_FALSE(first.m_gotoTime.GetStatus() == COleDateTime::valid);
   EXPECT_EQ(dlg.m_hWnd, nullptr) << "construction makes no window";
   EXPECT_EQ(dlg.GetSkinBackground(), &dlg.m_bmpBackground);
 }

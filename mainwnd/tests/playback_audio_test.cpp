@@ -19,11 +19,13 @@ class AudioRoad : public PlaybackTest {
     PlaybackTest::SetUp();
     audio = std::make_unique<IAudioOut>();
     dlg->m_pAudioOut = audio.get();
+    dlg->OpenPlaybackSession();
     core->m_pCurReader = &reader;
     core->SetMode(searchcore::kModePlay);
   }
   void TearDown() override {
     dlg->m_pAudioOut = nullptr;
+    dlg->OpenPlaybackSession();
     core->m_pCurReader = nullptr;
     audio.reset();
     PlaybackTest::TearDown();
@@ -47,7 +49,7 @@ TEST_F(AudioRoad, BlocksAreQueuedOnlyWhilePlaying) {
   reader.kind = 13;
   dlg->OnAudioData(0, 0);  // minimised: neither queued nor used to switch the rate
   EXPECT_EQ(audio->QueuedCount(), 1);
-  EXPECT_EQ(dlg->m_bAudio16k, 0u);
+  EXPECT_EQ(dlg->m_playback->m_bAudio16k, 0u);
 }
 
 TEST_F(AudioRoad, TheRateSwitchDropsBlocksQueuedAtTheOldRate) {
@@ -58,7 +60,7 @@ TEST_F(AudioRoad, TheRateSwitchDropsBlocksQueuedAtTheOldRate) {
 
   reader.kind = 13;  // a 16 kHz block
   dlg->OnAudioData(0, 0);
-  EXPECT_EQ(dlg->m_bAudio16k, 1u);
+  EXPECT_EQ(dlg->m_playback->m_bAudio16k, 1u);
   EXPECT_EQ(audio->GetBlockSize(), 32000);
   EXPECT_EQ(audio->QueuedCount(), 1) << "only the new block waits";
 
@@ -72,7 +74,7 @@ TEST_F(AudioRoad, TheRateSwitchDropsBlocksQueuedAtTheOldRate) {
   reader.data = nullptr;
   reader.size = 0;
   dlg->OnAudioData(0, 0);  // back to 8 kHz
-  EXPECT_EQ(dlg->m_bAudio16k, 0u);
+  EXPECT_EQ(dlg->m_playback->m_bAudio16k, 0u);
   EXPECT_EQ(audio->GetBlockSize(), 16000);
   EXPECT_EQ(audio->QueuedCount(), 1);
 }

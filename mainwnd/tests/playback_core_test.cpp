@@ -32,26 +32,26 @@ TEST_F(CoreNotices, AnAbortTurnsTheNextNoticeIntoOneReport) {
     SCOPED_TRACE(n.name);
     vistrel::win32::clearMessageBoxes();
     core->clearCalls();
-    dlg->m_bAbortPending = true;
-    dlg->m_nRequestKind = 5;
-    dlg->m_bHasImage = false;
+    dlg->m_playback->m_bAbortPending = true;
+    dlg->m_playback->m_nRequestKind = 5;
+    dlg->m_playback->m_bHasImage = false;
     EXPECT_EQ((dlg.get()->*n.handler)(n.wParam, n.lParam), 0);
-    EXPECT_FALSE(dlg->m_bAbortPending);
-    EXPECT_EQ(dlg->m_nRequestKind, 0);
+    EXPECT_FALSE(dlg->m_playback->m_bAbortPending);
+    EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
     EXPECT_EQ(vistrel::win32::messageBoxes().size(), 1u);
     // The report's pause and the idle reset after its box: nothing but stops.
     EXPECT_EQ(ModesSet(), (std::vector<long long>{searchcore::kModeStop, searchcore::kModeStop}));
     EXPECT_EQ(core->countOf("GetOSDData"), 0);
-    EXPECT_FALSE(dlg->m_bHasImage);
+    EXPECT_FALSE(dlg->m_playback->m_bHasImage);
   }
 }
 
 TEST_F(CoreNotices, ErrorReportEndsTheRequestAndTheRemoteClipFallbackDoesNot) {
-  dlg->m_nRequestKind = 4;
-  dlg->m_bAbortPending = true;
+  dlg->m_playback->m_nRequestKind = 4;
+  dlg->m_playback->m_bAbortPending = true;
   dlg->OnCoreError(26, 16);
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
-  EXPECT_FALSE(dlg->m_bInCoreError);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
+  EXPECT_FALSE(dlg->m_playback->m_bInCoreError);
   ASSERT_EQ(vistrel::win32::messageBoxes().size(), 1u);
   EXPECT_EQ(vistrel::win32::messageBoxes()[0].type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
   EXPECT_EQ(vistrel::win32::messageBoxes()[0].caption, "Vistrel");
@@ -59,14 +59,14 @@ TEST_F(CoreNotices, ErrorReportEndsTheRequestAndTheRemoteClipFallbackDoesNot) {
   vistrel::win32::clearMessageBoxes();
   core->clearCalls();
   dlg->m_bRemoteClipActive = true;
-  dlg->m_bAbortPending = true;
-  dlg->m_nRequestKind = 4;
+  dlg->m_playback->m_bAbortPending = true;
+  dlg->m_playback->m_nRequestKind = 4;
   dlg->OnCoreError(0, searchcore::kErrRemoteNoClips);
   EXPECT_TRUE(vistrel::win32::messageBoxes().empty());
   EXPECT_TRUE(dlg->m_bRemoteClipViaCore);
   EXPECT_FALSE(dlg->m_bRemoteClipActive);
-  EXPECT_TRUE(dlg->m_bAbortPending);
-  EXPECT_EQ(dlg->m_nRequestKind, 4);
+  EXPECT_TRUE(dlg->m_playback->m_bAbortPending);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 4);
   EXPECT_TRUE(ModesSet().empty());
   const auto posted = Take();
   ASSERT_EQ(posted.size(), 1u);
@@ -74,10 +74,10 @@ TEST_F(CoreNotices, ErrorReportEndsTheRequestAndTheRemoteClipFallbackDoesNot) {
 }
 
 TEST_F(CoreNotices, StatusWhileAnErrorIsShownAndLocalDatesPending) {
-  dlg->m_bInCoreError = true;
+  dlg->m_playback->m_bInCoreError = true;
   dlg->OnCoreStatus(2, 0);
   EXPECT_EQ(dlg->m_pWorkingDlg, nullptr);
-  dlg->m_bInCoreError = false;
+  dlg->m_playback->m_bInCoreError = false;
   core->m_bQueryMode = true;
   dlg->OnCoreStatus(1, 0);
   EXPECT_EQ(dlg->m_pWorkingDlg, nullptr);
@@ -85,18 +85,18 @@ TEST_F(CoreNotices, StatusWhileAnErrorIsShownAndLocalDatesPending) {
 
 TEST_F(CoreNotices, SingleImagesStepTheQueryStartAndRefuseOversizedPictures) {
   // No image while a query start waits: the core looks for the next one.
-  dlg->m_nRequestKind = playback::kRequestQueryStart;
+  dlg->m_playback->m_nRequestKind = playback::kRequestQueryStart;
   dlg->OnSingleImage(0, 0);
   EXPECT_EQ(ModesSet(), std::vector<long long>{searchcore::kModeNext});
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
 
   // A clip copy or a scheduled text-in run: nothing at all.
   core->clearCalls();
   core->m_bClipCopy = true;
-  dlg->m_nRequestKind = 6;
+  dlg->m_playback->m_nRequestKind = 6;
   dlg->OnSingleImage(1, 0);
   EXPECT_TRUE(core->calls().empty());
-  EXPECT_EQ(dlg->m_nRequestKind, 6);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 6);
   core->m_bClipCopy = false;
 
   // An image whose size no frame buffer holds is not used.
@@ -118,10 +118,12 @@ TEST_F(CoreNotices, SingleImagesStepTheQueryStartAndRefuseOversizedPictures) {
   huge.SetOSD(0, record);
   huge.m_nCurrentCamera = 0;
   g_pSearchCore = &huge;
+  dlg->OpenPlaybackSession();
   dlg->OnSingleImage(1, 0);
   EXPECT_EQ(dlg->m_display.FrameSize().cx, 352);
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
   g_pSearchCore = core.get();
+  dlg->OpenPlaybackSession();
 
   // A code without an entry starts at 640 x 480.
   dlg->OnSingleImage(1, 0);
@@ -130,20 +132,20 @@ TEST_F(CoreNotices, SingleImagesStepTheQueryStartAndRefuseOversizedPictures) {
 }
 
 TEST_F(CoreNotices, RelaysAskTheCoreForTheirModes) {
-  dlg->m_nAtqHitCount = 3;
+  dlg->m_playback->m_nAtqHitCount = 3;
   dlg->OnGotoTimeCamera(2 | (5 << 16), 1700000000);
   EXPECT_EQ(core->m_bTextInQuery, 1);
-  EXPECT_EQ(dlg->m_nAtqHitCount, 0);
+  EXPECT_EQ(dlg->m_playback->m_nAtqHitCount, 0);
   ASSERT_EQ(core->callsTo("SetPlaybackMode").size(), 1u);
   EXPECT_EQ(core->callsTo("SetPlaybackMode")[0].ints.at(0), searchcore::kModeTextInQuery);
   EXPECT_EQ(core->callsTo("SetPlaybackMode")[0].ints.at(1), 1700000000);
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
 
   core->clearCalls();
   g_appVersion.m_bTextIn = true;
   dlg->OnGotoTimeCamera(0 | (5 << 16), 1700000100);
   EXPECT_EQ(core->m_bTextInQuery, 0);
-  EXPECT_EQ(dlg->m_nRequestKind, playback::kRequestQueryStart);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, playback::kRequestQueryStart);
   EXPECT_TRUE(dlg->m_bSuppressLayoutReplay);
   EXPECT_EQ(ModesSet(), std::vector<long long>{searchcore::kModePlayFrom});
 
@@ -153,20 +155,20 @@ TEST_F(CoreNotices, RelaysAskTheCoreForTheirModes) {
   dlg->OnStepImage(0, 0);
   EXPECT_EQ(ModesSet(), (std::vector<long long>{searchcore::kModeTextInNext, searchcore::kModeNext,
                                                 searchcore::kModeNext}));
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
 }
 
 TEST_F(CoreNotices, TextInEventsEndOrStepTheQuery) {
   // No further transaction in a scheduled run: the runner is told, kind 0.
-  dlg->m_bAtqRunning = true;
-  dlg->m_nRequestKind = 6;
+  dlg->m_playback->m_bAtqRunning = true;
+  dlg->m_playback->m_nRequestKind = 6;
   dlg->OnTextInEvent(0, 0);
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
 
   // A missing record in a scheduled run leaves the kind.
-  dlg->m_nRequestKind = 6;
+  dlg->m_playback->m_nRequestKind = 6;
   dlg->OnTextInEvent(1, 3);
-  EXPECT_EQ(dlg->m_nRequestKind, 6);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 6);
 
   // A transaction inside the run's period steps on; one outside ends it.
   searchcore::OSDData record;
@@ -183,7 +185,7 @@ TEST_F(CoreNotices, TextInEventsEndOrStepTheQuery) {
   EXPECT_TRUE(ModesSet().empty());
 
   // Query dialog: the one-shot skip takes exactly one notice.
-  dlg->m_bAtqRunning = false;
+  dlg->m_playback->m_bAtqRunning = false;
   dlg->m_queryDlg.m_bSkipTextInOnce = 1;
   dlg->OnTextInEvent(0, 0);
   EXPECT_EQ(dlg->m_queryDlg.m_bSkipTextInOnce, 0);
@@ -229,20 +231,20 @@ TEST_F(CoreNotices, EndOfPlaybackByFormAndRequest) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     dlg->m_nSourceCmd = 11;
-    dlg->m_nRequestKind = r.kind;
-    dlg->m_bImageShown = true;
+    dlg->m_playback->m_nRequestKind = r.kind;
+    dlg->m_playback->m_bImageShown = true;
     dlg->EnableControls(true, false);  // playing: the panel's buttons are usable
     dlg->m_playPanel.SetPlayState(kPlayForward, false);
     ASSERT_EQ(play.GetState(), CORNO_Button::kDown);
     EXPECT_EQ(dlg->OnPlaybackEnd(r.form, r.keep), 1);
-    EXPECT_EQ(dlg->m_nRequestKind, r.kindAfter);
+    EXPECT_EQ(dlg->m_playback->m_nRequestKind, r.kindAfter);
     EXPECT_EQ(play.GetState() == CORNO_Button::kUp, r.playUpAfter);
-    EXPECT_EQ(dlg->m_bImageShown, r.imageAfter);
+    EXPECT_EQ(dlg->m_playback->m_bImageShown, r.imageAfter);
     EXPECT_EQ(dlg->m_nSourceCmd == -1, r.idleAfter);
   }
   // The waiting request put the time table on the day's last recording.
   core->clearCalls();
-  dlg->m_nRequestKind = 5;
+  dlg->m_playback->m_nRequestKind = 5;
   dlg->OnPlaybackEnd(0, 1);
   EXPECT_EQ(core->countOf("GetLastRecTime"), 1);
   EXPECT_EQ(dlg->m_timeTable.m_cursorTime.GetTime(), last);

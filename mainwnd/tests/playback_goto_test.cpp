@@ -20,8 +20,8 @@ class GotoRequests : public PlaybackTest {};
 
 TEST_F(GotoRequests, BusyCoreGivesOneErrorAndLeavesTheRequestAlone) {
   Clock();
-  dlg->m_nRequestKind = 4;
-  dlg->m_nRequestArg = 9;
+  dlg->m_playback->m_nRequestKind = 4;
+  dlg->m_playback->m_nRequestArg = 9;
   core->SetBusyFor(1 << 30);
   EXPECT_EQ(dlg->OnGotoTime(2, LocalTime(2024, 5, 10)), 1);
   const auto posted = Take();
@@ -29,8 +29,8 @@ TEST_F(GotoRequests, BusyCoreGivesOneErrorAndLeavesTheRequestAlone) {
   EXPECT_EQ(posted[0].message, searchcore::kMsgError);
   EXPECT_EQ(posted[0].wParam, 0u);
   EXPECT_EQ(posted[0].lParam, 0);
-  EXPECT_EQ(dlg->m_nRequestKind, 4);
-  EXPECT_EQ(dlg->m_nRequestArg, 9);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 4);
+  EXPECT_EQ(dlg->m_playback->m_nRequestArg, 9);
   EXPECT_EQ(core->countOf("ReqRecTimeInfo"), 0);
 }
 
@@ -42,8 +42,8 @@ TEST_F(GotoRequests, WhatEachRequestAsksOfTheCore) {
   EXPECT_EQ(dlg->OnGotoTime(2, day), 1);
   ASSERT_EQ(core->countOf("ReqRecTimeInfo"), 1);
   EXPECT_EQ(core->callsTo("ReqRecTimeInfo")[0].ints.at(0), day);
-  EXPECT_EQ(dlg->m_nRequestKind, 2);
-  EXPECT_TRUE(dlg->m_bDayRequested);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 2);
+  EXPECT_TRUE(dlg->m_playback->m_bDayRequested);
   EXPECT_TRUE(Take().empty());
 
   // The loaded day (the time table shows it): +102 at once, the core not asked.
@@ -54,8 +54,8 @@ TEST_F(GotoRequests, WhatEachRequestAsksOfTheCore) {
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].message, searchcore::kMsgDayReady);
   EXPECT_EQ(core->countOf("ReqRecTimeInfo"), 0);
-  EXPECT_EQ(dlg->m_nRequestKind, 4);
-  EXPECT_EQ(dlg->m_nRequestArg, 1);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 4);
+  EXPECT_EQ(dlg->m_playback->m_nRequestArg, 1);
   // lParam 0 is always the loaded day.
   dlg->OnGotoTime(8, 0);
   EXPECT_EQ(Take().at(0).message, searchcore::kMsgDayReady);
@@ -64,8 +64,8 @@ TEST_F(GotoRequests, WhatEachRequestAsksOfTheCore) {
   dlg->m_timeTable.Reset();
   core->Fail("ReqRecTimeInfo");
   dlg->OnGotoTime(3, LocalTime(2024, 5, 9));
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
-  EXPECT_TRUE(dlg->m_bDayRequested);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
+  EXPECT_TRUE(dlg->m_playback->m_bDayRequested);
 }
 
 TEST_F(GotoRequests, RefreshRuleReopensTheSourceOnceForTheNewestDay) {
@@ -82,7 +82,7 @@ TEST_F(GotoRequests, RefreshRuleReopensTheSourceOnceForTheNewestDay) {
   EXPECT_EQ(posted[0].message, static_cast<UINT>(WM_COMMAND));
   EXPECT_EQ(posted[0].wParam, 14u);
   EXPECT_EQ(core->countOf("ReqRecTimeInfo"), 1);
-  EXPECT_FALSE(dlg->m_bDayRequested);
+  EXPECT_FALSE(dlg->m_playback->m_bDayRequested);
 
   dlg->OnGotoTime(2, newest);  // the request after the refresh goes to the core
   EXPECT_EQ(core->countOf("ReqRecTimeInfo"), 2);
@@ -109,13 +109,13 @@ TEST_F(GotoRequests, DayInformationCarriesTheKindOut) {
   };
   // An image has been shown: a paint on the way (the working window appears)
   // does not take the start-up kind 1 as its own request to open the source.
-  dlg->m_bHasImage = true;
+  dlg->m_playback->m_bHasImage = true;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.kind);
     core->clearCalls();
-    dlg->m_nRequestKind = r.kind;
+    dlg->m_playback->m_nRequestKind = r.kind;
     EXPECT_EQ(dlg->OnRecTimeInfoReady(0, 0), 1);
-    EXPECT_EQ(dlg->m_nRequestKind, r.kindAfter);
+    EXPECT_EQ(dlg->m_playback->m_nRequestKind, r.kindAfter);
     EXPECT_EQ(ModesSet(), r.modes);
     EXPECT_EQ(core->countOf("GetCamLocation"), 16);
   }
@@ -123,30 +123,30 @@ TEST_F(GotoRequests, DayInformationCarriesTheKindOut) {
   // A kept camera wins over the one that recorded last, and the core is
   // told to deliver it.
   core->clearCalls();
-  dlg->m_nRefreshCamera = 3;
-  dlg->m_nRequestKind = 2;
+  dlg->m_playback->m_nRefreshCamera = 3;
+  dlg->m_playback->m_nRequestKind = 2;
   dlg->OnRecTimeInfoReady(0, 0);
   EXPECT_EQ(core->countOf("FindLastRecCam"), 0);
-  EXPECT_EQ(dlg->m_nRequestKind, 5);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 5);
   std::vector<long long> shown;
   for (const auto& c : core->callsTo("VisibleOnCam")) shown.push_back(c.ints.at(0));
   EXPECT_NE(std::find(shown.begin(), shown.end(), 3), shown.end());
 
   // A day without recording: kind 0, nothing played.
   core->SetLastRecording(-1, 0, 0);
-  dlg->m_nRefreshCamera = -1;
-  dlg->m_nRequestKind = 2;
+  dlg->m_playback->m_nRefreshCamera = -1;
+  dlg->m_playback->m_nRequestKind = 2;
   core->clearCalls();
   dlg->OnRecTimeInfoReady(0, 0);
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
   EXPECT_TRUE(ModesSet().empty());
 
   // Explicit time: camera -1 becomes 0, the argument is kept for the play.
-  dlg->m_nRequestKind = 4;
-  dlg->m_nGotoCamera = -1;
-  dlg->m_nRequestArg = 1;
+  dlg->m_playback->m_nRequestKind = 4;
+  dlg->m_playback->m_nGotoCamera = -1;
+  dlg->m_playback->m_nRequestArg = 1;
   dlg->OnRecTimeInfoReady(0, 0);
-  EXPECT_EQ(dlg->m_nGotoCamera, 0);
+  EXPECT_EQ(dlg->m_playback->m_nGotoCamera, 0);
   EXPECT_EQ(dlg->m_timeTable.m_nPlayArgument, 1);
 }
 

@@ -45,13 +45,14 @@ class PlaybackTest : public ::testing::Test {
     ASSERT_TRUE(dlg->Create(CVistrelDlg::IDD, nullptr));
     core = std::make_unique<searchcore::FakeSearchCore>(dlg->m_hWnd);
     g_pSearchCore = core.get();
+    dlg->OpenPlaybackSession();
     g_appVersion.m_nCameraCount = 16;
     vistrel::win32::clearMessageBoxes();
     // The start-up's own request to open the source at the first paint is
     // taken away, so that what a test reads from the queue is what the
     // handlers under test posted.
     Take();
-    dlg->m_nRequestKind = 0;
+    dlg->m_playback->m_nRequestKind = 0;
   }
   void TearDown() override {
     g_pSearchCore = nullptr;

@@ -40,16 +40,16 @@ class MainTimer : public PlaybackTest {
 TEST_F(MainTimer, ScheduledQueryStartsAtItsSecondAndAFailedRefreshRearmsIt) {
   Clock();
   const CTime now = CTime::GetCurrentTime();
-  dlg->m_bUseAtq = true;
-  dlg->m_atqActivationTime = CTime(2000, 1, 1, now.GetHour(), now.GetMinute(), now.GetSecond()).GetTime();
+  dlg->m_playback->m_bUseAtq = true;
+  dlg->m_playback->m_atqActivationTime = CTime(2000, 1, 1, now.GetHour(), now.GetMinute(), now.GetSecond()).GetTime();
   dlg->SetTimer(CVistrelDlg::kTimerAtq, 500, nullptr);
   dlg->OnTimer(CVistrelDlg::kTimerAtq);
-  EXPECT_TRUE(dlg->m_bAtqDue);
-  EXPECT_TRUE(dlg->m_bAtqPending);
+  EXPECT_TRUE(dlg->m_playback->m_bAtqDue);
+  EXPECT_TRUE(dlg->m_playback->m_bAtqPending);
   EXPECT_EQ(dlg->m_nSourceCmd, 11);  // no source yet: the local one
   auto posted = Take();
   ASSERT_EQ(CountOf(posted, WM_COMMAND), 1);
-  EXPECT_EQ(CTime(dlg->m_atqActivationTime).GetYear(), now.GetYear());
+  EXPECT_EQ(CTime(dlg->m_playback->m_atqActivationTime).GetYear(), now.GetYear());
   // Killed at activation: no tick for a while, and the same second starts nothing again.
   EXPECT_TRUE(RunTimers(1000).empty());
   dlg->OnTimer(CVistrelDlg::kTimerAtq);
@@ -57,8 +57,8 @@ TEST_F(MainTimer, ScheduledQueryStartsAtItsSecondAndAFailedRefreshRearmsIt) {
 
   // The refresh shows no image (an error): the flags go and the timer runs again.
   dlg->OnCoreError(0, searchcore::kErrNoData);
-  EXPECT_FALSE(dlg->m_bAtqDue);
-  EXPECT_FALSE(dlg->m_bAtqPending);
+  EXPECT_FALSE(dlg->m_playback->m_bAtqDue);
+  EXPECT_FALSE(dlg->m_playback->m_bAtqPending);
   const auto fired = RunTimers(600);
   EXPECT_NE(std::find(fired.begin(), fired.end(), CVistrelDlg::kTimerAtq), fired.end());
 
@@ -69,7 +69,7 @@ TEST_F(MainTimer, ScheduledQueryStartsAtItsSecondAndAFailedRefreshRearmsIt) {
   core->m_loadedDay = record.time;
   dlg->OnImageReady(0, 1);
   EXPECT_EQ(CountOf(Take(), WM_USER + 1942), 0);
-  EXPECT_TRUE(dlg->m_bImageShown);
+  EXPECT_TRUE(dlg->m_playback->m_bImageShown);
   // The view's mouse (pan, double click, own size, wheel zoom) answers from
   // the source's first picture on.
   EXPECT_TRUE(dlg->m_display.MultiView().m_bImageShown);
@@ -121,11 +121,11 @@ TEST_F(MainTimer, ActivationBesideTheCompanion) {
   dlg->OnActivateApp(TRUE, 0);
   EXPECT_TRUE(dlg->m_bProtectHidden);
   EXPECT_TRUE(dlg->IsIconic());
-  EXPECT_EQ(dlg->m_nRequestKind, playback::kRequestOpenSource);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, playback::kRequestOpenSource);
   EXPECT_FALSE(dlg->m_bActivated);
 
   Store("Protect", 0);
-  dlg->m_nRequestKind = 0;
+  dlg->m_playback->m_nRequestKind = 0;
   dlg->OnActivateApp(TRUE, 0);
   EXPECT_FALSE(dlg->m_bProtectHidden);
   EXPECT_TRUE(dlg->m_bActivated);
@@ -142,11 +142,11 @@ TEST_F(MainTimer, SourceChangeShowsItsButton) {
   };
   for (const Row& r : {Row{11, 1, 0, 0}, Row{12, 0, 1, 0}, Row{13, 0, 0, 1}, Row{17, 0, 0, 1}}) {
     SCOPED_TRACE(r.cmd);
-    dlg->m_bHasImage = true;
+    dlg->m_playback->m_bHasImage = true;
     dlg->m_display.MultiView().m_bImageShown = true;
     dlg->PrepareSourceChange(r.cmd);
     EXPECT_EQ(dlg->m_nSourceCmd, r.cmd);
-    EXPECT_FALSE(dlg->m_bHasImage);
+    EXPECT_FALSE(dlg->m_playback->m_bHasImage);
     EXPECT_FALSE(dlg->m_display.MultiView().m_bImageShown);
     EXPECT_EQ(dlg->m_btnLocal.GetCheck(), r.local);
     EXPECT_EQ(dlg->m_btnRemote.GetCheck(), r.remote);
@@ -155,7 +155,7 @@ TEST_F(MainTimer, SourceChangeShowsItsButton) {
 }
 
 TEST_F(MainTimer, RemoteKeysWriteOnlyValidDelays) {
-  dlg->m_bHasImage = true;
+  dlg->m_playback->m_bHasImage = true;
   struct Row {
     LPARAM value;
     LONG delay;
@@ -246,7 +246,7 @@ TEST_F(MainTimer, RefreshReopensTheSourceAndKeepsTheCamera) {
   dlg->m_nSourceCmd = 11;
   dlg->OnRefresh();
   EXPECT_EQ(core->countOf("ReqRecDates"), 1);
-  EXPECT_EQ(dlg->m_nRefreshCamera, -1);  // the time table's selected row
+  EXPECT_EQ(dlg->m_playback->m_nRefreshCamera, -1);  // the time table's selected row
 }
 
 }  // namespace playback_timer_test

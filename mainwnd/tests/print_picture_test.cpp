@@ -108,6 +108,7 @@ class PicturePrint : public print_test::PrintFixture {
     ASSERT_TRUE(dlg.Create(CVistrelDlg::IDD, nullptr));
     core = std::make_unique<searchcore::FakeSearchCore>(dlg.m_hWnd);
     g_pSearchCore = core.get();
+    dlg.OpenPlaybackSession();
     core->SetSiteTitle("Head Office");
     core->SetCamTitle(0, kLocation);
     core->m_nCurrentCamera = 0;

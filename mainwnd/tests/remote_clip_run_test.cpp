@@ -102,6 +102,7 @@ class RemoteClipRun : public cliprun::MainWindowRun {
   bool CopyClip(ISearchCore* core, const char* file, const std::function<void()>& during = nullptr,
                 ChooseFile chooser = nullptr) {
     g_pSearchCore = core;
+    dlg->OpenPlaybackSession();
     const bool ended = RunClipCopy(
         [](CSaveReelboxDlg& clip) {
           clip.SetTimeRange(COleDateTime(static_cast<__time64_t>(kClip)),
@@ -111,6 +112,7 @@ class RemoteClipRun : public cliprun::MainWindowRun {
         },
         chooser ? chooser : Naming(file), 50s, during);
     g_pSearchCore = startCore.get();
+    dlg->OpenPlaybackSession();
     return ended;
   }
 

@@ -129,11 +129,11 @@ class RemoteSource : public MainWindowTest {
 TEST_F(RemoteSource, LoginConnectsFillsCalendarAndDayMapAndPlays) {
   ASSERT_EQ(dlg->SendMessage(WM_USER + 14, 1, row), 1);
   EXPECT_EQ(asked, 1);
-  ASSERT_TRUE(PumpUntil([&] { return dlg->m_bImageShown; }))
+  ASSERT_TRUE(PumpUntil([&] { return dlg->m_playback->m_bImageShown; }))
       << recorder->log() << " source " << dlg->m_nSourceCmd << " connected " << dlg->CoreConnected() << " dates "
       << g_pSearchCore->m_recDates.GetCount() << " day " << g_pSearchCore->m_loadedDay << " kind "
-      << dlg->m_nRequestKind << " boxes " << (vistrel::win32::messageBoxes().empty() ? std::string("none") : vistrel::win32::messageBoxes().back().text) << " mode " << g_pSearchCore->GetPlaybackMode() << " cam "
-      << g_pSearchCore->m_nCurrentCamera << " has " << dlg->m_bHasImage << " seen " << seen;
+      << dlg->m_playback->m_nRequestKind << " boxes " << (vistrel::win32::messageBoxes().empty() ? std::string("none") : vistrel::win32::messageBoxes().back().text) << " mode " << g_pSearchCore->GetPlaybackMode() << " cam "
+      << g_pSearchCore->m_nCurrentCamera << " has " << dlg->m_playback->m_bHasImage << " seen " << seen;
   EXPECT_TRUE(dlg->CoreConnected());
   EXPECT_EQ(dlg->m_nSourceCmd, 12);
   const IDateTime day(static_cast<__time32_t>(kClip));
@@ -156,11 +156,11 @@ TEST_F(RemoteSource, LoginConnectsFillsCalendarAndDayMapAndPlays) {
   dlg->m_remoteListDlg.m_nSelRow = row;
   dlg->m_remoteListDlg.m_bLanMode = true;
   const int camera = dlg->m_timeTable.GetSelectedCamera();
-  dlg->m_bImageShown = false;
+  dlg->m_playback->m_bImageShown = false;
   dlg->OnRefresh();
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(dlg->m_nRefreshCamera, camera);
-  ASSERT_TRUE(PumpUntil([&] { return dlg->m_bImageShown; }));
+  EXPECT_EQ(dlg->m_playback->m_nRefreshCamera, camera);
+  ASSERT_TRUE(PumpUntil([&] { return dlg->m_playback->m_bImageShown; }));
   EXPECT_TRUE(dlg->CoreConnected());
   EXPECT_EQ(dlg->m_timeTable.GetSelectedCamera(), camera);
 
@@ -186,7 +186,7 @@ TEST_F(RemoteSource, RefusedLoginsEndIdle) {
     ASSERT_EQ(dlg->SendMessage(WM_USER + 14, 1, row), 1);
     EXPECT_TRUE(PumpUntil([&] { return dlg->m_nSourceCmd == -1; })) << recorder->log();
     EXPECT_FALSE(dlg->CoreConnected());
-    EXPECT_FALSE(dlg->m_bImageShown);
+    EXPECT_FALSE(dlg->m_playback->m_bImageShown);
   }
   // The right login connects on the same window afterwards.
   g_appVersion.m_bOem2001 = false;

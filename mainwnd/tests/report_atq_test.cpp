@@ -82,14 +82,14 @@ class ReportAfterAtq : public MainWindowTest {
 TEST_F(ReportAfterAtq, TheRunFillsTheReportAndItPrintsOnSeveralPages) {
   if (!vistrel::test::fileExists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   dlg->OnLocal();
-  ASSERT_TRUE(PumpUntil([&] { return dlg->m_bHasImage; }));
+  ASSERT_TRUE(PumpUntil([&] { return dlg->m_playback->m_bHasImage; }));
   // The activation time, two hours after the clip: the run covers its day.
-  dlg->m_atqActivationTime = kClip + 2 * 3600;
+  dlg->m_playback->m_atqActivationTime = kClip + 2 * 3600;
   dlg->m_atqString = "TOTAL";
   dlg->m_atqPosition = "";
   dlg->SendMessage(WM_USER + 1942, 0, 0);
-  ASSERT_TRUE(dlg->m_bAtqRunning);
-  ASSERT_TRUE(PumpUntil([&] { return !dlg->m_bAtqRunning; }, 60));
+  ASSERT_TRUE(dlg->m_playback->m_bAtqRunning);
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->m_playback->m_bAtqRunning; }, 60));
   // A name row, then one row a receipt, each with its total.
   const ReportRows& rows = dlg->m_reportDlg.m_rows;
   ASSERT_EQ(rows.GetCount(), kReceipts + 1);

@@ -38,12 +38,12 @@ class Requests : public HostedMainWindowTest {
 
 TEST_F(Requests, QueryWithoutAPictureShowsTheNoPictureText) {
   const std::string text = "There is no picture to search from. Please play a recording first.";
-  dlg.m_bImageShown = false;
+  dlg.m_playback->m_bImageShown = false;
   searchcore::OSDData record{};
   core->SetOSD(0, record);
   core->m_nCurrentCamera = 0;
   dlg.OnQuery();
-  dlg.m_bImageShown = true;
+  dlg.m_playback->m_bImageShown = true;
   core->ClearOSD(0);
   dlg.OnQuery();  // a picture flag but no on-screen data
   const auto boxes = vistrel::win32::messageBoxes();
@@ -88,8 +88,8 @@ TEST_F(Requests, AChosenQueryRowPlaysWithTheModeOfItsKind) {
       {"no row", false, {}, {}},
   };
   for (const Case& c : cases) {
-    dlg.m_bImageShown = true;
-    dlg.m_bHasImage = true;
+    dlg.m_playback->m_bImageShown = true;
+    dlg.m_playback->m_bHasImage = true;
     dlg.m_queryDlg.m_results.RemoveAll();
     g_pickFrom = &dlg.m_queryDlg;
     g_pickRow = c.pick;
@@ -155,7 +155,7 @@ TEST_F(Requests, ASameDayQueryResultPlaysWithItsMode) {
 TEST_F(Requests, ADelayedGoToTriesTwentyOneTimesThenGivesUp) {
   dlg.ShowWindow(SW_SHOW);
   dlg.m_btnLocal.SetState(CORNO_Button::kDown);  // the local source is open
-  dlg.m_bHasImage = false;
+  dlg.m_playback->m_bHasImage = false;
   const WPARAM wParam = MAKEWPARAM(0, 3);
   dlg.PostMessage(U(9160), wParam, 1234);
   int tries = 0;
@@ -167,23 +167,23 @@ TEST_F(Requests, ADelayedGoToTriesTwentyOneTimesThenGivesUp) {
     DispatchMessageA(&msg);
   }
   EXPECT_EQ(tries, 21);
-  EXPECT_EQ(dlg.m_nRetryCount, 0);
+  EXPECT_EQ(dlg.m_playback->m_nRetryCount, 0);
 
   // Once the core can go there, the request goes through as kind 10.
-  dlg.m_bHasImage = true;
+  dlg.m_playback->m_bHasImage = true;
   core->SetCanGoto(true);
   dlg.SendMessage(U(9160), wParam, 1234);
   auto gotos = queuedFor(U(3));
   ASSERT_EQ(gotos.size(), 1u);
   EXPECT_EQ(gotos[0].wParam, 10u);
-  EXPECT_EQ(dlg.m_nRetryGotoCamera, 3);
-  EXPECT_EQ(dlg.m_nRetryGotoTime, 1234);
+  EXPECT_EQ(dlg.m_playback->m_nRetryGotoCamera, 3);
+  EXPECT_EQ(dlg.m_playback->m_nRetryGotoTime, 1234);
 
   // Minimised: only the request kind is cleared.
-  dlg.m_nRequestKind = 4;
+  dlg.m_playback->m_nRequestKind = 4;
   dlg.ShowWindow(SW_MINIMIZE);
   EXPECT_EQ(dlg.SendMessage(U(9160), wParam, 1234), 1);
-  EXPECT_EQ(dlg.m_nRequestKind, 0);
+  EXPECT_EQ(dlg.m_playback->m_nRequestKind, 0);
   EXPECT_TRUE(queuedFor(U(3)).empty());
 }
 
@@ -233,9 +233,9 @@ TEST_F(Requests, ClipAuthorityFromTheRegistry) {
 }
 
 TEST_F(Requests, BadCamerasAndUnknownRequestsChangeNothing) {
-  dlg.m_nGotoCamera = -1;
+  dlg.m_playback->m_nGotoCamera = -1;
   dlg.SendMessage(U(9159), MAKEWPARAM(0, 40), 5);
-  EXPECT_EQ(dlg.m_nGotoCamera, -1);
+  EXPECT_EQ(dlg.m_playback->m_nGotoCamera, -1);
   EXPECT_TRUE(queuedFor(U(3)).empty());
   core->clearCalls();
   for (WPARAM bad : {WPARAM{32}, ~WPARAM{0}}) {
@@ -323,10 +323,10 @@ TEST_F(Requests, AnAtqRunStartsUnlessAClipCopyRuns) {
   dlg.m_atqPosition = "2";
   core->m_bClipCopy = true;
   EXPECT_EQ(dlg.SendMessage(U(1942), 0, 0), 1);
-  EXPECT_FALSE(dlg.m_bAtqRunning);
+  EXPECT_FALSE(dlg.m_playback->m_bAtqRunning);
   core->m_bClipCopy = false;
   dlg.SendMessage(U(1942), 0, 0);
-  EXPECT_TRUE(dlg.m_bAtqRunning);
+  EXPECT_TRUE(dlg.m_playback->m_bAtqRunning);
   EXPECT_EQ(dlg.m_atq.m_strQuery, "VOID");
   EXPECT_EQ(dlg.m_atq.m_strPosition, "2");
   std::vector<long long> cameras;

@@ -402,7 +402,7 @@ TEST_F(SaveCommand, ClipCopyRestoresTheCamerasAndEndsTheCoresClipMode) {
   int gotos = 0;
   for (const auto& p : Take()) gotos += p.message == WM_USER + 3 && p.wParam == 4 && p.lParam == kPictureTime;
   EXPECT_EQ(gotos, 1);
-  EXPECT_EQ(dlg->m_nGotoCamera, 2);
+  EXPECT_EQ(dlg->m_playback->m_nGotoCamera, 2);
 }
 
 TEST_F(SaveCommand, BurnerIsBroughtForwardOrStartedOnce) {
@@ -601,7 +601,7 @@ TEST_F(SaveCommand, VideoExportStartNeedsPicturesAndKeepsToTheSearchLimit) {
     dlg->m_source.m_limit.on = c.searchLimit;
     dlg->m_source.m_limit.byDays = false;
     dlg->m_source.m_limit.fromDate = 20240101;
-    dlg->m_bHasImage = c.pictures;
+    dlg->m_playback->m_bHasImage = c.pictures;
     Take();
     vistrel::win32::clearMessageBoxes();
     vistrel::test::ScriptedRun<CSaveVideoDlg> video;
@@ -624,7 +624,7 @@ TEST_F(SaveCommand, VideoExportStartNeedsPicturesAndKeepsToTheSearchLimit) {
   // A clean-up (the stop button, a core error) after the source went away
   // closes the dialog; with pictures it stays for the next run.
   for (const bool pictures : {true, false}) {
-    dlg->m_bHasImage = pictures;
+    dlg->m_playback->m_bHasImage = pictures;
     vistrel::test::ScriptedRun<CSaveVideoDlg> video;
     video.steps.push_back([](auto& d) { d.Cleanup(); });
     video.steps.push_back([](auto& d) { d.EndDialog(IDCANCEL); });

@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, SixBySixNeverWithSixteenCameras) {
 
 TEST_F(MainWindowTest, ViewButtonsKeptAfterTheResetThatFollowsAnImage) {
   Start();
-  dlg->m_bHasImage = true;
+  dlg->m_playback->m_bHasImage = true;
   dlg->ResetMode();
   EXPECT_TRUE(Enabled(dlg->m_btnScreenMode)) << "the image flag still held while the groups were switched";
   EXPECT_TRUE(Enabled(dlg->m_btnZoomIn));
@@ -210,7 +210,7 @@ class QuickDialog : public CDialog {
 TEST_F(MainWindowTest, ModalRunDisablesAroundTheDialogAndGivesItsResult) {
   Start();
   for (bool image : {false, true}) {
-    dlg->m_bHasImage = image;
+    dlg->m_playback->m_bHasImage = image;
     QuickDialog quick(*dlg);
     EXPECT_EQ(dlg->RunModal(&quick), 7);
     EXPECT_TRUE(quick.sawModalRun);

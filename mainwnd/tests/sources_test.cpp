@@ -238,7 +238,7 @@ TEST_F(Sources, RefreshReconnectsWithTheStoredLoginAndKeepsTheCamera) {
   EXPECT_STREQ(core->m_szPasswordDigest, kDigestOf16);
   EXPECT_EQ(LastNetwork().texts.at(0), "10.1.0.3");
   EXPECT_FALSE(dlg->m_bRefreshing);
-  EXPECT_EQ(dlg->m_nRefreshCamera, dlg->m_timeTable.GetSelectedCamera());
+  EXPECT_EQ(dlg->m_playback->m_nRefreshCamera, dlg->m_timeTable.GetSelectedCamera());
 
   // A registry connection being refreshed goes to its host without a row.
   std::strcpy(dlg->m_szHost, "172.16.0.9");
@@ -581,7 +581,7 @@ TEST_F(Sources, CartridgeBackupOpensTheRestoredOrChosenDrive) {
     const auto drives = core->callsTo("SetLoadDrive");
     ASSERT_FALSE(drives.empty());
     EXPECT_EQ(drives.back().texts.at(1), c.opened);
-    EXPECT_EQ(dlg->m_nRequestKind, 2);
+    EXPECT_EQ(dlg->m_playback->m_nRequestKind, 2);
     EXPECT_EQ(dlg->m_nSourceCmd, 13);
   }
 }
@@ -624,7 +624,7 @@ TEST_F(Sources, GotoAsksForTheTimeOnTheSelectedCamera) {
   Take();
   dlg->OnGoto();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(dlg->m_nGotoCamera, -1);
+  EXPECT_EQ(dlg->m_playback->m_nGotoCamera, -1);
   const auto posted = Take();
   ASSERT_EQ(CountOf(posted, WM_USER + 3), 1);
   for (const Posted& p : posted)

@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, AudioRateFollowsTheCaptureCard) {
   for (bool card : {true, false}) {
     g_prepareCore = [card](FakeSearchCore& f) { f.SetTamsa(card, false); };
     Start();
-    EXPECT_EQ(dlg->m_bAudio16k, card ? 1u : 0u);
+    EXPECT_EQ(dlg->m_playback->m_bAudio16k, card ? 1u : 0u);
     ASSERT_NE(dlg->m_pAudioOut, nullptr);
     EXPECT_EQ(dlg->m_pAudioOut->GetBlockSize(), card ? 32000 : 16000);
     EXPECT_EQ(g_fake->audioStaging(), dlg->m_pAudioOut->m_pStagingBuffer);
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, PlaceAndStartRequestByEdition) {
     MSG command;
     const bool local = PeekMessageA(&command, dlg->m_hWnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
                        LOWORD(command.wParam) == 11;
-    EXPECT_EQ(dlg->m_nRequestKind == 1 || local, c.opens) << c.edition;
+    EXPECT_EQ(dlg->m_playback->m_nRequestKind == 1 || local, c.opens) << c.edition;
     EXPECT_EQ(dlg->IsIconic() != FALSE, c.oem2001) << c.edition << ": the docked edition starts minimised";
     Stop();
   }
@@ -139,11 +139,11 @@ TEST_F(MainWindowTest, PlaceAndStartRequestByEdition) {
 TEST_F(MainWindowTest, GuardCancelsTheAutomaticStartUnlessConnected) {
   PeerWindow guard("Wardel");
   Start();
-  EXPECT_EQ(dlg->m_nRequestKind, 0);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 0);
   Stop();
   SetOrno("connected", 1);
   Start();
-  EXPECT_EQ(dlg->m_nRequestKind, 9);
+  EXPECT_EQ(dlg->m_playback->m_nRequestKind, 9);
 }
 
 TEST_F(MainWindowTest, CommandLineStartsMinimisedWithoutActivation) {
@@ -172,8 +172,8 @@ TEST_F(MainWindowTest, ScheduledQuerySettings) {
       ssc << c.file;
     }
     Start();
-    EXPECT_EQ(dlg->m_atqActivationTime, c.activation) << c.file;
-    EXPECT_EQ(dlg->m_bUseAtq, c.use) << c.file;
+    EXPECT_EQ(dlg->m_playback->m_atqActivationTime, c.activation) << c.file;
+    EXPECT_EQ(dlg->m_playback->m_bUseAtq, c.use) << c.file;
     EXPECT_STREQ(dlg->m_atqString.GetString(), c.keyword);
     EXPECT_STREQ(dlg->m_atqPosition.GetString(), c.position);
     Stop();
