@@ -1,14 +1,6 @@
-// Audio notifications and routing, and the export's audio blocks.
-#include <atomic>
-
-#include "program_base/AppHelpers.h"
-#include "display/AudioOut.h"
-#include "display/DirectSound.h"
-#include "playback/PlaybackRules.h"
+// Sound blocks, the sound's routing and the export's sound blocks, handed to
+// the playback session.
 #include "mainwnd/VistrelDlg.h"
-#include "searchcore/ISearchCore.h"
-
-// ---- Audio ------------------------------------------------------------------------------------
 
 LRESULT CVistrelDlg::OnAudioData(WPARAM, LPARAM lParam) { return m_playback->AudioData(lParam); }
 

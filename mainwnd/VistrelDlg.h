@@ -15,8 +15,11 @@
 //   VistrelDlgPaint.cpp     painting, placement, drive removal and exit
 //   VistrelDlgDevices.cpp   outside programs and devices
 //   VistrelDlgQuery.cpp     image query start and child-window requests
-//   Playback*.cpp           playback and search-core notifications, applying
-//                           the playback room's rules (playback/)
+//   Playback*.cpp           playback and search-core notifications, each handed
+//                           to the playback session (playback/PlaybackSession.h)
+//   VistrelDlgPlayback.cpp  what the playback session asks of the window
+//   VistrelDlgKeys.cpp      remote keys, camera requests, event titles, the
+//                           main timer, activation and the source change
 //   VistrelDlgSources.cpp   recording sources
 //   VistrelDlgQueries.cpp   queries and printing
 //   VistrelDlgExports.cpp   clip copy, stills, video export and backup
@@ -580,7 +583,12 @@ class CVistrelDlg : public CDialog,
   int SelectedQueryCamera() override;
   LONG SelectedQueryTime() override;
   void StartAtqTimer() override;
-  void GiveQueryPicture(int camera, int width, int height, LONG time, int ms);
+  CQueryDlg& Query() override;
+  CATQ& Atq() override;
+  CReportDlg& Report() override;
+  CBitmap& StillBitmap() override;
+  void ShowQueryLayout() override;
+  void AddBookmark(const IDateTime& time, int camera, bool ask) override;
   void PressPlayButton(int command);
   void AbandonAtqStart();
   HWND FindCompanionWindow() override;

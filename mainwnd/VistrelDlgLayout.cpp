@@ -306,3 +306,8 @@ LRESULT CVistrelDlg::OnExitFullScreen(WPARAM, LPARAM) {
 }
 
 CMultiView* CVistrelDlg::MultiView() { return &m_display.MultiView(); }
+
+LRESULT CVistrelDlg::OnRedrawImage(WPARAM, LPARAM) {
+  m_display.SetAutoLayout(true);
+  return 1;
+}

@@ -171,3 +171,23 @@ int CVistrelDlg::SelectedQueryCamera() { return m_queryDlg.GetSelectedCamera(); 
 LONG CVistrelDlg::SelectedQueryTime() { return static_cast<LONG>(m_queryDlg.GetSelectedTime()); }
 
 void CVistrelDlg::StartAtqTimer() { SetTimer(kTimerAtq, 500, nullptr); }
+
+// ---- the queries the core's answers go to --------------------------------------------------
+
+CQueryDlg& CVistrelDlg::Query() { return m_queryDlg; }
+
+CATQ& CVistrelDlg::Atq() { return m_atq; }
+
+CReportDlg& CVistrelDlg::Report() { return m_reportDlg; }
+
+CBitmap& CVistrelDlg::StillBitmap() { return m_bmpStill; }
+
+void CVistrelDlg::ShowQueryLayout() {
+  m_bSuppressLayoutReplay = true;
+  if (g_appVersion.m_b32ChannelEdition) m_btnScreenMode1x1.SetState(1);
+  OnScreenMode1x1();
+}
+
+void CVistrelDlg::AddBookmark(const IDateTime& time, int camera, bool ask) {
+  m_bookmark.AddBookmark(time, camera, "", ask);
+}

@@ -25,8 +25,8 @@ void CVistrelDlg::RunQueryDialog(const searchcore::OSDData& record) {
   m_queryDlg.SetTimes(pictureTime, pictureTime);
   m_queryDlg.m_nCamera = camera;
   m_queryDlg.m_pImageShown = &m_playback->m_bImageShown;
-  m_queryDlg.m_textInPage.m_atqLink = {m_searchSetup.m_strPath, &m_playback->m_atqActivationTime, &m_playback->m_bUseAtq, &m_atqString,
-                                       &m_atqPosition};
+  m_queryDlg.m_textInPage.m_atqLink = {m_searchSetup.m_strPath, &m_playback->m_atqActivationTime,
+                                       &m_playback->m_bUseAtq, &m_atqString, &m_atqPosition};
   int width = 0, height = 0;
   core.getCurWidthHeight(width, height, record.resolutionCode());
   const BYTE* rgb = m_display.GetCurrentImageRGB(width, height);

@@ -204,7 +204,8 @@ BOOL CVistrelDlg::OnInitDialog() {
 
   // The scheduled text-in query's settings live beside the program's own.
   const CString ssc = m_searchSetup.m_strPath;
-  m_playback->m_atqActivationTime = static_cast<int64_t>(GetPrivateProfileIntA("ATQ", "Activation Time", 0, ssc.GetString()));
+  m_playback->m_atqActivationTime =
+      static_cast<int64_t>(GetPrivateProfileIntA("ATQ", "Activation Time", 0, ssc.GetString()));
   m_playback->m_bUseAtq = GetPrivateProfileIntA("ATQ", "Use ATQ", 0, ssc.GetString()) != 0;
   char text[256] = {};
   GetPrivateProfileStringA("ATQ", "String", "total", text, sizeof text, ssc.GetString());

@@ -271,3 +271,19 @@ void CVistrelDlg::ResetMode() {
   if ((g_appVersion.m_b32ChannelEdition || g_appVersion.m_bPellu32Edition) && m_idWindow.m_hWnd)
     m_idWindow.SetText("");
 }
+
+// ---- The control lock ---------------------------------------------------------------
+
+LRESULT CVistrelDlg::OnDisableControls(WPARAM, LPARAM) {
+  if (m_queryDlg.m_hWnd && m_queryDlg.IsWindowVisible()) return 1;
+  m_playPanel.EnableWindow(FALSE);
+  if (g_appVersion.m_b32ChannelEdition) m_panoramicPanel.EnableWindow(FALSE);
+  if (g_appVersion.m_bBookmarks) m_bookmark.EnableWindow(FALSE);
+  m_calendar.EnableWindow(FALSE);
+  EnableSourceButtons(false);
+  EnableViewButtons(false);
+  EnableFilterButtons(false);
+  EnableExportButtons(false);
+  if (g_appVersion.m_bFullScreenButton) m_btnFullScreen.EnableWindow(FALSE);
+  return 1;
+}

@@ -33,3 +33,14 @@ LRESULT CVistrelDlg::OnExportFileStatus(WPARAM wParam, LPARAM lParam) {
   }
   return 0;
 }
+
+LRESULT CVistrelDlg::OnSaveVideoProgress(WPARAM wParam, LPARAM) {
+  if (!m_bSavingVideo) return 1;
+  const int value = static_cast<int>(wParam);
+  if (value <= 100) {
+    m_saveVideoDlg.SetProgress(value);
+  } else {
+    m_saveVideoDlg.FinishExport();
+  }
+  return 1;
+}

@@ -8,6 +8,9 @@
 #include "display/DirectSound.h"
 #include "display/IDisplay.h"
 #include "export/SaveVideoDlg.h"
+#include "query/ATQ.h"
+#include "query/QueryDlg.h"
+#include "query/ReportDlg.h"
 #include "playback/TextInStep.h"
 #include "program_base/AppHelpers.h"
 #include "program_base/AppVersion.h"
@@ -312,7 +315,8 @@ void PlaybackSession::UpdateAudio() {
     ::Sleep(100);
   }
   bool wanted = false;
-  if (CMultiView* view = &m_display.MultiView(); view != nullptr && m_window.AudioEnabled() && view->m_nScreenMode == 0) {
+  CMultiView* view = &m_display.MultiView();
+  if (view != nullptr && m_window.AudioEnabled() && view->m_nScreenMode == 0) {
     int cameras[36];
     wanted = view->GetTileCameras(cameras) >= 1 && cameras[0] >= 0;
   }
@@ -496,6 +500,215 @@ LRESULT PlaybackSession::RecTimeInfoReady() {
     case DayAction::Close:
       w.ShowWorkingDialog(false, nullptr);
       break;
+  }
+  return 1;
+}
+
+// ---- Single images ---------------------------------------------------------------------------
+
+LRESULT PlaybackSession::SingleImage(WPARAM wParam) {
+  ISearchCore& core = m_core;
+  IPlaybackWindow& w = m_window;
+  CQueryDlg& query = w.Query();
+  if (m_bAbortPending) {
+    CoreError(0, 0);
+    return 0;
+  }
+  if (core.m_bClipCopy || m_bAtqRunning) return 1;
+  auto next = [](int mode, LONG time = 0) { SetPlaybackMode(mode, time, 0, true); };
+  if (wParam != 1) {
+    if (query.m_bImageQuery) {
+      m_nRequestKind = kRequestNone;
+      query.EndImageQuery();
+      return 1;
+    }
+    if (m_nRequestKind == kRequestQueryStart) {
+      next(searchcore::kModeNext);
+    } else if (w.SavingVideo()) {
+      w.SaveVideo().StopExport();
+    } else {
+      core.m_bTextInQuery = g_appVersion.m_bTextIn ? 1 : 0;
+      query.PostMessage(WM_QUERY_END, static_cast<WPARAM>(-1), 0);
+    }
+    m_nRequestKind = kRequestNone;
+    return 1;
+  }
+  const int camera = core.m_nCurrentCamera;
+  const searchcore::OSDData* record = core.GetOSDData(camera, false);
+  if (record == nullptr) return 1;
+  const LONG frameTime = record->time;
+  const int ms = record->subSecond * 4;
+  const int code = record->resolution;
+  int width = 0, height = 0;
+  const bool usable = SingleImageSize(core, code, width, height);
+  if (!w.SavingVideo()) {
+    if (usable && !core.isTamsaCard() && !core.isTamsaData()) m_display.SetFrameSize(SIZE{width, height});
+    if (!usable) {
+      // A picture no frame buffer holds is skipped as if it did not match.
+      if (query.m_bQueryRunning && !query.m_bImageQuery) next(searchcore::kModeNext);
+      m_nRequestKind = kRequestNone;
+      return 1;
+    }
+    if (query.m_bImageQuery) {
+      if (!core.IsPlaying()) w.EnableControls(true, false);
+      GiveQueryPicture(camera, width, height, frameTime, ms);
+    } else if (query.IsInRange(frameTime) && query.m_bQueryRunning) {
+      if (!query.m_bStopped) {
+        if (!query.AddImageQueryHit(frameTime, m_display.GetCurrentImage(), width, height, record)) {
+          next(searchcore::kModeNext);
+        } else if (query.AddResult(core.m_nCurrentCamera, frameTime, 0)) {
+          GiveQueryPicture(camera, width, height, frameTime, ms);
+          if (query.m_bFindAll) next(searchcore::kModeNext);
+        } else if (query.m_bFindAll) {
+          query.PostMessage(WM_WORKING_CANCEL, 0, 0);
+        }
+      }
+    } else {
+      core.m_bTextInQuery = g_appVersion.m_bTextIn ? 1 : 0;
+      query.PostMessage(WM_QUERY_END, static_cast<WPARAM>(frameTime), 0);
+    }
+    m_nRequestKind = kRequestNone;
+    return 1;
+  }
+  // A frame of the AVI export.
+  CSaveVideoDlg& save = w.SaveVideo();
+  if (g_appVersion.m_bOem1002) {
+    w.SetTableCursor(0);
+  } else {
+    w.SetTableDate(IDateTime(static_cast<__time32_t>(frameTime)));
+  }
+  m_display.ShowFrame(ShownFrame::FromNotice(core, *record, camera, 0, m_display.GetFrameTable()[0]));
+  if (m_display.AutoLayout()) m_display.SetAutoLayout(false);
+  w.SetClockTime(IDateTime(static_cast<__time32_t>(frameTime)));
+  if (!save.m_bStopped) {
+    if (!usable || !save.IsInRange(frameTime)) {
+      save.StopExport();
+      return 1;
+    }
+    CBitmap& still = w.StillBitmap();
+    still.DeleteObject();
+    if (!m_display.MultiView().CaptureBitmap(still, false)) {
+      save.StopExport();
+      return 1;
+    }
+    BITMAP info{};
+    still.GetObject(sizeof info, &info);
+    if (save.OnVideoFrame(&still, info.bmWidth, info.bmHeight, frameTime, ms)) {
+      if (!save.GetAudioSyncFlag()) {
+        next(searchcore::kModeNext);
+      } else if (save.TakeSplitFlag()) {
+        next(searchcore::kModeExportSplit, frameTime);
+      } else {
+        next(searchcore::kModeExportNext);
+      }
+    }
+  }
+  m_nRequestKind = kRequestNone;
+  return 1;
+}
+
+void PlaybackSession::GiveQueryPicture(int camera, int width, int height, LONG time, int ms) {
+  const BYTE* rgb = m_display.GetCurrentImageRGB(width, height);
+  m_window.Query().SetQueryImage(camera, rgb, width, height, time, ms);
+}
+
+// ---- Query requests -------------------------------------------------------------------------
+
+LRESULT PlaybackSession::GotoTimeCamera(WPARAM wParam, LPARAM lParam) {
+  ISearchCore& core = m_core;
+  m_nAtqHitCount = 0;
+  if (LOWORD(wParam) == 2) {
+    core.m_bTextInQuery = 1;
+    SetPlaybackMode(searchcore::kModeTextInQuery, static_cast<LONG>(lParam), 0, true);
+    return 1;
+  }
+  if (g_appVersion.m_bTextIn) core.m_bTextInQuery = 0;
+  m_nRequestKind = kRequestQueryStart;
+  m_window.SelectCamera(HIWORD(wParam));
+  m_window.ShowQueryLayout();
+  SetPlaybackMode(searchcore::kModePlayFrom, static_cast<LONG>(lParam), 0, true);
+  return 1;
+}
+
+LRESULT PlaybackSession::StepImage(WPARAM wParam) {
+  m_nRequestKind = kRequestNone;
+  SetPlaybackMode(LOWORD(wParam) == 2 ? searchcore::kModeTextInNext : searchcore::kModeNext, 0, 0, true);
+  return 1;
+}
+
+LRESULT PlaybackSession::AddBookmark(WPARAM wParam) {
+  ISearchCore& core = m_core;
+  const searchcore::OSDData* record = core.GetOSDData(core.m_nCurrentCamera, false);
+  if (record == nullptr) return 1;
+  const int camera = m_window.SelectedTableCamera();
+  const IDateTime time(static_cast<__time32_t>(record->time));
+  m_window.AddBookmark(time, camera, wParam != 1);
+  return 1;
+}
+
+// ---- Text-in events --------------------------------------------------------------------------------
+
+LRESULT PlaybackSession::TextInEvent(WPARAM wParam, LPARAM lParam) {
+  ISearchCore& core = m_core;
+  CQueryDlg& query = m_window.Query();
+  CATQ& atq = m_window.Atq();
+  query.ClearImageQueryFlag();
+  auto endQuery = [&query](WPARAM at) { query.PostMessage(WM_QUERY_END, at, 0); };
+  auto nextAtq = [&atq] { atq.PostMessage(WM_ATQ_NEXT, 0, 0); };
+  if (wParam != 1) {
+    if (m_bAtqRunning) {
+      nextAtq();
+    } else if (query.m_bSkipTextInOnce) {
+      query.m_bSkipTextInOnce = 0;
+    } else {
+      endQuery(static_cast<WPARAM>(-1));
+    }
+    m_nRequestKind = kRequestNone;
+    return 1;
+  }
+  const searchcore::OSDData* record = core.GetOSDData(static_cast<int>(lParam), false);
+  if (record == nullptr) {
+    query.ShowTransaction(nullptr, true);
+    if (m_bAtqRunning) nextAtq();
+    else endQuery(static_cast<WPARAM>(-1));
+    return 1;
+  }
+  const int camera = record->textInCameraIndex();
+  const LONG t = record->textInTime;
+  const int ms = record->textInSubSecond * 4;
+  if (m_bAtqRunning) {
+    if (t < atq.m_periodFrom.GetTime() || t > atq.m_periodTo.GetTime()) {
+      nextAtq();
+      return 1;
+    }
+    if (atq.MatchTransaction(record)) {
+      double amount = 0;
+      const bool found = atq.ExtractTotal(record, amount);
+      CReportDlg& report = m_window.Report();
+      if (m_nAtqHitCount == 0) report.AddTransaction(0, 0, 0, atq.GetQueryText(), nullptr, false);
+      const int n = m_nAtqHitCount++;
+      report.AddTransaction(camera, n, found ? amount : 0, atq.GetQueryText(), record, found);
+    }
+    SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
+    return 1;
+  }
+  m_nRequestKind = kRequestNone;
+  if (query.m_bSkipTextInOnce) {
+    query.m_bSkipTextInOnce = 0;
+  } else if (query.m_bShowTransactionOnce) {
+    query.ShowTransaction(record, true);
+  } else if (!query.m_bQueryRunning) {
+  } else if (!query.IsInRange(t)) {
+    endQuery(static_cast<WPARAM>(t));
+  } else if (query.m_bStopped) {
+    query.PostMessage(WM_WORKING_CANCEL, 0, 0);
+  } else if (!query.MatchTextInQuery(record)) {
+    SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
+  } else if (query.AddResult(camera, t, ms)) {
+    query.ShowTransaction(record, false);
+    if (query.m_bFindAll) SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
+  } else if (query.m_bFindAll) {
+    query.PostMessage(WM_WORKING_CANCEL, 0, 0);
   }
   return 1;
 }

@@ -81,11 +81,23 @@ class PlaybackSession : public PlaybackState {
   LRESULT AudioData(LPARAM lParam);
   LRESULT SaveVideoFrame(WPARAM wParam);
   LRESULT RecTimeInfoReady();
+  // The single-image answer of a query, an image query or the video export
+  // (wParam 1: a picture of the current camera).
+  LRESULT SingleImage(WPARAM wParam);
+  // A text-in transaction of camera lParam (wParam 1), or none.
+  LRESULT TextInEvent(WPARAM wParam, LPARAM lParam);
 
   // ---- requests ------------------------------------------------------------------------
   // Goes to the day of lParam (0: the table's cursor) for the request kind
   // LOWORD(wParam) with argument HIWORD(wParam).
   LRESULT GotoTime(WPARAM wParam, LPARAM lParam);
+  // A query's start: camera HIWORD(wParam) at time lParam (LOWORD 2: the
+  // text-in query from lParam).
+  LRESULT GotoTimeCamera(WPARAM wParam, LPARAM lParam);
+  // The query's next picture (LOWORD(wParam) 2: the next text-in).
+  LRESULT StepImage(WPARAM wParam);
+  // A bookmark at the current camera's picture (wParam 1: without asking).
+  LRESULT AddBookmark(WPARAM wParam);
   // A request that reads a selection no longer there ends as a refused one.
   void EndRequestWithoutSelection();
   // A refresh of the scheduled query that shows no image starts no run.
@@ -101,6 +113,7 @@ class PlaybackSession : public PlaybackState {
   void SelectShownCamera(int camera);
   void ShowLastRecordingPosition();
   void ShowImageTextIn(int camera, LONG frameTime);
+  void GiveQueryPicture(int camera, int width, int height, LONG time, int ms);
 
   IPlaybackWindow& m_window;
   ISearchCore& m_core;

@@ -9,8 +9,12 @@
 #include "idatetime.h"
 #include "win32/types.h"
 
+class CBitmap;
 class CSearchSetup;
 class CSaveVideoDlg;
+class CQueryDlg;
+class CATQ;
+class CReportDlg;
 
 namespace playback {
 
@@ -115,6 +119,19 @@ class IPlaybackWindow {
   virtual LONG SelectedQueryTime() = 0;
   // The scheduled text-in query's activation timer is started.
   virtual void StartAtqTimer() = 0;
+
+  // ---- the queries the core's answers go to ----------------------------------------
+  // The query dialog, the scheduled text-in query and its report.
+  virtual CQueryDlg& Query() = 0;
+  virtual CATQ& Atq() = 0;
+  virtual CReportDlg& Report() = 0;
+  // The picture the video export writes, captured from the view.
+  virtual CBitmap& StillBitmap() = 0;
+  // The single layout a query's start time plays in, without the layout's
+  // own replay of the picture.
+  virtual void ShowQueryLayout() = 0;
+  // A bookmark of `camera` at `time` (ask: the description is asked for).
+  virtual void AddBookmark(const IDateTime& time, int camera, bool ask) = 0;
 
   // ---- the host program ---------------------------------------------------------------
   virtual void NotifyHostPlayState(int state, unsigned value) = 0;

@@ -16,6 +16,9 @@
 
 #include "display/IDisplay.h"
 #include "export/SaveVideoDlg.h"
+#include "query/ATQ.h"
+#include "query/QueryDlg.h"
+#include "query/ReportDlg.h"
 #include "playback/TextInStep.h"
 #include "program_base/AppVersion.h"
 #include "program_base/MainWindowMessages.h"
@@ -116,11 +119,7 @@ class StandInWindow : public IPlaybackWindow, public playback::ITextInWindow {
     Log("EndBrokenRuns " + std::to_string(queryMode) + " " + std::to_string(clipCopy));
   }
   bool SavingVideo() override { return false; }
-  CSaveVideoDlg& SaveVideo() override {
-    ADD_FAILURE() << "no video export runs";
-    static CSaveVideoDlg none;
-    return none;
-  }
+  CSaveVideoDlg& SaveVideo() override { return None<CSaveVideoDlg>("video export"); }
   void UpdateLocalDates() override { Log("UpdateLocalDates"); }
   int SelectedBookmark(LONG* time) override {
     *time = -1;
@@ -129,6 +128,14 @@ class StandInWindow : public IPlaybackWindow, public playback::ITextInWindow {
   int SelectedQueryCamera() override { return -1; }
   LONG SelectedQueryTime() override { return 0; }
   void StartAtqTimer() override { Log("AtqTimer"); }
+  CQueryDlg& Query() override { return None<CQueryDlg>("query dialog"); }
+  CATQ& Atq() override { return None<CATQ>("scheduled query"); }
+  CReportDlg& Report() override { return None<CReportDlg>("report"); }
+  CBitmap& StillBitmap() override { return None<CBitmap>("still"); }
+  void ShowQueryLayout() override { Log("QueryLayout"); }
+  void AddBookmark(const IDateTime& time, int camera, bool ask) override {
+    Log("Bookmark " + std::to_string(time.GetTime()) + " " + std::to_string(camera) + " " + std::to_string(ask));
+  }
   void NotifyHostPlayState(int state, unsigned value) override {
     Log("HostPlayState " + std::to_string(state) + " " + std::to_string(value));
   }
@@ -143,6 +150,13 @@ class StandInWindow : public IPlaybackWindow, public playback::ITextInWindow {
 
  private:
   void Log(std::string line) { calls.push_back(std::move(line)); }
+  // The window's dialogs, which the paths under test never reach.
+  template <typename T>
+  static T& None(const char* what) {
+    ADD_FAILURE() << "the " << what << " is not reached here";
+    static T none;
+    return none;
+  }
 };
 
 class Session : public ::testing::Test {
@@ -328,9 +342,49 @@ TEST_F(Session, AnAbortEndsTheNextNoticeAsTheCoresError) {
     ASSERT_GE(core->countOf("SetPlaybackMode"), 1);
     EXPECT_EQ(core->callsTo("SetPlaybackMode")[0].ints[0], searchcore::kModeStop);
     EXPECT_EQ(window.Count("MessageBox "), 1);
-    for (const char* call : {"ResetMode", "EndBrokenRuns 0 0", "Progress hide"}) EXPECT_TRUE(window.Called(call)) << call;
+    for (const char* call : {"ResetMode", "EndBrokenRuns 0 0", "Progress hide"})
+      EXPECT_TRUE(window.Called(call)) << call;
     EXPECT_FALSE(window.Called("TableDate " + std::to_string(noon)));
   }
+}
+
+TEST_F(Session, AQueryStartPlaysItsCameraInTheSingleLayoutAndABookmarkTakesThePicturesTime) {
+  struct Case {
+    const char* name;
+    WPARAM wParam;
+    int wantMode;
+    bool layout;
+  } cases[] = {
+      {"picture query from camera 5", MAKEWPARAM(0, 5), searchcore::kModePlayFrom, true},
+      {"text-in query", MAKEWPARAM(2, 5), searchcore::kModeTextInQuery, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.calls.clear();
+    core->clearCalls();
+    session->m_nRequestKind = playback::kRequestNone;
+    session->m_nAtqHitCount = 3;
+    EXPECT_EQ(session->GotoTimeCamera(c.wParam, noon), 1);
+    EXPECT_EQ(session->m_nAtqHitCount, 0);
+    EXPECT_EQ(session->m_nRequestKind, c.layout ? playback::kRequestQueryStart : playback::kRequestNone);
+    EXPECT_EQ(window.Called("SelectCamera 5"), c.layout);
+    EXPECT_EQ(window.Called("QueryLayout"), c.layout);
+    ASSERT_EQ(core->countOf("SetPlaybackMode"), 1);
+    EXPECT_EQ(core->callsTo("SetPlaybackMode")[0].ints[0], c.wantMode);
+    EXPECT_EQ(core->callsTo("SetPlaybackMode")[0].ints[1], noon);
+  }
+
+  // The bookmark is of the table's selected camera at the current picture's time.
+  window.calls.clear();
+  session->AddBookmark(1);
+  EXPECT_TRUE(window.calls.empty()) << "no picture, no bookmark";
+  searchcore::OSDData record;
+  record.time = noon;
+  core->SetOSD(2, record);
+  core->m_nCurrentCamera = 2;
+  window.selectedCamera = 4;
+  session->AddBookmark(0);
+  EXPECT_TRUE(window.Called("Bookmark " + std::to_string(noon) + " 4 1"));
 }
 
 TEST_F(Session, AFreshSessionCarriesOnTheStateOfTheOneBefore) {
