@@ -1101,6 +1101,17 @@ void applyPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
     }
   }
   if (!(flags & SWP_NOSENDCHANGING)) callWindow(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  // A top-level window that is shown and activated is active (and has its
+  // focus) before it is visible: a key typed the moment it shows goes to it.
+  if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE)) {
+    bool activateFirst;
+    {
+      Lock g(userLock());
+      Window* w = find(window);
+      activateFirst = w && !w->parent && !(w->style & WS_VISIBLE) && !(w->style & WS_MINIMIZE);
+    }
+    if (activateFirst) SetActiveWindow(window);
+  }
   std::shared_ptr<vistrel::desktop::Surface> surface;
   {
     Lock g(userLock());
@@ -1158,7 +1169,7 @@ void applyPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
   pos.flags = flags | (moved ? 0 : SWP_NOMOVE) | (sized ? 0 : SWP_NOSIZE);
   if (moved || sized || zChanged || shown || hidden)
     callWindow(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-  if (shown && !(flags & SWP_NOACTIVATE) && top) SetActiveWindow(window);
+  if (shown && !(flags & SWP_NOACTIVATE) && top && GetActiveWindow() != window) SetActiveWindow(window);
   if (hidden && top && GetActiveWindow() == window) SetActiveWindow(nullptr);
   (void)client;
   (void)wr;
@@ -1294,7 +1305,7 @@ BOOL ShowWindow(HWND window, int command) {
       bool activate = top && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE;
       if (!wasVisible) SendMessageA(window, WM_SHOWWINDOW, TRUE, 0);
       RECT client{};
-      bool restored = false;
+      bool restored = false, stillMinimized = false;
       {
         Lock g(userLock());
         if (Window* w = find(window)) {
@@ -1302,10 +1313,13 @@ BOOL ShowWindow(HWND window, int command) {
             w->style &= ~WS_MINIMIZE;
             restored = true;
           }
+          stillMinimized = (w->style & WS_MINIMIZE) != 0;
           client = w->client;
         }
       }
-      applyPos(window, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      applyPos(window, nullptr, 0, 0, 0, 0,
+               SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                   (activate && !stillMinimized ? 0 : SWP_NOACTIVATE));
       if (restored) {
         SendMessageA(window, WM_SIZE, SIZE_RESTORED,
                      MAKELPARAM(client.right - client.left, client.bottom - client.top));

@@ -94,6 +94,36 @@ TEST_F(UserInput, AKeyTypedAfterAClickGoesWhereTheClickPutTheFocus) {
   EXPECT_EQ(messageLog().count(a, WM_KEYDOWN), 0);
 }
 
+// A key typed the moment a new window is listed visible, in a process with
+// no active window, reaches the window: it is active, its focus set, before
+// it is visible.
+TEST_F(UserInput, AKeyTypedAsAWindowShowsReachesIt) {
+  SetActiveWindow(nullptr);
+  HWND top = topWindow("new", 0, 0, 100, 100, WS_POPUP);
+  HWND field = childWindow(top, 1, 0, 0, 10, 10);
+  bool typed = false;
+  answer() = [&](HWND h, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (h == top && m == WM_ACTIVATE && LOWORD(w) != WA_INACTIVE) {
+      SetFocus(field);
+      return 0;
+    }
+    // The first message the window takes once others see it visible.
+    if (h == top && !typed && IsWindowVisible(top)) {
+      typed = true;
+      key(InputEvent::KeyDown, VK_RETURN);
+      key(InputEvent::KeyUp, VK_RETURN);
+    }
+    return std::nullopt;
+  };
+  messageLog().clear();
+  ShowWindow(top, SW_SHOW);
+  pump();
+  answer() = nullptr;
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(GetActiveWindow(), top);
+  EXPECT_EQ(messageLog().of(field, {WM_KEYDOWN, WM_KEYUP}), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+}
+
 TEST_F(UserInput, FocusMovesWithKillAndSetFocusAndKeysFollowIt) {
   HWND top = topWindow("focus", 0, 0, 100, 100);
   HWND a = childWindow(top, 1, 0, 0, 10, 10);
