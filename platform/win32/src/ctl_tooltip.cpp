@@ -223,8 +223,10 @@ void relay(HWND h, ToolTip& s, const MSG& msg) {
   }
 }
 
-// Whether the mouse still is on the current tool.
-bool stillOnTool(const ToolTip& s) {
+// Whether the mouse still is on the current tool of tip `h`: over its
+// rectangle, and not on another top-level window that stands over it (a
+// dialog opened by a click on the tool).
+bool stillOnTool(HWND h, const ToolTip& s) {
   if (s.current < 0 || s.current >= static_cast<int>(s.tools.size())) return false;
   const Tool& t = s.tools[static_cast<size_t>(s.current)];
   POINT p{};
@@ -234,6 +236,8 @@ bool stillOnTool(const ToolTip& s) {
   RECT wr{};
   GetWindowRect(w, &wr);
   if (!PtInRect(&wr, p)) return false;
+  const HWND under = WindowFromPoint(p);
+  if (under != h && GetAncestor(under, GA_ROOT) != GetAncestor(w, GA_ROOT)) return false;
   if (t.flags & TTF_IDISHWND) return true;
   ScreenToClient(w, &p);
   return PtInRect(&t.rect, p) != 0;
@@ -359,13 +363,13 @@ LRESULT toolTipProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       ToolTip& s = *gTips.get(h);
       if (w == kShowTimer) {
         KillTimer(h, kShowTimer);
-        if (stillOnTool(s)) show(h, s);
+        if (stillOnTool(h, s)) show(h, s);
         else leave(h, s);
       } else if (w == kPopTimer) {
         hide(h, s);
         s.suppressed = true;  // shown once per visit
       } else if (w == kLeaveTimer) {
-        if (!stillOnTool(s)) leave(h, s);
+        if (!stillOnTool(h, s)) leave(h, s);
       }
       return 0;
     }

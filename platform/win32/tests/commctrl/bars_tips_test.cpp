@@ -101,6 +101,18 @@ class CommCtrlToolTip : public CommCtrl {
     MSG m{w, msg, 0, MAKELPARAM(x, y), 0, p};
     SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
   }
+  // A tip with `tool` as its one tool, shown with `text`.
+  HWND tipFor(HWND tool, const char* text, TOOLINFOA& ti) {
+    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent_,
+                               nullptr, nullptr, nullptr);
+    ti = TOOLINFOA{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = parent_;
+    ti.uId = reinterpret_cast<UINT_PTR>(tool);
+    ti.lpszText = const_cast<LPSTR>(text);
+    return tip && SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)) ? tip : nullptr;
+  }
   void wait(int ms) {
     for (int t = 0; t < ms; t += 10) {
       clock_.advance(10);
@@ -113,17 +125,10 @@ class CommCtrlToolTip : public CommCtrl {
 
 TEST_F(CommCtrlToolTip, ShowsAfterTheDelayFollowsTextAndHidesOnClickAndLeave) {
   HWND tool = make("STATIC", 0, 20, 20, 100, 40, 300, "slider");
-  HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent_,
-                             nullptr, nullptr, nullptr);
+  TOOLINFOA ti{};
+  HWND tip = tipFor(tool, "12:30:00", ti);
   ASSERT_NE(tip, nullptr);
   EXPECT_FALSE(IsWindowVisible(tip));
-  TOOLINFOA ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND;
-  ti.hwnd = parent_;
-  ti.uId = reinterpret_cast<UINT_PTR>(tool);
-  ti.lpszText = const_cast<LPSTR>("12:30:00");
-  ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
   EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
 
   relay(tip, tool, WM_MOUSEMOVE, 30, 20);
@@ -177,6 +182,29 @@ TEST_F(CommCtrlToolTip, ShowsAfterTheDelayFollowsTextAndHidesOnClickAndLeave) {
   EXPECT_FALSE(IsWindowVisible(tip));
   SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
   EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+}
+
+// A window that comes up over the tool under the mouse (a dialog the tool's
+// click opened) takes the tip away, and none shows while it stands there.
+TEST_F(CommCtrlToolTip, AWindowOverTheToolHidesTheTip) {
+  HWND tool = make("STATIC", 0, 20, 20, 100, 40, 300, "button");
+  TOOLINFOA ti{};
+  HWND tip = tipFor(tool, "Search", ti);
+  ASSERT_NE(tip, nullptr);
+  relay(tip, tool, WM_MOUSEMOVE, 30, 20);
+  wait(GetDoubleClickTime() + 50);
+  ASSERT_TRUE(IsWindowVisible(tip));
+
+  const POINT at = screen(tool, 30, 20);
+  HWND over = CreateWindowExA(0, "#32770", "dialog", WS_POPUP | WS_VISIBLE, at.x - 50, at.y - 50, 200, 200, parent_,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(over, nullptr);
+  wait(200);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  relay(tip, tool, WM_MOUSEMOVE, 35, 20);
+  wait(GetDoubleClickTime() + 50);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  DestroyWindow(over);
 }
 
 class CommCtrlComboEx : public CommCtrl {};
