@@ -8,6 +8,7 @@
 
 #include "program_base/Globals.h"
 #include "mainwnd/VistrelDlg.h"
+#include "resource_home.h"
 #include "test_home.h"
 #include "win32/paths.h"
 
@@ -17,18 +18,7 @@ namespace {
 
 struct ResourceHome {
   vistrel::test::TempHome home;
-  HINSTANCE previous = AfxGetResourceHandle();
-  HINSTANCE library = nullptr;
-  ResourceHome() {
-    std::string bin;
-    vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);
-    library = LoadLibraryA((bin + "\\VistrelRes.dll").c_str());
-    AfxSetResourceHandle(library);
-  }
-  ~ResourceHome() {
-    AfxSetResourceHandle(previous);
-    if (library) FreeLibrary(library);
-  }
+  vistrel::test::ResourceLibrary library;
 };
 
 // The table as the window sees it, without the base's entries.

@@ -34,22 +34,11 @@ using vistrel::test::ScriptedRun;
 // The resource library for the templates, as start-up loads it.
 struct ResourceHome {
     vistrel::test::TempHome home;
-    HINSTANCE previous = AfxGetResourceHandle();
-    CAppVersion saved = g_appVersion;
+    vistrel::test::ResourceLibrary library;
     ResourceHome() {
-        std::string bin;
-        vistrel::win32::toWindowsPath(VISTREL_BIN_DIR, bin);
-        g_hResourceLibrary = LoadLibraryA((bin + "\\VistrelRes.dll").c_str());
-        AfxSetResourceHandle(g_hResourceLibrary);
         g_appVersion.m_bAudio = true;
         g_appVersion.m_bGeneralExtras = true;
         g_appVersion.m_nPlatform = 2;
-    }
-    ~ResourceHome() {
-        AfxSetResourceHandle(previous);
-        if (g_hResourceLibrary) FreeLibrary(g_hResourceLibrary);
-        g_hResourceLibrary = nullptr;
-        g_appVersion = saved;
     }
 };
 
