@@ -132,7 +132,7 @@ constexpr UINT kMsgLocalDatesWanted = WM_USER + 2004;
 // the general text shows as its number.
 enum ErrorCode : LONG {
   kErrNone = 0,
-  kErrStoreMissing = -10,    // no KTBANK / KUBANK store: "The recorder disk cannot be read"
+  kErrStoreMissing = -10,    // no KTBANK / KUBANK store: "No recorded video can be read from this source"
   kErrSysinfoDamaged = -11,  // "sysinfo" unreadable: the same, with " (Sysinfo)"
   kErrStoreDamaged = -12,    // "diskinfo" missing, truncated or zeroed: the same, with " (Diskinfo)"
   kErrNotReady = 5,          // BeginSearch or an open source needed first: "The recorder's storage is not ready."
