@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kRemoteCommand = 12, kFullScreenCommand = 47, kPlayPanel = 60, kTimeTable = 80;
 constexpr int kBurnBox = 1001;  // Clip Copy's "Write the clip to disc"
+// SELECTOR, the bookmark panel's list and its ADD button.
+constexpr int kSelectorCommand = 110, kBookmarkList = 101, kAddCommand = 102;
 
 std::string buildFolder() { return fs::path(VISTREL_BIN_DIR).parent_path().string(); }
 
@@ -86,9 +88,17 @@ struct Demo {
   }
 };
 
-// Pixels dark enough to be text that `text` has when drawn whole on one line
-// in the dialogs' face ("MS Sans Serif", 8 points), as the program draws it.
-int inkOfText(const std::string& text) {
+// The ink of a text: its pixels, and how far right of where it starts its
+// last inked column lies (columns from the start, the last one included).
+struct Ink {
+  int pixels = 0, right = 0;
+};
+
+// The ink that `text` has when drawn whole on one line in "MS Sans Serif"
+// at `points` (8, the dialogs' face, unless told), as the program draws it:
+// dark pixels of black text on white, or with `light` bright pixels of
+// white text on black.
+Ink inkOfText(const std::string& text, int points = 8, bool light = false) {
   HDC dc = CreateCompatibleDC(nullptr);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -99,18 +109,22 @@ int inkOfText(const std::string& text) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  HFONT font = CreateFontA(-MulDiv(8, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                           "MS Sans Serif");
+  HFONT font = CreateFontA(-MulDiv(points, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                           0, "MS Sans Serif");
   HGDIOBJ oldFont = SelectObject(dc, font);
   RECT all{0, 0, 800, 40};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(light ? BLACK_BRUSH : WHITE_BRUSH)));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  TextOutA(dc, 4, 4, text.c_str(), static_cast<int>(text.size()));
-  int ink = 0;
+  SetTextColor(dc, light ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  constexpr int kStart = 4;
+  TextOutA(dc, kStart, 4, text.c_str(), static_cast<int>(text.size()));
+  Ink ink;
   for (int i = 0; i < 800 * 40; ++i) {
     const std::uint32_t p = static_cast<const std::uint32_t*>(bits)[i];
-    if (((p >> 16) & 255) < 64 && ((p >> 8) & 255) < 64 && (p & 255) < 64) ++ink;
+    if (light ? program_test::bright(p) : (((p >> 16) & 255) < 64 && ((p >> 8) & 255) < 64 && (p & 255) < 64)) {
+      ++ink.pixels;
+      ink.right = std::max(ink.right, i % 800 - kStart + 1);
+    }
   }
   SelectObject(dc, oldFont);
   SelectObject(dc, oldBitmap);
@@ -181,7 +195,7 @@ TEST(FirstHourOnTheDesk, TextsFitTheirPlaces) {
   for (int id : {2520, 10046}) {
     std::optional<ListedControl> box;
     ASSERT_TRUE(vistrel::test::eventually([&] { return (box = demo.control(id, settings)).has_value(); })) << id;
-    const int whole = inkOfText(box->text);
+    const int whole = inkOfText(box->text).pixels;
     int shown = 0;
     vistrel::test::eventually([&] {
       shown = program_test::inkIn(program_test::screenOf(*demo.program), {box->r[0] + 15, box->r[1], box->r[2], box->r[3]});
@@ -189,6 +203,49 @@ TEST(FirstHourOnTheDesk, TextsFitTheirPlaces) {
     });
     EXPECT_GE(shown, whole) << "\"" << box->text << "\" is cut";
   }
+}
+
+// A bookmark's row shows its camera, date and time whole: the selected row
+// (light text on the highlight) has all the ink its text has drawn whole in
+// the rows' face, 11 points, out to the column where that text ends.
+TEST(FirstHourOnTheDesk, ABookmarkRowShowsItsTimeWhole) {
+  Demo demo;
+  demo.run();
+  std::string why;
+  ASSERT_TRUE(demo.ready(why)) << why;
+  ASSERT_EQ(demo.local(program_test::kSaveCommand), "");
+  ASSERT_TRUE(demo.press(kSelectorCommand));
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    auto add = demo.control(kAddCommand);
+    return add && add->enabled && demo.click(add->r);
+  })) << demo.err();
+  ASSERT_TRUE(vistrel::test::eventually([&] { return !program_test::shownHandle(*demo.program, "Bookmark").empty(); }))
+      << demo.program->desk({"windows"}).out;
+  ASSERT_EQ(demo.program->desk({"key", "Enter"}).code, 0);
+  std::optional<ListedControl> list;
+  ASSERT_TRUE(vistrel::test::eventually(
+      [&] { return (list = demo.control(kBookmarkList)) && list->rows.size() == 1 && !list->rows[0].empty(); }))
+      << (list ? ::testing::PrintToString(list->rows) : "no bookmark list");
+  const std::string text = list->rows[0][0];
+  ASSERT_NE(text.find(":"), std::string::npos) << text;
+  // Six rows fill the list.
+  const std::array<int, 4> row{list->r[0], list->r[1], list->r[2], list->r[1] + (list->r[3] - list->r[1]) / 6};
+  const Ink whole = inkOfText(text, 11, true);
+  Ink shown;
+  vistrel::test::eventually([&] {
+    const program_test::Shot s = program_test::screenOf(*demo.program);
+    shown = {};
+    for (int y = row[1]; y < row[3]; ++y)
+      for (int x = row[0]; x < row[2]; ++x)
+        if (program_test::bright(s.at(x, y))) {
+          ++shown.pixels;
+          shown.right = std::max(shown.right, x - row[0] + 1);
+        }
+    return shown.pixels >= whole.pixels && shown.right == whole.right;
+  });
+  EXPECT_GE(shown.pixels, whole.pixels) << "\"" << text << "\"";
+  EXPECT_EQ(shown.right, whole.right) << "\"" << text << "\" ends elsewhere in its row " << row[2] - row[0]
+                                      << " pixels wide";
 }
 
 // Leaving full screen by a click on the picture gives the controls back as
