@@ -22,6 +22,7 @@
 
 #include "desk_program.h"
 #include "program_desk.h"
+#include "save_desk.h"
 #include "search_desk.h"
 #include "searchcore/store/manifest.h"
 #include "test_home.h"
@@ -265,6 +266,55 @@ TEST_F(SearchOnTheDesk, MotionFindAllListsTheSecondsOfMovementInsideTheArea) {
   const auto none = findAll();
   EXPECT_TRUE(none.empty()) << "got " << describe(rowSeconds(none));
   EXPECT_TRUE(program_->running());
+}
+
+// Closing the dialog after a search that found nothing gives the main
+// window back as it stood: the camera searched stays the chosen one (its row
+// of the record list is the white one), and SAVE and QUERY take presses
+// again at once, without a step first.
+TEST_F(SearchOnTheDesk, ClosingAfterAnEmptySearchLeavesTheCameraAndItsButtons) {
+  StartFolder start;
+  const Scene scene("--cameras 4 --start 2026-12-07T09:00:00 --length 60");
+  ASSERT_TRUE(scene.error.empty()) << scene.error;
+  constexpr int kCamera = 1;
+  open(scene, kCamera);
+  if (HasFatalFailure()) return;
+  const searchcore::store::Manifest::Block* other = nullptr;  // where only the first camera's block moves
+  for (const auto& b : scene.manifest.blocks)
+    if (b.camera == 0 && b.moving) other = &b;
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(markArea(other->left, other->top, other->right, other->bottom));
+  const auto none = findAll();
+  ASSERT_TRUE(none.empty()) << "got " << describe(rowSeconds(none));
+
+  std::optional<Control> close;
+  for (const auto& c : desk_->controls(search_))
+    if (c.visible && c.cls == "BUTTON" && c.text == "Close") close = c;
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(desk_->click(close->r));
+  ASSERT_TRUE(vistrel::test::eventually([&] { return !desk_->shown("Search"); }));
+  auto takesPresses = [&](int id) {
+    auto c = desk_->control(mainHandle_, id);
+    return c && c->enabled;
+  };
+  EXPECT_TRUE(vistrel::test::eventually(
+      [&] { return takesPresses(program_test::kSaveCommand) && takesPresses(search_desk::kQueryId); }, 20s))
+      << "SAVE " << takesPresses(program_test::kSaveCommand) << ", QUERY " << takesPresses(search_desk::kQueryId);
+  // The record list's rows (right of the camera list): the chosen camera's
+  // is white.
+  int chosen = -1;
+  ASSERT_TRUE(vistrel::test::eventually([&] {
+    const Shot s = desk_->shot();
+    int most = 0;
+    chosen = -1;
+    for (int row = 0; row < 4; ++row) {
+      const int y = top_ + search_desk::kRecListTop + row * search_desk::kRowHeight + search_desk::kRowHeight / 2;
+      int white = 0;
+      for (int x = left_ + 172; x < left_ + 716; ++x) white += s.at(x, y) == 0xFFFFFF;
+      if (white > most) most = white, chosen = row;
+    }
+    return chosen == kCamera;
+  })) << "the record list shows camera " << chosen + 1 << " chosen";
 }
 
 TEST_F(SearchOnTheDesk, ImageQueryListsTheSecondsTheBlockStandsInTheArea) {
