@@ -224,8 +224,10 @@ void relay(HWND h, ToolTip& s, const MSG& msg) {
 }
 
 // Whether the mouse still is on the current tool of tip `h`: over its
-// rectangle, and not on another top-level window that stands over it (a
-// dialog opened by a click on the tool).
+// rectangle, and on the tool itself, not on a window that stands over it (a
+// dialog or a full-screen view opened by a click on the tool). A tool that
+// lets the mouse through to the window beneath it (a static text) counts as
+// under the mouse when that window is one it lies in.
 bool stillOnTool(HWND h, const ToolTip& s) {
   if (s.current < 0 || s.current >= static_cast<int>(s.tools.size())) return false;
   const Tool& t = s.tools[static_cast<size_t>(s.current)];
@@ -237,7 +239,7 @@ bool stillOnTool(HWND h, const ToolTip& s) {
   GetWindowRect(w, &wr);
   if (!PtInRect(&wr, p)) return false;
   const HWND under = WindowFromPoint(p);
-  if (under != h && GetAncestor(under, GA_ROOT) != GetAncestor(w, GA_ROOT)) return false;
+  if (!under || (under != h && under != w && !IsChild(w, under) && !IsChild(under, w))) return false;
   if (t.flags & TTF_IDISHWND) return true;
   ScreenToClient(w, &p);
   return PtInRect(&t.rect, p) != 0;

@@ -185,7 +185,9 @@ TEST_F(CommCtrlToolTip, ShowsAfterTheDelayFollowsTextAndHidesOnClickAndLeave) {
 }
 
 // A window that comes up over the tool under the mouse (a dialog the tool's
-// click opened) takes the tip away, and none shows while it stands there.
+// click opened, or a sibling of the tool that grows over it, as a view
+// going full screen) takes the tip away, and none shows while it stands
+// there.
 TEST_F(CommCtrlToolTip, AWindowOverTheToolHidesTheTip) {
   HWND tool = make("STATIC", 0, 20, 20, 100, 40, 300, "button");
   TOOLINFOA ti{};
@@ -205,6 +207,14 @@ TEST_F(CommCtrlToolTip, AWindowOverTheToolHidesTheTip) {
   wait(GetDoubleClickTime() + 50);
   EXPECT_FALSE(IsWindowVisible(tip));
   DestroyWindow(over);
+  relay(tip, tool, WM_MOUSEMOVE, 30, 20);
+  wait(GetDoubleClickTime() + 50);
+  ASSERT_TRUE(IsWindowVisible(tip));
+
+  HWND view = make("BUTTON", 0, 0, 0, 400, 300, 301, "view");
+  SetWindowPos(view, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  wait(200);
+  EXPECT_FALSE(IsWindowVisible(tip));
 }
 
 class CommCtrlComboEx : public CommCtrl {};
