@@ -7,16 +7,19 @@ option(VISTREL_TEST_PCH "Compile the test framework's headers once for every tes
 set(VISTREL_TEST_PCH_HEADER "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/test_pch.h>")
 
 # The test programs' own code: line tables only (function names and lines
-# for a failure's stack) and light optimisation, which together cost about
-# half of what -O2 -g does to compile the test framework's templates; the
-# code under test keeps its full debug information and -O2. A test program
+# for a failure's stack) and the optimisation meant for debugging (-Og),
+# which together cost well under half of what -O2 -g does to compile the
+# test framework's templates, and a fifth less than -O1 (the test files
+# compile in a good half of a clean build); -Og keeps the flow analysis
+# behind the warnings of uninitialised use. The code under test keeps its
+# full debug information and -O2. A test program
 # that reads its own locals and parameters back (FULL_DEBUG) keeps full
 # debug information and the optimisation of the code under test, and a
 # precompiled header of its own: the compiler does not take the shared one,
 # made with line tables only, into such a compilation.
 function(vistrel_test_options name)
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${name} PRIVATE -g1 -O1)
+    target_compile_options(${name} PRIVATE -g1 -Og)
   endif()
 endfunction()
 
@@ -120,6 +123,12 @@ function(vistrel_bench name)
   add_dependencies(vistrel_benchmarks ${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # A benchmark's own code keeps the optimisation of the code it measures,
+  # and line tables only (what a profile names): full debug information of
+  # its templates costs a sixth more to compile.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -g1)
+  endif()
 endfunction()
 
 # vistrel_shared_library(<name> SOURCES ...): a deliverable that exports only

@@ -19,6 +19,11 @@ mkdir -p "$scratch"
 jobs=$(nproc)
 (( jobs >= 2 )) || jobs=2
 start=$SECONDS
+# The storage benchmarks move as many bytes as their sizes say (a GiB and
+# more for the realistic runs); a smoke run moves a few MiB through the same
+# paths.
+export VISTREL_BENCH_BYTES=$((16 << 20)) VISTREL_BENCH_SYNC_BYTES=$((4 << 20))
+export VISTREL_BENCH_READER_BYTES=$((16 << 20)) VISTREL_BENCH_CLIP_BYTES=$((4 << 20))
 
 # Runs one benchmark program; its status and seconds go to <name>.result.
 smoke() {

@@ -6,7 +6,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libboost-dev libxml2-dev libxml2-utils
   libspandsp-dev sox
-  clang libclang-rt-14-dev tzdata
+  clang libclang-rt-14-dev lld tzdata
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 fonts-nanum
   xvfb xauth libyuv-dev
   libavcodec-dev libavutil-dev ffmpeg
