@@ -24,6 +24,8 @@ start=$SECONDS
 # paths.
 export VISTREL_BENCH_BYTES=$((16 << 20)) VISTREL_BENCH_SYNC_BYTES=$((4 << 20))
 export VISTREL_BENCH_READER_BYTES=$((16 << 20)) VISTREL_BENCH_CLIP_BYTES=$((4 << 20))
+# The whole program's CPU is measured over one second instead of ten.
+export VISTREL_BENCH_WINDOW_SECONDS=1
 
 # Runs one benchmark program; its status and seconds go to <name>.result.
 smoke() {

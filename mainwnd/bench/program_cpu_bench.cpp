@@ -1,7 +1,9 @@
 // What the whole program costs while it shows pictures: the program started
 // headless on a recording of 32 cameras at CIF and 30 pictures a second (the
 // 32-channel edition, whose 6 x 6 layout shows every camera), and its CPU
-// time per second of wall time over 10 s:
+// time per second of wall time over 10 s (VISTREL_BENCH_WINDOW_SECONDS sets
+// another window: a smoke run that only checks the benchmark still runs
+// takes one second):
 //   - Still16, Still36: 16 or 36 tiles showing still pictures, nothing plays;
 //   - Playing16, Playing36: 16 or 36 tiles while the recording plays.
 // Each is printed beside its anchor, measured in the same run: the CPU time
@@ -38,7 +40,14 @@ using program_test::Recording;
 // there while the program is measured, not on the button it pressed last.
 constexpr Point kGround{970, 560};
 constexpr int kViewWidth = 800, kViewHeight = 600, kPictureRate = 30;
-constexpr auto kWindow = std::chrono::seconds(10);
+std::chrono::seconds window() {
+  static const std::chrono::seconds seconds = [] {
+    const char* v = std::getenv("VISTREL_BENCH_WINDOW_SECONDS");
+    const long n = v && *v ? std::strtol(v, nullptr, 10) : 10;
+    return std::chrono::seconds(n > 0 ? n : 10);
+  }();
+  return seconds;
+}
 
 // CPU seconds the process's threads have run, from the scheduler's own
 // account of each thread (in nanoseconds; the tick-based times of
@@ -59,7 +68,7 @@ double processCpu(int pid) {
 double cpuPerSecond(int pid) {
   const double before = processCpu(pid);
   const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(kWindow);
+  std::this_thread::sleep_for(window());
   const double used = processCpu(pid) - before;
   return used / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -69,7 +78,7 @@ double cpuPerSecond(int pid) {
 double copyAnchor() {
   const std::size_t bytes = static_cast<std::size_t>(kViewWidth) * kViewHeight * 4;
   std::vector<unsigned char> from(bytes, 0x5A), to(bytes);
-  const int pictures = kPictureRate * static_cast<int>(kWindow.count());
+  const int pictures = kPictureRate * static_cast<int>(window().count());
   timespec a{}, b{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
   for (int i = 0; i < pictures; ++i) {
@@ -80,7 +89,7 @@ double copyAnchor() {
   }
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
   const double cpu = (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
-  return cpu / static_cast<double>(kWindow.count());
+  return cpu / static_cast<double>(window().count());
 }
 
 const Recording& recording() {

@@ -25,12 +25,17 @@ class Recording : public ::testing::Test {
   static void SetUpTestSuite() {
     machine_ = new Machine();
     manifest_ = new st::Manifest();
-    // Two clips on one day with a gap, one two days later; 70 s each so
-    // that clips cross minute boundaries.
-    ASSERT_TRUE(machine_->Make("--cameras 3 --size 352x288 --fps 5 --gop 5 --audio on --textin 2 --motion 1 "
-                               "--site \"Corner Shop\" --clip 2026-12-07T09:00:30,70 --clip 2026-12-07T13:10:00,70 "
-                               "--clip 2026-12-09T23:59:00,70",
-                               manifest_));
+    // The build's recording (build/storerec, made once for every test
+    // here): cameras of kFps pictures a second with a key picture every
+    // kGop, audio, text-in and motion; two clips on one day with a gap, one
+    // two days later that runs past midnight; 70 s each so that clips cross
+    // minute boundaries.
+    ASSERT_TRUE(machine_->CopyRecording(std::string(VISTREL_BUILD_DIR) + "/storerec", manifest_));
+    ASSERT_EQ(manifest_->cameras.size(), static_cast<std::size_t>(kCameras));
+    for (const auto& c : manifest_->cameras) {
+      EXPECT_EQ(c.fps, kFps);
+      EXPECT_EQ(c.gop, kGop);
+    }
   }
   static void TearDownTestSuite() {
     delete manifest_;

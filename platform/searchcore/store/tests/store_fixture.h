@@ -49,6 +49,28 @@ class Machine {
     const std::string cmd = std::string(VISTREL_BIN_DIR) + "/mkrecording --drive D --backup-drive E --restore-drive F " +
                             args + " > " + home_.path() + "/mkrecording.log 2>&1";
     if (std::system(cmd.c_str()) != 0) return false;
+    return ReadManifest(manifest);
+  }
+
+  // Copies a recording made before onto drives D, E and F: `folder` holds
+  // them as drive_D, drive_E and drive_F, with the maker's manifest on D.
+  bool CopyRecording(const std::string& folder, st::Manifest* manifest) {
+    std::error_code error;
+    for (char d : std::string("DEF")) {
+      const std::string drive = std::string("/drive_") + d;
+      std::filesystem::copy(folder + drive, Host(d),
+                            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                            error);
+      if (error) {
+        ADD_FAILURE() << "cannot copy " << folder << drive << ": " << error.message();
+        return false;
+      }
+    }
+    return ReadManifest(manifest);
+  }
+
+ private:
+  bool ReadManifest(st::Manifest* manifest) {
     std::ifstream in(Host('D') + "/manifest.txt");
     std::stringstream text;
     text << in.rdbuf();
@@ -56,7 +78,6 @@ class Machine {
     return st::Manifest::Parse(text.str(), manifest, &error);
   }
 
- private:
   vistrel::test::TempHome home_;
 };
 
