@@ -34,6 +34,9 @@ TEST(PlaybackProgram, LocalOpensTheNewestDayAtItsLastImage) {
   };
   const Area clocks[] = {{"main clock", 800, 190, 960, 224}, {"time table clock", 60, 597, 160, 621}};
   ASSERT_EQ(program.desk({"click", std::to_string(left + 807), std::to_string(top + 361)}).code, 0);
+  // The program reads the recording's information behind its wait box
+  // first, which takes a busy machine a while.
+  ASSERT_TRUE(program_test::waitForWorkingWindowToGo(program)) << "the program stays reading";
   // Both clocks come to show the time of the newest day's last image.
   Shot shot;
   auto shows = [&](const Area& a) { return shot.colours(left + a.left, top + a.top, left + a.right, top + a.bottom) >= 3; };
