@@ -1,6 +1,5 @@
-// Runs the reader's fuzz target for a bounded time on mutations of a small
+// Runs the reader's fuzz target on a fixed number of mutations of a small
 // valid store (fixed seed, so a failure repeats).
-#include <chrono>
 #include <fstream>
 #include <random>
 
@@ -19,6 +18,8 @@ std::vector<std::uint8_t> HostBytes(const std::string& path, std::size_t limit) 
   return b;
 }
 
+constexpr int kRuns = 300;
+
 TEST(StoreReaderFuzz, MutatedStoresNeverCrashTheReader) {
   Machine machine;
   ASSERT_TRUE(SmallStore("D:\\KTBANK", 1796634000, 2));
@@ -35,10 +36,10 @@ TEST(StoreReaderFuzz, MutatedStoresNeverCrashTheReader) {
   seed.insert(seed.end(), data.begin(), data.end());
   ASSERT_EQ(LLVMFuzzerTestOneInput(seed.data(), seed.size()), 0);
 
+  // A fixed number of mutated inputs from a fixed seed: the same inputs on
+  // every machine, however busy.
   std::mt19937 random(20);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  int runs = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  for (int run = 0; run < kRuns; ++run) {
     std::vector<std::uint8_t> input = seed;
     const int edits = 1 + static_cast<int>(random() % 8);
     for (int e = 0; e < edits; ++e) {
@@ -51,10 +52,8 @@ TEST(StoreReaderFuzz, MutatedStoresNeverCrashTheReader) {
       }
       if (input.size() < 5) break;
     }
-    ASSERT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0);
-    ++runs;
+    ASSERT_EQ(LLVMFuzzerTestOneInput(input.data(), input.size()), 0) << "input " << run;
   }
-  EXPECT_GT(runs, 10);
 }
 
 }  // namespace
