@@ -1,6 +1,7 @@
 // The audio output thread.
 #include "display/AudioOut.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "display/PlaySoundDS.h"
@@ -82,7 +83,16 @@ void IAudioOut::PlayLoop() {
     }
   }
   m_pPlayer->Stop();
-  m_bWriting = false;
+  {
+    std::lock_guard lock(m_writingMutex);
+    m_bWriting = false;
+  }
+  m_writingEnded.notify_all();
+}
+
+bool IAudioOut::WaitUntilNotWriting(DWORD ms) {
+  std::unique_lock lock(m_writingMutex);
+  return m_writingEnded.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !m_bWriting.load(); });
 }
 
 bool IAudioOut::Turn(bool& started, int& idle) {

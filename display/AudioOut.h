@@ -10,6 +10,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "afxmt.h"
 #include "afxtempl.h"
@@ -38,6 +40,9 @@ class IAudioOut : public IThread {
   bool PushBlock();
   // Sets the stop flag, then drops every waiting block.
   void Stop();
+  // Waits, up to `ms`, for the play loop to end its writing after a Stop
+  // (m_bWriting cleared); false if it still writes then.
+  bool WaitUntilNotWriting(DWORD ms);
   // Clears the stop flag and wakes the thread into its play loop.
   void Resume();
   // Ends the thread: Stop, the running flag cleared, a wake-up.
@@ -77,6 +82,9 @@ class IAudioOut : public IThread {
   bool Turn(bool& started, int& idle);
 
   int m_nBlockSize = kMaxBlockBytes;
+  // Signalled when a play loop ends and m_bWriting is cleared.
+  std::mutex m_writingMutex;
+  std::condition_variable m_writingEnded;
   searchcore::Condition m_resumeCond;
   CMutex m_resumeMutex;
   CMutex m_queueMutex;

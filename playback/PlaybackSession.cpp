@@ -273,11 +273,11 @@ LRESULT PlaybackSession::PlaybackEnd(WPARAM wParam, LPARAM lParam) {
 
 // ---- Sound ------------------------------------------------------------------------------------
 
-// Two seconds at most: the output's loop turns every 50 ms.
+// Two seconds at most: the output's loop turns every 50 ms, and ends its
+// writing at the first turn after the stop.
 void PlaybackSession::StopAudioOutputAndWait() {
   m_audio->Stop();
-  const DWORD start = ::GetTickCount();
-  while (m_audio->m_bWriting.load() && ::GetTickCount() - start < 2000) ::Sleep(0);
+  m_audio->WaitUntilNotWriting(2000);
 }
 
 LRESULT PlaybackSession::AudioData(LPARAM lParam) {

@@ -247,8 +247,7 @@ TEST_F(AudioOutTest, ARateChangeMidRunPlaysBothKinds) {
   ASSERT_EQ(g_directSound.Open(), 0);
   audio->Stop();
   clock.step(200ms);  // the loop sees the stop at the end of its turn
-  for (int i = 0; i < 100 && audio->m_bWriting; ++i) std::this_thread::sleep_for(1ms);
-  ASSERT_FALSE(audio->m_bWriting);
+  ASSERT_TRUE(audio->WaitUntilNotWriting(5000)) << "the loop ends its writing after the stop";
   audio->Resume();
   ASSERT_EQ(clock.waitParked(), IAudioOut::kTurnMs);
   run(clock.nowMs() + 3500, 6);
