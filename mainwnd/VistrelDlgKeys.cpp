@@ -277,6 +277,10 @@ void CVistrelDlg::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
 }
 
 void CVistrelDlg::PrepareSourceChange(int sourceCmd) {
+  // A source the user chose before the program's first paint replaces the
+  // default source that paint would open: opened behind the user's, it
+  // would cancel it and start again.
+  if (m_playback->m_nRequestKind == playback::kRequestOpenSource) m_playback->m_nRequestKind = playback::kRequestNone;
   m_playback->m_bHasImage = false;
   // The view's mouse (pan, double click, fit, wheel zoom) waits for the new
   // source's first picture.

@@ -144,7 +144,11 @@ TEST_F(MainTimer, SourceChangeShowsItsButton) {
     SCOPED_TRACE(r.cmd);
     dlg->m_playback->m_bHasImage = true;
     dlg->m_display.MultiView().m_bImageShown = true;
+    // A source chosen before the first paint: that paint opens no default
+    // source behind it.
+    dlg->m_playback->m_nRequestKind = playback::kRequestOpenSource;
     dlg->PrepareSourceChange(r.cmd);
+    EXPECT_EQ(dlg->m_playback->m_nRequestKind, playback::kRequestNone);
     EXPECT_EQ(dlg->m_nSourceCmd, r.cmd);
     EXPECT_FALSE(dlg->m_playback->m_bHasImage);
     EXPECT_FALSE(dlg->m_display.MultiView().m_bImageShown);
