@@ -141,10 +141,15 @@ TEST(SectionDeletionOnTheDesk, ADeletedMinuteNoLongerPlaysAndTheRestStillDoes) {
     auto blank = [](std::uint32_t rgb) { return rgb == 0xD6D6D6 || rgb == 0xFFFFFF; };
     int cursor = -1;
     program_test::Shot list;
-    ASSERT_TRUE(vistrel::test::eventually([&] { return (cursor = p.cursorX((list = p.now().shot))) >= 0; })) << err();
     auto at = [&](int minutesBack, int camera) {
       return list.at(left + cursor - minutesBack * minute, top + skin.recList.top + camera * row + row / 2);
     };
+    // The source opened again shows its day once it has read it: the rows
+    // are judged once the minutes that stay recorded are drawn.
+    ASSERT_TRUE(vistrel::test::eventually([&] {
+      return (cursor = p.cursorX((list = p.now().shot))) >= 0 && !blank(at(1, 1)) && !blank(at(2, 0)) &&
+             !blank(at(2, 1));
+    })) << err();
     EXPECT_TRUE(blank(at(1, 0))) << std::hex << at(1, 0);
     EXPECT_FALSE(blank(at(1, 1))) << std::hex << at(1, 1);
     EXPECT_FALSE(blank(at(2, 0))) << std::hex << at(2, 0);
