@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "query/MotionDlg.h"
 #include "query/SensorDlg.h"
@@ -34,8 +35,12 @@ void BM_FindAll(benchmark::State& state) {
     CMotionDlg page;
     std::memset(page.m_sensor.m_abArea, 1, sizeof page.m_sensor.m_abArea);
     page.ApplySettings();
+    std::vector<std::uint8_t> packed;  // the picture as the search hands it to the detector
     const double m = eng::testing::queryPass(s, true, &pictures, [&](const eng::IndexItem&, const eng::YuvPicture& pic) {
-      if (!pic.data.empty() && page.Detect(pic.data.data(), pic.width, pic.height) >= 0) ++motionHits;
+      if (pic.empty()) return;
+      packed.resize(pic.bytes());
+      pic.copyTo(packed.data());
+      if (page.Detect(packed.data(), pic.width, pic.height) >= 0) ++motionHits;
     });
     motion += m;
 
