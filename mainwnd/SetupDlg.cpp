@@ -29,7 +29,7 @@ bool ShellRuns() { return FindWindowA(nullptr, "Corvel") != nullptr; }
 bool SectionDeletionOffered() {
     if (!g_appVersion.m_bSectionDeletion || !ShellRuns()) return false;
     const auto* main = dynamic_cast<CVistrelDlg*>(AfxGetMainWnd());
-    return main && main->m_playback->m_bImageReceived && g_pSearchCore &&
+    return main && main->m_playback->m_bPictureShown && g_pSearchCore &&
            g_pSearchCore->m_nSourceType == g_pSearchCore->m_nLocalType;
 }
 

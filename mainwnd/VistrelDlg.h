@@ -225,7 +225,6 @@ class CVistrelDlg : public CDialog,
   int m_nConnected = 0;
 
   // View and playback flags.
-  bool m_bPictureShown = false;
   bool m_bPanoramic = false;
   bool m_bRemoteZoom = false;
   bool m_bGotoCameraPending = false;
@@ -297,7 +296,7 @@ class CVistrelDlg : public CDialog,
   void ShowWorkingDialog(bool show, const char* text) override;
 
   // What the export dialogs ask of the main window (IExportHost).
-  bool PictureShown() const override { return m_bPictureShown; }
+  bool PictureShown() const override { return m_playback->m_bPictureShown; }
   bool ClipNextPart() const override { return m_clipRun.m_bClipNextPart; }
   bool ClipDiscCut() const override { return m_clipRun.m_bClipDiscCut; }
   int32_t ClipEnd() const override { return m_clipRun.m_clipEnd; }

@@ -71,7 +71,7 @@ void CVistrelDlg::RunVideoExport() {
   } else {
     g_pSearchCore->m_bTextInQuery = 0;
   }
-  if (m_bPictureShown) {
+  if (m_playback->m_bPictureShown) {
     m_playback->m_nGotoCamera = camera;
     m_playback->m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
     PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_returnTime));
@@ -103,7 +103,7 @@ void CVistrelDlg::RunClipCopy() {
   UpdateVisibleCameras();
   UpdateAudio();
   if (m_progressBar.m_hWnd) m_progressBar.ShowWindow(SW_HIDE);
-  if (m_bPictureShown) {
+  if (m_playback->m_bPictureShown) {
     m_playback->m_nGotoCamera = camera;
     m_playback->m_gotoTime = IDateTime(static_cast<__time32_t>(m_returnTime));
     PostMessage(WM_GOTO_POSITION, 4, static_cast<LPARAM>(m_returnTime));

@@ -236,7 +236,7 @@ void CVistrelDlg::ResetMode() {
   }
   m_nSourceCmd = -1;
   m_playback->m_bHasImage = false;
-  m_playback->m_bImageReceived = false;
+  m_playback->m_bPictureShown = false;
   if (m_pBackupDlg && m_pBackupDlg->m_hWnd) m_pBackupDlg->EndDialog(IDCANCEL);
   Enable(m_btnRefresh, false);
   Enable(m_btnSetup, SetupPermitted());

@@ -130,7 +130,7 @@ LRESULT PlaybackSession::ImageReady(WPARAM wParam, LPARAM lParam) {
   const searchcore::OSDData* record = core.GetOSDData(camera, false);
   if (record == nullptr) return 1;
   m_bHasImage = true;
-  m_bImageReceived = true;
+  m_bPictureShown = true;
   const LONG frameTime = record->time;
   // The host hears the camera of this picture, which in a multi-tile play
   // need not be the selected one.

@@ -54,11 +54,13 @@ struct PlaybackState {
   bool m_bAtqRunning = false;
   int m_nAtqHitCount = 0;
   // An image of the current source has been shown (or its playback ended);
-  // the picture on screen is a decoded image; an image has arrived since the
-  // idle reset.
+  // the picture on screen is a decoded image; a picture of the open source
+  // has arrived with its on-screen data (cleared by the idle reset, which
+  // every source change and POWER run): the clip copy, the exports' way back
+  // to the picture and the section deletion of the settings read it.
   bool m_bHasImage = false;
   bool m_bImageShown = false;
-  bool m_bImageReceived = false;
+  bool m_bPictureShown = false;
 };
 
 class PlaybackSession : public PlaybackState {

@@ -293,7 +293,7 @@ TEST_F(Commands, DeleteSectionIsOfferedOnlyOnTheRecordersOwnStoreWithPictures) {
     HWND shell = c.shell ? CreateWindowExA(0, "STATIC", "Corvel", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                            nullptr, nullptr)
                          : nullptr;
-    dlg.m_playback->m_bImageReceived = c.image;
+    dlg.m_playback->m_bPictureShown = c.image;
     core->SetSource(c.local ? searchcore::kSourceLocal : searchcore::kSourceRemote);
     CGeneralPage page;
     ASSERT_TRUE(page.Create(CGeneralPage::IDD, &dlg));
@@ -309,12 +309,12 @@ TEST_F(Commands, DeleteSectionIsOfferedOnlyOnTheRecordersOwnStoreWithPictures) {
 
 // A new source's opening forgets that the old one delivered pictures.
 TEST_F(Commands, SourceChangeForgetsTheReceivedPicture) {
-  dlg.m_playback->m_bImageReceived = true;
+  dlg.m_playback->m_bPictureShown = true;
   dlg.PrepareSourceChange(11);
-  EXPECT_FALSE(dlg.m_playback->m_bImageReceived);
-  dlg.m_playback->m_bImageReceived = true;
+  EXPECT_FALSE(dlg.m_playback->m_bPictureShown);
+  dlg.m_playback->m_bPictureShown = true;
   dlg.ResetMode();
-  EXPECT_FALSE(dlg.m_playback->m_bImageReceived);
+  EXPECT_FALSE(dlg.m_playback->m_bPictureShown);
 }
 
 }  // namespace

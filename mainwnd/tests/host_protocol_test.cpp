@@ -142,7 +142,8 @@ TEST_F(HostProtocol, EachTilesPictureIsToldWithItsOwnCamera) {
   }
   EXPECT_EQ(host.waitFor(static_cast<int>(want.size())), want);
   EXPECT_EQ(dlg.m_nHostImageTime, 1700000004u);
-  EXPECT_TRUE(dlg.m_playback->m_bImageReceived);
+  EXPECT_TRUE(dlg.m_playback->m_bPictureShown);
+  EXPECT_TRUE(dlg.PictureShown()) << "the clip copy sees the picture";
 }
 
 TEST_F(HostProtocol, RecorderAddressAfterARemoteSourceIsToldOnceLocal) {

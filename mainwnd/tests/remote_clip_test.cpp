@@ -66,7 +66,7 @@ class RemoteClip : public PlaybackTest {
     ASSERT_TRUE(clipDlg->Create(CSaveReelboxDlg::IDD, dlg.get()));
     clipDlg->m_bCameraSelected[5] = true;  // cameras 2 and 5
     clipDlg->m_pMainDlg = dlg.get();
-    dlg->m_bPictureShown = true;  // the dialog stays open between copies
+    dlg->m_playback->m_bPictureShown = true;  // the dialog stays open between copies
     writer = std::make_unique<CSaveReelbox>();
     writer->SetDialog(clipDlg.get(), dlg->m_hWnd);
     dlg->m_pClipWriter = writer.get();

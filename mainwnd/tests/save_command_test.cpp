@@ -322,7 +322,7 @@ TEST_F(SaveCommand, VideoExportRunsInTheCoresSaveModeAndReturnsToThePicture) {
     record.time = kPictureTime;
     core->SetOSD(2, record);
     if (!c.record) core->ClearOSD(2);
-    dlg->m_bPictureShown = c.pictureShown;
+    dlg->m_playback->m_bPictureShown = c.pictureShown;
     dlg->m_timeTable.SetCurSel(5);
     bool savingDuring = false;
     BYTE textInDuring = 1;
@@ -361,8 +361,40 @@ TEST_F(SaveCommand, VideoExportRunsInTheCoresSaveModeAndReturnsToThePicture) {
   }
 }
 
+// The picture notice itself tells the exports that a picture of the open
+// source is on its way back: the video export and the clip copy go back to it
+// once one arrived, and not after the source changed.
+TEST_F(SaveCommand, TheExportsGoBackToAPictureTheNoticeShowed) {
+  core->m_loadedDay = kPictureTime;
+  const struct {
+    const char* name;
+    bool notice, sourceChange;
+    int kind;
+  } cases[] = {
+      {"video export after a picture", true, false, Kind::kKindVideo},
+      {"clip copy after a picture", true, false, Kind::kKindClip},
+      {"video export after the source changed", true, true, Kind::kKindVideo},
+      {"clip copy before any picture", false, false, Kind::kKindClip},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg->ResetMode();
+    if (c.notice) dlg->SendMessage(WM_USER + 104, 0, 2);
+    if (c.sourceChange) dlg->PrepareSourceChange(11);
+    const bool shown = c.notice && !c.sourceChange;
+    EXPECT_EQ(dlg->PictureShown(), shown) << "what the clip copy dialog asks";
+    Choose(c.kind, [](CDialog&) -> INT_PTR { return IDCANCEL; });
+    Take();
+    dlg->OnSave();
+    int gotos = 0;
+    for (const auto& p : Take())
+      if (p.message == WM_USER + 3 && p.wParam == 4) ++gotos;
+    EXPECT_EQ(gotos, shown ? 1 : 0);
+  }
+}
+
 TEST_F(SaveCommand, ClipCopyRestoresTheCamerasAndEndsTheCoresClipMode) {
-  dlg->m_bPictureShown = true;
+  dlg->m_playback->m_bPictureShown = true;
   for (int i = 0; i < 32; ++i) dlg->m_clipRun.m_bClipSavedVisible[i] = i % 3 == 0;
   dlg->m_clipRun.m_nClipPart = 4;
   dlg->m_clipRun.m_bClipNextPart = true;

@@ -237,7 +237,7 @@ TEST_F(Session, APictureOfTheLoadedDayIsShownAndOneOfAnotherDayClearsItsTile) {
     EXPECT_EQ(session->m_bImageShown, c.shown);
     EXPECT_EQ(display.MultiView().m_bImageShown, c.shown) << "the view takes a shown picture as shown";
     EXPECT_TRUE(session->m_bHasImage);
-    EXPECT_TRUE(session->m_bImageReceived);
+    EXPECT_TRUE(session->m_bPictureShown);
     EXPECT_EQ(session->m_nGotoCamera, -1);
     EXPECT_EQ(window.Called("TableRow 3"), c.gotoCamera >= 0) << "the go-to's camera row is the picture's";
     EXPECT_TRUE(window.Called("HostImage 3 " + at + " 1"));
