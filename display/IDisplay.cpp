@@ -270,6 +270,9 @@ void IDisplay::ShowFrame(const ShownFrame& frame) {
   }
   _cropTop = record->crop != 0;
   _shownImage = frame.picture;
+  // The tiles that show the picture keep its record for their on-screen data.
+  _multiView.KeepRecord(tile, camera, record);
+  if (BigTileShows(camera)) _multiView.KeepRecord(32, camera, record);
 
   const int mode = _multiView.m_nScreenMode;
   if (camera == _currentCamera && w == _frameSize.cx && h == _frameSize.cy) {

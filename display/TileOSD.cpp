@@ -77,7 +77,7 @@ void FillKey(HDC dc, const RECT& r) {
   ::DeleteObject(brush);
 }
 
-const OSDData* RecordOf(int camera) {
+const OSDData* CurrentRecord(int camera) {
   if (!g_pSearchCore || camera < 0 || camera >= kMaxCameras) return nullptr;
   return g_pSearchCore->GetOSDData(camera, false);
 }
@@ -158,7 +158,7 @@ void CMultiView::DrawTileOSD(int tile) {
   const RECT textArea = Inset(r, 20);
   const RECT inside = Inset(r, 1);
   const int cam = t.nCamera;
-  const OSDData* d = RecordOf(cam);
+  const OSDData* d = t.Record();
   Transaction* cur = d ? &g_textInCurrent[cam] : nullptr;
   const bool overlay = m_pDDraw->m_pOverlay != nullptr;
 
@@ -239,7 +239,7 @@ int CMultiView::DrawOSD(int tile, bool forced) {
   const int cam = t.nCamera;
   if (cam < 0 || cam >= kMaxCameras || !t.bDrawn || !g_pSearchCore) return 0;
   if (!g_appVersion.m_bOem1001or1002 && g_pSearchCore->m_recDates.GetCount() == 0) return 0;
-  const OSDData* d = g_pSearchCore->GetOSDData(cam, false);
+  const OSDData* d = t.Record();
   if (!d) return mask;
   const int m = OsdMask(m_pDisplay);
   Transaction& cur = g_textInCurrent[cam];
@@ -391,7 +391,7 @@ void CMultiView::DrawOSDToDC(int tile, bool toBitmap, int width, int height) {
   if (tile < 0 || tile >= kMaxTiles || !m_hOSDDC) return;
   TileInfo& t = m_tiles[tile];
   const int cam = t.nCamera;
-  const OSDData* d = RecordOf(cam);
+  const OSDData* d = t.Record();
   HDC dc = m_hOSDDC;
   auto tileRect = [&] {
     const RECT r = OsdRect(tile);
@@ -456,7 +456,7 @@ void CMultiView::DrawMarks(int tile, bool forCapture) {
   if (tile < 0 || tile >= kMaxTiles || !(OsdMask(m_pDisplay) & kOsdMarks) || !m_pDDraw) return;
   RECT r = OsdRect(tile);
   if (forCapture) r = CaptureRect(r);
-  const OSDData* d = RecordOf(m_tiles[tile].nCamera);
+  const OSDData* d = m_tiles[tile].Record();
   if (!d || m_pDisplay->Zoom() != 1.0f || !m_pDDraw->m_pPrivacy) return;
   if (!forCapture) {
     DDBLTFX fx{};
@@ -525,7 +525,7 @@ void CMultiView::DrawMarks(int tile, bool forCapture) {
 void CMultiView::UpdateTextIn() {
   if (!g_pSearchCore) return;
   const int cam = static_cast<int>(g_pSearchCore->m_nCurrentCamera);
-  const OSDData* d = RecordOf(cam);
+  const OSDData* d = CurrentRecord(cam);
   if (!d || !d->hasTextIn()) return;
   m_textIn = d->textIn.header();
   if (m_textInLoadKey[0] != m_textIn.time || m_textInLoadKey[1] != m_textIn.key || m_textInLoadKey[2] != cam) {
@@ -547,7 +547,7 @@ void CMultiView::RedrawCurrentOSD() {
   if (!g_pSearchCore || !m_pDDraw) return;
   const int cam = static_cast<int>(g_pSearchCore->m_nCurrentCamera);
   if (cam < 0 || cam >= ClampCameraCount(g_appVersion.m_nCameraCount)) return;
-  const OSDData* d = RecordOf(cam);
+  const OSDData* d = CurrentRecord(cam);
   if (!d || m_nScreenMode != 0 || !m_bTextInOverlaySetting) return;
   Transaction& cur = g_textInCurrent[cam];
   Transaction& shown = g_textInShown[cam];

@@ -10,11 +10,16 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 
 #include "ITime.h"
 #include "program_base/Globals.h"
 #include "afxwin.h"
 #include "searchcore/Transaction.h"
+
+namespace searchcore {
+struct OSDData;
+}
 
 // Text-in transactions per camera: the one loaded for display, a copy of the
 // one last drawn, and header word 2 of the one last drawn.
@@ -63,6 +68,13 @@ struct TileInfo {
   int nEventNo = 0;
   int nResCode = 0;
   ITime tmFrame;
+  // The on-screen record of the picture the tile shows and that picture's
+  // camera, kept when the picture is drawn (null: none yet).
+  const searchcore::OSDData* pRecord = nullptr;
+  int nRecordCamera = -1;
+
+  // The record of the picture shown, while the tile still shows its camera.
+  const searchcore::OSDData* Record() const { return nCamera >= 0 && nCamera == nRecordCamera ? pRecord : nullptr; }
 };
 
 // Arrowheads of the video-analytics marks.
@@ -152,6 +164,12 @@ class CMultiView : public CImageView {
                 SIZE frameSize);
   void ClearView();
   void ClearTile(int tile);
+  // The tile keeps the record of the picture of `camera` drawn into it.
+  void KeepRecord(int tile, int camera, const searchcore::OSDData* record) {
+    if (tile < 0 || tile >= static_cast<int>(std::size(m_tiles))) return;
+    m_tiles[tile].pRecord = record;
+    m_tiles[tile].nRecordCamera = camera;
+  }
   void BlankTiles();
   void InvalidateTiles();
   void RedrawOSDAll();

@@ -180,6 +180,23 @@ TEST_F(Manager, ShowFrameTable) {
   }
 }
 
+// The tile a picture is drawn into keeps that picture's record, which its
+// on-screen data reads; a refused picture leaves the tile's record alone.
+TEST_F(Manager, TheTileKeepsTheRecordOfThePictureItShows) {
+  ASSERT_TRUE(create(4));
+  display->MultiView().m_nScreenMode = 1;
+  rec::tiles[5] = 3;
+  rec::tiles[6] = 2;
+  record(5, 352, 240);
+  record(6, 353, 240);
+  show(5, 1, 11);
+  show(6, 1, 11);
+  const TileInfo* tiles = display->MultiView().m_tiles;
+  EXPECT_EQ(tiles[3].pRecord, core->GetOSDData(5, false));
+  EXPECT_EQ(tiles[3].nRecordCamera, 5);
+  EXPECT_EQ(tiles[2].pRecord, nullptr) << "an odd-sized picture is not drawn";
+}
+
 TEST_F(Manager, NewCameraOrSizeClearsAndResetsTheZoom) {
   ASSERT_TRUE(create(4));
   display->MultiView().m_nScreenMode = 0;

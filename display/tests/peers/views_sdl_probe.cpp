@@ -82,6 +82,8 @@ void Tile(CMultiView& view, int tile, int luma) {
   std::vector<BYTE> f(352 * 288 * 3 / 2, 128);
   std::fill(f.begin(), f.begin() + 352 * 288, static_cast<BYTE>(luma));
   const RECT src{0, 0, 352, 288};
+  const int camera = view.m_tiles[tile].nCamera;
+  view.KeepRecord(tile, camera, g_pSearchCore->GetOSDData(camera, false));
   view.DrawTile(tile, f.data(), src, 0, IPPI_INTER_NN, false, SIZE{352, 288});
 }
 

@@ -53,8 +53,15 @@ struct OsdShot : display_test::LayerFixture {
     view().m_bOpaqueText = true;
     display->SetOsdOptions(mask);
   }
+  // The tile takes the core's record of its camera, as a shown picture
+  // hands it over.
+  void keep(int tile) {
+    const int camera = view().m_tiles[tile].nCamera;
+    view().KeepRecord(tile, camera, camera >= 0 ? g_pSearchCore->GetOSDData(camera, false) : nullptr);
+  }
   // Draws a grey picture into the tile (which runs its OSD update).
   void drawTile(int tile) {
+    keep(tile);
     Frame f(352, 288);
     f.fill(0, 0, 352, 288, 100, 128, 128);
     const RECT src{0, 0, 352, 288};
@@ -91,6 +98,7 @@ TEST_F(OsdShot, RedrawsOnlyWhatChanged) {
   TileInfo& t = view().m_tiles[0];
   EXPECT_EQ(view().DrawOSD(0, false), 0) << "no frame shown yet";
   t.bDrawn = true;
+  keep(0);
   EXPECT_EQ(view().DrawOSD(0, true), 0xFFFF);
   EXPECT_STREQ(t.szTitle, "Door");
   EXPECT_EQ(t.tmFrame.GetTime(), kTime);
@@ -133,15 +141,36 @@ TEST_F(OsdShot, RedrawsOnlyWhatChanged) {
 
   // No record, no camera, no recording dates: nothing.
   core.ClearOSD(0);
+  keep(0);
   EXPECT_EQ(view().DrawOSD(0, false), 0);
   EXPECT_EQ(view().DrawOSD(0, true), 0xFFFF) << "no record: the mask, nothing drawn";
   core.SetOSD(0, Record(kTime + 99));
+  keep(0);
   core.SetRecDates({});
   EXPECT_EQ(view().DrawOSD(0, true), 0);
   g_appVersion.m_bOem1001or1002 = true;
   EXPECT_EQ(view().DrawOSD(0, false), kItemTime);
   t.nCamera = -1;
   EXPECT_EQ(view().DrawOSD(0, true), 0);
+}
+
+// The tile's on-screen data comes from the record of the picture it shows,
+// not from the core again, and a tile whose camera changed has none.
+TEST_F(OsdShot, TheTileDrawsTheRecordOfItsPicture) {
+  makeView(640, 480, 0x0F, nullptr);
+  view().LayoutTiles(1);
+  view().ShowCameraPage(0);
+  core.SetOSD(0, Record(kTime));
+  const OSDData shown = Record(kTime + 30);
+  TileInfo& t = view().m_tiles[0];
+  t.bDrawn = true;
+  view().KeepRecord(0, 0, &shown);
+  const size_t calls = core.callsTo("GetOSDData").size();
+  EXPECT_EQ(view().DrawOSD(0, true), 0xFFFF);
+  EXPECT_EQ(t.tmFrame.GetTime(), kTime + 30);
+  EXPECT_EQ(core.callsTo("GetOSDData").size(), calls);
+  t.nCamera = 1;
+  EXPECT_EQ(t.Record(), nullptr);
 }
 
 // A title the core hands over without its NUL is cut to 39 characters.
@@ -159,6 +188,7 @@ TEST_F(OsdShot, TitleWithoutItsNulIsCut) {
   view().LayoutTiles(1);
   view().ShowCameraPage(0);
   view().m_tiles[0].bDrawn = true;
+  keep(0);
   EXPECT_EQ(view().DrawOSD(0, false), kItemTitle);
   EXPECT_EQ(std::string(view().m_tiles[0].szTitle), std::string(39, 'A'));
   g_pSearchCore = &core;
