@@ -146,7 +146,7 @@ void CPlayButtons::Press(UINT id) {
   if (mode == kPlayForward && !(g_pPanelHost && g_pPanelHost->PanoramicView())) Sleep(100);
   if (id != kIdStop)
     if (CWnd* parent = GetParent()) parent->SendMessage(WM_PLAY_COMMAND, 0, 0);
-  SetPlaybackMode(mode, 0, 0, true);
+  SetPlaybackMode(g_pSearchCore, mode, 0, 0, true);
   SetPlayState(mode, true);
 }
 

@@ -276,14 +276,14 @@ void CTimeTable::PlayFromCursor(int mode) {
   if (TimeLapse()) {
     const int index = m_recList.m_nCursorIndex;
     if (g_appVersion.m_bTimeCursor) m_clock.SetMarker(index);
-    SetPlaybackMode(searchcore::kModeTimeLapse, index, 0, true);
+    SetPlaybackMode(g_pSearchCore, searchcore::kModeTimeLapse, index, 0, true);
     return;
   }
   const IDateTime& t = m_recList.m_cursorTime;
   if (g_appVersion.m_bTimeCursor) m_clock.SetTime(t);
   const LONG tt = t.GetTime();
   if (g_pPanelHost) g_pPanelHost->NotifyHostPlayState(12, static_cast<unsigned>(tt));
-  SetPlaybackMode(mode, tt, m_nPlayArgument, true);
+  SetPlaybackMode(g_pSearchCore, mode, tt, m_nPlayArgument, true);
 }
 
 bool CTimeTable::HasImage() { return g_pPanelHost && g_pPanelHost->HasImage(); }

@@ -214,7 +214,7 @@ void CClipCopyRun::StartClipCopyFirstPart() {
   ISearchCore::OSDData* record = g_pSearchCore->GetOSDData(g_pSearchCore->m_nCurrentCamera, false);
   const std::int32_t returnTime = record ? record->time : m_host.CursorTime();
   m_host.SetReturnTime(returnTime);
-  SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
+  SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, true);
   if (!SourceIsRemote()) g_pSearchCore->EndQuery(returnTime);
   m_bClipWithAudio = dlg.IsAudioChecked();
   m_bClipWithTextIn = dlg.IsTextInChecked();
@@ -366,7 +366,7 @@ LRESULT CClipCopyRun::Space(WPARAM wParam) {
   dlg.SetProgressTotal(static_cast<int>(frames));
   dlg.SetStatusText("Calculating file size..");
   writer.m_tBegin = firstTime;
-  SetPlaybackMode(searchcore::kModePlayFrom, firstTime, 0, true);
+  SetPlaybackMode(g_pSearchCore, searchcore::kModePlayFrom, firstTime, 0, true);
   return 0;
 }
 
@@ -530,7 +530,7 @@ LRESULT CClipCopyRun::Video(WPARAM wParam) {
       } else {
         m_clipItemTime = frame->time;
         m_nClipItemMs = ItemMs(*frame);
-        SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
+        SetPlaybackMode(g_pSearchCore, searchcore::kModeNext, 0, 0, true);
         return 0;
       }
     }
@@ -599,7 +599,7 @@ LRESULT CClipCopyRun::Video(WPARAM wParam) {
     CSaveReelbox& writer = *Writer();
     if (writer.m_bStartPlayback) {
       writer.m_bStartPlayback = false;
-      SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
+      SetPlaybackMode(g_pSearchCore, searchcore::kModeNext, 0, 0, true);
       return 0;
     }
     if (m_bClipMeasuring) {
@@ -664,7 +664,7 @@ LRESULT CClipCopyRun::Audio(WPARAM wParam) {
   }
   m_bClipAudioPending = false;
   writer.m_bAudioRetried = true;
-  SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
+  SetPlaybackMode(g_pSearchCore, searchcore::kModeExportNext, 0, 0, false);
   return 0;
 }
 
@@ -706,11 +706,11 @@ LRESULT CClipCopyRun::TextIn(WPARAM wParam, LPARAM lParam) {
       } else {
         m_bClipTextInRetried = true;
         m_bClipTextInPending = false;
-        SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
+        SetPlaybackMode(g_pSearchCore, searchcore::kModeTextInNext, 0, 0, false);
       }
     } else {
       m_bClipTextInPending = false;
-      SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
+      SetPlaybackMode(g_pSearchCore, searchcore::kModeTextInNext, 0, 0, false);
     }
     return 0;
   }
@@ -746,18 +746,18 @@ void CClipCopyRun::WriteClipCopyItem(int time) {
   if (step.clearsAudioFraction && m_pClipAudio) m_pClipAudio->ticks = 0;
   if (step.action == clipbuild::MergeAction::kRequest) {
     switch (step.stream) {
-      case clipbuild::Stream::kVideo: SetPlaybackMode(searchcore::kModeNext, 0, 0, true); break;
+      case clipbuild::Stream::kVideo: SetPlaybackMode(g_pSearchCore, searchcore::kModeNext, 0, 0, true); break;
       case clipbuild::Stream::kAudio:
         if (writer.TakeAudioRequest())
-          SetPlaybackMode(searchcore::kModeExportSplit, time + clipbuild::FirstAudioOffset(perCamera, g_pSearchCore->isTamsaData()), 0, true);
+          SetPlaybackMode(g_pSearchCore, searchcore::kModeExportSplit, time + clipbuild::FirstAudioOffset(perCamera, g_pSearchCore->isTamsaData()), 0, true);
         else
-          SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
+          SetPlaybackMode(g_pSearchCore, searchcore::kModeExportNext, 0, 0, false);
         break;
       case clipbuild::Stream::kTextIn:
         if (writer.TakeTextInRequest())
-          SetPlaybackMode(searchcore::kModeTextInFrom, time, 0, true);
+          SetPlaybackMode(g_pSearchCore, searchcore::kModeTextInFrom, time, 0, true);
         else
-          SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
+          SetPlaybackMode(g_pSearchCore, searchcore::kModeTextInNext, 0, 0, false);
         break;
     }
     return;
@@ -766,12 +766,12 @@ void CClipCopyRun::WriteClipCopyItem(int time) {
   if (!step.keepsMilliseconds) m_nClipItemMs = static_cast<std::int32_t>(step.key.ms);
   if (step.key.seconds < writer.m_tBegin) writer.m_tBegin = step.key.seconds;
   if (step.action == clipbuild::MergeAction::kPastEnd) {
-    SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
+    SetPlaybackMode(g_pSearchCore, searchcore::kModeNext, 0, 0, true);
     return;
   }
   if (step.action == clipbuild::MergeAction::kDropAudio) {
     m_bClipAudioPending = false;
-    SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
+    SetPlaybackMode(g_pSearchCore, searchcore::kModeExportNext, 0, 0, false);
     return;
   }
   bool written = false;
@@ -780,14 +780,14 @@ void CClipCopyRun::WriteClipCopyItem(int time) {
       written = writer.WriteFrame(*m_pClipFrame, g_pSearchCore->m_clipVideoPayload, false);
       if (written) {
         m_bClipFramePending = false;
-        SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
+        SetPlaybackMode(g_pSearchCore, searchcore::kModeNext, 0, 0, true);
       }
       break;
     case clipbuild::Stream::kAudio:
       written = writer.WriteFrame(*m_pClipAudio, g_pSearchCore->m_clipAudioPayload, perCamera);
       if (written) {
         m_bClipAudioPending = false;
-        SetPlaybackMode(searchcore::kModeExportNext, 0, 0, false);
+        SetPlaybackMode(g_pSearchCore, searchcore::kModeExportNext, 0, 0, false);
       }
       break;
     case clipbuild::Stream::kTextIn:
@@ -797,7 +797,7 @@ void CClipCopyRun::WriteClipCopyItem(int time) {
         // chance at the end of text-in does not write it a second time.
         m_nClipTextInTaken = 0;
         m_bClipTextInPending = false;
-        SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, false);
+        SetPlaybackMode(g_pSearchCore, searchcore::kModeTextInNext, 0, 0, false);
       }
       break;
   }
@@ -923,7 +923,7 @@ LRESULT CClipCopyRun::FileReady() {
   CString line;
   line.Format("clip copy: writing from %d\n", start);
   ::OutputDebugStringA(line);
-  SetPlaybackMode(searchcore::kModePlayFrom, start, 0, true);
+  SetPlaybackMode(g_pSearchCore, searchcore::kModePlayFrom, start, 0, true);
   return 0;
 }
 

@@ -170,12 +170,12 @@ void CVistrelDlg::UpdateVisibleCameras() {
   int resume = -1;
   if (g_pSearchCore->IsPlaying()) {
     resume = g_pSearchCore->GetPlaybackMode();
-    SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
+    SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, true);
   }
   for (int i = 0; i < g_appVersion.m_nCameraCount; ++i) g_pSearchCore->VisibleOffCam(i);
   for (int t = 0; t < tiles; ++t)
     if (cameras[t] != -1) g_pSearchCore->VisibleOnCam(cameras[t]);
-  if (resume != -1) SetPlaybackMode(resume, 0, 0, true);
+  if (resume != -1) SetPlaybackMode(g_pSearchCore, resume, 0, 0, true);
 }
 
 LRESULT CVistrelDlg::OnVisibleCamerasChanged(WPARAM, LPARAM) {

@@ -216,7 +216,7 @@ void CVistrelDlg::OnPower() {
     int previous = -1;
     if (Playing()) {
         previous = g_pSearchCore->GetPlaybackMode();
-        SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
+        SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, false);
         ::Sleep(100);
     }
     if (g_pSearchCore) g_pSearchCore->CancelLoading(true);
@@ -236,7 +236,7 @@ void CVistrelDlg::OnPower() {
             ClearDateList();
             ResetMode();
             if (m_searchSetup.AutoLoad) m_playback->m_nRequestKind = 1;
-            SetPlaybackMode(kPlaybackModeReset, 0, 0, false);
+            SetPlaybackMode(g_pSearchCore, kPlaybackModeReset, 0, 0, false);
             if (m_display.OverlayInUse()) m_display.CaptureOverlay();
             EndRemoteList();
         } else if (m_searchSetup.AutoLoad) {
@@ -252,21 +252,21 @@ void CVistrelDlg::OnPower() {
             if (HWND guard = FindProgram("Wardel")) ::PostMessageA(guard, WM_RECORDER_GUARD_EXIT, 400, 515);
         ::PostQuitMessage(0);
     } else if (previous >= 0) {
-        SetPlaybackMode(previous, 0, 0, false);
+        SetPlaybackMode(g_pSearchCore, previous, 0, 0, false);
     }
 }
 
 LRESULT CVistrelDlg::OnYieldToRecorder(WPARAM, LPARAM) {
     if (g_appVersion.m_bOem2001) return 0;
     if (m_bFullScreen) m_display.MultiView().SetFullScreen(false);
-    if (Playing()) SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
+    if (Playing()) SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, false);
     EndRemoteList();
     ShowWindow(SW_SHOWMINNOACTIVE);
     SaveSettings(false);
     ClearDateList();
     ResetMode();
     if (m_searchSetup.AutoLoad) m_playback->m_nRequestKind = 1;
-    SetPlaybackMode(kPlaybackModeReset, 0, 0, false);
+    SetPlaybackMode(g_pSearchCore, kPlaybackModeReset, 0, 0, false);
     return 0;
 }
 
@@ -280,7 +280,7 @@ LRESULT CVistrelDlg::OnHostCommand(WPARAM wParam, LPARAM lParam) {
             ShowWindow(SW_SHOWMINNOACTIVE);
         }
     } else if (wParam == 5) {
-        if (Playing()) SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
+        if (Playing()) SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, false);
         SaveSettings(false);
         ::PostQuitMessage(0);
     }
@@ -300,7 +300,7 @@ LRESULT CVistrelDlg::OnDriveRemoved(WPARAM, LPARAM lParam) {
     CString text;
     text.Format(ResourceString(10019).GetString(), m_chRemovedDrive);
     if (Playing()) {
-        SetPlaybackMode(searchcore::kModeStop, 0, 0, false);
+        SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, false);
         AfxMessageBox(text, MB_ICONEXCLAMATION);
         ResetMode();
     } else if (g_pSearchCore && g_pSearchCore->IsBusy()) {

@@ -54,7 +54,7 @@ LRESULT CVistrelDlg::OnPlayQueryResult(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CVistrelDlg::OnCancelLoading(WPARAM, LPARAM) {
-    SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
+    SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, true);
     if (g_pSearchCore) g_pSearchCore->CancelLoading(true);
     ::Sleep(500);
     ResetMode();

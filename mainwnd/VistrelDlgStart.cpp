@@ -265,7 +265,7 @@ BOOL CVistrelDlg::OnInitDialog() {
 
 void CVistrelDlg::OnDestroy() {
   ShowWorkingDialog(false, nullptr);
-  SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
+  SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, true);
   if (g_pSearchCore) {
     g_pSearchCore->EndSearch();
     delete g_pSearchCore;
@@ -277,7 +277,8 @@ void CVistrelDlg::OnDestroy() {
     delete m_pAudioOut;
     m_pAudioOut = nullptr;
   }
-  SetPlaybackMode(kPlaybackModeReset, 0, 0, true);
+  // The core is gone: the reset clears only what the registry publishes.
+  SetPlaybackMode(nullptr, kPlaybackModeReset, 0, 0, true);
   g_directSound.Close();
 
   delete Orno::g_fileSystem;

@@ -197,7 +197,7 @@ void CVistrelDlg::ResetDisplayAndClock() {
 void CVistrelDlg::ResetMode() {
   if (m_pSourceDialog != nullptr && m_pSourceDialog->m_hWnd) m_pSourceDialog->EndDialog(IDCANCEL);
   if (g_pSearchCore) g_pSearchCore->CancelLoading(true);
-  SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
+  SetPlaybackMode(g_pSearchCore, searchcore::kModeStop, 0, 0, true);
   if (g_appVersion.m_bBookmarks) {
     if (m_bookmark.m_hWnd) m_bookmark.ShowWindow(SW_HIDE);
     if (m_calendar.m_hWnd) m_calendar.ShowWindow(SW_SHOW);

@@ -45,7 +45,7 @@ LRESULT PlaybackSession::CoreError(WPARAM wParam, LPARAM lParam) {
   const bool clipCopy = core.m_bClipCopy;
   m_bInCoreError = true;
   m_bAbortPending = false;
-  SetPlaybackMode(searchcore::kModeStop, 0, 0, true);
+  SetPlaybackMode(&m_core, searchcore::kModeStop, 0, 0, true);
   w.ShowWorkingDialog(false, nullptr);
   const CString text = CoreErrorMessage(code, wParam);
   if (!(w.Minimized() && ::GetActiveWindow() != nullptr)) w.WindowMessageBox(text, Caption(), MB_OK | MB_ICONERROR);
@@ -335,10 +335,10 @@ LRESULT PlaybackSession::SaveVideoFrame(WPARAM wParam) {
   if (wParam == 1) {
     if (save.m_bStopped) return 1;
     save.OnAudioFrame(m_audio->m_pStagingBuffer, true);
-    SetPlaybackMode(save.GetAudioSyncFlag() ? searchcore::kModeExportNext : searchcore::kModeNext, 0, 0, true);
+    SetPlaybackMode(&m_core, save.GetAudioSyncFlag() ? searchcore::kModeExportNext : searchcore::kModeNext, 0, 0, true);
   } else {
     save.OnAudioFrame(m_audio->m_pStagingBuffer, false);
-    SetPlaybackMode(searchcore::kModeNext, 0, 0, true);
+    SetPlaybackMode(&m_core, searchcore::kModeNext, 0, 0, true);
   }
   return 1;
 }
@@ -425,7 +425,7 @@ LRESULT PlaybackSession::RecTimeInfoReady() {
       const int camera = m_nRefreshCamera >= 0 ? m_nRefreshCamera : core.FindLastRecCam(&position);
       if (camera >= 0) {
         w.SelectCamera(camera);
-        SetPlaybackMode(searchcore::kModeLast, 0, 0, true);
+        SetPlaybackMode(&m_core, searchcore::kModeLast, 0, 0, true);
         m_nRequestKind = kRequestWaitLast;
       } else {
         w.ShowWorkingDialog(false, nullptr);
@@ -465,7 +465,7 @@ LRESULT PlaybackSession::RecTimeInfoReady() {
     case DayAction::SourceRemoved: {
       int position = 0;
       if (core.FindLastRecCam(&position) >= 0) {
-        SetPlaybackMode(searchcore::kModeLast, 0, 0, true);
+        SetPlaybackMode(&m_core, searchcore::kModeLast, 0, 0, true);
       } else {
         w.ResetMode();
         m_nRequestKind = kRequestNone;
@@ -515,7 +515,7 @@ LRESULT PlaybackSession::SingleImage(WPARAM wParam) {
     return 0;
   }
   if (core.m_bClipCopy || m_bAtqRunning) return 1;
-  auto next = [](int mode, LONG time = 0) { SetPlaybackMode(mode, time, 0, true); };
+  auto next = [this](int mode, LONG time = 0) { SetPlaybackMode(&m_core, mode, time, 0, true); };
   if (wParam != 1) {
     if (query.m_bImageQuery) {
       m_nRequestKind = kRequestNone;
@@ -619,20 +619,20 @@ LRESULT PlaybackSession::GotoTimeCamera(WPARAM wParam, LPARAM lParam) {
   m_nAtqHitCount = 0;
   if (LOWORD(wParam) == 2) {
     core.m_bTextInQuery = 1;
-    SetPlaybackMode(searchcore::kModeTextInQuery, static_cast<LONG>(lParam), 0, true);
+    SetPlaybackMode(&m_core, searchcore::kModeTextInQuery, static_cast<LONG>(lParam), 0, true);
     return 1;
   }
   if (g_appVersion.m_bTextIn) core.m_bTextInQuery = 0;
   m_nRequestKind = kRequestQueryStart;
   m_window.SelectCamera(HIWORD(wParam));
   m_window.ShowQueryLayout();
-  SetPlaybackMode(searchcore::kModePlayFrom, static_cast<LONG>(lParam), 0, true);
+  SetPlaybackMode(&m_core, searchcore::kModePlayFrom, static_cast<LONG>(lParam), 0, true);
   return 1;
 }
 
 LRESULT PlaybackSession::StepImage(WPARAM wParam) {
   m_nRequestKind = kRequestNone;
-  SetPlaybackMode(LOWORD(wParam) == 2 ? searchcore::kModeTextInNext : searchcore::kModeNext, 0, 0, true);
+  SetPlaybackMode(&m_core, LOWORD(wParam) == 2 ? searchcore::kModeTextInNext : searchcore::kModeNext, 0, 0, true);
   return 1;
 }
 
@@ -689,7 +689,7 @@ LRESULT PlaybackSession::TextInEvent(WPARAM wParam, LPARAM lParam) {
       const int n = m_nAtqHitCount++;
       report.AddTransaction(camera, n, found ? amount : 0, atq.GetQueryText(), record, found);
     }
-    SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
+    SetPlaybackMode(&m_core, searchcore::kModeTextInNext, 0, 0, true);
     return 1;
   }
   m_nRequestKind = kRequestNone;
@@ -703,10 +703,10 @@ LRESULT PlaybackSession::TextInEvent(WPARAM wParam, LPARAM lParam) {
   } else if (query.m_bStopped) {
     query.PostMessage(WM_WORKING_CANCEL, 0, 0);
   } else if (!query.MatchTextInQuery(record)) {
-    SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
+    SetPlaybackMode(&m_core, searchcore::kModeTextInNext, 0, 0, true);
   } else if (query.AddResult(camera, t, ms)) {
     query.ShowTransaction(record, false);
-    if (query.m_bFindAll) SetPlaybackMode(searchcore::kModeTextInNext, 0, 0, true);
+    if (query.m_bFindAll) SetPlaybackMode(&m_core, searchcore::kModeTextInNext, 0, 0, true);
   } else if (query.m_bFindAll) {
     query.PostMessage(WM_WORKING_CANCEL, 0, 0);
   }

@@ -27,9 +27,9 @@ bool ShellRuns() { return FindWindowA(nullptr, "Corvel") != nullptr; }
 
 }  // namespace
 
-void SetPlaybackMode(int mode, long time, int param, bool flag) {
+void SetPlaybackMode(ISearchCore* core, int mode, long time, int param, bool flag) {
     if (mode < 0) {
-        if (g_pSearchCore) g_pSearchCore->SetPlaybackMode(searchcore::kModeStop, 0, 0, true, false);
+        if (core) core->SetPlaybackMode(searchcore::kModeStop, 0, 0, true, false);
         IRegistry registry(0, true);
         if (registry.Open(HKEY_LOCAL_MACHINE, kOrnoKey, true)) {
             registry.Delete("PlaybackMode");
@@ -38,7 +38,7 @@ void SetPlaybackMode(int mode, long time, int param, bool flag) {
         SetOrnoDword("ClipAuth", 1);
         return;
     }
-    if (g_pSearchCore) g_pSearchCore->SetPlaybackMode(mode, time, param, flag, false);
+    if (core) core->SetPlaybackMode(mode, time, param, flag, false);
     const bool kept = mode == 0 || mode == 1 || mode == 3 || mode == 4;
     const DWORD stored = kept ? static_cast<DWORD>(mode) : 7;
     // The key stays open from one call to the next (a search sets the mode

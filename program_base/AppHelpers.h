@@ -8,10 +8,12 @@
 #include <afx.h>
 #include <windows.h>
 
-// Sets the search core's playback mode and publishes it in the registry
-// ("PlaybackMode"); a negative mode resets: stop when the core exists,
-// "PlaybackMode" deleted, "ClipAuth" set to 1.
-void SetPlaybackMode(int mode, long time, int param, bool flag);
+class ISearchCore;
+
+// Sets the core's playback mode (none: only the registry) and publishes it in
+// the registry ("PlaybackMode"); a negative mode resets: stop when the core
+// exists, "PlaybackMode" deleted, "ClipAuth" set to 1.
+void SetPlaybackMode(ISearchCore* core, int mode, long time, int param, bool flag);
 // The mode that resets.
 constexpr int kPlaybackModeReset = -1;
 

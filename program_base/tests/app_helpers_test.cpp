@@ -32,13 +32,13 @@ TEST(AppHelpers, PlaybackModeIsPublishedInItsStoredForm) {
         DWORD stored;
     } cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 4}, {2, 7}, {5, 7}, {12, 7}};
     for (const Case& c : cases) {
-        SetPlaybackMode(c.mode, 0, 0, false);
+        SetPlaybackMode(nullptr, c.mode, 0, 0, false);
         DWORD value = 99;
         ASSERT_TRUE(ReadOrno("PlaybackMode", value)) << c.mode;
         EXPECT_EQ(value, c.stored) << c.mode;
     }
     // A reset without a core: the value goes, the clip authority is granted.
-    SetPlaybackMode(-1, 0, 0, false);
+    SetPlaybackMode(nullptr, -1, 0, 0, false);
     DWORD value = 0;
     EXPECT_FALSE(ReadOrno("PlaybackMode", value));
     ASSERT_TRUE(ReadOrno("ClipAuth", value));
