@@ -56,6 +56,11 @@ class DecoderPool {
   void submit(std::shared_ptr<DecodeJob> job, bool streaming = false);
   static constexpr std::size_t kWakeBatch = 3;
   void wait(DecodeJob& job);
+  // Whether the job is decoded (nothing waits).
+  static bool done(const DecodeJob& job) { return job.state.load(std::memory_order_acquire) == DecodeJob::kDone; }
+  // Whether the two jobs go to one thread, which decodes its jobs in the
+  // order they were queued: once the later one is done the earlier is too.
+  bool sameThread(const DecodeJob& a, const DecodeJob& b) { return &workerOf(a) == &workerOf(b); }
 
  private:
   // A thread with its own lock, so that threads and the submitter meet only

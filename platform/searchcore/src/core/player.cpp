@@ -597,6 +597,21 @@ void Player::playForward(std::size_t from, double scale, bool keyOnly, Cancel& c
     Pending p = pending.take_front();
     const IndexItem& it = index_[p.idx];
     if (p.job) {
+      // Unpaced, the pictures go out as fast as they decode: when the next
+      // one is not decoded yet, the player sleeps until its thread has also
+      // decoded the next few queued to it, so it wakes once per few
+      // pictures rather than once for each, and the decoder's thread tells
+      // a waiter as seldom.
+      if (curScale <= 0 && !DecoderPool::done(*p.job)) {
+        DecodeJob* last = nullptr;
+        std::size_t later = 0;
+        for (std::size_t k = 0; k < pending.size() && later < DecoderPool::kWakeBatch; ++k)
+          if (pending[k].job && pool_.sameThread(*pending[k].job, *p.job)) {
+            last = pending[k].job.get();
+            ++later;
+          }
+        if (last) pool_.wait(*last);
+      }
       pool_.wait(*p.job);
       if (p.job->result == H264Decoder::Result::Error) {
         ++stats.damaged;
