@@ -300,6 +300,9 @@ const Pair kPairs[] = {
     {"ImageResizeBGR", ResizeBgrOurs, ResizeBgrAnchor},
     {"ImageResizeI420 tile", ResizeOurs<3, 10, IPPI_INTER_NN, libyuv::kFilterNone>,
      ResizeAnchor<3, 10, IPPI_INTER_NN, libyuv::kFilterNone>},
+    // The big tile of the 32-camera layout: cubic, against libyuv's bilinear.
+    {"ImageResizeI420 cubic", ResizeOurs<3, 4, IPPI_INTER_CUBIC, libyuv::kFilterBilinear>,
+     ResizeAnchor<3, 4, IPPI_INTER_CUBIC, libyuv::kFilterBilinear>},
     {"ImageCopyI420InOut", CopyInOutOurs, CopyInOutAnchor},
     {"ImageBlurI420", FilterOurs<&ImageBlurI420>, BlurAnchor},
     {"ImageSharpenI420", FilterOurs<&ImageSharpenI420>, BlurAnchor},

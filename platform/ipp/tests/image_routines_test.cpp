@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -244,6 +245,78 @@ TEST(IppImageResize, KernelsOnARamp) {
   const Resized half = resize1(ramp, {4, 4}, {0, 0, 4, 4}, {2, 2}, {0, 0, 2, 2}, 0.5, 0.5, 0, 0,
                                IPPI_INTER_LINEAR);
   EXPECT_EQ(half.dst, (Bytes{20, 100, 20, 100}));
+}
+
+// The weighted passes written out plainly: each destination row's taps
+// summed down the source columns in floats, then each byte the sum of its
+// column taps in tap order, rounded to nearest and held to 0..255.
+Bytes weightedPasses(const Bytes& src, int sw, int sh, int nch, int dw, int dh, double xf, double yf, int taps) {
+  struct Tap {
+    int at[4];
+    float w[4];
+  };
+  auto tapsAt = [&](double s, int n) {
+    Tap t{};
+    const double f = std::floor(s), d = s - f;
+    const int i0 = static_cast<int>(f);
+    for (int k = 0; k < taps; ++k) t.at[k] = std::clamp(i0 + k - (taps == 4 ? 1 : 0), 0, n - 1);
+    if (taps == 2) {
+      t.w[0] = static_cast<float>(1 - d);
+      t.w[1] = static_cast<float>(d);
+    } else {
+      const double x[4] = {1 + d, d, 1 - d, 2 - d}, a = -0.5;
+      for (int k = 0; k < 4; ++k)
+        t.w[k] = static_cast<float>(x[k] <= 1 ? ((a + 2) * x[k] - (a + 3)) * x[k] * x[k] + 1
+                                              : ((a * x[k] - 5 * a) * x[k] + 8 * a) * x[k] - 4 * a);
+    }
+    return t;
+  };
+  Bytes out(static_cast<std::size_t>(dw) * dh * nch);
+  std::vector<float> row(static_cast<std::size_t>(sw) * nch);
+  for (int y = 0; y < dh; ++y) {
+    const Tap ty = tapsAt((y + 0.5) / yf - 0.5, sh);
+    for (int i = 0; i < sw * nch; ++i) {
+      row[i] = ty.w[0] * src[ty.at[0] * sw * nch + i];
+      for (int k = 1; k < taps; ++k) row[i] += ty.w[k] * src[ty.at[k] * sw * nch + i];
+    }
+    for (int x = 0; x < dw; ++x) {
+      const Tap tx = tapsAt((x + 0.5) / xf - 0.5, sw);
+      for (int c = 0; c < nch; ++c) {
+        float v = 0;
+        for (int k = 0; k < taps; ++k) v += tx.w[k] * row[tx.at[k] * nch + c];
+        out[(static_cast<std::size_t>(y) * dw + x) * nch + c] =
+            v > 0 ? static_cast<Ipp8u>(std::min(std::lround(v), 255L)) : 0;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(IppImageResize, WeightedPassesGiveTheRoundedSumsOfTheirTaps) {
+  // Noise, whose cubic overshoot falls below 0 and above 255; factors that
+  // do not map the image exactly, so linear takes the weighted passes too.
+  const int sw = 64, sh = 40, dw = 49, dh = 31;
+  const double xf = 0.77, yf = 0.78;
+  std::uint32_t seed = 5;
+  Bytes src(static_cast<std::size_t>(sw) * sh * 3);
+  for (Ipp8u& b : src) b = static_cast<Ipp8u>((seed = seed * 1103515245u + 12345u) >> 24);
+  for (int mode : {IPPI_INTER_LINEAR, IPPI_INTER_CUBIC}) {
+    for (int nch : {1, 3}) {
+      int size = 0;
+      ASSERT_EQ(ippiResizeGetBufSize({0, 0, sw, sh}, {0, 0, dw, dh}, nch, mode, &size), ippStsNoErr);
+      Bytes buffer(size), dst(static_cast<std::size_t>(dw) * dh * nch, 0xEE);
+      const auto call = nch == 1 ? ippiResizeSqrPixel_8u_C1R : ippiResizeSqrPixel_8u_C3R;
+      ASSERT_EQ(call(src.data(), {sw, sh}, sw * nch, {0, 0, sw, sh}, dst.data(), dw * nch, {0, 0, dw, dh}, xf, yf, 0,
+                     0, mode, buffer.data()),
+                ippStsNoErr);
+      const Bytes want = weightedPasses(src, sw, sh, nch, dw, dh, xf, yf, mode == IPPI_INTER_CUBIC ? 4 : 2);
+      EXPECT_EQ(dst, want) << "mode " << mode << ", " << nch << " channels";
+      if (mode == IPPI_INTER_CUBIC) {  // both bounds were met
+        EXPECT_NE(std::count(want.begin(), want.end(), 0), 0);
+        EXPECT_NE(std::count(want.begin(), want.end(), 255), 0);
+      }
+    }
+  }
 }
 
 TEST(IppImageResize, ShiftsPlaceTheSourceRegionAndOnlyItsImageIsWritten) {

@@ -98,11 +98,31 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-4; }
 // The byte of lround(v) held to 0..255, without the library call: below 0
 // (or not a number) it is 0, and one half added in double precision, where
 // the sum of a float below 256 and 0.5 is exact, truncates to lround's
-// integer.
+// integer. Selects rather than branches: the sums of overshooting taps
+// fall on either side of the bounds at random.
 inline Ipp8u roundToByte(float v) {
-  if (!(v > 0.0f)) return 0;
-  const double r = static_cast<double>(v) + 0.5;
-  return r >= 255.0 ? 255 : static_cast<Ipp8u>(static_cast<int>(r));
+  const float positive = v > 0.0f ? v : 0.0f;
+  const double r = std::min(static_cast<double>(positive) + 0.5, 255.0);
+  return static_cast<Ipp8u>(static_cast<int>(r));
+}
+
+// The horizontal taps of one destination row from the row of floats the
+// vertical pass made: each byte the rounded sum of its taps, added in tap
+// order. The forms with the tap and channel counts fixed add the same
+// products in the same order, unrolled.
+[[gnu::always_inline]] inline void horizontalTaps(const float* row, const float* colW, const int* colIdx, Ipp8u* d, int dw,
+                           int nt, int nch) {
+  for (int x = 0; x < dw; ++x) {
+    for (int c = 0; c < nch; ++c) {
+      float v = 0;
+      for (int k = 0; k < nt; ++k) v += colW[x * nt + k] * row[colIdx[x * nt + k] + c];
+      d[x * nch + c] = roundToByte(v);
+    }
+  }
+}
+template <int NT, int NCH>
+void horizontalTaps(const float* row, const float* colW, const int* colIdx, Ipp8u* d, int dw) {
+  horizontalTaps(row, colW, colIdx, d, dw, NT, NCH);
 }
 
 std::size_t bufferBytes(int srcWidth, int dstWidth, int nChannel, int nt) {
@@ -215,12 +235,12 @@ IppStatus resize(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcR
       for (int i = 0; i < sw * nch; ++i) row[i] += rw[k] * rk[i];
     }
     Ipp8u* d = pDst + static_cast<std::ptrdiff_t>(dy0 + y) * dstStep + dx0 * nch;
-    for (int x = 0; x < dw; ++x) {
-      for (int c = 0; c < nch; ++c) {
-        float v = 0;
-        for (int k = 0; k < nt; ++k) v += colW[x * nt + k] * row[colIdx[x * nt + k] + c];
-        d[x * nch + c] = roundToByte(v);
-      }
+    switch (nt * 8 + nch) {
+      case 2 * 8 + 1: horizontalTaps<2, 1>(row, colW, colIdx, d, dw); break;
+      case 2 * 8 + 3: horizontalTaps<2, 3>(row, colW, colIdx, d, dw); break;
+      case 4 * 8 + 1: horizontalTaps<4, 1>(row, colW, colIdx, d, dw); break;
+      case 4 * 8 + 3: horizontalTaps<4, 3>(row, colW, colIdx, d, dw); break;
+      default: horizontalTaps(row, colW, colIdx, d, dw, nt, nch); break;
     }
   }
   return ippStsNoErr;
