@@ -1,5 +1,6 @@
 #include "program_base/AppHelpers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,10 @@ void SetOrnoDword(const char* name, DWORD value) {
     registry.Close();
 }
 
+// The stored form of the mode "PlaybackMode" holds since this program set
+// it; -1 when unknown (not set yet, deleted, or a set failed).
+std::int64_t g_storedPlaybackMode = -1;
+
 bool ShellRuns() { return FindWindowA(nullptr, "Corvel") != nullptr; }
 
 }  // namespace
@@ -30,6 +35,7 @@ bool ShellRuns() { return FindWindowA(nullptr, "Corvel") != nullptr; }
 void SetPlaybackMode(ISearchCore* core, int mode, long time, int param, bool flag) {
     if (mode < 0) {
         if (core) core->SetPlaybackMode(searchcore::kModeStop, 0, 0, true, false);
+        g_storedPlaybackMode = -1;
         IRegistry registry(0, true);
         if (registry.Open(HKEY_LOCAL_MACHINE, kOrnoKey, true)) {
             registry.Delete("PlaybackMode");
@@ -43,12 +49,18 @@ void SetPlaybackMode(ISearchCore* core, int mode, long time, int param, bool fla
     const DWORD stored = kept ? static_cast<DWORD>(mode) : 7;
     // The key stays open from one call to the next (a search sets the mode
     // for every picture it tests); opened afresh when a set fails, as when
-    // the key was deleted meanwhile.
+    // the key was deleted meanwhile. A mode whose stored form is the one
+    // stored last is not stored again: a search asks for the next picture
+    // once per picture it tests, and each store read the registry's file.
     static IRegistry* key = new IRegistry(0, true);
     static bool open = false;
-    if (open && key->Set("PlaybackMode", stored)) return;
-    open = key->Open(HKEY_LOCAL_MACHINE, kOrnoKey, true);
-    if (open) key->Set("PlaybackMode", stored);
+    if (open && g_storedPlaybackMode == static_cast<std::int64_t>(stored)) return;
+    g_storedPlaybackMode = -1;
+    if (!(open && key->Set("PlaybackMode", stored))) {
+        open = key->Open(HKEY_LOCAL_MACHINE, kOrnoKey, true);
+        if (!open || !key->Set("PlaybackMode", stored)) return;
+    }
+    g_storedPlaybackMode = stored;
 }
 
 CString DamagedBanksText(const CString& banks) { return ResourceString(0x83e) + " (Bank " + banks + ")"; }

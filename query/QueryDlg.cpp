@@ -103,8 +103,19 @@ void CQueryDlg::SetTimes(time_t start, time_t time) {
   m_referenceDay = IDateTime(static_cast<__time32_t>(time));
 }
 
+__time32_t CQueryDlg::BoundTime(const IDateTime& value, PeriodBound& bound) {
+  const DATE now = value;
+  const bool valid = value.GetStatus() == COleDateTime::valid;
+  if (!bound.known || bound.value != now || !valid) {
+    bound.time = value.GetTime();
+    bound.value = now;
+    bound.known = valid;
+  }
+  return bound.time;
+}
+
 bool CQueryDlg::IsInRange(time_t t) const {
-  return m_startTime.GetTime() <= t && t <= m_endTime.GetTime();
+  return BoundTime(m_startTime, m_startBound) <= t && t <= BoundTime(m_endTime, m_endBound);
 }
 
 void CQueryDlg::ClearImageQueryFlag() {

@@ -154,7 +154,27 @@ class CQueryDlg : public CDialog {
   void ApplyCameraRule();
   void UpdateCountLabel();
   void EmptyList();
-  CString TestText(time_t time) const;
+  // The text of the progress line while the picture or transaction at
+  // `time` is tested, kept from the last call: a search tests several
+  // pictures of one second, and each asks for the same text.
+  const CString& CachedTestText(time_t time);
+  // The 32-bit time of `value`, converted once for each value it holds: a
+  // search asks whether every picture it tests lies in its period.
+  struct PeriodBound {
+    DATE value = -1;
+    bool known = false;
+    __time32_t time = -1;
+  };
+  static __time32_t BoundTime(const IDateTime& value, PeriodBound& bound);
+  mutable PeriodBound m_startBound, m_endBound;
+  struct TestTextCache {
+    bool known = false;
+    bool findAll = false;
+    int camera = -1;
+    time_t time = 0;
+    CString prefix;  // the kind of run and the camera, before the time
+    CString text;
+  } m_testText;
   bool ImageShown() const { return m_pImageShown && *m_pImageShown; }
   bool ReadPicker(int dateId, int timeId, IDateTime& into);
   void SetPickers(int dateId, int timeId, const IDateTime& value);

@@ -40,14 +40,31 @@ bool CQueryDlg::EarliestAllowed(time_t now, time_t& earliest) const {
   return true;
 }
 
-CString CQueryDlg::TestText(time_t time) const {
-  CString when;
-  const IDateTime at(static_cast<__time32_t>(time));
-  if (at.GetStatus() == COleDateTime::valid) when = at.Format("%c");
+namespace {
+CString TestPrefix(bool findAll, int camera) {
   CString text;
-  text.Format(" [%s %d : %s]...", static_cast<const char*>(QueryString(0x1037)), m_nCamera + 1,
-              static_cast<const char*>(when));
-  return QueryString(m_bFindAll ? 0x106a : 0x1069) + text;
+  text.Format(" [%s %d : ", static_cast<const char*>(QueryString(0x1037)), camera + 1);
+  return QueryString(findAll ? 0x106a : 0x1069) + text;
+}
+
+CString TestWhen(time_t time) {
+  const IDateTime at(static_cast<__time32_t>(time));
+  return at.GetStatus() == COleDateTime::valid ? at.Format("%c") : CString();
+}
+}  // namespace
+
+const CString& CQueryDlg::CachedTestText(time_t time) {
+  TestTextCache& c = m_testText;
+  const bool findAll = m_bFindAll != 0;
+  const bool sameRun = c.known && c.findAll == findAll && c.camera == m_nCamera;
+  if (sameRun && c.time == time) return c.text;
+  if (!sameRun) c.prefix = TestPrefix(findAll, m_nCamera);
+  c.known = true;
+  c.findAll = findAll;
+  c.camera = m_nCamera;
+  c.time = time;
+  c.text = c.prefix + TestWhen(time) + "]...";
+  return c.text;
 }
 
 void CQueryDlg::ShowProgress(bool show, const CString& text) {
@@ -98,6 +115,7 @@ void CQueryDlg::StartRun(bool findAll) {
   }
   m_bStopRequested = false;
   m_bFindAll = findAll;
+  m_testText.known = false;  // the run's texts are read afresh
   m_bShowTransaction = m_bShowPicture = false;
   if (m_nPage == kTextInPage) m_nHitKind = kTextInKind;
 
@@ -150,7 +168,7 @@ bool CQueryDlg::AddImageQueryHit(time_t time, const BYTE* picture, int width, in
                                  const searchcore::OSDData* osd) {
   if (!m_bRunning) return false;
   if (!m_results.IsEmpty() && m_results.GetTail().time == static_cast<int32_t>(time)) return false;
-  ShowProgress(true, TestText(time));
+  ShowProgress(true, CachedTestText(time));
   m_nHitKind = -1;
   switch (m_nPage) {
     case kMotionPage:
@@ -174,7 +192,7 @@ bool CQueryDlg::AddImageQueryHit(time_t time, const BYTE* picture, int width, in
 
 bool CQueryDlg::MatchTextInQuery(const searchcore::OSDData* osd) {
   if (!osd) return false;
-  ShowProgress(true, TestText(osd->time));
+  ShowProgress(true, CachedTestText(osd->time));
   if (!g_appVersion.m_bTextIn) return false;
   return textin::MatchTransaction(m_textInPage.m_conditions, *osd);
 }
