@@ -705,6 +705,13 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
 
   bool settle(eng::Cancel& cancel) override { return waitIdle(cancel); }
 
+  // A notice without a picture finds its slot free and nothing to let go
+  // of (the pictures shown are let go on the run's thread).
+  bool handsOverAtOnce() override {
+    std::lock_guard lock(mutex_);
+    return receiptWnd_ && core_.m_hMainWnd && posted_ - handed_ + 1 < kSlots && released_.empty();
+  }
+
   // ---- The video save's audio (UI thread) ----------------------------------------------
   // Stages the next second of `camera`'s audio into the staging buffer and
   // its record (time of the block's first sample) into `record`. A restart

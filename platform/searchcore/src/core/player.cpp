@@ -130,6 +130,7 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
     continuous_ = false;
     return;
   }
+  if (stepHere(mode)) return;
   // Continuous play counts as playing from the request on.
   const bool single = mode == 5 || mode == 6 || mode == 8 || mode == 9 || mode == 18 || mode == 20 ||
                       (queryMode.load() && (mode == 12 || mode == 17 || mode == 22));
@@ -147,6 +148,43 @@ void Player::request(int mode, std::int64_t timeMs, int arg) {
     hasJob_ = true;
   }
   jobCv_.notify_one();
+}
+
+bool Player::stepHere(int mode) {
+  if (mode != 8 || !queryMode.load() || decode.load() || stepsHere_ >= kStepsHere) {
+    stepsHere_ = 0;
+    return false;
+  }
+  {
+    std::lock_guard jobLock(jobMutex_);
+    if (running_ || hasJob_ || index_.empty()) return false;
+  }
+  if (!out_.handsOverAtOnce()) return false;
+  // The worker is idle and stays so: requests start under runMutex_.
+  std::array<bool, 32> shown;
+  for (std::size_t c = 0; c < shown.size(); ++c) shown[c] = visible[c].load();
+  runShown_ = &shown;
+  const std::size_t target = nextPicture(positionIdx_.load());
+  bool served = false;
+  if (target != SIZE_MAX) {
+    {
+      std::lock_guard jobLock(jobMutex_);
+      ++generation_;
+      continuous_ = false;
+    }
+    Cancel cancel;
+    handOver(target, nullptr, 3, cancel);
+    served = true;
+  }
+  runShown_ = nullptr;
+  if (served) ++stepsHere_;
+  return served;
+}
+
+std::size_t Player::nextPicture(std::int64_t pos) const {
+  for (std::size_t i = pos < 0 ? 0 : static_cast<std::size_t>(pos) + 1; i < index_.size(); ++i)
+    if (isPicture(index_[i].kind) && isVisible(index_[i].camera)) return i;
+  return SIZE_MAX;
 }
 
 double Player::fastScale() const {
@@ -256,11 +294,7 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
       // The nearest picture of a visible camera after / before the position.
       std::size_t target = SIZE_MAX;
       if (mode == 8) {
-        for (std::size_t i = pos < 0 ? 0 : pos + 1; i < index_.size(); ++i)
-          if (isPicture(index_[i].kind) && isVisible(index_[i].camera)) {
-            target = i;
-            break;
-          }
+        target = nextPicture(pos);
       } else {
         for (std::size_t i = pos < 0 ? 0 : pos; i-- > 0;)
           if (isPicture(index_[i].kind) && isVisible(index_[i].camera)) {

@@ -96,6 +96,10 @@ class PlayOutput {
   // (one per camera) go over together, and a setting the main window writes
   // while it shows them holds from the next moment on.
   virtual bool settle(Cancel& cancel) { return !cancel.cancelled(); }
+  // Whether a picture without its payload (decoding off) can go over now
+  // from the thread that asks, without waiting for the main window: a
+  // query's next step is then served on that thread (Player::request).
+  virtual bool handsOverAtOnce() { return false; }
   // PCM of one audio block; newRun for the first block of a run.
   virtual bool audio(const IndexItem& item, const std::int16_t* pcm, std::size_t samples, bool newRun,
                      Cancel& cancel) = 0;
@@ -184,6 +188,20 @@ class Player {
   void playForward(std::size_t from, double scale, bool keyOnly, Cancel& cancel, bool paced);
   void playBackward(std::size_t before, double scale, bool keyOnly, Cancel& cancel);
   bool deliverOne(std::size_t target, int stepForm, Cancel& cancel);
+  // The first picture of a shown camera after index position `pos`
+  // (SIZE_MAX: none).
+  std::size_t nextPicture(std::int64_t pos) const;
+  // A query's next picture with decoding off, served on the asking thread
+  // while the worker is idle: the picture's notice goes out without a
+  // wake of the worker and a wait for the main window, which a search
+  // would otherwise pay for every picture it tests. Every kStepsHere-th
+  // step, and the step that finds none, is the worker's, so the main
+  // window's queue runs empty now and then (its painting and timers wait
+  // for that). False when the worker is to serve the request (under
+  // runMutex_).
+  bool stepHere(int mode);
+  static constexpr int kStepsHere = 32;
+  int stepsHere_ = 0;  // steps served here in a row (under runMutex_)
   // Hands picture `idx` over; the position is the last picture the main
   // window got. It moves before the hand-over (a handler may ask for the
   // next step while the run still waits) and back when the picture did not

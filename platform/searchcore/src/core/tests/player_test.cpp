@@ -894,5 +894,49 @@ TEST(Player, StopOrANewRequestDuringAQueryPassLeavesTheDecodersRight) {
   }
 }
 
+// With decoding off a query's next steps go out from the thread that asks
+// for them while the worker is idle, every few steps from the worker; either
+// way the pass gives every picture of the shown camera once, in order, and
+// ends once behind the last.
+TEST(Player, AQueryPassWithoutDecodingStepsOnTheAskingThreadAndMissesNoPicture) {
+  class AtOnceOutput : public RecordingOutput {
+   public:
+    bool handsOverAtOnce() override { return true; }
+    bool picture(const IndexItem& item, const YuvPicture& pic, int step, Cancel& cancel) override {
+      {
+        std::lock_guard lock(m);
+        (std::this_thread::get_id() == asker ? here : worker)++;
+      }
+      return RecordingOutput::picture(item, pic, step, cancel);
+    }
+    std::thread::id asker = std::this_thread::get_id();
+    int here = 0, worker = 0;
+  };
+  constexpr int kFrames = 100;
+  Recording rec(2, kFrames, 10, 30);
+  Rig rig(rec, 2, false, std::make_unique<AtOnceOutput>());
+  auto& out = static_cast<AtOnceOutput&>(*rig.out);
+  rig.player->queryMode = true;
+  rig.player->decode = false;
+  rig.player->visible[1] = false;
+  rig.player->request(12, kBase, 0);
+  ASSERT_TRUE(waitPictures(out, 1));
+  for (int s = 1; s < kFrames; ++s) {
+    rig.player->request(8, 0, 0);
+    ASSERT_TRUE(waitPictures(out, static_cast<std::size_t>(s) + 1)) << s;
+  }
+  rig.player->request(8, 0, 0);
+  ASSERT_TRUE(out.waitEnds(1));
+  EXPECT_EQ(out.ends, std::vector<bool>{false});
+  const auto pics = out.pictures();
+  ASSERT_EQ(pics.size(), static_cast<std::size_t>(kFrames));
+  for (int n = 0; n < kFrames; ++n) {
+    EXPECT_EQ(pics[static_cast<std::size_t>(n)].camera, 0);
+    EXPECT_EQ(pics[static_cast<std::size_t>(n)].timeMs, kBase + n * 1000 / 30) << n;
+  }
+  EXPECT_GT(out.here, kFrames / 2);
+  EXPECT_GT(out.worker, 1);  // the first, and every few steps one
+}
+
 }  // namespace
 }  // namespace vistrel::searchcore::engine
