@@ -41,6 +41,9 @@ void CVistrelDlg::OnPos() {
         return;
     }
     if (!m_reportDlg.m_hWnd) return;
-    m_reportDlg.SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Placed before it is shown: shown first, the report would stand at the
+    // screen's corner until centred, where a look at the screen or a click
+    // could meet it.
     m_reportDlg.CenterWindow();
+    m_reportDlg.SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
