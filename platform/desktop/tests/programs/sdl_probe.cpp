@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,10 +36,25 @@ std::mutex eventsMutex;
 std::condition_variable eventsChanged;
 std::vector<InputEvent> events;
 
-bool waitEvents(std::size_t count, int timeoutMs) {
+// Waits until an event `last` says has come: the sink takes the events in
+// the order they were sent, so the ones before it have come too. The probe
+// waits for what it sent however long a loaded machine takes; the test
+// bounds the whole run.
+template <typename Last>
+void waitEvents(Last last) {
   std::unique_lock<std::mutex> lock(eventsMutex);
-  return eventsChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return events.size() >= count; });
+  eventsChanged.wait(lock, [&] {
+    for (const InputEvent& e : events)
+      if (last(e)) return true;
+    return false;
+  });
 }
+void waitEvent(InputEvent::Kind kind, int button = 0) {
+  waitEvents([&](const InputEvent& e) { return e.kind == kind && e.button == button; });
+}
+
+// Waits for the next present, however long it takes.
+bool waitPresented(Desktop& d) { return d.waitPresented(std::numeric_limits<int>::max()); }
 
 const char* kindName(InputEvent::Kind k) {
   switch (k) {
@@ -88,7 +104,7 @@ int show(int winW, int winH) {
     events.push_back(e);
     eventsChanged.notify_all();
   });
-  std::printf("presented %d\n", d.waitPresented(10000) ? 1 : 0);
+  std::printf("presented %d\n", waitPresented(d) ? 1 : 0);
 
   Surface screen;
   d.compose(screen);
@@ -101,7 +117,6 @@ int show(int winW, int winH) {
     std::printf("x11 none\n");
     return 4;
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   std::vector<unsigned> seen;
   for (;;) {
     seen.clear();
@@ -113,7 +128,7 @@ int show(int winW, int winH) {
     }
     bool same = seen.size() == std::size(kProbes);
     for (std::size_t i = 0; same && i < seen.size(); ++i) same = seen[i] == screen.pixel(kProbes[i].x, kProbes[i].y);
-    if (same || std::chrono::steady_clock::now() > deadline) break;
+    if (same) break;
     d.invalidate();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -136,14 +151,13 @@ int show(int winW, int winH) {
     e.button.y = wy;
     SDL_PushEvent(&e);
   }
-  waitEvents(2, 5000);
+  waitEvent(InputEvent::ButtonUp);
   printEvents();
 
   // The real pointer moved through the X server.
   XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, 100 * winW / deskW, 200 * winH / deskH);
   XFlush(x);
-  waitEvents(1, 5000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  waitEvents([](const InputEvent& e) { return e.kind == InputEvent::MouseMove && e.x == 100 && e.y == 200; });
   printEvents();
 
   // A wheel turned two notches towards the user, and a right click.
@@ -163,7 +177,7 @@ int show(int winW, int winH) {
     right.type = SDL_MOUSEBUTTONUP;
     right.button.state = SDL_RELEASED;
     SDL_PushEvent(&right);
-    waitEvents(3, 5000);
+    waitEvent(InputEvent::ButtonUp, 1);
     printEvents();
   }
 
@@ -178,7 +192,7 @@ int show(int winW, int winH) {
   text.type = SDL_TEXTINPUT;
   std::strcpy(text.text.text, "a\xED\x95\x9C");  // "a" and a Hangul syllable
   SDL_PushEvent(&text);
-  waitEvents(4, 5000);
+  waitEvents([](const InputEvent& e) { return e.kind == InputEvent::Char && e.ch == 54620; });
   printEvents();
 
   // A cursor image of the program's own, as the X server shows it over the
@@ -212,7 +226,7 @@ int show(int winW, int winH) {
     shift.key.keysym.sym = SDLK_LSHIFT;
     shift.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
     SDL_PushEvent(&shift);
-    waitEvents(1, 5000);
+    waitEvent(type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp);
     std::printf("shift %d %d %d\n", d.keyDown(0x10), d.keyDown(0xA0), d.keyDown(0xA1));
     printEvents();
   }
@@ -239,14 +253,14 @@ int show(int winW, int winH) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    for (int i = 0; i < 200 && !asked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     d.setQuitHandler(nullptr);
     std::printf("quit %d\n", asked ? 1 : 0);
   }
 
   // A smaller desktop after a mode change is shown at its own size.
   if (d.setMode(deskW / 2, deskH / 2, 32)) {
-    std::printf("remode %d\n", d.waitPresented(10000) ? 1 : 0);
+    std::printf("remode %d\n", waitPresented(d) ? 1 : 0);
     d.compose(screen);
     std::printf("remode-size %d %d\n", screen.width(), screen.height());
   }
