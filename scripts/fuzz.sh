@@ -4,7 +4,8 @@
 # (default 90) shared out over the targets and the cores, unless
 # VISTREL_FUZZ_SECONDS sets each target's time itself. Each run starts from
 # the seed VISTREL_FUZZ_SEED (default 1; 0 draws a fresh one each run).
-# Findings are kept in build/fuzz/findings.
+# Findings are kept in build/fuzz/findings. With --build-only it builds the
+# targets and runs none (the test command builds them behind its tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/prepare.sh
@@ -16,6 +17,11 @@ configure() {
 cores=$(nproc)
 seconds=${VISTREL_FUZZ_SECONDS:-}
 configure "${seconds:-10}"
+if [ "${1:-}" = --build-only ]; then
+  # The seconds and the seed go into the tests alone: configured again for
+  # the run, the folder has nothing to compile again.
+  exec cmake --build build/fuzz -j"$cores" --target vistrel_fuzzers
+fi
 if [ -z "$seconds" ]; then
   targets=$(ctest --test-dir build/fuzz -N -L fuzz | grep -cE 'Test +#[0-9]+: Fuzz\.[A-Za-z0-9_]+$' || true)
   (( targets >= 1 )) || targets=1

@@ -13,6 +13,22 @@ phase() {
 bash scripts/build.sh
 phase build
 cores=$(nproc)
+# The benchmarks' build and then the fuzz build (clang, build/fuzz) go on
+# behind the tests at the lowest priority: the tests keep the cores they
+# ask for, and the builds take what the tests leave idle, most of all while
+# the whole program's runs wait for its windows. The step that needs one of
+# them waits for it and builds it again itself (nothing left to do when the
+# build behind went well; its errors where it did not). The builds' process
+# group ends with the script.
+rm -f build/bench-build.done
+mkdir -p build/fuzz
+set -m
+nice -n 19 bash -c 'cmake --build build -j"$1" --target vistrel_benchmarks >build/bench-build.log 2>&1
+  touch build/bench-build.done
+  bash scripts/fuzz.sh --build-only >build/fuzz/build.log 2>&1' - "$cores" &
+behind=$!
+set +m
+trap 'kill -- -"$behind" 2>/dev/null || true' EXIT
 # The in-process tests: each keeps about half a core busy on the whole
 # (many wait on a window, a timer or another process), so on a machine of
 # few cores twice as many run at a time as there are cores, up to eight.
@@ -30,7 +46,12 @@ runs=$(( cores / 3 ))
 (( runs >= 2 )) || runs=2
 ctest --test-dir build -j"$runs" --output-on-failure -L program
 phase "whole-program runs"
+# Two builds may not share a folder at once.
+while [ ! -f build/bench-build.done ] && kill -0 "$behind" 2>/dev/null; do sleep 1; done
+phase "the benchmarks' build behind the tests, waited for"
 bash scripts/bench_smoke.sh
-phase "benchmarks (build and smoke runs)"
+phase "benchmarks (the rest of their build, smoke runs)"
+wait "$behind" || true
+phase "the fuzz build behind the tests, waited for"
 bash scripts/fuzz.sh
-phase "fuzzing (build and runs)"
+phase "fuzzing (the rest of its build, runs)"
