@@ -26,6 +26,8 @@ export VISTREL_BENCH_BYTES=$((16 << 20)) VISTREL_BENCH_SYNC_BYTES=$((4 << 20))
 export VISTREL_BENCH_READER_BYTES=$((16 << 20)) VISTREL_BENCH_CLIP_BYTES=$((4 << 20))
 # The whole program's CPU is measured over one second instead of ten.
 export VISTREL_BENCH_WINDOW_SECONDS=1
+# The playback engine's short streams last two seconds each instead of five.
+export VISTREL_BENCH_ENGINE_SECONDS=2
 
 # Runs one benchmark program; its status and seconds go to <name>.result.
 smoke() {

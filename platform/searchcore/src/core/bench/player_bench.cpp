@@ -1,5 +1,6 @@
 // Playback at full speed: 16 CIF cameras at 30 pictures/s (5 s each, or 60
-// s for BM_ThreadScaling's second size), read, decoded, handed to an output
+// s for BM_ThreadScaling's second size; VISTREL_BENCH_ENGINE_SECONDS sets
+// the 5), read, decoded, handed to an output
 // that returns at once, against ffmpeg -threads 1 decoding the same H.264
 // streams to nothing. Two kinds of
 // pictures: "noisy" (camera noise in every picture) and "scene" (the
@@ -102,7 +103,13 @@ namespace eng = vistrel::searchcore::engine;
 namespace {
 
 constexpr int kCameras = 16, kGop = 30, kFps = 30;
-constexpr int kShortSeconds = 5;
+// Each camera's seconds in the short streams: 5, or fewer for a smoke run
+// (VISTREL_BENCH_ENGINE_SECONDS, at least 2: the anchor's steady rate
+// leaves out the first second).
+const int kShortSeconds = [] {
+  const char* v = std::getenv("VISTREL_BENCH_ENGINE_SECONDS");
+  return v && *v ? std::max(2, std::atoi(v)) : 5;
+}();
 
 enum class Pictures { Noisy, Scene };
 
