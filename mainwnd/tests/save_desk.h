@@ -28,19 +28,30 @@ struct DeskHands {
   std::size_t shownCount(const std::string& title) const { return shownWindows(program, title).size(); }
 };
 
+// Whether the screenshot `shot` shows a picture of the recording maker's in
+// the video area of the main window at `main`: one of its cameras' colours
+// at one of three points across the view, above the band where stamped
+// recordings show their time in black and white cells (the bar that moves
+// through a picture is narrow, and a point may meet the frame between two
+// tiles). An empty view's black, the skin's dark blue where the view is not
+// drawn yet and a frame's grey are none of them.
+inline bool showsPicture(const std::string& shot, const int main[4]) {
+  for (int x : {200, 363, 520}) {
+    std::uint32_t rgb = 0;
+    if (!vistrel::test::pngPixel(shot, main[0] + x, main[1] + 150, rgb)) return false;
+    for (int camera = 0; camera < 32; ++camera)
+      if (near(rgb, cameraRgb(camera))) return true;
+  }
+  return false;
+}
+
 // Waits for a picture in the video area of the main window at `main` (a
-// loaded machine takes its time to open the day), probed above the band
-// where stamped recordings show their time in black and white cells; empty
-// when it came, else what the program showed.
+// loaded machine takes its time to open the day); empty when it came, else
+// what the program showed.
 inline std::string waitForPicture(vistrel::test::DeskProgram& program, const int main[4], const std::string& after) {
   const std::string shot = program.file("shot.png");
-  if (vistrel::test::eventually(
-          [&] {
-            std::uint32_t rgb = 0;
-            return program.desk({"shot", shot}).code == 0 &&
-                   vistrel::test::pngPixel(shot, main[0] + 363, main[1] + 150, rgb) && rgb != 0;
-          },
-          std::chrono::seconds(40)))
+  if (vistrel::test::eventually([&] { return program.desk({"shot", shot}).code == 0 && showsPicture(shot, main); },
+                                std::chrono::seconds(40)))
     return {};
   if (const std::string kept = vistrel::test::shotPath("save_desk_no_picture"); !kept.empty())
     program.desk({"shot", kept});
