@@ -29,6 +29,9 @@ nice -n 19 bash -c 'cmake --build build -j"$1" --target vistrel_benchmarks >buil
 behind=$!
 set +m
 trap 'kill -- -"$behind" 2>/dev/null || true' EXIT
+# Once a step waits for the builds, nothing else asks for the cores: they
+# go on at the ordinary priority (where the system lets a user raise it).
+hurry() { renice -n 0 -g "$behind" >/dev/null 2>&1 || true; }
 # The in-process tests: each keeps about half a core busy on the whole
 # (many wait on a window, a timer or another process), so on a machine of
 # few cores twice as many run at a time as there are cores, up to eight.
@@ -47,10 +50,12 @@ runs=$(( cores / 3 ))
 ctest --test-dir build -j"$runs" --output-on-failure -L program
 phase "whole-program runs"
 # Two builds may not share a folder at once.
+hurry
 while [ ! -f build/bench-build.done ] && kill -0 "$behind" 2>/dev/null; do sleep 1; done
 phase "the benchmarks' build behind the tests, waited for"
 bash scripts/bench_smoke.sh
 phase "benchmarks (the rest of their build, smoke runs)"
+hurry
 wait "$behind" || true
 phase "the fuzz build behind the tests, waited for"
 bash scripts/fuzz.sh
