@@ -597,11 +597,26 @@ void BankStore::Finish(Opening* opening) {
   }
   std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
   // Runs whose times overlap are merged in memory: their frames in bank
-  // order, then sorted by time as one list.
+  // order, then sorted by time as one list. A run that starts at the very
+  // time (and milliseconds) the runs before it end needs no merging when
+  // its bank comes after every bank holding frames of that time: taken
+  // whole after them it keeps the order of time, then bank. A recorder
+  // starts its next bank inside the second the last one ended with (its
+  // cameras' pictures of one second split over the two), and merging
+  // those would hold nearly every frame of a long recording in memory.
   for (std::size_t i = 0; i < runs.size();) {
     std::size_t j = i + 1;
     std::int64_t last = runs[i].last;
-    while (j < runs.size() && runs[j].first <= last) last = std::max(last, runs[j++].last);
+    std::size_t lastRun = runs[i].begin;  // the latest bank holding frames of time `last`
+    while (j < runs.size() && (runs[j].first < last || (runs[j].first == last && runs[j].begin < lastRun))) {
+      if (runs[j].last > last) {
+        last = runs[j].last;
+        lastRun = runs[j].begin;
+      } else if (runs[j].last == last) {
+        lastRun = std::max(lastRun, runs[j].begin);
+      }
+      ++j;
+    }
     if (j == i + 1) {
       pages_.insert(pages_.end(), from.begin() + static_cast<std::ptrdiff_t>(runs[i].begin),
                     from.begin() + static_cast<std::ptrdiff_t>(runs[i].end));
@@ -683,6 +698,13 @@ thread_local LastPage tLastPage;
 std::size_t BankStore::PageOf(std::size_t index) const {
   const auto it = std::partition_point(pages_.begin(), pages_.end(), [index](const Page& p) { return p.begin <= index; });
   return static_cast<std::size_t>(it - pages_.begin()) - 1;
+}
+
+std::size_t BankStore::residentFrames() const {
+  std::size_t n = 0;
+  for (const Page& p : pages_)
+    if (p.resident) n += p.count;
+  return n;
 }
 
 std::shared_ptr<const std::vector<IInxData>> BankStore::PageFrames(std::size_t page) const {

@@ -2,7 +2,9 @@
 // the whole index sorted at once gives: the same frames in the same order,
 // the same seeks, key pictures and text-in frames, across page and bank limits,
 // also when two banks' times overlap; the day map, the calendar and the
-// last picture of a day come out as the frames say.
+// last picture of a day come out as the frames say. Banks that follow each
+// other, the next starting in the second the last one ended with, stay on
+// their index files.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +19,14 @@ namespace fs = std::filesystem;
 constexpr std::int32_t kStart = 1796634000;
 constexpr int kSeconds = 1000;  // 10 entries a second: three pages
 
-// The entries of a bank of the test's stores, as its index file holds
-// them, as records of bank `bank`.
-std::vector<IInxData> IndexOf(const std::string& file, std::uint32_t bank) {
+// The first `count` entries of a bank of the test's stores, as its index
+// file holds them, as records of bank `bank`.
+std::vector<IInxData> IndexOf(const std::string& file, std::uint32_t bank, std::size_t count = kSeconds * 10u) {
   std::ifstream in(file, std::ios::binary);
   in.seekg(static_cast<std::streamoff>(st::kIndexHeadSize));
   std::vector<IInxData> out;
   std::uint8_t raw[16];
-  while (out.size() < kSeconds * 10u && in.read(reinterpret_cast<char*>(raw), 16)) out.push_back(IInxEntry::Decode(raw).ToRecord(bank));
+  while (out.size() < count && in.read(reinterpret_cast<char*>(raw), 16)) out.push_back(IInxEntry::Decode(raw).ToRecord(bank));
   return out;
 }
 
@@ -65,8 +67,43 @@ class Paging : public ::testing::Test {
   std::string Host(const std::string& folder, const char* name) const {
     return machine_.Host('D') + "/" + folder + "/" + name;
   }
+  // Makes the one bank of the store in D:\LATER the second bank of D:\KTBANK.
+  void AddLaterAsSecondBank() {
+    fs::copy_file(Host("LATER", "00000.iix"), Host("KTBANK", "00001.iix"));
+    fs::copy_file(Host("LATER", "00000.idt"), Host("KTBANK", "00001.idt"));
+    std::vector<std::uint8_t> table(200), other(200);
+    std::ifstream(Host("KTBANK", "diskinfo"), std::ios::binary).read(reinterpret_cast<char*>(table.data()), 200);
+    std::ifstream(Host("LATER", "diskinfo"), std::ios::binary).read(reinterpret_cast<char*>(other.data()), 200);
+    std::vector<std::uint8_t> both(table.begin(), table.begin() + 100);
+    both[8] = 2;
+    both.insert(both.end(), table.begin() + 100, table.begin() + 148);
+    both.insert(both.end(), other.begin() + 100, other.begin() + 148);
+    both.insert(both.end(), table.begin() + 148, table.end());
+    both.insert(both.end(), other.begin() + 148, other.end());
+    std::ofstream(Host("KTBANK", "diskinfo"), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(both.data()), static_cast<std::streamsize>(both.size()));
+  }
   Machine machine_;
 };
+
+// A store of cameras 0 and 1 at one picture a second each, both at the
+// second's start, over [from, to); the second `from` holds only camera
+// `firstCamera`'s picture when it is 0 or 1, the second to - 1 only camera
+// `lastCamera`'s.
+bool OnePerSecondStore(const std::string& folder, std::int32_t from, std::int32_t to, int firstCamera, int lastCamera) {
+  st::StoreWriter w;
+  st::StoreTitles titles;
+  if (!w.Create(folder, titles, 2)) return false;
+  for (std::int32_t t = from; t < to; ++t)
+    for (int cam = 0; cam < 2; ++cam) {
+      if ((t == from && firstCamera >= 0 && cam != firstCamera) || (t == to - 1 && lastCamera >= 0 && cam != lastCamera))
+        continue;
+      const auto p = Picture(352, 288, static_cast<std::uint8_t>(t));
+      if (!w.Append(Fields(cam, t % 4 == 0 ? kFrameKindKey : kFrameKindDependent), t, 0, p.data(), p.size()))
+        return false;
+    }
+  return w.Finish();
+}
 
 TEST_F(Paging, PagesReadAsTheWholeIndexSorted) {
   ASSERT_TRUE(SmallStore("D:\\KTBANK", kStart, kSeconds));
@@ -79,19 +116,7 @@ TEST_F(Paging, PagesReadAsTheWholeIndexSorted) {
   // A second bank whose times overlap the first's: the two are merged as
   // one list sorted by time, the first bank's frame first at equal times.
   ASSERT_TRUE(SmallStore("D:\\LATER", kStart + 100, kSeconds));
-  fs::copy_file(Host("LATER", "00000.iix"), Host("KTBANK", "00001.iix"));
-  fs::copy_file(Host("LATER", "00000.idt"), Host("KTBANK", "00001.idt"));
-  std::vector<std::uint8_t> table(200), other(200);
-  std::ifstream(Host("KTBANK", "diskinfo"), std::ios::binary).read(reinterpret_cast<char*>(table.data()), 200);
-  std::ifstream(Host("LATER", "diskinfo"), std::ios::binary).read(reinterpret_cast<char*>(other.data()), 200);
-  std::vector<std::uint8_t> both(table.begin(), table.begin() + 100);
-  both[8] = 2;
-  both.insert(both.end(), table.begin() + 100, table.begin() + 148);
-  both.insert(both.end(), other.begin() + 100, other.begin() + 148);
-  both.insert(both.end(), table.begin() + 148, table.end());
-  both.insert(both.end(), other.begin() + 148, other.end());
-  std::ofstream(Host("KTBANK", "diskinfo"), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(both.data()), static_cast<std::streamsize>(both.size()));
+  AddLaterAsSecondBank();
   const auto two = OpenOk("D:\\KTBANK");
   ASSERT_NE(two, nullptr);
   ASSERT_EQ(two->bankCount(), 2u);
@@ -102,6 +127,7 @@ TEST_F(Paging, PagesReadAsTheWholeIndexSorted) {
     return a.time != b.time ? a.time < b.time : a.ticks < b.ticks;
   });
   ExpectReadsAs(*two, merged);
+  EXPECT_EQ(two->residentFrames(), merged.size());
 
   // The calendar, the day map and a day's last picture from the frames.
   const std::vector<std::int32_t> days = two->RecordedDays();
@@ -118,6 +144,42 @@ TEST_F(Paging, PagesReadAsTheWholeIndexSorted) {
   std::int32_t last = 0;
   EXPECT_EQ(two->LastRecordedCamera(day, &last), merged.back().GetCamID());
   EXPECT_EQ(last, merged.back().time);
+}
+
+// A bank that starts in the second the bank before it ended with, the
+// cameras' pictures of that second split over the two, is read from its
+// index file like the bank before it: taken after it, its frames keep the
+// order of time, then bank. In the other bank order (the later bank first
+// on the disk) the two are merged, that bank's frame first at the time both
+// hold.
+TEST_F(Paging, BanksSplitInsideASecondStayOnTheirIndexFiles) {
+  constexpr std::int32_t kSplit = kStart + 3000;  // 6,000 frames a bank: two pages
+  for (const bool laterFirst : {false, true}) {
+    SCOPED_TRACE(laterFirst ? "the later bank first" : "the banks in time order");
+    fs::remove_all(Host("KTBANK", ""));
+    fs::remove_all(Host("LATER", ""));
+    const std::int32_t from[2] = {kStart, kSplit}, to[2] = {kSplit + 1, kSplit + 3000};
+    const int first = laterFirst ? 1 : 0;
+    ASSERT_TRUE(OnePerSecondStore("D:\\KTBANK", from[first], to[first], first == 1 ? 1 : -1, first == 0 ? 0 : -1));
+    ASSERT_TRUE(OnePerSecondStore("D:\\LATER", from[1 - first], to[1 - first], first == 0 ? 1 : -1, first == 1 ? 0 : -1));
+    AddLaterAsSecondBank();
+    const auto store = OpenOk("D:\\KTBANK");
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->bankCount(), 2u);
+    const std::size_t counts[2] = {first == 0 ? 6001u : 5999u, first == 0 ? 5999u : 6001u};
+    std::vector<IInxData> all = IndexOf(Host("KTBANK", "00000.iix"), 0, counts[0]);
+    const std::vector<IInxData> second = IndexOf(Host("KTBANK", "00001.iix"), 1, counts[1]);
+    all.insert(all.end(), second.begin(), second.end());
+    std::stable_sort(all.begin(), all.end(), [](const IInxData& a, const IInxData& b) {
+      return a.time != b.time ? a.time < b.time : a.ticks < b.ticks;
+    });
+    ASSERT_EQ(all.size(), 12000u);
+    const auto at = std::find_if(all.begin(), all.end(), [](const IInxData& f) { return f.time == kSplit; });
+    ASSERT_EQ(at[0].GetCamID(), laterFirst ? 1 : 0);
+    ASSERT_EQ(at[1].GetCamID(), laterFirst ? 0 : 1);
+    ExpectReadsAs(*store, all);
+    EXPECT_EQ(store->residentFrames(), laterFirst ? all.size() : 0u);
+  }
 }
 
 }  // namespace paging

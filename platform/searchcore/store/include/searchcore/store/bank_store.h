@@ -250,6 +250,11 @@ class BankStore {
   // and that picture's time; -1 when the day has no picture.
   int LastRecordedCamera(std::int32_t dayStart, std::int32_t* time) const;
 
+  // Frames held in memory rather than read from the index files as they
+  // are reached: those of banks merged because their times overlap, and
+  // every frame of a store made from records.
+  std::size_t residentFrames() const;
+
   // Damage found at opening.
   std::uint32_t skippedBanks() const { return skippedBanks_; }
   // The banks left out for a damaged index, in bank order: a store
