@@ -253,7 +253,8 @@ void measure(benchmark::State& state, const std::string& bin, const RecordingKin
         const std::string failed = session.run(s, p, &seconds, &rows);
         const double peak = statusMb(session.pid(), "VmHWM");
         if (!failed.empty()) {
-          gRows.push_back({bin, kind.name, name, failed});
+          // A search cut off by the limit still says what memory it took.
+          gRows.push_back({bin, kind.name, name, failed + " (peak " + std::to_string(peak) + " MB)"});
           if (failed.rfind("not ended", 0) != 0) {
             state.SkipWithError((name + ": " + failed).c_str());
             return;

@@ -435,6 +435,12 @@ class ISearchCore::PlaybackEngine : public eng::PlayOutput, public eng::ItemStor
       if (!itemOf(store_->frames()[begin_ + i], begin_ + i, &it)) it.kind = eng::ItemKind::Event;
       return it;
     }
+    // From the store's minutes: a first or last picture over a month reads
+    // no more of the index than it must.
+    std::uint32_t pictureCameras() const override {
+      if (end_ <= begin_) return 0;
+      return store_->CamerasBetween(store_->frames()[begin_].time, store_->frames()[end_ - 1].time);
+    }
 
    private:
     std::shared_ptr<const store::BankStore> store_;

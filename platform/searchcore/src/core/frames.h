@@ -44,7 +44,11 @@ class ItemIndex {
     virtual ~Source() = default;
     virtual std::size_t size() const = 0;
     virtual IndexItem at(std::size_t i) const = 0;
+    // The cameras (a bit each) that may have pictures among the items:
+    // every camera with one must be among them. All when not known.
+    virtual std::uint32_t pictureCameras() const { return kAllCameras; }
   };
+  static constexpr std::uint32_t kAllCameras = 0xFFFFFFFFu;
 
   ItemIndex() = default;
   ItemIndex(std::vector<IndexItem> items)  // NOLINT: a list in memory is an index
@@ -55,6 +59,8 @@ class ItemIndex {
   std::size_t size() const { return source_ ? source_->size() : items_ ? items_->size() : 0; }
   bool empty() const { return size() == 0; }
   IndexItem operator[](std::size_t i) const { return source_ ? source_->at(i) : (*items_)[i]; }
+  // See Source::pictureCameras; all for a list in memory.
+  std::uint32_t pictureCameras() const { return source_ ? source_->pictureCameras() : kAllCameras; }
   IndexItem front() const { return (*this)[0]; }
   IndexItem back() const { return (*this)[size() - 1]; }
   // The first item at or after `timeMs` (size() when none).

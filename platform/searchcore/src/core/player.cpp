@@ -313,17 +313,23 @@ void Player::runMode(int mode, std::int64_t timeMs, int arg, Cancel& cancel) {
       // first is the camera's first key picture: pictures before it cannot
       // be decoded (a span whose earlier part was left out, such as a
       // damaged bank, can start inside a group of pictures).
+      // The walk ends once every visible camera that has pictures in the
+      // span has its pick: over a month's index it reads the few items at
+      // its end, not every item.
       std::vector<std::size_t> picks;
       std::array<bool, 32> seen{};
+      const std::uint32_t recorded = index_.pictureCameras();
+      std::size_t wanted = 0;
+      for (int c = 0; c < 32; ++c) wanted += isVisible(c) && (recorded >> c & 1u);
       if (mode == 5) {
-        for (std::size_t i = 0; i < index_.size(); ++i) {
-          const IndexItem& it = index_[i];
+        for (std::size_t i = 0; i < index_.size() && picks.size() < wanted; ++i) {
+          const IndexItem it = index_[i];
           if (it.kind == ItemKind::KeyPicture && isVisible(it.camera) && !seen[it.camera])
             seen[it.camera] = true, picks.push_back(i);
         }
       } else {
-        for (std::size_t i = index_.size(); i-- > 0;) {
-          const IndexItem& it = index_[i];
+        for (std::size_t i = index_.size(); i-- > 0 && picks.size() < wanted;) {
+          const IndexItem it = index_[i];
           if (isPicture(it.kind) && isVisible(it.camera) && !seen[it.camera]) seen[it.camera] = true, picks.push_back(i);
         }
         std::reverse(picks.begin(), picks.end());

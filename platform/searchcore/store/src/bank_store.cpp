@@ -860,6 +860,16 @@ bool BankStore::RecordingPeriod(int camera, std::int32_t* first, std::int32_t* l
   return true;
 }
 
+std::uint32_t BankStore::CamerasBetween(std::int32_t from, std::int32_t to) const {
+  const std::int64_t first = FloorMinute(from);
+  std::uint32_t cameras = 0;
+  auto m = std::partition_point(minutes_.begin(), minutes_.end(), [first](const Minute& x) { return x.minute < first; });
+  for (; m != minutes_.end() && m->first <= to; ++m)
+    if (m->last >= from)
+      for (const std::uint32_t rank : m->rank) cameras |= rank;
+  return cameras;
+}
+
 int BankStore::LastRecordedCamera(std::int32_t dayStart, std::int32_t* time) const {
   const std::size_t end = SeekFrom(NextLocalDayStart(dayStart));
   for (std::size_t i = end; i-- > 0;) {

@@ -141,6 +141,10 @@ TEST_F(Paging, PagesReadAsTheWholeIndexSorted) {
     if (IsPictureKind(f.Kind())) want[f.GetCamID() * st::kDayMapRowBytes + minute] = st::kRecordTypeNormal;
   }
   EXPECT_EQ(map, want);
+  // The cameras of a period from the minutes.
+  EXPECT_EQ(two->CamerasBetween(kStart, kStart + kSeconds + 100), 0b11u);
+  EXPECT_EQ(two->CamerasBetween(kStart - 200, kStart - 61), 0u);
+  EXPECT_EQ(two->CamerasBetween(kStart + kSeconds + 160, kStart + kSeconds + 400), 0u);
   std::int32_t last = 0;
   EXPECT_EQ(two->LastRecordedCamera(day, &last), merged.back().GetCamID());
   EXPECT_EQ(last, merged.back().time);

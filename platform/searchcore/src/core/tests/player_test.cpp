@@ -683,6 +683,52 @@ TEST(Player, FirstOfASpanStartingInsideAGroupIsEachCamerasFirstKeyPicture) {
   }
 }
 
+// An index read on demand that counts the items read and says which
+// cameras have pictures.
+class CountingSource : public ItemIndex::Source {
+ public:
+  CountingSource(std::vector<IndexItem> items, std::uint32_t cameras) : items_(std::move(items)), cameras_(cameras) {}
+  std::size_t size() const override { return items_.size(); }
+  IndexItem at(std::size_t i) const override {
+    ++reads;
+    return items_[i];
+  }
+  std::uint32_t pictureCameras() const override { return cameras_; }
+  mutable std::atomic<std::size_t> reads{0};
+
+ private:
+  std::vector<IndexItem> items_;
+  std::uint32_t cameras_;
+};
+
+// FIRST and LAST over a long span read the items near its start or end
+// until every visible camera with pictures has its picture, not every
+// item; a visible camera the index says has no pictures is not looked for.
+TEST(Player, FirstAndLastReadOnlyTheItemsNearTheEndOfTheSpan) {
+  Recording rec(2, 300, 10, 30);
+  for (const int mode : {5, 9}) {
+    SCOPED_TRACE(mode);
+    Rig rig(rec);
+    auto source = std::make_shared<CountingSource>(rec.index, 0b11u);
+    rig.player->load(ItemIndex(source), rec.store);
+    rig.player->visible[5] = true;  // shown, but recorded nothing
+    rig.player->request(mode, 0, 0);
+    ASSERT_TRUE(waitPictures(*rig.out, 2));
+    rig.player->stop();
+    const auto got = rig.out->pictures();
+    ASSERT_EQ(got.size(), 2u);
+    for (const Event& e : got) {
+      SCOPED_TRACE(e.camera);
+      const int frame = mode == 5 ? 0 : 299;
+      EXPECT_EQ(e.timeMs, kBase + frame * 1000 / 30 + e.camera);
+      EXPECT_EQ(e.hash, rec.refHashes[e.camera][frame]);
+    }
+    // The walk, and each picture's group of pictures found and decoded
+    // (ten pictures a camera): a few score of the 600 items.
+    EXPECT_LT(source->reads.load(), rec.index.size() / 4) << "of " << rec.index.size();
+  }
+}
+
 TEST(Player, APictureSizeThatChangesMidStreamShowsRightPlayingBothWaysAndStepping) {
   // One camera whose recording changes size twice (176x144, 352x288,
   // 176x144; ten pictures each in groups of five): jobs that held pictures

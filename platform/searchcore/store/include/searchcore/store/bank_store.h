@@ -246,6 +246,10 @@ class BankStore {
   // Time of the first and last picture of a camera; false (both 0) when the
   // camera recorded nothing.
   bool RecordingPeriod(int camera, std::int32_t* first, std::int32_t* last) const;
+  // The cameras (a bit each) with a picture in a minute that meets the
+  // times [from, to] (seconds since 1970): every camera with a picture in
+  // that period is among them. From the minute table; no index is read.
+  std::uint32_t CamerasBetween(std::int32_t from, std::int32_t to) const;
   // The camera of the last picture of the local day starting at `dayStart`
   // and that picture's time; -1 when the day has no picture.
   int LastRecordedCamera(std::int32_t dayStart, std::int32_t* time) const;
