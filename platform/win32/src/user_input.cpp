@@ -112,10 +112,9 @@ void onMouse(const InputEvent& e) {
     if (!target) target = windowAtPoint(pt, {});
     Window* w = find(target);
     if (!w) return;
-    if (!s.capture && e.kind != InputEvent::Wheel) {
-      if (w->style & WS_DISABLED) return;
-      m.hit = hitOf(*w, pt);
-    }
+    // Which window takes a click, and whether a disabled one does, is
+    // judged again when its thread takes the click (see cookInput).
+    if (!s.capture && e.kind != InputEvent::Wheel) m.hit = hitOf(*w, pt);
     POINT c = clientOrigin(target);
     m.msg.hwnd = target;
     m.msg.wParam = mouseKeys(e.modifiers);
@@ -323,6 +322,31 @@ bool routeByHitTest(QueuedMessage& m) {
   }
 }
 
+// The window a mouse message goes to is chosen as the thread takes it, not
+// as the desktop sent it: the window with the capture then, else the window
+// under the mouse then. A program busy between a dialog's end and enabling
+// its buttons again takes a click made in between on the button enabled by
+// then (the button's capture taking the release), as a quick user expects;
+// a click on a button disabled since goes to the window beneath. Only a
+// window of the taking thread takes the message over (another thread's
+// stays with the window the desktop found). False when the window chosen is
+// disabled.
+bool retargetAtTake(QueuedMessage& m, bool captured) {
+  if (m.handedOn) return true;  // already judged by the thread that passed it on
+  const POINT pt = m.msg.pt;
+  HWND now = captured ? GetCapture() : windowAtPoint(pt, {});
+  Lock g(userLock());
+  Window* w = find(now);
+  if (w && now != m.msg.hwnd && w->threadId == GetCurrentThreadId()) {
+    POINT c = clientOrigin(now);
+    m.msg.hwnd = now;
+    m.msg.lParam = MAKELPARAM(pt.x - c.x, pt.y - c.y);
+    if (!captured) m.hit = hitOf(*w, pt);
+  }
+  Window* target = find(m.msg.hwnd);
+  return target && (captured || !(target->style & WS_DISABLED));
+}
+
 void installInput() { vistrel::desktop::desktop().setInputSink(onInput); }
 
 bool cookInput(QueuedMessage& m) {
@@ -361,6 +385,8 @@ bool cookInput(QueuedMessage& m) {
   setKey(VK_CONTROL, m.modifiers & InputEvent::kCtrl);
   if (msg == WM_MOUSEWHEEL) return true;
   bool captured = GetCapture() != nullptr;
+  if (!retargetAtTake(m, captured)) return false;
+  h = m.msg.hwnd;
   if (!captured) {
     if (!routeByHitTest(m)) return false;
     h = m.msg.hwnd;

@@ -223,6 +223,38 @@ TEST_F(UserInput, MouseActivateCanRefuseActivationAndWheelCarriesScreenPoint) {
   EXPECT_TRUE(seen);
 }
 
+// Which window takes a click is judged when its thread takes the click
+// from the queue: a program that disables its buttons while a dialog runs
+// and enables them once it ended takes a click made on one in between,
+// after the dialog had gone, as a click of that button (its release going
+// to the button that took the capture); a click on a button disabled since
+// it was made goes to the window beneath, as a click on a disabled button
+// does.
+TEST_F(UserInput, AClickCountsTheWindowEnabledOrNotWhenItIsTaken) {
+  HWND top = topWindow("enabled", 100, 100, 200, 200);
+  HWND button = CreateWindowExA(0, "BUTTON", "REMOTE", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 50, 50, 40, 40, top,
+                                reinterpret_cast<HMENU>(12), nullptr, nullptr);
+  ASSERT_NE(button, nullptr);
+  struct Case {
+    bool enabledWhenClicked, enabledWhenTaken;
+  } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.enabledWhenClicked << " then " << c.enabledWhenTaken);
+    EnableWindow(button, c.enabledWhenClicked);
+    messageLog().clear();
+    inject(InputEvent::ButtonDown, 160, 170);
+    inject(InputEvent::ButtonUp, 160, 170);
+    EnableWindow(button, c.enabledWhenTaken);
+    pump();
+    int clicks = 0;
+    for (auto& s : messageLog().all())
+      if (s.hwnd == top && s.msg == WM_COMMAND && LOWORD(s.wParam) == 12 && HIWORD(s.wParam) == BN_CLICKED) ++clicks;
+    EXPECT_EQ(clicks, c.enabledWhenTaken ? 1 : 0);
+    EXPECT_EQ(messageLog().count(top, WM_LBUTTONDOWN), c.enabledWhenTaken ? 0 : 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 // Windows that answer WM_NCHITTEST with HTTRANSPARENT (statics without
 // SS_NOTIFY, tool tips) let clicks and WindowFromPoint through to the window
 // beneath them: a sibling below, else the parent; a transparent top-level
