@@ -329,11 +329,14 @@ void paint(HWND h, ToolTip& s) {
 LRESULT toolTipProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_CREATE: {
-      // Always a hidden, topmost pop-up, whatever the creator asked for.
+      // Always a hidden, topmost pop-up, whatever the creator asked for, and
+      // of no size until a tip shows (it takes the tip's size then): made at
+      // the default size, each of a window's many tips held a drawing
+      // surface of most of the screen for nothing.
       LONG style = GetWindowLongA(h, GWL_STYLE);
       style = (style & ~static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CAPTION)) | static_cast<LONG>(WS_POPUP);
       SetWindowLongA(h, GWL_STYLE, style);
-      SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+      SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
       gTips.get(h);
       break;
     }

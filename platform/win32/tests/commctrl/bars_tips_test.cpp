@@ -188,6 +188,34 @@ TEST_F(CommCtrlToolTip, ShowsAfterTheDelayFollowsTextAndHidesOnClickAndLeave) {
 // click opened, or a sibling of the tool that grows over it, as a view
 // going full screen) takes the tip away, and none shows while it stands
 // there.
+// A tip made at the default size, as the class library makes each of a
+// window's tips, takes no room (nor a drawing surface of that size) until a
+// tip shows, and then the tip's own size.
+TEST_F(CommCtrlToolTip, ATipMadeAtTheDefaultSizeHasNoSizeUntilItShows) {
+  HWND tool = make("STATIC", 0, 20, 20, 100, 40, 301, "button");
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr, nullptr, nullptr);
+  ASSERT_NE(tip, nullptr);
+  RECT r{};
+  GetWindowRect(tip, &r);
+  EXPECT_EQ(r.right - r.left, 0);
+  EXPECT_EQ(r.bottom - r.top, 0);
+  TOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND;
+  ti.hwnd = parent_;
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  ti.lpszText = const_cast<LPSTR>("Search");
+  ASSERT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
+  relay(tip, tool, WM_MOUSEMOVE, 30, 20);
+  wait(GetDoubleClickTime() + 50);
+  ASSERT_TRUE(IsWindowVisible(tip));
+  GetWindowRect(tip, &r);
+  EXPECT_GT(r.right - r.left, 0);
+  EXPECT_LT(r.right - r.left, 200);
+  EXPECT_GT(r.bottom - r.top, 0);
+}
+
 TEST_F(CommCtrlToolTip, AWindowOverTheToolHidesTheTip) {
   HWND tool = make("STATIC", 0, 20, 20, 100, 40, 300, "button");
   TOOLINFOA ti{};
