@@ -256,9 +256,13 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
     // Fast play shows key pictures only, one every 2 s of recording here:
     // over one second of FF a tile's stamp moves by 2 s steps, which made 4x
     // read anywhere from 2x to 6x and 8x no faster than it. Two seconds keep
-    // that within one step either way.
-    auto measure = [&](Point button) {
+    // that within one step either way. A button pressed while nothing
+    // plays is measured once its play has begun: a busy machine can leave
+    // the click in the queue for longer than the pause, and the picture
+    // standing meanwhile would count against the pace.
+    auto measure = [&](Point button, bool fromStop) {
       EXPECT_TRUE(p.click(button));
+      if (fromStop) EXPECT_TRUE(p.playHasBegun()) << "play never began";
       pause(300);
       const Moment a = p.now();
       pause(2000);
@@ -266,19 +270,20 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
       return Player::rate(a, b, t);
     };
     ASSERT_EQ(p.program().desk({"sound-mark"}).code, 0);
-    const double ff = measure(kFf);
+    const double ff = measure(kFf, true);
     EXPECT_GT(ff, 1.5);
-    const double ff2 = measure(kFf);
+    const double ff2 = measure(kFf, false);
     EXPECT_GT(ff2, ff * 1.3);
     EXPECT_LT(playedToneShare(p, "ff.wav", mkrec::ToneHz(0)), 0.05) << "a tone under FF";
     p.click(kStop);
+    ASSERT_TRUE(p.playHasEnded());
     // BACK decodes each group of pictures whole to show it backwards: on a
     // machine short of processor time it runs below the recorded pace,
     // which the player's own tests hold on a clock of their own. Here it
     // must run backwards.
-    const double back = measure(kBack);
+    const double back = measure(kBack, true);
     EXPECT_LT(back, 0.0);
-    const double rw = measure(kRw);
+    const double rw = measure(kRw, false);
     EXPECT_LT(rw, back * 1.3);
     p.click(kStop);
   }

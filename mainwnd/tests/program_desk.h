@@ -540,6 +540,16 @@ class Player {
     });
   }
 
+  // Play (of any kind) has begun once SETUP, enabled while nothing plays,
+  // is disabled: the click that began it has been taken.
+  bool playHasBegun() {
+    const std::string main = program_test::shownHandle(*program_, "Vistrel");
+    return !main.empty() && vistrel::test::eventually([&] {
+      const auto setup = program_test::shownControl(*program_, main, kSetupCommand);
+      return setup && !setup->enabled;
+    });
+  }
+
   Moment now() {
     Moment m;
     const std::chrono::steady_clock::time_point before = std::chrono::steady_clock::now();
