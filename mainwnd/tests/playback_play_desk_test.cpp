@@ -262,7 +262,9 @@ TEST(PlaybackPlay, StopNextPrevFastAndBackward) {
     // standing meanwhile would count against the pace.
     auto measure = [&](Point button, bool fromStop) {
       EXPECT_TRUE(p.click(button));
-      if (fromStop) EXPECT_TRUE(p.playHasBegun()) << "play never began";
+      if (fromStop) {
+        EXPECT_TRUE(p.playHasBegun()) << "play never began";
+      }
       pause(300);
       const Moment a = p.now();
       pause(2000);
